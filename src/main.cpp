@@ -5,6 +5,7 @@
 #include "browser/browser_frame.h"
 #include "editor/filters/filter_groups.h"
 #include "print/print_entry.h"
+#include "properties/audio/audio_editor.h"
 #include "properties/picker_dialogs.h"
 #include "properties/property_framework.h"
 #include "trees/busy_dialogs.h"
@@ -38,6 +39,8 @@ int main(int argc, char* argv[]) {
   print::RegisterPrintDialogs();
   // The Properties pane's pages, and the Search pane's category and folder choosers.
   RegisterPropertyPageFramework();
+  // Commands 2190 and 2306 edit the audio annotation of a picture.
+  RegisterAudioEditor();
   RegisterTreeChoosers();
   // Tools > Resize Images and the other batch tools built so far.
   batch::RegisterBatchTools();

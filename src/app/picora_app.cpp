@@ -18,6 +18,7 @@
 #include "app/fatal_errors.h"
 #include "app/instance_channel.h"
 #include "app/options_dialog/color_mgt_page.h"
+#include "app/options_dialog/exclusion_list_dlg.h"
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_newsgate.h"
 #include "app/stand_ins.h"
@@ -527,6 +528,12 @@ int CPicoraApp::RunColorManagementDialog(QWidget* owner, COptions* options) {
   return dialog.DoModal();
 }
 
+bool CPicoraApp::RunExclusionListDialog(QWidget* owner, COptions* options, IBrowser* browser) {
+  COptionsExclusionListDlg dialog(owner, options, browser);
+  dialog.DoModal();
+  return dialog.IsChanged();
+}
+
 void CPicoraApp::OpenNewsPage() {
   CPicoraNewsgate* client = GetNewsgateClient(true);
   if (!client) return;
@@ -540,6 +547,14 @@ void CPicoraApp::OpenNewsPage() {
     client->SendFocusMsgToBrowser2();
     client->BrowseToURL(page);
   }
+}
+
+bool CPicoraApp::RequestNewsPage(QWidget* owner, int kind, int mode, std::string& answer) {
+  CPicoraNewsgate* client = GetNewsgateClient(true);
+  if (!client || !client->RequestPage(owner, kind, mode, answer)) return false;
+  client->SendFocusMsgToBrowser2();
+  client->BrowseToURL(answer);
+  return true;
 }
 
 void CPicoraApp::SetBusy(bool busy) {

@@ -103,7 +103,9 @@ class CPicoraApp : public ui::App, public WindowHost {
   void ShowAboutBox(QWidget* owner) override;
   OptionsDialogResult RunOptionsDialog(const OptionsDialogRequest& request) override;
   int RunColorManagementDialog(QWidget* owner, COptions* options) override;
+  bool RunExclusionListDialog(QWidget* owner, COptions* options, IBrowser* browser) override;
   void OpenNewsPage() override;
+  bool RequestNewsPage(QWidget* owner, int kind, int mode, std::string& answer) override;
   // The news and update client, made on first use when `create` is set; null without one.
   CPicoraNewsgate* GetNewsgateClient(bool create);
 

@@ -94,6 +94,12 @@ int CPicoraNewsgate::Connect(QWidget* owner, int kind, int mode, int* result, st
   return 0;
 }
 
+bool CPicoraNewsgate::RequestPage(QWidget* owner, int kind, int mode, std::string& text) {
+  int result = 0;
+  text.clear();
+  return Connect(owner, kind, mode, &result, text) == 1 && !text.empty();
+}
+
 int CPicoraNewsgate::QueryConnectionText(QWidget* owner, std::string& text) {
   std::string answer;
   int result = 0;

@@ -21,6 +21,9 @@ class CPicoraNewsgate : public CNewsgate {
   // One connection: 1 when the service answered with success, else 0 (and no connection
   // counts as made in this run). `text` is sent and receives the answer.
   int Connect(QWidget* owner, int kind, int mode, int* result, std::string& text);
+  // A page of `kind` asked in `mode`: true with its address in `text` when the service gave
+  // one; false with `text` saying why not.
+  bool RequestPage(QWidget* owner, int kind, int mode, std::string& text);
   // A query connection whose answer goes to `text`; always 0.
   int QueryConnectionText(QWidget* owner, std::string& text) override;
 };

@@ -64,8 +64,10 @@ void BatchProgress::InitControls() {
 
 void BatchProgress::Activate(UINT startTextId, std::function<void()> start) {
   if (ui::PropertySheet* sheet = page_.GetSheet()) {
-    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
+    // The label first: setting a finish text enables the button, and it must stay greyed
+    // until the run is over (pressed meanwhile, it would end the wizard and cancel the run).
     sheet->SetFinishText(resources::LoadString(startTextId));
+    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
   }
   if (started_) return;
   started_ = true;

@@ -11,24 +11,6 @@
 
 namespace batch {
 
-// Receives the wake-up events of one run on the user-interface thread.
-class GuiInbox : public QObject {
- public:
-  explicit GuiInbox(BatchRun& run) : run_(run) {}
-  static QEvent::Type WakeType() {
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
-  }
-  bool event(QEvent* e) override {
-    if (e->type() != WakeType()) return QObject::event(e);
-    run_.Drain();
-    return true;
-  }
-
- private:
-  BatchRun& run_;
-};
-
 bool MemoryBudget::Reserve(std::uint64_t bytes, const std::atomic<bool>& stop) {
   std::unique_lock lock(lock_);
   while (used_ > 0 && used_ + bytes > budget_) {
@@ -63,15 +45,14 @@ std::uint64_t DefaultMemoryBudget() {
 BatchRun::BatchRun(int count, int workers, std::uint64_t memoryBudget)
     : count_(std::max(count, 0)),
       workers_(workers > 0 ? workers : int(std::max(1u, std::thread::hardware_concurrency()))),
-      memory_(memoryBudget),
-      gui_(std::make_unique<GuiInbox>(*this)) {}
+      memory_(memoryBudget) {}
 
 BatchRun::~BatchRun() {
   Cancel();
   for (std::thread& t : threads_)
     if (t.joinable()) {
       // A worker may wait for a question only the event loop answers.
-      while (live_ > 0 && QThread::currentThread() == gui_->thread())
+      while (live_ > 0 && QThread::currentThread() == inbox_.Receiver()->thread())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       t.join();
     }
@@ -115,13 +96,13 @@ void BatchRun::Wait() {
   for (std::thread& t : threads_)
     if (t.joinable()) t.join();
   // The last queued steps (the done step among them) run now.
-  Drain();
+  inbox_.Drain();
 }
 
 int BatchRun::Ask(const std::function<int()>& question, int whenCancelled) {
   std::lock_guard lock(askLock_);
   if (cancelled_) return whenCancelled;
-  if (QThread::currentThread() == gui_->thread()) return question();
+  if (QThread::currentThread() == inbox_.Receiver()->thread()) return question();
   // The answer comes back under a lock of our own; the worker waits for it while the
   // user-interface thread keeps turning its event loop.
   struct Reply {
@@ -149,25 +130,7 @@ void BatchRun::Post(GuiStep step) {
 }
 
 void BatchRun::Enqueue(GuiStep step) {
-  bool wake = false;
-  {
-    std::lock_guard lock(inboxLock_);
-    wake = inbox_.empty();
-    inbox_.push_back(std::move(step));
-  }
-  if (wake) QCoreApplication::postEvent(gui_.get(), new QEvent(GuiInbox::WakeType()));
-}
-
-void BatchRun::Drain() {
-  for (;;) {
-    std::deque<GuiStep> steps;
-    {
-      std::lock_guard lock(inboxLock_);
-      steps.swap(inbox_);
-    }
-    if (steps.empty()) return;
-    for (GuiStep& step : steps) step();
-  }
+  inbox_.Post(std::move(step));
 }
 
 }  // namespace batch

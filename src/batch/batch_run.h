@@ -4,13 +4,11 @@
 // will take from a budget of a quarter of physical memory, so fewer files are in flight when
 // they are large. The user-interface thread keeps its event loop: questions are asked on it
 // one at a time, and what a finished task has to tell the window (its path lists, the
-// progress) is delivered on it later. Both go through the run's own locked inbox, which the
-// event loop empties when a wake-up event arrives: every hand-over between a worker and the
-// window is ordered by our own lock, not by the toolkit's (which thread checkers cannot see).
+// progress) is delivered on it later. Both go through the run's own inbox (ui::UiInbox), so
+// every hand-over between a worker and the window is ordered by a lock thread checkers see.
 //
 // Cancel stops handing out files; running tasks see IsCancelled at their next page or
 // progress check, and Wait returns once they ended.
-#include <QObject>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +18,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "ui/ui_thread.h"
 
 namespace batch {
 
@@ -74,12 +74,9 @@ class BatchRun {
   MemoryBudget& Memory() { return memory_; }
 
  private:
-  friend class GuiInbox;
   void WorkerLoop();
-  // From any thread: queues `step` and wakes the user-interface thread when the inbox was empty.
+  // From any thread: queues `step` for the user-interface thread.
   void Enqueue(GuiStep step);
-  // User-interface thread: runs every queued step in order.
-  void Drain();
 
   int count_;
   int workers_;
@@ -93,9 +90,7 @@ class BatchRun {
   std::atomic<int> finished_{0};
   std::atomic<int> live_{0};
   std::mutex askLock_;
-  std::mutex inboxLock_;
-  std::deque<GuiStep> inbox_;
-  std::unique_ptr<QObject> gui_;  // lives on the user-interface thread; wake-ups go to it
+  ui::UiInbox inbox_;  // the hand-overs to the user-interface thread
   std::vector<std::thread> threads_;
 };
 

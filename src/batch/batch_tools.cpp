@@ -2,9 +2,12 @@
 
 #include "app/settings/options_template.h"
 #include "batch/convert_tool.h"
+#include "batch/copy_exif_tool.h"
 #include "batch/rename_tool.h"
 #include "batch/resize_tool.h"
 #include "batch/rotate_tool.h"
+#include "batch/set_exif_tool.h"
+#include "batch/time_stamp_tool.h"
 #include "frames/batch_tools.h"
 #include "frames/browser.h"
 #include "ui/frame/frame_wnd.h"
@@ -33,6 +36,24 @@ class InstalledBatchTools : public BatchTools {
       tool.RunWizard(root, request.destination, &request.items, owner);
       return;
     }
+    if (request.kind == BatchToolKind::kTimeStamp) {
+      BatchToolTimeStamp tool(request.browser, &result.overwritten, &result.created,
+                              &result.removed, request.helpFile);
+      tool.RunWizard(root, request.destination, &request.items, owner);
+      return;
+    }
+    if (request.kind == BatchToolKind::kCopyExif) {
+      BatchToolCopyExif tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                             request.helpFile);
+      tool.RunWizard(root, request.destination, &request.items, owner);
+      return;
+    }
+    if (request.kind == BatchToolKind::kSetExif) {
+      BatchToolSetExif tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                            request.helpFile);
+      tool.RunWizard(root, request.destination, &request.items, owner);
+      return;
+    }
     if (request.kind == BatchToolKind::kRotate) {
       BatchToolRotate tool(request.browser, &result.overwritten, &result.created, &result.removed,
                            request.helpFile);
@@ -45,7 +66,9 @@ class InstalledBatchTools : public BatchTools {
   }
   bool Offers(BatchToolKind kind) const override {
     return kind == BatchToolKind::kResize || kind == BatchToolKind::kConvert ||
-           kind == BatchToolKind::kRename || kind == BatchToolKind::kRotate;
+           kind == BatchToolKind::kRename || kind == BatchToolKind::kRotate ||
+           kind == BatchToolKind::kTimeStamp || kind == BatchToolKind::kCopyExif ||
+           kind == BatchToolKind::kSetExif;
   }
 };
 

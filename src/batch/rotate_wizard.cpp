@@ -23,6 +23,7 @@
 #include "ui/data_exchange.h"
 #include "ui/help.h"
 #include "ui/message_box.h"
+#include "ui/ui_thread.h"
 
 namespace batch {
 
@@ -216,12 +217,9 @@ bool CBatchRotateDialog::LoadItem(int index) {
       pixels = std::shared_ptr<imaging::Dib>(TakePagePixels(image, 0).release());
     }
     // The page joins this thread before it goes, so it is still there to be told.
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, generation, pixels, pages] {
-          if (self) self->OnPreviewDecoded(generation, pixels, pages);
-        },
-        Qt::QueuedConnection);
+    ui::PostToUiThread([self, generation, pixels, pages] {
+      if (self) self->OnPreviewDecoded(generation, pixels, pages);
+    });
   });
   return true;
 }

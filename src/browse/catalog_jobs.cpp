@@ -23,6 +23,7 @@
 #include "model/database_session.h"
 #include "plugins/image/image.h"
 #include "ui/message_box.h"
+#include "ui/ui_thread.h"
 
 namespace {
 
@@ -276,14 +277,10 @@ bool StopsForFullDisk(ScanJob& job) {
   if (!catalog::DBCatalogDiskFull()) return false;
   job.Cancel();
   std::vector<std::string> notices = catalog::DBTakeCatalogNotices();
-  if (!notices.empty() && QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [notices = std::move(notices)] {
-          for (const std::string& text : notices)
-            ui::MessageBox(nullptr, text, "Picora", ui::MB_OK);
-        },
-        Qt::QueuedConnection);
+  if (!notices.empty()) {
+    ui::PostToUiThread([notices = std::move(notices)] {
+      for (const std::string& text : notices) ui::MessageBox(nullptr, text, "Picora", ui::MB_OK);
+    });
   }
   return true;
 }

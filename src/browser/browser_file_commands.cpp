@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <memory>
 
 #include "app/settings/browser_options.h"
@@ -445,6 +446,7 @@ void CBrowser::OnEditSetKeywords() {
   if (!keywords) return;
   keywords->setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(keywords)) edit->end(false);
+  if (auto* rich = qobject_cast<QTextEdit*>(keywords)) rich->moveCursor(QTextCursor::End);
 }
 
 void CBrowser::OnViewImages() {

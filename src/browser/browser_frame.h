@@ -30,6 +30,7 @@
 #include "browser/viewfilter/view_filter.h"
 #include "browser/viewfilter/view_filter_ctrl.h"  // VIEW_FULLSCREEN
 #include "catalog/storage/calendar_date_range.h"
+#include "foundation/controls/rating_popup.h"
 #include "foundation/threads/observer.h"
 #include "foundation/threads/thread_store.h"
 #include "frames/browser.h"
@@ -38,7 +39,6 @@
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
 #include "panes/property_bar.h"
-#include "panes/rating_popup.h"
 #include "platform/mounts.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_map.h"
@@ -1100,6 +1100,72 @@ class CBrowser : public ui::FrameWnd,
   int RunCommandExtensionFile(const std::string& fileName, const CDirRefTable& items);
   bool HasCommandExtension(const std::string& fileName, int command) const;
   // ---- end of tool and creation commands
+
+  // ---- Database menu (browser_database_commands.cpp)
+ public:
+  // The map of the Database commands, chained to ToolMap.
+  static const ui::MessageMap& DatabaseMap();
+  // The greyed commands that wait for the maintenance wizards say so in their prompts.
+  void MarkMaintenanceCommands(QMenu* popup);
+
+ protected:
+  // What a maintenance command changed of the window, to be put back.
+  struct MaintenanceState {
+    bool jobsRan = false;
+    bool trayRemoved = false;
+  };
+  std::unique_ptr<DBMaintenanceCommands> MakeMaintenance() const;
+  // Busy mark on, jobs cancelled, tray icon away.
+  MaintenanceState BeginMaintenance();
+  // The tray icon back, the scan started again (also when `scan`), the watch, busy mark off.
+  void EndMaintenance(const MaintenanceState& state, bool scan);
+  // Tells the user, sets the restart flag and closes the program's main window.
+  void RestartForMaintenance(UINT message, UINT caption);
+  void RunMaintenanceWizard(UINT id);
+  // Cancels the jobs and waits for them to end, with a window that can give up: false then.
+  bool WaitForJobsToEnd();
+  std::string SingleFolderLocalPath();
+  void OnUpdateMaintenanceCommand(ui::CmdUI& state);
+  void OnImportDatabase();
+  void OnOptimizeDatabase();
+  void OnConvertDatabase();
+  void OnRestoreDatabase();
+  void OnExportDatabaseInformation();
+  void OnBackupDatabase();
+  void OnMaintainDatabase();
+  void OnRebuildThumbnailsCommand();
+  void OnUpdateRebuildThumbnails(ui::CmdUI& state);
+  void OnImportAlbumCommand();
+  void OnQuarantineFiles();
+  void OnExcludedFolderSettings();
+  void OnImportDescription();
+  void OnExportDescription();
+  void OnUpdateExportDescription(ui::CmdUI& state);
+  bool rebuildJobsRan_ = false;  // the jobs the last thumbnail rebuild cancelled
+                                 // ---- end of Database menu
+
+  // ---- Help menu and the plug-in ranges (browser_help_commands.cpp)
+ public:
+  // The map of the Help commands and the plug-in ranges, chained to DatabaseMap; the
+  // window's own map.
+  static const ui::MessageMap& HelpMap();
+  // The bar made for the pane extension of that id; null when none was.
+  CPicoraPaneExtBar* FindPaneExtBar(UINT id) const;
+
+ protected:
+  void OnHelpContents();
+  void OnHelpTopics();
+  void OnHelpQuickStart();
+  void OnHelpWhatsNew();
+  void OnHelpTipOfDay();
+  void OnHelpTechnicalSupport();
+  void OnHelpContact();
+  void OnNewsPage(UINT id);
+  void OnPlugInHelp(UINT id);
+  void OnCommandExtensionRange(UINT id);
+  void OnUpdateCommandExtensionRange(ui::CmdUI& state);
+  void OnPaneExtension(UINT id);
+  // ---- end of Help menu
 
  private:
   friend class BrowserFrameTest;

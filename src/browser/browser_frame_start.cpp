@@ -61,7 +61,7 @@ void CBrowser::OnHelpAbout() {
 }
 
 const ui::MessageMap& CBrowser::GetMessageMap() const {
-  return ToolMap();
+  return HelpMap();
 }
 
 QImage ExtensionImageStrip(const std::vector<QIcon>& icons, int screenBits) {

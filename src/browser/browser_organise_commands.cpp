@@ -16,6 +16,7 @@
 #include "browser/nav_bars.h"
 #include "browser/selective/selective_browsing_pane.h"
 #include "filelist/file_list_controller.h"
+#include "frames/audio_editor.h"
 #include "model/category_tree.h"
 #include "model/dir_entry.h"
 #include "model/virtual_folder.h"
@@ -467,7 +468,13 @@ void CBrowser::OnUpdateImageAudioToggle(ui::CmdUI& state) {
 }
 
 void CBrowser::OnImageAudioEdit() {
-  // The annotation editor is not part of this program yet: the update keeps this disabled.
+  AudioAnnotationEditor* editor = AudioAnnotationEditorSlot();
+  const DirEntryRefCountPtr item = FocusedPaneItem();
+  if (!editor || !item) return;
+  PlayItemAudio(0);
+  // The editor refreshes the item's attributes and audio state after OK.
+  editor->EditItemAudio(item, audioFile_, this);
+  RedrawListItem(std::uint32_t(item->GetSerial()));
 }
 
 void CBrowser::OnImageAudioDelete() {
@@ -496,7 +503,7 @@ void CBrowser::OnUpdateImageAudioChange(ui::CmdUI& state) {
     return;
   }
   if (state.Id() == IMAGEAUDIO_EDIT)
-    state.Enable(false);  // no annotation editor yet
+    state.Enable(AudioAnnotationEditorSlot() && item->IsImage() && FolderAcceptsDrop(item));
   else
     state.Enable(HasAnnotation(item) && FolderAcceptsDrop(item));
 }

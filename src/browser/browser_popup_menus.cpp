@@ -168,6 +168,7 @@ bool CBrowser::FillPopupMenu(QMenu* popup) {
     }
   FillPluginAndDevicePopups(popup, plugIns);
   MarkCommandsWaitingForSlots(popup);
+  MarkMaintenanceCommands(popup);
   return true;
 }
 

@@ -221,13 +221,6 @@ bool DiscRecordingAvailable() {
   return true;
 }
 
-// `path` lies inside the program's private temporary folder, where extracted copies go.
-bool IsInTempFolder(const std::string& path) {
-  const std::string temp = foundation::TempFolder();
-  return !temp.empty() && path.size() > temp.size() + 1 &&
-         path.compare(0, temp.size(), temp) == 0 && path[temp.size()] == '/';
-}
-
 }  // namespace
 
 const ui::MessageMap& CBrowser::ToolMap() {
@@ -631,7 +624,6 @@ void CBrowser::OnWallpaper(UINT id) {
   DirEntryRefCountPtr item;
   GetFocusedItem(item, kSelectionActivePart);
   if (!item) return;
-  const std::string full = item->GetPath();
   std::string local;
   if (!item->GetLocalPath(local, true, nullptr, 0)) return;
   double gamma = 1.0;
@@ -642,7 +634,7 @@ void CBrowser::OnWallpaper(UINT id) {
   plugins::SetDesktopWallpaper(this, local.c_str(), flags, gamma, nullptr);
   // Only a copy the item extracted for the purpose goes: the local path of a shortcut or of
   // a plain file is the user's own picture.
-  if (local != full && !item->IsFileSystem() && IsInTempFolder(local)) {
+  if (item->IsExtractedCopy(local)) {
     std::error_code error;
     std::filesystem::remove(local, error);
   }

@@ -10,3 +10,7 @@ std::unique_ptr<DBMaintenanceCommands> MakeDBMaintenanceCommands(const std::stri
   if (DBMaintenanceMakerSlot()) return DBMaintenanceMakerSlot()(catalogFolder, registryRoot);
   return std::make_unique<DBMaintenanceCommands>(catalogFolder, registryRoot);
 }
+
+bool DBMaintenanceInstalled() {
+  return bool(DBMaintenanceMakerSlot());
+}

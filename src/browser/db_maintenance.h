@@ -1,13 +1,18 @@
 #pragma once
-// The catalog maintenance a browser runs at start-up: the check for a catalog of an older
-// version with its conversion, and the backup reminder with the backup wizard. The wizards
-// themselves are still to come; until then every question answers "nothing to do". Tests
-// put their own commands in through the maker slot.
+// The catalog maintenance of the browser: the start-up check for a catalog of an older
+// version with its conversion and the backup reminder, and the Database menu's wizards
+// (import, optimise, convert, back up, restore, export, the maintenance dialog). The wizards
+// themselves are still to come: until a maker is put in the slot every question answers
+// "nothing to do" and the menu greys the commands that need them. Tests put their own
+// commands in through the maker slot.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
+class DataManager;
 
 class DBMaintenanceCommands {
  public:
@@ -28,6 +33,32 @@ class DBMaintenanceCommands {
   // `discs`: the backup may be written to disc.
   virtual bool RunBackupWizard(QWidget* /*owner*/, bool /*discs*/) { return false; }
 
+  // ---- the Database menu's wizards: true when they did their work
+  // `mode` is handed through unchanged (the browser passes kImportMode).
+  virtual bool RunImportWizard(QWidget* /*owner*/, DataManager* /*hub*/, int /*mode*/) {
+    return false;
+  }
+  virtual bool RunOptimizeWizard(QWidget* /*owner*/, DataManager* /*hub*/) { return false; }
+  virtual bool RunRestoreWizard(QWidget* /*owner*/) { return false; }
+  // After the import or the conversion: the program must start again to finish it.
+  virtual bool IsRestartNeeded() const { return false; }
+  // Exports the catalog information of assets (kExportAssets) or folders (kExportFolders).
+  virtual bool RunExportWizard(QWidget* /*owner*/, int /*kind*/,
+                               const std::vector<std::int64_t>& /*ids*/) {
+    return false;
+  }
+  // kMaintenanceRestart, kMaintenanceFoldersChanged or any other value.
+  virtual int RunMaintenanceDialog(QWidget* /*owner*/, const std::string& /*helpFile*/,
+                                   DataManager* /*hub*/) {
+    return 0;
+  }
+
+  static constexpr int kImportMode = 345;
+  static constexpr int kExportAssets = 1;
+  static constexpr int kExportFolders = 3;
+  static constexpr int kMaintenanceRestart = 1;
+  static constexpr int kMaintenanceFoldersChanged = 2;
+
   const std::string& GetCatalogFolder() const { return catalogFolder_; }
   const std::string& GetRegistryRoot() const { return registryRoot_; }
 
@@ -42,3 +73,5 @@ using DBMaintenanceMaker = std::function<std::unique_ptr<DBMaintenanceCommands>(
 DBMaintenanceMaker& DBMaintenanceMakerSlot();
 std::unique_ptr<DBMaintenanceCommands> MakeDBMaintenanceCommands(const std::string& catalogFolder,
                                                                  const std::string& registryRoot);
+// Whether the wizards are installed (a maker is in the slot).
+bool DBMaintenanceInstalled();

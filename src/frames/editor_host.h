@@ -45,6 +45,9 @@ class EditorHost {
   // Opens a filter group at a page (-1: the group's own choice); false when there is no such
   // group.
   virtual bool OpenFilterGroup(const std::string& group, int page) = 0;
+  // For the next OpenFilterGroup: show only the opened page of its sheet (`single`) and keep
+  // the filter window shown (`keepBar`).
+  virtual void SetSinglePageMode(int /*single*/, int /*keepBar*/) {}
   // Stops the preview and releases the filter group that is open.
   virtual void CloseFilter() = 0;
   // The first layer view's bitmap, the editor's current result; null when it shows none.

@@ -27,6 +27,9 @@ class CPropertyPageHost {
   virtual void NotifyAttributesChanged(int updateSummary) = 0;
   // Shows the folders in the window.
   virtual void BrowseFolders(const CDirRefTable& folders, int flag) = 0;
+  // The items changed; and the keywords of every item the window shows are read again.
+  virtual void NotifyItemsChanged() {}
+  virtual void ReloadScopeKeywords() {}
 };
 
 // Tab ids of the pane.
@@ -70,6 +73,8 @@ class PropertyPage {
   // the scope (the database page).
   virtual void OnSelectionEvent(int /*code*/) {}
   virtual void OnRebrowse() {}
+  // Writes the edits the page still holds to the items it shows, before they are replaced.
+  virtual void CommitPendingEdits() {}
   // The database page's keywords box and category tree; null on every other page.
   virtual QWidget* GetKeywordsEdit() { return nullptr; }
   virtual QWidget* GetCategoryTree() { return nullptr; }

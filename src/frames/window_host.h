@@ -101,8 +101,19 @@ class WindowHost {
   // The colour-management settings of `options`, edited in the program's dialog over
   // `owner`; IDOK when they changed.
   virtual int RunColorManagementDialog(QWidget* /*owner*/, app::COptions* /*options*/) { return 0; }
+  // The excluded-folders dialog, modal over `owner`: true when the list changed.
+  virtual bool RunExclusionListDialog(QWidget* /*owner*/, app::COptions* /*options*/,
+                                      IBrowser* /*browser*/) {
+    return false;
+  }
   // The news client's page, opened in the desktop's browser when the client has one.
   virtual void OpenNewsPage() {}
+  // Asks the news client for its page of `kind` in `mode` and shows it over `owner`: true
+  // when a page was shown; false with `answer` saying why not (no service to reach).
+  virtual bool RequestNewsPage(QWidget* /*owner*/, int /*kind*/, int /*mode*/,
+                               std::string& /*answer*/) {
+    return false;
+  }
   // The screen-capture dialog, modal.
   virtual void RunScreenCapture(const ScreenCaptureRequest& /*request*/) {}
   // Brings the desktop's file associations in line with "Picora.sip" beside the program,

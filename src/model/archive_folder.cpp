@@ -24,6 +24,7 @@
 #include "plugins/archive_session.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
+#include "ui/ui_thread.h"
 
 using catalog::CDBAssetRec;
 
@@ -89,8 +90,7 @@ Result OnGui(Ask ask, Result fallback) {
   if (!app || QThread::currentThread() == app->thread()) return ask();
   auto answer = std::make_shared<std::promise<Result>>();
   std::future<Result> future = answer->get_future();
-  QMetaObject::invokeMethod(
-      app, [answer, ask] { answer->set_value(ask()); }, Qt::QueuedConnection);
+  ui::PostToUiThread([answer, ask] { answer->set_value(ask()); });
   while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
     if (QCoreApplication::closingDown()) return fallback;
   return future.get();

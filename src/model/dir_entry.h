@@ -104,6 +104,9 @@ class CDirEntry {
   // member when `extractMembers` is set; false when none could be made or `progress` stopped.
   virtual bool GetLocalPath(std::string& out, bool extractMembers, ItemProgressProc progress,
                             std::intptr_t context);
+  // `local`, a path GetLocalPath gave, is a copy extracted for the purpose (into the
+  // program's temporary folder) that its user may delete; never the item's own file.
+  bool IsExtractedCopy(const std::string& local);
 
   // ---- type tests, image type and capabilities
   virtual bool IsFolder(bool archivesToo = false, bool follow = false);

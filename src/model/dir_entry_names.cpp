@@ -3,6 +3,7 @@
 #include <QMimeType>
 #include <QUrl>
 
+#include "foundation/util/mount_points.h"
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/shell_helpers.h"
 #include "model/dir_entry.h"
@@ -311,4 +312,13 @@ bool CDirEntry::GetLocalPath(std::string& out, bool extractMembers, ItemProgress
     return parentFolder_->GetLocalPath(GetPath(), out, extractMembers, progress, context);
   out = GetPath();
   return true;
+}
+
+bool CDirEntry::IsExtractedCopy(const std::string& local) {
+  // A file of the file system is the user's own, whatever path it was reached by; only a
+  // member's copy made in the program's temporary folder is not.
+  if (local.empty() || local == GetPath() || IsFileSystem()) return false;
+  const std::string temp = foundation::TempFolder();
+  return !temp.empty() && local.size() > temp.size() + 1 &&
+         local.compare(0, temp.size(), temp) == 0 && local[temp.size()] == '/';
 }

@@ -11,6 +11,7 @@
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/messages.h"
+#include "ui/ui_thread.h"
 
 namespace {
 
@@ -227,12 +228,9 @@ int CPropertyBar2::OnNotify(foundation::Observable*, foundation::ObserverEvent* 
   // The observer part may run on any thread that notifies: it only posts to the window.
   auto post = [this](auto work) {
     std::weak_ptr<bool> alive = alive_;
-    QMetaObject::invokeMethod(
-        this,
-        [alive, work] {
-          if (auto flag = alive.lock(); flag && *flag) work();
-        },
-        Qt::QueuedConnection);
+    ui::PostToUiThread(this, [alive, work] {
+      if (auto flag = alive.lock(); flag && *flag) work();
+    });
   };
   const int code = event->code;
   switch (code) {
@@ -248,6 +246,7 @@ int CPropertyBar2::OnNotify(foundation::Observable*, foundation::ObserverEvent* 
     case kBrowserEventBrowseCompleted:
       // The items are emptied on the window's thread, before anything reads them again.
       post([this, code] {
+        if (set_.databasePage) set_.databasePage->CommitPendingEdits();
         items_.clear();
         OnPropertiesEvent(code);
       });
@@ -266,6 +265,8 @@ bool CPropertyBar2::BarVisible() const {
 }
 
 void CPropertyBar2::OnPropertiesEvent(int code) {
+  // The catalog page's edits belong to the items shown until now.
+  if (set_.databasePage) set_.databasePage->CommitPendingEdits();
   if (BarVisible()) {
     if (set_.databasePage) set_.databasePage->OnSelectionEvent(code);
     for (PropertyPage* page : set_.metadataPages) page->OnSelectionEvent(code);
@@ -297,6 +298,7 @@ void CPropertyBar2::OnRebrowseMessage() {
 
 void CPropertyBar2::OnShowWindow(bool show) {
   if (show && IsContentCreated()) {
+    if (set_.databasePage) set_.databasePage->CommitPendingEdits();
     if (host_) FillFromHost(kSelectionActivePart);
     RefreshAll();
   }

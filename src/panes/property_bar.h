@@ -38,10 +38,10 @@ class CPropertyBar2 : public CPicoraDockingControlBar,
   DirEntryRefCountPtr GetFirstItem() const;
   void CopyItems(CDirRefTable& out) const override { out = items_; }
   void GetScopeItems(CDirRefTable& out) override;
-  void NotifyItemsChanged();
+  void NotifyItemsChanged() override;
   void NotifyAttributesChanged(int updateSummary) override;
   void BrowseFolders(const CDirRefTable& folders, int flag) override;
-  void ReloadScopeKeywords();
+  void ReloadScopeKeywords() override;
   QWidget* GetKeywordsEdit();
   QWidget* GetCategoryTree();
   void NextTab();

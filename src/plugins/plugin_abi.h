@@ -554,12 +554,28 @@ typedef void* DCP_HCONNECT;
 
 typedef struct CXP_CommandS {
   uint32_t flags; /* CXP_COMMAND_LONG: all 276 bytes are valid */
-  uint8_t reserved4[108];
+  /* long form only: the image types (format IDs) a CXP_NEEDS_LISTED_TYPES command accepts,
+     ended by the first 0 */
+  uint32_t types[16];
+  uint8_t reserved68[44];
   char name[120];
   uint32_t value;
   uint8_t reserved236[36];
-  uint32_t selection; /* long form only */
+  uint32_t selection; /* long form only: CXP_NEEDS_* requirement bits */
 } CXP_CommandS;
+
+/* The requirement bits of a command's selection word: the items it is offered for. */
+#define CXP_NOT_ONE_ITEM 0x001
+#define CXP_NOT_SEVERAL_ITEMS 0x002
+#define CXP_NO_FILES 0x004
+#define CXP_IMAGES_ONLY 0x008
+#define CXP_NO_FOLDERS 0x010
+#define CXP_NO_ROOTS 0x020
+#define CXP_NO_READ_ONLY 0x040
+#define CXP_FILE_SYSTEM_ONLY 0x080
+#define CXP_NEEDS_LISTED_TYPES 0x100
+#define CXP_WRITABLE_TYPES_ONLY 0x200
+#define CXP_ALLOWED_WITHOUT_ITEMS 0x400
 
 #define CXP_COMMAND_LONG 0x01
 #define CXP_COMMAND_PATHS 0x02

@@ -23,11 +23,12 @@ const PlugInHelpKind* FindPlugInHelpKind(UINT id) {
   return nullptr;
 }
 
-std::vector<std::string> LoadedPlugInNames(int kind) {
-  std::vector<std::string> names;
-  PlugInManager* manager = Image::GetPlugInManager();
-  if (!manager) return names;
+namespace {
+
+PlugInTable LoadedPlugIns(int kind) {
   PlugInTable table;
+  PlugInManager* manager = Image::GetPlugInManager();
+  if (!manager) return table;
   switch (kind) {
     case kDecoder:
       manager->GetDecoderPlugIns(table);
@@ -50,9 +51,21 @@ std::vector<std::string> LoadedPlugInNames(int kind) {
     default:
       break;
   }
-  for (PlugIn* plugIn : table)
+  return table;
+}
+
+}  // namespace
+
+std::vector<std::string> LoadedPlugInNames(int kind) {
+  std::vector<std::string> names;
+  for (PlugIn* plugIn : LoadedPlugIns(kind))
     if (plugIn) names.push_back(plugIn->GetDisplayText(PlugIn::kNameColumn));
   return names;
+}
+
+PlugIn* LoadedPlugInAt(int kind, std::size_t index) {
+  const PlugInTable table = LoadedPlugIns(kind);
+  return index < table.size() ? table[index] : nullptr;
 }
 
 std::vector<std::string> CapToRange(const PlugInHelpKind& kind, std::vector<std::string> names) {

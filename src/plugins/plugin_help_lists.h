@@ -25,6 +25,9 @@ const std::vector<PlugInHelpKind>& PlugInHelpKinds();
 const PlugInHelpKind* FindPlugInHelpKind(UINT id);
 // The display names of the loaded plug-ins of `kind`, in the manager's order.
 std::vector<std::string> LoadedPlugInNames(int kind);
+// The loaded plug-in of `kind` at `index` in the manager's order; null past the table.
+class PlugIn;
+PlugIn* LoadedPlugInAt(int kind, std::size_t index);
 // At most the kind's range of `names`: the ones a help list shows.
 std::vector<std::string> CapToRange(const PlugInHelpKind& kind, std::vector<std::string> names);
 

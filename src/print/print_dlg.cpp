@@ -523,6 +523,8 @@ void CPrintDlg::StartPreviewDecode() {
   if (!pages_.Get(std::max(currentPage_, 1))) return;
   decodeCancel_ = false;
   decodeRunning_ = true;
+  decodePage_ = std::max(currentPage_, 1);
+  decodePreview_ = PreviewRect();
   decodeThread_ = foundation::ThreadLib::CreateThread(&CPrintDlg::DecodeThread, this, 1);
   if (!decodeThread_) {
     RunPreviewDecode();
@@ -547,8 +549,8 @@ int CPrintDlg::DecodeThread(void* dialog) {
 }
 
 void CPrintDlg::RunPreviewDecode() {
-  const PrintPage* page = pages_.Get(std::max(currentPage_, 1));
-  const QRect preview = PreviewRect();
+  const PrintPage* page = pages_.Get(decodePage_);
+  const QRect& preview = decodePreview_;
   const LayoutRequest& r = layoutRequest_;
   const double gamma = r.layout == kLayoutFullPage && r.full.fGamma        ? r.full.gamma
                        : r.layout == kLayoutContactSheet && r.sheet.fGamma ? r.sheet.gamma
@@ -703,8 +705,9 @@ void CPrintDlg::UpdatePageNavigation() {
     EnableDlgItem(IDC_PRINT_PRINT, false);
     currentPage_ = 0;
   } else if (count > 0) {
-    StartPreviewDecode();
+    // The page number is settled before the decoder starts: it reads it.
     currentPage_ = std::clamp(currentPage_, 1, count);
+    StartPreviewDecode();
     for (UINT id : navigation) EnableDlgItem(id, true);
     if (currentPage_ == 1) {
       EnableDlgItem(IDC_PRINT_FIRST, false);

@@ -203,6 +203,10 @@ class CPrintDlg : public ui::Dialog {
   QImage frameImage_, backgroundImage_;
   DWORD layoutThread_ = 0;
   DWORD decodeThread_ = 0;
+  // What the preview decoder works on, taken before it starts: the page and the preview's
+  // place belong to the user-interface thread, which goes on changing them.
+  int decodePage_ = 1;
+  QRect decodePreview_;
   bool overflow_ = false;
   int currentPage_ = 0;
   int layoutsStarted_ = 0;

@@ -1,5 +1,6 @@
 #include "properties/property_framework.h"
 
+#include "properties/catalog_page.h"
 #include "properties/file_page.h"
 #include "properties/image_page.h"
 #include "properties/media_pages.h"
@@ -24,6 +25,9 @@ PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent, IB
   auto audio = std::make_unique<CPropsAudioDlg>(host, stack);
   auto mediaAudio = std::make_unique<CPropsMediaAudioDlg>(host, stack);
   auto mediaVideo = std::make_unique<CPropsMediaVideoDlg>(host, stack);
+  auto catalog = std::make_unique<CPropsDatabaseDlg>(host, browser, stack);
+  set.tabs[kPropertyTabDatabase] = {catalog.get()};
+  set.databasePage = catalog.get();
   set.tabs[kPropertyTabNoSelection] = {none.get()};
   set.tabs[kPropertyTabFile] = {file.get(), image.get(), audio.get(), mediaAudio.get(),
                                 mediaVideo.get()};
@@ -37,6 +41,7 @@ PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent, IB
   set.metadataPages = {metadata.get(), summary.get()};
   // The refresh order: the annotation page first lets go of its sound before anything else.
   set.pages.push_back(std::move(audio));
+  set.pages.push_back(std::move(catalog));
   set.pages.push_back(std::move(metadata));
   set.pages.push_back(std::move(file));
   set.pages.push_back(std::move(image));

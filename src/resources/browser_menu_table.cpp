@@ -85,7 +85,6 @@ std::vector<Accelerator> OrganiseKeys();
 // ---- the Tools and Create menus and their keys (browser_tool_menu_table.cpp)
 MenuItem CreateMenu();
 MenuItem ToolsMenu();
-MenuItem DatabaseImportMenu();
 std::vector<Accelerator> ToolKeys();
 
 namespace {
@@ -140,7 +139,7 @@ AcceleratorTable BrowserKeys() {
            Key(0, Qt::Key_F9, 2012), Key(0, Qt::Key_F10, 2009), Key(0, Qt::Key_F11, 2010),
            Key(0, Qt::Key_F12, 2011), Key(FKEYPAD, Qt::Key_Plus, 2401),
            Key(FKEYPAD, Qt::Key_Minus, 2402), Key(FCONTROL | FKEYPAD, Qt::Key_Plus, 2430),
-           Key(FSHIFT, Qt::Key_F5, 2398)}};
+           Key(FSHIFT, Qt::Key_F5, 2398), Key(0, Qt::Key_F1, 2211)}};
 }
 
 // The keys of the File and Edit commands, added to table 2. Delete and F2 stay with the
@@ -162,16 +161,42 @@ std::vector<Accelerator> FileEditKeys() {
           Key(0, Qt::Key_F4, 2194),        Key(FCONTROL, Qt::Key_K, 2436)};
 }
 
+// ---- the Database menu: the catalog's maintenance and its Import and Export submenus
+MenuItem DatabaseMenu() {
+  return Popup(
+      "資料庫(&D)",
+      {Command(2053, "編目檔案(&C)..."), Command(2056, "重建縮圖(&T)"), Separator(),
+       Popup("匯入(&I)", {Command(2055, "資料庫(&D)..."), Command(2225, "相簿(&A)..."),
+                          Command(2226, "相片光碟(&P)..."), Command(2400, "D&escript.ion 檔...")}),
+       Popup("匯出(&E)", {Command(2054, "資料庫(&D)..."), Command(2414, "D&escript.ion 檔...")}),
+       Separator(), Command(2057, "最佳化資料庫(&O)..."), Command(2059, "轉換資料庫(&V)..."),
+       Command(2531, "維護資料庫(&M)..."), Separator(), Command(2197, "備份資料庫(&B)..."),
+       Command(2198, "還原資料庫(&S)..."), Separator(), Command(2540, "資料夾排除設定(&F)..."),
+       Command(2058, "隔離檔案(&Q)...")});
+}
+
+// ---- the Help menu: the plug-ins' help lists go in where item 2457 stands
+MenuItem HelpMenu() {
+  return Popup(
+      "說明(&H)",
+      {Command(2872, "內容(&C)"), Command(2870, "新手上路(&Q)"), Command(2210, "7.0版新功能(&W)"),
+       Command(2493, "每日秘訣(&T)..."), Command(2457, "外掛程式說明"), Separator(),
+       Command(2202, "Zav&Newsgate"), Command(2207, "檢查更新(&C)"),
+       Command(2209, "訂閱 Zav 新聞(&S)"), Command(2874, "下載使用者指南(&D)"), Separator(),
+       Command(2023, "技術支援(&S)"), Command(2204, "聯絡 Zav Systems(&O)"), Separator(),
+       Command(0xE140, "關於 Picora(&A)...")});
+}
+
 }  // namespace
 
 void RegisterBrowserMenuTables() {
   RegisterMenu(
       {2,
        {FileMenu(), EditMenu(), ViewMenu(), CreateMenu(), OrganiseMenu(), ToolsMenu(),
-        Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)..."), DatabaseImportMenu()}),
+        DatabaseMenu(),
         Popup("同步(&S)",  // the folder synchronisations go in below the first item
               {Command(2542, "建立同步(&C)..."), Separator(), Command(2543, "編輯同步(&E)...")}),
-        Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
+        HelpMenu()}});
   AcceleratorTable keys = BrowserKeys();
   for (const Accelerator& key : FileEditKeys()) keys.entries.push_back(key);
   for (const Accelerator& key : OrganiseKeys()) keys.entries.push_back(key);

@@ -66,10 +66,6 @@ MenuItem ToolsMenu() {
                             Command(kToolsPlugInLocation, " ")});
 }
 
-MenuItem DatabaseImportMenu() {
-  return Popup("匯入(&I)", {Command(2226, "相片光碟(&P)...")});
-}
-
 std::vector<Accelerator> ToolKeys() {
   return {Key(FCONTROL, Qt::Key_F, 2043), Key(FCONTROL, Qt::Key_J, 2044),
           Key(FCONTROL, Qt::Key_R, 2045), Key(FCONTROL, Qt::Key_L, 2046),

@@ -17,6 +17,7 @@ namespace ui {
 struct DialogTemplate;
 
 inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
+inline constexpr UINT HH_DISPLAY_TOC = 0x0001;  // the file's contents page
 inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
 inline constexpr UINT HH_TP_HELP_CONTEXTMENU = 0x0010;
 inline constexpr UINT HH_TP_HELP_WM_HELP = 0x0011;

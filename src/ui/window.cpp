@@ -12,14 +12,10 @@
 #include <mutex>
 
 #include "ui/cmd_ui.h"
+#include "ui/ui_thread.h"
 
 namespace ui {
 namespace {
-
-bool OnUiThread() {
-  auto* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
 
 // ---- delivery: one receiver on the UI thread takes every posted and sent message and
 // hands it to the platform's handle table, which drops it when the window is gone.

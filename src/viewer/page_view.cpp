@@ -25,6 +25,7 @@
 #include "plugins/image/image.h"
 #include "resources/strings.h"
 #include "ui/draw.h"
+#include "ui/ui_thread.h"
 #include "ui/wait_cursor.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_navigation.h"
@@ -420,8 +421,7 @@ void CPageView::DecodePage(int page, SIZE thumb) {
   if (!thumbnail) return;
   pageThumbs_[size_t(page)].store(thumbnail, std::memory_order_release);
   // The model lives on the UI thread and goes only after this thread has ended.
-  QMetaObject::invokeMethod(
-      model_, [model = model_, page] { model->Redraw(page); }, Qt::QueuedConnection);
+  ui::PostToUiThread(model_, [model = model_, page] { model->Redraw(page); });
 }
 
 // ---------------------------------------------------------------- drawing

@@ -3,6 +3,7 @@
 // those last stored and touches only what differs, in a fixed order (caches, the view's looks,
 // background, zoom mode, stacking, display mode, size, fit limits, page view, colour space,
 // repaint).
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -174,7 +175,11 @@ void Viewer::LoadBackgroundImage() {
     if (access->backgroundStyle != 2) return;
     path = access->GetBackgroundImage();
   }
-  if (!path.empty()) backgroundImage_ = std::make_shared<plugins::Image>(path.c_str());
+  // A tile whose file has gone leaves the colour; the option stays as the user set it, so
+  // that the tile comes back with the file.
+  std::error_code error;
+  if (!path.empty() && std::filesystem::is_regular_file(path, error))
+    backgroundImage_ = std::make_shared<plugins::Image>(path.c_str());
 }
 
 // ---------------------------------------------------------------- the Options command

@@ -1,6 +1,6 @@
-// Tools > Convert File Format and Rotate/Flip in the viewer: the batch tool runs on the shown
-// image; convert's outputs join the list after it, and an image whose file the tool removed
-// leaves the list; an image the rotate tool wrote over is shown again.
+// Tools > Convert File Format, Rotate/Flip and Adjust Time Stamp in the viewer: the batch tool
+// runs on the shown image; convert's outputs join the list after it, and an image whose file
+// the tool removed leaves the list; an image the rotate tool wrote over is shown again.
 #include "viewer/viewer_batch_tools.h"
 
 #include <algorithm>

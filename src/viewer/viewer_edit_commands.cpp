@@ -17,6 +17,7 @@
 #include "filelist/clipboard_paste.h"
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/ui_helpers.h"
+#include "frames/audio_editor.h"
 #include "frames/audio_output.h"
 #include "frames/browser_dialogs.h"
 #include "frames/clipboard_save.h"
@@ -108,7 +109,8 @@ const ui::MessageMap& Viewer::EditCommandsMap() {
           .Command(VIEWER_AUDIO_STOP, &Viewer::OnAudioStop)
           .Update(VIEWER_AUDIO_STOP, &Viewer::OnUpdateAudioStop)
           .Command(VIEWER_AUDIO_TOGGLE, &Viewer::OnAudioToggle)
-          .Update(VIEWER_AUDIO_EDIT, &Viewer::OnUpdateAudioEditOrDelete)
+          .Command(VIEWER_AUDIO_EDIT, &Viewer::OnAudioEdit)
+          .Update(VIEWER_AUDIO_EDIT, &Viewer::OnUpdateAudioEdit)
           .Update(VIEWER_AUDIO_DELETE, &Viewer::OnUpdateAudioEditOrDelete);
   return map;
 }
@@ -520,8 +522,23 @@ void Viewer::OnAudioToggle() {
   PlayItemAudio(-1);
 }
 
+void Viewer::OnAudioEdit() {
+  AudioAnnotationEditor* editor = AudioAnnotationEditorSlot();
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  if (!editor || !item) return;
+  PlayItemAudio(0);
+  // The editor refreshes the item's attributes and audio state after OK.
+  editor->EditItemAudio(item, tempAudioPath_, this);
+}
+
+void Viewer::OnUpdateAudioEdit(ui::CmdUI& cmd) {
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  const FolderPtr folder = item ? item->GetParentFolder() : nullptr;
+  cmd.Enable(AudioAnnotationEditorSlot() && item && item->IsImage() && folder &&
+             folder->AcceptsDrop() && !IsPlugInViewActive());
+}
+
 void Viewer::OnUpdateAudioEditOrDelete(ui::CmdUI& cmd) {
-  // The audio annotation editor and the removal of an annotation belong to the properties
-  // subsystem, which offers neither yet.
+  // The removal of an annotation is not offered yet.
   cmd.Enable(false);
 }

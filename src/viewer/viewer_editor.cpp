@@ -89,6 +89,10 @@ bool ViewerEditor::OpenFilterGroup(const std::string& group, int page) {
   return manager_->OpenFilter(group.c_str(), page) != 0;
 }
 
+void ViewerEditor::SetSinglePageMode(int single, int keepBar) {
+  manager_->SetSinglePageMode(single, keepBar);
+}
+
 void ViewerEditor::CloseFilter() {
   manager_->CloseFilter();
 }

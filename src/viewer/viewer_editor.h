@@ -28,6 +28,7 @@ class ViewerEditor : public EditorHost {
   void RefreshPreview() override;
   void SetSelection(const RECT& imageRect) override;
   bool OpenFilterGroup(const std::string& group, int page) override;
+  void SetSinglePageMode(int single, int keepBar) override;
   void CloseFilter() override;
   const imaging::Dib* GetResult() const override;
   bool IsBusy() const override;

@@ -331,7 +331,7 @@ void Viewer::BindColorManager() {
 
 const ui::MessageMap& Viewer::BaseMap() {
   static const auto map =
-      ui::MessageMap::For<Viewer>(EditCommandsMap())
+      ui::MessageMap::For<Viewer>(ToolCommandsMap())
           .Message(WM_VIEWER_OPEN_FILES, &Viewer::OnOpenFilesMessage)
           .Message(WM_IMAGEVIEW_NOTIFY, &Viewer::OnImageViewNotify)
           .Message(WM_DATABASE_CHANGED, &Viewer::OnDatabaseChanged)

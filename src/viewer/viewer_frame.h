@@ -46,6 +46,7 @@
 #include "viewer/viewer_navigation.h"
 
 struct BatchToolResult;
+struct PrintRequest;
 class CEditPanel;
 class CHistogramBar;
 class CImageBasketBar;
@@ -524,6 +525,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnUpdateAudioStop(ui::CmdUI& cmd);
   void OnAudioToggle();
   void OnUpdateAudioEditOrDelete(ui::CmdUI& cmd);
+  void OnAudioEdit();
+  void OnUpdateAudioEdit(ui::CmdUI& cmd);
   bool CurrentItemHasAudio();
   void CloseAnnotationPlayer();
   bool CurrentFileExists();
@@ -820,6 +823,57 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   imaging::Dib* FullResolutionPage(plugins::Image& image, imaging::Dib& wrapper);
   // The edit tab and the preview bar go; the view tab is selected.
   void CloseEditOperation();
+
+  // ---- print, e-mail, batch tools, filters, wallpaper, tiled background, tools and help
+  // (viewer_tool_commands.cpp)
+ public:
+  static const ui::MessageMap& ToolCommandsMap();
+  // "ViewerBackgroundStyle" is 2 (a tiled image).
+  bool IsBackgroundTiled() const;
+  // Why a command that hands the image to another subsystem is greyed: that subsystem is not
+  // installed. Empty when it is.
+  std::string ToolUnavailableReason(UINT id) const;
+  // The greyed commands of `popup` say why in their prompts.
+  void MarkUnavailableTools(QMenu* popup) const;
+
+ private:
+  void OnPrint();
+  void OnPrintAll();
+  void OnUpdatePrint(ui::CmdUI& cmd);
+  void OnUpdatePrintAll(ui::CmdUI& cmd);
+  // The request both print commands fill: owner, product, settings key, help files, colour.
+  void FillPrintRequest(PrintRequest& request) const;
+  void OnEmail();
+  void OnUpdateEmail(ui::CmdUI& cmd);
+  void OnChangeTimeStamp();
+  void OnUpdateChangeTimeStamp(ui::CmdUI& cmd);
+  void OnResizeImage();
+  void OnAdjustExposure();
+  void OnUpdateResizeImage(ui::CmdUI& cmd);
+  void OnUpdateAdjustExposure(ui::CmdUI& cmd);
+  // Edit mode, left again when the filter's operation ends, with `group` open at `page`.
+  void OpenFilterFromViewing(const std::string& group, int page, bool singlePage);
+  void OnPhotoEnhance();
+  void OnUpdatePhotoEnhance(ui::CmdUI& cmd);
+  void OnConfigureEditors();
+  void OnScreenCapture();
+  void OnWallpaper(UINT id);
+  void OnUpdateWallpaper(ui::CmdUI& cmd);
+  void OnSetBackgroundTile();
+  void OnUpdateSetBackgroundTile(ui::CmdUI& cmd);
+  void OnResetBackgroundTile();
+  void OnUpdateResetBackgroundTile(ui::CmdUI& cmd);
+  void OnPlugInSettings();
+  void OnFileAssociations();
+  void OnImageFlipper();
+  void OnUpdateImageFlipper(ui::CmdUI& cmd);
+  void OnHelpCommand(UINT id);
+  void OnNewsCommand(UINT id);
+  void OnAbout();
+  void OnUpdateAlways(ui::CmdUI& cmd);
+  // The help context of the pane that has the keyboard focus (navigator, histogram,
+  // magnifier); 0 when none of them has it.
+  UINT FocusedPaneHelpContext() const;
 
   // ---- parts, in construction order (destroyed in reverse by their owners)
   WindowParts parts_;

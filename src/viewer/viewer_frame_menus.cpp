@@ -61,6 +61,7 @@ void Viewer::OnShowPopupMenu(QMenu* popup) {
   if (Contains(popup, viewer::EDITORS_DUMMY)) FillEditorsMenu(popup);
   if (Contains(popup, viewer::PI_HELP)) FillHelpSubmenus(popup);
   if (HelpKindOfPlaceholder(popup)) FillPlugInHelpPlaceholder(popup);
+  MarkUnavailableTools(popup);
 }
 
 void Viewer::FillCategoryMenu(QMenu*) {

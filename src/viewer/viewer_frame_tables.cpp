@@ -7,9 +7,11 @@
 #include "resources/strings.h"
 #include "viewer/edit_commands.h"
 #include "viewer/folder_sync.h"
+#include "viewer/image_flipper_dlg.h"
 #include "viewer/viewer_batch_tools.h"
 #include "viewer/viewer_file_commands.h"
 #include "viewer/viewer_navigation.h"
+#include "viewer/viewer_tool_commands.h"
 
 namespace viewer {
 
@@ -54,7 +56,10 @@ resources::MenuItem EditPopup() {
                {Command(VIEWER_EDIT_UNDO, "復原(&N)"), Command(VIEWER_EDIT_REDO, "重做(&E)"),
                 Separator(), Command(VIEWER_EDITMODE, "編輯模式(&E)"), Separator(),
                 Command(VIEWER_ROTATE_CCW, "左轉(&L)"), Command(VIEWER_ROTATE_CW, "右轉(&R)"),
-                Separator(), ColourDepthPopup()});
+                Separator(), ColourDepthPopup(), Separator(),
+                Command(VIEWER_TOOLS_RESIZEIMAGE, "調整大小(&R)...\tCtrl+R"),
+                Command(VIEWER_TOOLS_ADJUSTEXPOSURE, "設定圖像曝光度(&A)...\tCtrl+L"),
+                Command(VIEWER_TOOLS_PHOTOENHANCE, "在編輯器中開啟(&O)\tCtrl+E")});
 }
 
 // The effects: the one-step edits first, then the commands that open a filter group, a
@@ -113,21 +118,53 @@ resources::Menu MainMenu() {
                                            Command(200, resources::LoadString(954)),
                                            Separator()};
   for (resources::MenuItem& item : BarsAndPanes()) view.push_back(std::move(item));
-  return {kViewerMenu,
-          {Popup("檔案(&F)", {Command(2232, "結束(&X)")}), EditPopup(),
-           Popup("檢視(&V)", std::move(view)),
-           Popup("工具(&T)",
-                 {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
-                  Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
-                  Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."), Separator(),
-                  Command(VIEWER_TOOLS_CONVERTFILEFORMAT, "轉換檔案格式(&V)..."),
-                  Command(VIEWER_TOOLS_ROTATEFLIP, "旋轉 / 翻轉(&F)...\tCtrl+J"), Separator(),
-                  Command(VIEWER_TOOLS_SLIDESHOW, "投影片(&D)..."), Separator(),
-                  Command(VIEWER_EFFECTS, resources::LoadString(598)),
-                  Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),
-                  Popup("類別(&C)", {Command(CATEGORY_DUMMY1, "類別")}), Separator(),
-                  Command(VIEWER_TOOLS_OPTIONS, "選項(&O)...\tAlt+O")}),
-           Popup("說明(&H)", {Command(PI_HELP, "外掛程式說明")})}};
+  return {
+      kViewerMenu,
+      {Popup("檔案(&F)",
+             {Command(VIEWER_FILE_PRINT, "列印圖像(&P)...\tCtrl+P"),
+              Command(VIEWER_FILE_PRINTALL, "列印所有圖像(&I)...\tCtrl+Shift+P"),
+              Command(FILE_EMAIL, "&E-mail圖像..."), Separator(), Command(2232, "結束(&X)")}),
+       EditPopup(), Popup("檢視(&V)", std::move(view)),
+       Popup("工具(&T)",
+             {Command(2243, "開始(&S)/停止\tPause"),
+              Command(2269, "下一幅圖像(&E)\tSpace"),
+              Command(2271, "上一幅圖像(&R)\tBackspace"),
+              Separator(),
+              Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."),
+              Separator(),
+              Command(VIEWER_TOOLS_CONVERTFILEFORMAT, "轉換檔案格式(&V)...\tCtrl+F"),
+              Command(VIEWER_TOOLS_ROTATEFLIP, "旋轉 / 翻轉(&F)...\tCtrl+J"),
+              Command(VIEWER_TOOLS_CHANGETIMESTAMP, "調整圖像時間戳記(&J)...\tCtrl+T"),
+              Separator(),
+              Command(VIEWER_TOOLS_SLIDESHOW, "投影片(&D)..."),
+              Popup("自動播放(&V)", {Command(VIEWER_IMAGEFLIPPER, "選項(&O)...")}),
+              Separator(),
+              Command(TOOLS_SCREENCAPTURE, "螢幕擷取(&C)..."),
+              Popup("設定桌布(&W)", {Command(VIEWER_WALLPAPER_CENTERED, "置中(&C)"),
+                                     Command(VIEWER_WALLPAPER_TILED, "並列(&T)\tCtrl+Shift+W"),
+                                     Command(VIEWER_WALLPAPER_BLANK, "還原(&R)\tAlt+W")}),
+              Command(VIEWER_TOOLS_SETBGTILE, "設定並列背景(&S)"),
+              Command(VIEWER_TOOLS_RESETBGTILE, "重設並列背景(&R)\tCtrl+Shift+G"),
+              Separator(),
+              Command(VIEWER_EFFECTS, resources::LoadString(598)),
+              Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),
+              Popup("類別(&C)", {Command(CATEGORY_DUMMY1, "類別")}),
+              Separator(),
+              Popup("外掛(&P)", {Command(VIEWER_TOOLS_PLUGINSETTINGS, "外掛程式設定(&P)...")}),
+              Command(VIEWER_TOOLS_FILEASSOCIATIONS, "檔案關聯(&L)"),
+              Command(VIEWER_TOOLS_OPTIONS, "選項(&O)...\tAlt+O")}),
+       Popup("說明(&H)",
+             {Command(VIEWER_HELP_TOPICS, "內容(&C)"),
+              Command(VIEWER_HELP_QUICKSTART, "新手上路(&Q)"),
+              Command(VIEWER_HELP_WHATSNEW, "7.0版新功能(&W)"),
+              Command(VIEWER_HELP_USERGUIDE, "下載使用者指南(&D)"), Separator(),
+              Command(PI_HELP, "外掛程式說明"), Separator(),
+              Command(VIEWER_HELP_PCSCONNECT, "Zav&Newsgate"),
+              Popup("更新(&U)", {Command(VIEWER_HELP_CHECKFORUPDATE, "檢查更新(&C)"),
+                                 Command(UPDATES_SUBSCRIBETOZAVNEWSLETTERS, "訂閱 Zav 新聞(&S)")}),
+              Command(VIEWER_HELP_TECHSUPPORT, "技術支援(&S)"),
+              Command(VIEWER_HELP_CONTACTZAV, "聯絡 Zav Systems(&O)"), Separator(),
+              Command(VIEWER_HELP_ABOUT, "關於 &Picora")})}};
 }
 
 void RegisterAccelerators() {
@@ -175,7 +212,19 @@ void RegisterAccelerators() {
         {FVIRTKEY | FCONTROL, Qt::Key_A, VIEWER_SHOWCAPTIONS},
         {FVIRTKEY, Qt::Key_BracketLeft, VIEW_COLORMGT_TOGGLE},
         {FVIRTKEY | FALT, Qt::Key_O, VIEWER_TOOLS_OPTIONS},
-        {FVIRTKEY | FCONTROL, Qt::Key_J, VIEWER_TOOLS_ROTATEFLIP}}});
+        {FVIRTKEY | FCONTROL, Qt::Key_J, VIEWER_TOOLS_ROTATEFLIP},
+        // print, e-mail, tools and help
+        {FVIRTKEY | FCONTROL, Qt::Key_P, VIEWER_FILE_PRINT},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_P, VIEWER_FILE_PRINTALL},
+        {FVIRTKEY | FCONTROL, Qt::Key_F, VIEWER_TOOLS_CONVERTFILEFORMAT},
+        {FVIRTKEY | FCONTROL, Qt::Key_T, VIEWER_TOOLS_CHANGETIMESTAMP},
+        {FVIRTKEY | FCONTROL, Qt::Key_R, VIEWER_TOOLS_RESIZEIMAGE},
+        {FVIRTKEY | FCONTROL, Qt::Key_L, VIEWER_TOOLS_ADJUSTEXPOSURE},
+        {FVIRTKEY | FCONTROL, Qt::Key_E, VIEWER_TOOLS_PHOTOENHANCE},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_W, VIEWER_WALLPAPER},
+        {FVIRTKEY | FALT, Qt::Key_W, VIEWER_WALLPAPER_BLANK},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_G, VIEWER_TOOLS_RESETBGTILE},
+        {FVIRTKEY, Qt::Key_F1, VIEWER_HELP_HELP}}});
   AddFileCommandKeys(kViewerAccelerators);
 }
 
@@ -191,8 +240,10 @@ void RegisterViewerTables() {
   resources::RegisterMenu(
       {kViewerContextMenu,
        {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍"), ZoomPopup(), Separator(),
-                   Command(2259, "列印圖像(&P)..."),
-                   Popup("桌布(&W)", {Command(2265, "置中(&C)"), Command(2266, "並列(&T)")})})}});
+                   Command(VIEWER_FILE_PRINT, "列印圖像(&P)..."),
+                   Command(VIEWER_TOOLS_PHOTOENHANCE, "在編輯器中開啟(&O)"),
+                   Popup("桌布(&W)", {Command(VIEWER_WALLPAPER_CENTERED, "置中(&C)"),
+                                      Command(VIEWER_WALLPAPER_TILED, "並列(&T)")})})}});
   AddFileContextItems(kViewerContextMenu);
   resources::RegisterMenu(
       {kViewerSelectionMenu, {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍")})}});
@@ -226,7 +277,8 @@ void RegisterViewerTables() {
                                {VIEWER_EDIT_UNDO, 13, TBBS_BUTTON},
                                {VIEWER_EDIT_REDO, 14, TBBS_BUTTON},
                                {0, -1, TBBS_SEPARATOR},
-                               {VIEWER_VIEW_FULLSCREEN, 10, TBBS_BUTTON}}});
+                               {VIEWER_VIEW_FULLSCREEN, 10, TBBS_BUTTON},
+                               {VIEWER_WALLPAPER, 15, TBBS_BUTTON}}});
   // The strip's images: icons of the theme, each with a tile of its own where it has none.
   struct StripImage {
     UINT icon;
@@ -248,6 +300,7 @@ void RegisterViewerTables() {
       {kViewerToolBarIcons + 12, {"object-rotate-right-symbolic", "R", 0x00408080}},
       {kViewerToolBarIcons + 13, {"edit-undo-symbolic", "Z", 0x00804080}},
       {kViewerToolBarIcons + 14, {"edit-redo-symbolic", "Y", 0x00804080}},
+      {kViewerToolBarIcons + 15, {"preferences-desktop-wallpaper-symbolic", "W", 0x00408040}},
   };
   std::vector<UINT> icons;
   for (const StripImage& image : strip) {

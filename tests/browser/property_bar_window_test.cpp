@@ -103,12 +103,12 @@ TEST_F(PropertyBarWindowTest, TheTabsAndTheFilePageFollowTheSelection) {
     std::string title;
     std::string name;
   };
-  // Without a catalog page the file tab is the first one offered for items; one picture
-  // also has the tab "EXIF".
+  // The catalog tab is the first one offered for items, the file tab follows; one picture
+  // also has the tab "EXIF". The file page follows the selection behind the catalog tab.
   const Case cases[] = {
       {0, kPropertyTabNoSelection, 1, "內容", ""},
-      {1, kPropertyTabFile, 2, "內容 - 檔案", "a.jpg"},
-      {2, kPropertyTabFile, 1, "內容 - 檔案", "2 個檔案，0 個資料夾"},
+      {1, kPropertyTabDatabase, 3, "內容 - 資料庫", "a.jpg"},
+      {2, kPropertyTabDatabase, 2, "內容 - 資料庫", "2 個檔案，0 個資料夾"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected);

@@ -181,3 +181,40 @@ TEST_F(DropListFixture, TheDropDownLiesOverTheCellWithRoomBelow) {
   EXPECT_EQ(combo->GetColumn(), 3);
   Pick(combo, 0);
 }
+
+TEST_F(DropListFixture, TheFocusGoingElsewhereCommitsOnlyAChosenEntry) {
+  if (Yes().empty() || Yes() == No()) GTEST_SKIP() << "the yes and no texts are not in the table";
+  QLineEdit elsewhere(&window);
+  elsewhere.show();
+  // {entry chosen (-1 none), the cell afterwards, the flag afterwards}
+  struct Case {
+    int entry;
+    bool changes;
+  };
+  for (const Case c : {Case{1, true}, Case{-1, false}}) {
+    SCOPED_TRACE(c.entry);
+    rows[1].first = -1;
+    list->SetItemText(1, 3, Yes());
+    QPointer<ui::CComboItem> combo = new ui::CComboItem(list, 1, 3, {Yes(), No()});
+    combo->show();
+    combo->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->hasFocus());
+    combo->SetCurSel(c.entry);
+    elsewhere.setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItemText(1, 3), c.changes ? No() : Yes());
+    EXPECT_EQ(rows[1].first, c.changes ? 0 : -1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(combo.isNull()) << "closed and deleted either way";
+  }
+}
+
+TEST_F(DropListFixture, TheListGoingWithTheDropDownOpenTakesItAlong) {
+  QPointer<ui::CComboItem> combo = list->ShowCellDropDown(0, 2);
+  ASSERT_FALSE(combo.isNull());
+  delete list;
+  list = nullptr;
+  EXPECT_TRUE(combo.isNull());
+  QApplication::processEvents();
+}

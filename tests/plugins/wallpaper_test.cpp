@@ -85,6 +85,9 @@ std::string KeyFile() {
 class FakePortal : public QDBusVirtualObject {
  public:
   explicit FakePortal(uint answer) : answer_(answer) {}
+  // The bus thread's last use is ordered before the object goes by the lock: the thread's
+  // end is not visible to the thread checker (the toolkit's wait).
+  ~FakePortal() override { std::lock_guard<std::mutex> lock(mutex_); }
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
     if (m.interface() != "org.freedesktop.portal.Wallpaper" || m.member() != "SetWallpaperURI")
@@ -94,11 +97,9 @@ class FakePortal : public QDBusVirtualObject {
     sender.replace('.', '_');
     const QString request = "/org/freedesktop/portal/desktop/request/" + sender + "/" +
                             options.value("handle_token").toString();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      uris_.push_back(m.arguments().value(1).toString().toStdString());
-      showPreview_ = options.value("show-preview", true).toBool();
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    uris_.push_back(m.arguments().value(1).toString().toStdString());
+    showPreview_ = options.value("show-preview", true).toBool();
     bus.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
     QDBusMessage response =
         QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
@@ -110,9 +111,13 @@ class FakePortal : public QDBusVirtualObject {
     std::lock_guard<std::mutex> lock(mutex_);
     return uris_;
   }
-  bool showPreview_ = true;
+  bool ShowPreview() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return showPreview_;
+  }
 
  private:
+  bool showPreview_ = true;
   uint answer_;
   std::mutex mutex_;
   std::vector<std::string> uris_;
@@ -283,7 +288,7 @@ TEST_F(Wallpaper, PortalReceivesTheFile) {
       ASSERT_EQ(portal.Uris().size(), 1u);
       EXPECT_EQ(portal.Uris()[0],
                 "file://" + Target().parent_path().string() + "/Zav%20Wallpaper.bmp");
-      EXPECT_FALSE(portal.showPreview_);
+      EXPECT_FALSE(portal.ShowPreview());
       if (answer == 0) {
         EXPECT_TRUE(set);
         EXPECT_EQ(StoreText("Wallpaper"), Target().string());

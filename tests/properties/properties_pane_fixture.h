@@ -39,7 +39,8 @@ class PropertiesPaneFixture : public browser_test::BrowserWindowFixture {
     OpenCatalog();
     root = picora::test::MakeTempDir("properties-pane");
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    options.GetPropertiesOptions().Access()->defaultTab = 0;
+    // The file tab: the pages these tests look at (the catalog tab would be preferred).
+    options.GetPropertiesOptions().Access()->defaultTab = kPropertyTabFile;
   }
   void TearDown() override {
     CloseWindow(browser);

@@ -13,6 +13,7 @@ class PropertyTabsWindowTest : public PropertiesPaneFixture {};
 TEST_F(PropertyTabsWindowTest, EachTabKeepsItsScrollPositionUntilThePaneResizes) {
   browser_test::TestPageFramework pages;
   pages.Register();
+  options.GetPropertiesOptions().Access()->defaultTab = kPropertyTabDatabase;
   MakeImage("a.jpg");
   Open(1);
   pages.database->height = pages.file->height = 3000;

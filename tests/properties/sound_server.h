@@ -1,8 +1,10 @@
 #pragma once
 // A private PulseAudio server for the sound tests: a null sink (whose monitor can be
-// recorded) and a socket in a temporary folder; PULSE_SERVER points the process at it before
-// any sound is made. Stopped by its own PID. Qt's sound service connects once per process, so
-// every test of a process uses the one server SharedSoundServer() starts.
+// recorded), an input fed from a FIFO (Qt lists no monitors as inputs: what the sink plays
+// reaches the input when a test pipes the monitor into the FIFO) and a socket in a temporary
+// folder; PULSE_SERVER points the process at it before any sound is made. Stopped by its own PID.
+// Qt's sound service connects once per process, so every test of a process uses the one server
+// SharedSoundServer() starts.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,6 +26,8 @@ namespace properties_test {
 class PrivateSoundServer {
  public:
   static constexpr const char* kSink = "picora_null";
+  // The default input: what is written into Fifo() as 44100 Hz 16-bit mono.
+  static constexpr const char* kSource = "picora_input";
 
   PrivateSoundServer() {
     folder_ = picora::test::MakeTempDir("pulse");
@@ -39,6 +43,9 @@ class PrivateSoundServer {
         "--log-level=0",
         "-L",
         std::string("module-null-sink sink_name=") + kSink,
+        "-L",
+        std::string("module-pipe-source source_name=") + kSource + " file=" + Fifo() +
+            " format=s16le rate=44100 channels=1",
         "-L",
         "module-native-protocol-unix auth-anonymous=1 socket=" + socket_,
     };
@@ -66,6 +73,7 @@ class PrivateSoundServer {
   }
   bool Running() const { return pid_ > 0 && std::filesystem::exists(socket_); }
   std::string Server() const { return "unix:" + socket_; }
+  std::string Fifo() const { return (folder_ / "input.fifo").string(); }
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:

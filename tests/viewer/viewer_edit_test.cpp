@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "viewer/image_view_wnd.h"
 #include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame_tables.h"
+#include "viewer/viewer_tool_commands.h"
 #include "viewer_window_fixture.h"
 
 namespace {
@@ -85,6 +87,9 @@ class RecordingEditor : public EditorHost {
     return true;
   }
   void CloseFilter() override { calls.push_back("CloseFilter"); }
+  void SetSinglePageMode(int single, int keepBar) override {
+    calls.push_back("SinglePage " + std::to_string(single) + " " + std::to_string(keepBar));
+  }
   const imaging::Dib* GetResult() const override { return view_; }
   QWidget* GetViewTabManager() override { return tabs_.get(); }
   QWidget* GetEditPanel() override { return panel_.get(); }
@@ -461,6 +466,43 @@ TEST_F(ViewerEditTest, AnEffectCommandOpensItsGroupAndLeavesWhenTheOperationEnds
   EXPECT_EQ(factory_.last->calls.back(), "Open SHARPNESS 2");
   factory_.last->Host()->EndEditOperation();
   EXPECT_FALSE(viewer->IsEditMode());
+}
+
+TEST_F(ViewerEditTest, ResizeAndExposureOpenTheirFiltersFromViewingAndLeaveWhenDone) {
+  EditorFactorySlot() = &factory_;
+  ASSERT_TRUE(
+      Convert("-size 20x10 xc:'rgb(90,90,90)' -colorspace Gray -type Grayscale -depth 8 'PNG:" +
+              (folder_ / "grey.png").string() + "'"));
+  Viewer* viewer = Show({"quarters.png", "grey.png"});
+  struct Case {
+    int key;
+    const char* picture;
+    std::vector<std::string> calls;  // from the editor's reset on
+  } cases[] = {
+      {Qt::Key_R, "quarters.png", {"Reset", "SinglePage 1 1", "Open RESIZE -1"}},
+      {Qt::Key_L, "quarters.png", {"Reset", "Open EXPOSURE -1"}},
+      {Qt::Key_L, "grey.png", {"Reset", "Open EXPOSURE 1"}},  // the grey-level page
+  };
+  for (const Case& c : cases) {
+    if (NameOf(viewer->GetCurrentItem()) != c.picture) {
+      viewer->SendCommand(NEXTIMAGE);
+      ASSERT_TRUE(Decoded(viewer));
+    }
+    ASSERT_FALSE(viewer->IsEditMode()) << c.picture;
+    Key(viewer, c.key, Qt::ControlModifier);
+    ASSERT_TRUE(viewer->IsEditMode()) << c.picture;
+    EXPECT_TRUE(viewer->IsLeaveWhenDone()) << c.picture;
+    std::vector<std::string> calls = factory_.last->calls;
+    const auto reset = std::find(calls.rbegin(), calls.rend(), "Reset");
+    ASSERT_NE(reset, calls.rend()) << c.picture;
+    calls.erase(calls.begin(), reset.base() - 1);
+    EXPECT_EQ(calls, c.calls) << c.picture;
+    // In edit mode both are off; the operation's end leaves edit mode.
+    EXPECT_FALSE(Enabled(viewer, VIEWER_TOOLS_RESIZEIMAGE));
+    EXPECT_FALSE(Enabled(viewer, VIEWER_TOOLS_ADJUSTEXPOSURE));
+    factory_.last->Host()->EndEditOperation();
+    EXPECT_FALSE(viewer->IsEditMode()) << c.picture;
+  }
 }
 
 TEST_F(ViewerEditTest, TheEditorsProgressAndUndoGoThroughTheHost) {

@@ -347,7 +347,12 @@ TEST_F(ViewerEditorTest, TwentyAppliesOfA24MegapixelPhotoKeepTheBudgetAndUndoRea
   }
   ASSERT_EQ(viewer->GetHistory().GetUndoCount(), 20);
   EXPECT_LE(viewer->GetHistory().GetBytesInMemory(), kBudget);
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+  // The memory checkers hold freed blocks back, so resident memory tells nothing under them.
   EXPECT_LT(peak, baseline + kBudget + 3 * image);
+#else
+  (void)peak;
+#endif
   EXPECT_TRUE(viewer->GetHistory().IsSpilled(0));
   EXPECT_EQ(FilesIn(temporary), temporaryBefore);
 

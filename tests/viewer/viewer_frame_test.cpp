@@ -30,6 +30,7 @@
 #include "ui/message_box.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_frame_tables.h"
+#include "viewer/viewer_tool_commands.h"
 
 namespace fs = std::filesystem;
 
@@ -445,8 +446,9 @@ TEST_F(ViewerFrameTest, HelpSubmenusOnlyForKindsWithPlugInsCappedToTheirRanges) 
   EXPECT_EQ(ui::FindMenuItem(help, viewer::PI_HELP), nullptr);
   std::vector<std::string> titles;
   std::vector<QMenu*> submenus;
+  // The plug-in submenus, not the Help menu's own updates submenu.
   for (QAction* action : help->actions())
-    if (action->menu()) {
+    if (action->menu() && !ui::FindMenuItem(action->menu(), viewer::VIEWER_HELP_CHECKFORUPDATE)) {
       titles.push_back(action->menu()->title().toStdString());
       submenus.push_back(action->menu());
     }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "foundation/util/desktop_portal.h"
+#include "ui/ui_thread.h"
 
 namespace app {
 namespace {
@@ -38,10 +39,7 @@ void RequestPortalScreenshot(bool interactive, std::function<void(QImage)> done)
                                       {{"interactive", interactive}, {"modal", true}},
                                       interactive ? kInteractiveMs : kImmediateMs);
     QImage picture = LoadAnswer(answer);
-    if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(
-          application, [done, picture = std::move(picture)] { done(picture); },
-          Qt::QueuedConnection);
+    ui::PostToUiThread([done, picture = std::move(picture)] { done(picture); });
   }).detach();
 }
 

@@ -62,6 +62,12 @@ DescriptionList::~DescriptionList() {
   if (modified_) Write();
 }
 
+bool DescriptionList::Save() {
+  if (!modified_) return true;
+  modified_ = false;
+  return Write();
+}
+
 void DescriptionList::Read() {
   // Only a regular file is read: opening a FIFO would wait for a writer.
   std::ifstream in;

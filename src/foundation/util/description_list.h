@@ -48,6 +48,11 @@ class DescriptionList {
   // The form the file was read in (and is written back in while the code page suffices).
   enum class Encoding { kCodePage, kUtf8, kUtf8WithMark };
   Encoding GetEncoding() const { return encoding_; }
+  // The form the list is written in from now on (a list made by the program is UTF-8).
+  void SetEncoding(Encoding encoding) { encoding_ = encoding; }
+  // Writes a changed list now instead of at its end: false when the file could not be
+  // replaced (the old one then stays as it was).
+  bool Save();
 
  private:
   void Read();

@@ -318,6 +318,17 @@ Dib* DiffuseDib(const Dib* source, int horizontal, int vertical, int seed, DibPr
   });
 }
 
+Dib* LinearBlurDib(const Dib* source, int angle, int amount, DibProgressProc progress,
+                   DibProgressContext context) {
+  const int turned = ((angle % 360) + 360) % 360;
+  return MotionBlurDib(source, turned, amount, progress, context);
+}
+
+Dib* StretchBlurDib(const Dib* source, int amountX, int amountY, int seed, DibProgressProc progress,
+                    DibProgressContext context) {
+  return DiffuseDib(source, amountX, amountY, seed, progress, context);
+}
+
 Dib* UnsharpMaskDib(const Dib* source, int amount, int radius, int threshold,
                     DibProgressProc progress, DibProgressContext context) {
   ClampInt(&amount, 1, 300);

@@ -118,6 +118,7 @@ class ImageView : public QWidget, public ui::Window {
   void SetBottomUp(int flag) { bottomUp_ = flag; }
   void SetClippingMarks(bool shadows, bool highlights, int shadowLevel = 1,
                         int highlightLevel = 254);
+  const imaging::ExposureWarnings& GetClippingMarks() const { return marks_; }
   void SetAnimate(bool on) { animate_ = on; }
   // What the viewer's option changes compare and tests read back.
   double GetGamma() const { return gamma_; }

@@ -22,24 +22,6 @@ namespace {
 int g_soundUses = 0;
 int g_soundAvailable = -1;  // -1 not asked yet
 
-// The sample format Qt plays for a WAVE format; invalid for what it cannot play.
-QAudioFormat ToQt(const WaveFormat& wave) {
-  QAudioFormat format;
-  format.setChannelCount(wave.channels);
-  format.setSampleRate(int(wave.samplesPerSec));
-  const bool pcm = wave.formatTag == 1;
-  const bool real = wave.formatTag == 3;
-  if (pcm && wave.bitsPerSample == 8)
-    format.setSampleFormat(QAudioFormat::UInt8);
-  else if (pcm && wave.bitsPerSample == 16)
-    format.setSampleFormat(QAudioFormat::Int16);
-  else if (pcm && wave.bitsPerSample == 32)
-    format.setSampleFormat(QAudioFormat::Int32);
-  else if (real && wave.bitsPerSample == 32)
-    format.setSampleFormat(QAudioFormat::Float);
-  return format;
-}
-
 // Reads a sound's bytes from a position, from the start again when looping.
 class SoundReader : public QIODevice {
  public:
@@ -143,11 +125,12 @@ class QtSoundOutput : public SoundOutput {
  public:
   HRESULT SetPrimaryFormat(const WaveFormat& format) override {
     // The server mixes every stream; the device's own format is only checked.
-    return QMediaDevices::defaultAudioOutput().isFormatSupported(ToQt(format)) ? S_OK : E_FAIL;
+    return QMediaDevices::defaultAudioOutput().isFormatSupported(ToQtFormat(format)) ? S_OK
+                                                                                     : E_FAIL;
   }
   HRESULT CreateBuffer(const WaveFormat& format, DWORD size, DWORD /*flags*/,
                        std::unique_ptr<SoundBuffer>* out) override {
-    const QAudioFormat qt = ToQt(format);
+    const QAudioFormat qt = ToQtFormat(format);
     if (!qt.isValid() || size == 0) return E_INVALIDARG;
     auto data = std::make_shared<QByteArray>();
     try {
@@ -161,6 +144,23 @@ class QtSoundOutput : public SoundOutput {
 };
 
 }  // namespace
+
+QAudioFormat ToQtFormat(const WaveFormat& wave) {
+  QAudioFormat format;
+  format.setChannelCount(wave.channels);
+  format.setSampleRate(int(wave.samplesPerSec));
+  const bool pcm = wave.formatTag == 1;
+  const bool real = wave.formatTag == 3;
+  if (pcm && wave.bitsPerSample == 8)
+    format.setSampleFormat(QAudioFormat::UInt8);
+  else if (pcm && wave.bitsPerSample == 16)
+    format.setSampleFormat(QAudioFormat::Int16);
+  else if (pcm && wave.bitsPerSample == 32)
+    format.setSampleFormat(QAudioFormat::Int32);
+  else if (real && wave.bitsPerSample == 32)
+    format.setSampleFormat(QAudioFormat::Float);
+  return format;
+}
 
 bool DirectSoundLibrary::Load() {
   ++g_soundUses;

@@ -10,8 +10,12 @@
 #include "platform/wintypes.h"
 #include "properties/audio/wave_stream.h"
 
+class QAudioFormat;
 class QWidget;
 class CSound;
+
+// The sample format Qt plays or records for a WAVE format; invalid for what it cannot.
+QAudioFormat ToQtFormat(const WaveFormat& wave);
 
 // One playable buffer holding a whole sound in the device's memory.
 class SoundBuffer {

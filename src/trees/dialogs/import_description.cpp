@@ -229,3 +229,27 @@ int CImportDescriptionDlg::ImportTree(IBrowser* owner, DataManager* hub,
   Finish(foundation::FormatResString(kStringFoldersDone, count));
   return foldersDone_;
 }
+
+int ExportDescriptionList(DataManager* hub, const std::string& listPath) {
+  if (!hub) return -1;
+  CDirRefTable items;
+  EnumerateFolderArgs args;
+  args.quiet = true;
+  const std::string folder = fs::path(listPath).parent_path().string();
+  if (hub->EnumerateFolder(folder, nullptr, items, args) != 0) return -1;
+  foundation::DescriptionList list(listPath, false, false, true);
+  int written = 0;
+  for (const DirEntryRefCountPtr& item : items) {
+    if (!item || item->GetPath().empty()) continue;
+    std::string caption = item->GetCaption(0);
+    if (caption.empty()) continue;
+    // One line per file: a caption's line breaks would start entries of other names.
+    for (char& c : caption)
+      if (c == '\r' || c == '\n') c = ' ';
+    list.SetDescription(item->GetName(), caption.c_str());
+    ++written;
+  }
+  if (written == 0) return 0;
+  list.SetEncoding(foundation::DescriptionList::Encoding::kUtf8);
+  return list.Save() ? written : -1;
+}

@@ -64,3 +64,11 @@ class CImportDescriptionDlg : public ui::Dialog {
   bool ownerWasEnabled_ = false;
   QEventLoop* waiting_ = nullptr;  // the wait for Close, while it runs
 };
+
+// The writer beside the importer: the non-empty captions of the items listed in the folder
+// of `listPath` go into the list at that path (entries of other names stay), written in
+// UTF-8 through a temporary file in the folder that then replaces the list, so a failed
+// write loses nothing. Answers the captions written, 0 when no item has one (the list is
+// then neither made nor changed), -1 when the folder cannot be listed or the list not
+// written.
+int ExportDescriptionList(DataManager* hub, const std::string& listPath);

@@ -22,6 +22,7 @@
 #include "ui/message_box.h"
 #include "viewer/comparator/compare_list_bar.h"
 #include "viewer/comparator/image_comparator.h"
+#include "viewer/comparator/mini_viewer.h"
 
 namespace viewer {
 
@@ -232,9 +233,18 @@ bool CAddFileView::ToggleBadgeAt(const QPoint& point) {
   return true;
 }
 
-void CAddFileView::OpenMiniViewer() {
-  // The mini viewer comes with its own window; without a selected row nothing opens.
-  if (GetSelectedRow() < 0) return;
+CMiniViewerFrame* CAddFileView::OpenMiniViewer() {
+  const int row = GetSelectedRow();
+  const AddFileItem* item = GetRow(row);
+  if (!item || (item->kind & kAddFileIsFolder)) return nullptr;
+  auto* frame = new CMiniViewerFrame;
+  CImageViewWnd2* image = frame->GetImageWindow();
+  image->SetGamma(GetGamma());
+  image->AddPath(item->path);
+  // The comparator, or the list's own window when it stands alone.
+  QWidget* owner = bar_.GetFrame() ? bar_.GetFrame()->GetWidget() : window();
+  frame->Open(owner);
+  return frame;
 }
 
 // ---------------------------------------------------------------- input

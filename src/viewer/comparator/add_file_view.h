@@ -19,6 +19,7 @@ class QMimeData;
 namespace viewer {
 
 class CCompareListBar;
+class CMiniViewerFrame;
 
 // Kinds of a row.
 inline constexpr UINT kAddFileIsFile = 1;
@@ -89,8 +90,9 @@ class CAddFileView : public CThumbListView {
   void TagAll(bool tag);
   // Tags the selected row alone and asks the comparator to keep it and close.
   void KeepSelectedAndClose();
-  // Hook of the mini viewer; nothing opens without a selected row.
-  void OpenMiniViewer();
+  // Opens the mini viewer on the selected row's picture, the owner window disabled while it
+  // is open; none opens without a selected picture.
+  CMiniViewerFrame* OpenMiniViewer();
   void RunContextCommand(UINT id, const QPoint& viewportPoint);
 
   // ---- drag and drop (viewport coordinates)

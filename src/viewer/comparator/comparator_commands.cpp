@@ -16,6 +16,7 @@
 #include "ui/cmd_ui.h"
 #include "ui/help.h"
 #include "ui/message_box.h"
+#include "viewer/comparator/exposure_threshold_dlg.h"
 #include "viewer/comparator/image_comparator.h"
 #include "viewer/zoom_steps.h"
 #include "viewer/zoom_to_dlg.h"
@@ -81,6 +82,15 @@ const ui::MessageMap& CImageComparator::BaseMap() {
           .UpdateRange(CMP_OPEN_HISTOGRAM, CMP_HISTOGRAM_BLUE, &C::OnUpdateHistogram)
           .Command(CMP_VIEW_PROPERTIES, &C::OnViewProperties)
           .Update(CMP_VIEW_PROPERTIES, &C::OnUpdateViewProperties)
+          .Command(CMP_UE_WARNING, &C::OnUnderExposureWarning)
+          .Update(CMP_UE_WARNING, &C::OnUpdateExposureWarning)
+          .Command(CMP_OE_WARNING, &C::OnOverExposureWarning)
+          .Update(CMP_OE_WARNING, &C::OnUpdateExposureWarning)
+          .Command(CMP_UE_THRESHOLD, &C::OnExposureThreshold)
+          .Update(CMP_UE_THRESHOLD, &C::OnUpdateAlways)
+          .Command(CMP_OE_THRESHOLD, &C::OnExposureThreshold)
+          .Update(CMP_OE_THRESHOLD, &C::OnUpdateAlways)
+          .Message(WM_EXPOSURE_THRESHOLD_PREVIEW, &C::OnThresholdPreview)
           .Command(CMP_CYCLE_RESAMPLE, &C::OnCycleResample)
           .Update(CMP_CYCLE_RESAMPLE, &C::OnUpdateAlways)
           .Command(CMP_HELP, &C::OnHelp)
@@ -372,6 +382,74 @@ void CImageComparator::OnCycleResample() {
   if (warning) return;
   resampleLevel_ = resampleLevel_ == 0 ? 2 : resampleLevel_ == 2 ? 1 : 0;
   for (int k = 0; k < layoutCount_; ++k) bar_->SetPaneResampleLevel(k, resampleLevel_);
+}
+
+// ---------------------------------------------------------------- exposure warnings
+
+void CImageComparator::OnUnderExposureWarning() {
+  if (!options_) return;
+  bool on = false;
+  {
+    auto handle = options_->GetCompareOptions();
+    auto access = handle.Access();
+    access->ueWarning = on = !access->ueWarning;
+    access->Save();
+  }
+  bar_->SetUnderExposureWarning(on);
+}
+
+void CImageComparator::OnOverExposureWarning() {
+  if (!options_) return;
+  bool on = false;
+  {
+    auto handle = options_->GetCompareOptions();
+    auto access = handle.Access();
+    access->oeWarning = on = !access->oeWarning;
+    access->Save();
+  }
+  bar_->SetOverExposureWarning(on);
+}
+
+void CImageComparator::OnUpdateExposureWarning(ui::CmdUI& cmd) {
+  cmd.Enable(layoutCount_ > 0);
+  if (!options_) return;
+  auto handle = options_->GetCompareOptions();
+  auto access = handle.Access();
+  cmd.SetCheck((cmd.Id() == CMP_UE_WARNING ? access->ueWarning : access->oeWarning) != 0);
+}
+
+void CImageComparator::OnExposureThreshold() {
+  int under = 5, over = 250;
+  if (options_) {
+    auto handle = options_->GetCompareOptions();
+    auto access = handle.Access();
+    under = access->ueThreshold;
+    over = access->oeThreshold;
+  }
+  CExposureWarningThresholdDlg dialog(this);
+  dialog.SetUnderThreshold(under);
+  dialog.SetOverThreshold(over);
+  if (dialog.DoModal() != ui::IDOK) {
+    // The panes showed the thresholds as the sliders moved: back to the stored ones.
+    bar_->SetUnderExposureThreshold(under);
+    bar_->SetOverExposureThreshold(over);
+    return;
+  }
+  bar_->SetUnderExposureThreshold(dialog.GetUnderThreshold());
+  bar_->SetOverExposureThreshold(dialog.GetOverThreshold());
+  if (!options_) return;
+  auto handle = options_->GetCompareOptions();
+  auto access = handle.Access();
+  access->ueThreshold = dialog.GetUnderThreshold();
+  access->oeThreshold = dialog.GetOverThreshold();
+  access->Save();
+}
+
+LRESULT CImageComparator::OnThresholdPreview(WPARAM under, LPARAM over) {
+  if (!bar_) return 0;
+  if (int(under) != bar_->GetUnderExposureThreshold()) bar_->SetUnderExposureThreshold(int(under));
+  if (int(over) != bar_->GetOverExposureThreshold()) bar_->SetOverExposureThreshold(int(over));
+  return 0;
 }
 
 void CImageComparator::OnHelp() {

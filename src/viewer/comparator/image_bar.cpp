@@ -450,6 +450,37 @@ void CImageBar::SetPanePaintEnabled(bool on, int pane) {
   if (on) window->GetView()->repaint();
 }
 
+template <class Change>
+void CImageBar::ChangeExposureMarks(Change change) {
+  for (CComparatorViewWnd* pane : panes_) {
+    if (!pane) continue;
+    CCImageView* view = pane->GetView();
+    imaging::ExposureWarnings marks = view->GetClippingMarks();
+    change(marks);
+    view->SetClippingMarks(marks.showShadows != 0, marks.showHighlights != 0, marks.shadowLevel,
+                           marks.highlightLevel);
+    view->repaint();
+  }
+}
+
+void CImageBar::SetUnderExposureWarning(bool on) {
+  ChangeExposureMarks([on](imaging::ExposureWarnings& m) { m.showShadows = on ? 1 : 0; });
+}
+
+void CImageBar::SetOverExposureWarning(bool on) {
+  ChangeExposureMarks([on](imaging::ExposureWarnings& m) { m.showHighlights = on ? 1 : 0; });
+}
+
+void CImageBar::SetUnderExposureThreshold(int value) {
+  underThreshold_ = value;
+  ChangeExposureMarks([value](imaging::ExposureWarnings& m) { m.shadowLevel = value; });
+}
+
+void CImageBar::SetOverExposureThreshold(int value) {
+  overThreshold_ = value;
+  ChangeExposureMarks([value](imaging::ExposureWarnings& m) { m.highlightLevel = value; });
+}
+
 void CImageBar::SetPaneResampleLevel(int pane, int level) {
   CComparatorViewWnd* window = GetPane(pane);
   if (!window) return;

@@ -176,6 +176,15 @@ class CImageBar : public QWidget, public ui::Window {
   void SetPanLock(bool on);
   void SetPanePaintEnabled(bool on, int pane);
   void SetPaneResampleLevel(int pane, int level);
+  // The exposure marks of the views of all four slots (in use or not), each repainted at
+  // once: pixels darker than the under threshold turn green, brighter than the over one red.
+  void SetUnderExposureWarning(bool on);
+  void SetOverExposureWarning(bool on);
+  void SetUnderExposureThreshold(int value);
+  void SetOverExposureThreshold(int value);
+  // The thresholds last handed to the views.
+  int GetUnderExposureThreshold() const { return underThreshold_; }
+  int GetOverExposureThreshold() const { return overThreshold_; }
   void SetHistogramSettings(bool shown, bool grey, bool red, bool green, bool blue);
   void ShowInfoStrips(bool on);
   bool AreInfoStripsShown() const { return stripsShown_; }
@@ -205,6 +214,8 @@ class CImageBar : public QWidget, public ui::Window {
   void StepZoom(bool zoomLock, bool up);
   void Step(int pane, bool forward);
   void ApplyHistogramChannels(int pane);
+  template <class Change>
+  void ChangeExposureMarks(Change change);
 
   ComparatorHost& host_;
   app::COptions* options_;
@@ -217,6 +228,7 @@ class CImageBar : public QWidget, public ui::Window {
   bool grey_ = false, red_ = false, green_ = false, blue_ = false;
   bool stripsShown_ = false;
   COLORREF background_ = 0;
+  int underThreshold_ = 1, overThreshold_ = 254;
 };
 
 }  // namespace viewer

@@ -117,6 +117,10 @@ void CImageComparator::ReadSettings() {
   if (o.histogram)
     bar_->SetHistogramSettings(true, o.histGrey != 0, o.histRed != 0, o.histGreen != 0,
                                o.histBlue != 0);
+  bar_->SetUnderExposureWarning(o.ueWarning != 0);
+  bar_->SetOverExposureWarning(o.oeWarning != 0);
+  bar_->SetUnderExposureThreshold(o.ueThreshold);
+  bar_->SetOverExposureThreshold(o.oeThreshold);
 }
 
 void CImageComparator::RestorePlacement() {

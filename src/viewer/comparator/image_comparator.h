@@ -171,6 +171,11 @@ class CImageComparator : public ui::FrameWnd, public ComparatorHost {
   void OnViewProperties();
   void OnUpdateViewProperties(ui::CmdUI& cmd);
   void OnCycleResample();
+  void OnUnderExposureWarning();
+  void OnOverExposureWarning();
+  void OnUpdateExposureWarning(ui::CmdUI& cmd);
+  void OnExposureThreshold();
+  LRESULT OnThresholdPreview(WPARAM under, LPARAM over);
   void OnHelp();
   void OnQuitViewing();
   void OnUpdateAlways(ui::CmdUI& cmd) { cmd.Enable(true); }

@@ -12,6 +12,7 @@
 
 #include "foundation/util/format_helpers.h"
 #include "ui/draw.h"
+#include "ui/ui_thread.h"
 #include "viewer/slideshow/display_inhibit.h"
 #include "viewer/slideshow/play_control_bar.h"
 #include "viewer/slideshow/slide_media.h"
@@ -34,8 +35,7 @@ CSlideShow::CSlideShow(std::unique_ptr<SlideShowTimers> timers)
   timers_->SetCallbacks([this] { OnDelayElapsed(); }, [this] { OnFrameTick(); },
                         [this] { OnEndTimer(); });
   render_ = std::make_unique<SlideRenderThread>([this](int ticket) {
-    QMetaObject::invokeMethod(
-        this, [this, ticket] { OnTransitionDone(ticket); }, Qt::QueuedConnection);
+    ui::PostToUiThread(this, [this, ticket] { OnTransitionDone(ticket); });
   });
   cursorTimer_ = new QTimer(this);
   cursorTimer_->setSingleShot(true);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/util/format_helpers.h"
+#include "ui/ui_thread.h"
 #include "viewer/slideshow/play_control_bar.h"
 #include "viewer/slideshow/slide_media.h"
 #include "viewer/slideshow/slide_show.h"
@@ -39,8 +40,7 @@ QWidget* CSlideShow::VideoWidget() const {
 
 // The player's notice comes from inside its own signal: the show handles it as a queued call.
 void CSlideShow::PostGraphEvent() {
-  QMetaObject::invokeMethod(
-      this, [this] { OnGraphEvent(); }, Qt::QueuedConnection);
+  ui::PostToUiThread(this, [this] { OnGraphEvent(); });
 }
 
 int CSlideShow::OpenAudio(const std::string& path) {

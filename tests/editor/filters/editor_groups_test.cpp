@@ -111,10 +111,15 @@ TEST_F(EditorGroupsTest, AGroupReopensOnTheTabLastUsed) {
 
 TEST_F(EditorGroupsTest, GroupsWithoutBuiltPagesAreNotOffered) {
   LoadImage(64, 48);
-  // Brightness takes the image; no page of the colour groups is built yet.
+  // Brightness takes the image; the slider-page groups have no page built yet.
   EXPECT_EQ(manager->IsFilterSupported("EXPOSURE", 40), 1);
   EXPECT_EQ(manager->IsFilterSupported("EXPOSURE", 80), 0);
-  for (const char* key : {"COLOR", "SHARPNESS", "DISTORT", "LIGHT", "ARTISTIC"})
+  for (const char* key : {"COLOR", "SHARPNESS", "NOISE", "REDEYE"})
+    EXPECT_EQ(manager->IsFilterSupported(key, 40), 1) << key;
+  // Sharpening alone takes 16-bit grey.
+  EXPECT_EQ(manager->IsFilterSupported("SHARPNESS", 80), 1);
+  EXPECT_EQ(manager->IsFilterSupported("COLOR", 80), 0);
+  for (const char* key : {"DISTORT", "LIGHT", "ARTISTIC"})
     EXPECT_EQ(manager->IsFilterSupported(key, 40), 0) << key;
 }
 

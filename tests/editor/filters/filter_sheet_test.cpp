@@ -90,13 +90,13 @@ TEST_F(FilterSheetTest, ExposureAdmitsThePagesThatTakeTheFormat) {
   }
   // A page that is only declared is never admitted, whatever the format.
   for (int format : {40, 48, 72, 80, 136}) {
-    EXPECT_EQ(CColorDlg(format).GetPageCount(), 0);
+    EXPECT_EQ(CRotateDlg(format).GetPageCount(), 0);
     EXPECT_EQ(CLightDlg(format).GetPageCount(), 0);
   }
 }
 
 TEST_F(FilterSheetTest, AGroupWithoutPagesAnswersNothing) {
-  CColorDlg group(40);
+  CRotateDlg group(40);
   Open(group);
   EXPECT_EQ(group.GetCurrentPage(), nullptr);
   RECT rect{0, 0, 1, 1};

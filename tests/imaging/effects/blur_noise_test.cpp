@@ -37,6 +37,34 @@ TEST(MotionBlur, AveragesAlongRows) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(At(*out, x, 0)[0], expected[x]) << x;
 }
 
+TEST(LinearBlur, AnyWholeAngleTurnsIntoTheCircle) {
+  // A dial may report -90 or 360: the line blur takes the angle modulo 360 rather than
+  // holding it to 0..359 (which turned -90 into 0).
+  auto src = TestPicture(40, 25);
+  const struct {
+    int given, turned;
+  } cases[] = {{-90, 270}, {360, 0}, {725, 5}, {-360, 0}, {135, 135}};
+  for (const auto& c : cases) {
+    DibPtr line(LinearBlurDib(src.get(), c.given, 12)),
+        motion(MotionBlurDib(src.get(), c.turned, 12));
+    ASSERT_TRUE(line && motion) << c.given;
+    EXPECT_TRUE(SamePixels(*line, *motion)) << c.given;
+  }
+}
+
+TEST(StretchBlur, TheSameSeedScattersTheSameWay) {
+  auto src = TestPicture(30, 20);
+  DibPtr a(StretchBlurDib(src.get(), 800, 300, 0)), b(StretchBlurDib(src.get(), 800, 300, 0));
+  DibPtr other(StretchBlurDib(src.get(), 800, 300, 9));
+  ASSERT_TRUE(a && b && other);
+  EXPECT_TRUE(SamePixels(*a, *b));
+  EXPECT_FALSE(SamePixels(*a, *src));
+  EXPECT_FALSE(SamePixels(*a, *other));
+  DibPtr still(StretchBlurDib(src.get(), 0, 0, 0));
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(SamePixels(*still, *src));
+}
+
 TEST(RadialBlur, SmallAnglesLeaveTheCentre) {
   auto src = TestPicture(60, 60);
   DibPtr out(RadialBlurDib(src.get(), 500, 500, 1, 1));

@@ -15,6 +15,17 @@
 #ifndef TEST_COMMAND_FLAGS
 #define TEST_COMMAND_FLAGS CXP_COMMAND_LONG
 #endif
+// The requirement words of the first and the other commands, and the one image type the
+// others accept (0: none listed).
+#ifndef TEST_FIRST_SELECTION
+#define TEST_FIRST_SELECTION 4
+#endif
+#ifndef TEST_OTHER_SELECTION
+#define TEST_OTHER_SELECTION 0
+#endif
+#ifndef TEST_OTHER_TYPE
+#define TEST_OTHER_TYPE 0
+#endif
 
 namespace {
 
@@ -66,7 +77,8 @@ int32_t CXP_GetPlugInInfo(const void** info) {
     g_commands[i].flags = i == 0 ? TEST_COMMAND_FLAGS : CXP_COMMAND_LONG;
     std::snprintf(g_commands[i].name, sizeof g_commands[i].name, "Command %d", i);
     g_commands[i].value = uint32_t(i + 1);
-    g_commands[i].selection = i == 0 ? 4 : 0;
+    g_commands[i].selection = i == 0 ? TEST_FIRST_SELECTION : TEST_OTHER_SELECTION;
+    if (i > 0) g_commands[i].types[0] = TEST_OTHER_TYPE;
   }
   *info = &g_info;
   return 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/controls/fancy_slider.h"
+#include "editor/document/command_document.h"
 #include "platform/utf8.h"
 #include "resources/strings.h"
 
@@ -37,24 +39,50 @@ int CListedPage::Listed(int format) const {
                                                                                                : 0;
 }
 
+std::string CListedPage::IntDocument(const char* command,
+                                     std::initializer_list<IntSetting> values) {
+  CommandDocument document;
+  document.Create(command);
+  for (const auto& [id, value] : values) document.SetIntParameter(id, value);
+  std::string text;
+  document.Write(&text);
+  return text;
+}
+
+void CListedPage::AddDefaultPreset(IDefaultConfigListSet* set, UINT nameId,
+                                   const std::string& text) {
+  if (set)
+    set->AddPreset(resources::LoadString(nameId).c_str(), int(text.size()) + 1, text.c_str());
+}
+
+bool CListedPage::SetUpSlider(UINT id, UINT captionId, int min, int max, int value) {
+  auto* slider = GetDlgItem<CFancySlider>(id);
+  if (!slider) return false;
+  slider->SetRange(captionId ? resources::LoadString(captionId) : std::string(), float(min),
+                   float(max), float(std::clamp(value, min, max)), 0);
+  slider->CreateControls();
+  slider->setMinimumSize(slider->sizeHint());
+  return true;
+}
+
+int CListedPage::SliderValue(UINT id, int fallback) const {
+  const auto* slider = GetDlgItem<CFancySlider>(id);
+  return slider ? slider->GetValue() : fallback;
+}
+
+int CListedPage::SetSliderValue(UINT id, int value) {
+  auto* slider = GetDlgItem<CFancySlider>(id);
+  if (!slider) return value;
+  slider->SetValue(value);
+  return slider->GetValue();
+}
+
 // The list: title string, help topic, the formats each page is meant to take (40 24-bit
 // colour, 48 64-bit colour, 72 8-bit grey, 80 16-bit grey; none listed: any).
-CColorHSLDlg::CColorHSLDlg() : CListedPage({26635, 12220, {40, 48}}, PageTemplate()) {}
-CColorRGBDlg::CColorRGBDlg() : CListedPage({26634, 12230, {40, 48}}, PageTemplate()) {}
-CColorCastDlg::CColorCastDlg() : CListedPage({26636, 12210, {40, 48}}, PageTemplate()) {}
-CColorAutoDlg::CColorAutoDlg() : CListedPage({26637, 12200, {40}}, PageTemplate()) {}
-CSharpnessSimpleDlg::CSharpnessSimpleDlg()
-    : CListedPage({26626, 12400, {40, 48, 80}}, PageTemplate()) {}
-CSharpnessUnsharpMaskDlg::CSharpnessUnsharpMaskDlg()
-    : CListedPage({26630, 12410, {40, 48}}, PageTemplate()) {}
-CSharpnessBlurDlg::CSharpnessBlurDlg() : CListedPage({26639, 12420, {40}}, PageTemplate()) {}
-CNoiseRemoveDlg::CNoiseRemoveDlg() : CListedPage({26650, 12500, {40}}, PageTemplate()) {}
-CNoiseAddDlg::CNoiseAddDlg() : CListedPage({26629, 12510, {40}}, PageTemplate()) {}
 CEffectsBrowserDlg::CEffectsBrowserDlg() : CListedPage({26624, 12900, {40}}, PageTemplate()) {}
 CRotateAngleDlg::CRotateAngleDlg() : CListedPage({26628, 12800, {}}, PageTemplate()) {}
 CFlipDlg::CFlipDlg() : CListedPage({26647, 12850, {}}, PageTemplate()) {}
 CResizeDlg::CResizeDlg() : CListedPage({26627, 12600, {}}, PageTemplate()) {}
-CRedeyeDlg::CRedeyeDlg() : CListedPage({26621, 12300, {40, 48}}, PageTemplate()) {}
 CCropDlg::CCropDlg() : CListedPage({26623, 12700, {}}, PageTemplate()) {}
 CBubbleTextDlg::CBubbleTextDlg() : CListedPage({26651, 2900, {40}}, PageTemplate()) {}
 CUserDefinedConvolutionDlg::CUserDefinedConvolutionDlg()

@@ -5,6 +5,7 @@
 // that are.
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/filters/tab_filter_page.h"
@@ -27,10 +28,23 @@ class CListedPage : public CTabFilterPage {
   std::string GetDescription(int forHistory) override;
   int GetHelpId() override { return helpId; }
 
+  // A settings document of int parameters, in the order given.
+  using IntSetting = std::pair<const char*, int>;
+  static std::string IntDocument(const char* command, std::initializer_list<IntSetting> values);
+  // Offers a built-in preset named by string `nameId`.
+  static void AddDefaultPreset(IDefaultConfigListSet* set, UINT nameId, const std::string& text);
+
  protected:
   // Whether `format` is one the page is meant to take; a built page answers SupportsFormat
   // with it.
   int Listed(int format) const;
+  // Gives the page's CFancySlider `id` its caption (string `captionId`, 0 for none), range and
+  // value and builds its children; false when the page has no such slider.
+  bool SetUpSlider(UINT id, UINT captionId, int min, int max, int value);
+  // The value of slider `id`; `fallback` before the page's window exists.
+  int SliderValue(UINT id, int fallback) const;
+  // Sets slider `id` (held to its range); the value as held, or `value` without the slider.
+  int SetSliderValue(UINT id, int value);
   // The flags and options the page states when it becomes current.
   std::uint32_t infoFlags = 0;
   std::uint32_t infoOptions = 0;
@@ -47,26 +61,14 @@ class CListedPage : public CTabFilterPage {
     Class();                         \
   };
 
-// COLOR
-PICORA_LISTED_PAGE(CColorHSLDlg)
-PICORA_LISTED_PAGE(CColorRGBDlg)
-PICORA_LISTED_PAGE(CColorCastDlg)
-PICORA_LISTED_PAGE(CColorAutoDlg)
-// EXPOSURE: every page is built (exposure_auto_dlg.h, exposure_brightness_dlg.h,
-// exposure_levels_dlg.h, curves_dlg.h)
-// SHARPNESS
-PICORA_LISTED_PAGE(CSharpnessSimpleDlg)
-PICORA_LISTED_PAGE(CSharpnessUnsharpMaskDlg)
-PICORA_LISTED_PAGE(CSharpnessBlurDlg)
-// NOISE
-PICORA_LISTED_PAGE(CNoiseRemoveDlg)
-PICORA_LISTED_PAGE(CNoiseAddDlg)
-// EFFECTS, ROTATE, RESIZE, REDEYE, CROP, BUBBLETEXT
+// COLOR, EXPOSURE, SHARPNESS, NOISE and REDEYE: every page is built (colour_pages.h,
+// exposure_auto_dlg.h, exposure_brightness_dlg.h, exposure_levels_dlg.h, curves_dlg.h,
+// sharpness_pages.h, noise_pages.h, redeye_dlg.h)
+// EFFECTS, ROTATE, RESIZE, CROP, BUBBLETEXT
 PICORA_LISTED_PAGE(CEffectsBrowserDlg)
 PICORA_LISTED_PAGE(CRotateAngleDlg)
 PICORA_LISTED_PAGE(CFlipDlg)
 PICORA_LISTED_PAGE(CResizeDlg)
-PICORA_LISTED_PAGE(CRedeyeDlg)
 PICORA_LISTED_PAGE(CCropDlg)
 PICORA_LISTED_PAGE(CBubbleTextDlg)
 // USER_DEFINED and the edge effects of ARTISTIC

@@ -1,4 +1,4 @@
-#include "panes/rating_popup.h"
+#include "foundation/controls/rating_popup.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,0 +1,110 @@
+#pragma once
+// The Copy EXIF wizard: the direction page (4448) with its options dialog (4418), the fields
+// page (4449), the progress page (4450) and the finish page (4417) with the result lines.
+#include <vector>
+
+#include "batch/batch_progress.h"
+#include "ui/dialog.h"
+#include "ui/property_sheet.h"
+
+namespace batch {
+
+class BatchToolCopyExif;
+class CWizardSheet;
+
+class CCopyExifPage : public ui::PropertyPage {
+ public:
+  static constexpr UINT kHelpContext = 4700;
+  CCopyExifPage(ui::DialogTemplate t, BatchToolCopyExif& tool);
+  static const ui::MessageMap& PageMap();
+  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
+
+ protected:
+  void OnHelp();
+  BatchToolCopyExif& tool_;
+};
+
+class CCopyExifStartDialog : public CCopyExifPage {
+ public:
+  static constexpr UINT kTemplateId = 4448;
+  static constexpr UINT kFromExifRadio = 4443, kToExifRadio = 4444, kOptionsButton = 4287;
+  explicit CCopyExifStartDialog(BatchToolCopyExif& tool);
+  const ui::MessageMap& GetMessageMap() const override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+  LRESULT OnWizardNext() override;
+
+ private:
+  void OnOptions();
+};
+
+class CCopyExifOptionsDialog : public ui::Dialog {
+ public:
+  static constexpr UINT kTemplateId = 4418;
+  static constexpr UINT kSkipCheck = 4200, kAutoCloseCheck = 4201, kSaveCheck = 4078;
+  CCopyExifOptionsDialog(BatchToolCopyExif& tool, QWidget* parent);
+  const ui::MessageMap& GetMessageMap() const override;
+  void DoDataExchange(ui::DataExchange& dx) override;
+
+ private:
+  void OnHelp();
+  BatchToolCopyExif& tool_;
+};
+
+class CCopyExifFieldsDialog : public CCopyExifPage {
+ public:
+  static constexpr UINT kTemplateId = 4449;
+  static constexpr UINT kSourceList = 4442, kDestinationList = 4445;
+  static constexpr UINT kReplaceRadio = 4335, kAppendRadio = 4334;
+  static constexpr UINT kSourceLabel = 4446, kDestinationLabel = 4447;
+  explicit CCopyExifFieldsDialog(BatchToolCopyExif& tool);
+  const ui::MessageMap& GetMessageMap() const override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+
+  // The ids beside the lists, in list order.
+  const std::vector<int>& SourceIds() const { return sourceIds_; }
+  const std::vector<int>& DestinationIds() const { return destinationIds_; }
+  // Selects the entry of `id` in a list and runs its selection step; false when absent.
+  bool SelectSource(int id);
+  bool SelectDestination(int id);
+
+ private:
+  void OnSourceChanged();
+  void OnDestinationChanged();
+  std::vector<int> sourceIds_;
+  std::vector<int> destinationIds_;
+};
+
+class CCopyExifProgressDialog : public CCopyExifPage {
+ public:
+  static constexpr UINT kTemplateId = 4450;
+  static constexpr UINT kBar = 4241, kStatus = 4328, kFromLabel = 4329, kToLabel = 4330;
+  explicit CCopyExifProgressDialog(BatchToolCopyExif& tool);
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  bool OnQueryCancel() override { return progress_.QueryCancel(); }
+  bool IsRunning() const { return progress_.IsRunning(); }
+  BatchRun* Run() const { return progress_.Run(); }
+  void StopRun() { progress_.Stop(); }
+
+ private:
+  void StartRun();
+  BatchProgress progress_;
+};
+
+class CCopyExifFinishDialog : public CCopyExifPage {
+ public:
+  static constexpr UINT kTemplateId = 4417;
+  static constexpr UINT kLinesEdit = 4251;
+  explicit CCopyExifFinishDialog(BatchToolCopyExif& tool);
+  bool OnSetActive() override;
+};
+
+// Tests see the running sheet (null when none runs).
+CWizardSheet* RunningCopyExifSheet();
+
+// String 4195 ("processing file %d of %d") with the numbers.
+std::string FormatProcessingFile(int number, int count);
+
+}  // namespace batch

@@ -1,0 +1,387 @@
+#include "batch/set_exif_wizard.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QFont>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QVariant>
+#include <atomic>
+#include <cstring>
+
+#include "batch/batch_run.h"
+#include "batch/copy_exif_wizard.h"
+#include "batch/resize_wizard.h"
+#include "batch/set_exif_tool.h"
+#include "platform/datetime.h"
+#include "resources/strings.h"
+#include "ui/controls/date_time.h"
+#include "ui/data_exchange.h"
+#include "ui/help.h"
+#include "ui/message_box.h"
+
+namespace batch {
+
+namespace {
+
+constexpr UINT kCaption = 4200;
+constexpr UINT kValuesTitle = 4201, kValuesSubTitle = 4202;
+constexpr UINT kProgressCaption = 27410, kProgressTitle = 4207, kProgressSubTitle = 27412;
+constexpr UINT kFinishTitle = 4204, kFinishSubTitle = 4205;
+constexpr UINT kStringMultiple = 4206, kStringFinish = 4171;
+constexpr UINT kStringReplaceQuestion = 27420, kStringBadNumber = 27421, kStringBadDate = 27422;
+constexpr const char* kDateTimeFormat = "yyyy/MM/dd HH:mm:ss";
+
+// The labels of the entries, in entry order.
+constexpr const char* kNames[kSetExifFieldCount] = {
+    "修改日期時間", "原始日期時間", "數位化日期時間", "像素 X 尺寸", "像素 Y 尺寸", "型號",
+    "製造商",       "圖像描述",     "作者",           "版權",        "使用者註解",
+};
+
+CWizardSheet* g_running = nullptr;
+
+std::string Text(UINT id) {
+  return resources::LoadString(id);
+}
+
+std::string FormatName(UINT id, int entry) {
+  std::string out = Text(id);
+  const std::size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, kNames[entry]);
+  return out;
+}
+
+ui::DialogTemplate ValuesTemplate(const BatchToolSetExif& tool) {
+  using namespace ui::tpl;
+  ui::DialogTemplate t = Template(CSetExifValuesDialog::kTemplateId);
+  for (int i = 0; i < kSetExifFieldCount; ++i) {
+    const SetExifField& entry = tool.Fields[std::size_t(i)];
+    if (entry.Kind == SetExifKind::kDate)
+      t.Row(Label(std::string(kNames[i]) + ":").Chars(14),
+            DateTime(entry.Control, ui::DTS_SHORTDATEFORMAT | ui::DTS_SHOWNONE).Chars(24),
+            Stretch());
+    else
+      t.Row(Label(std::string(kNames[i]) + ":").Chars(14),
+            Edit(entry.Control).Chars(entry.IsNumber ? 10 : 40), Stretch());
+  }
+  t.Row(Check(CSetExifValuesDialog::kAutoCloseCheck, "完成後自動關閉(&C)"));
+  return t;
+}
+
+constexpr ProgressControls kProgressControls{CSetExifProgressDialog::kBar, 0, 0, 0};
+
+// Tells the page when a date picker (or its box) takes the focus.
+class FocusWatch : public QObject {
+ public:
+  FocusWatch(CSetExifValuesDialog& page, QObject* parent) : QObject(parent), page_(page) {}
+  void Watch(QWidget* widget, int entry) {
+    if (!widget) return;
+    widget->installEventFilter(this);
+    widget->setProperty("setExifEntry", entry);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      const QVariant entry = watched->property("setExifEntry");
+      if (entry.isValid()) page_.OnFieldFocus(entry.toInt());
+    }
+    return false;
+  }
+
+ private:
+  CSetExifValuesDialog& page_;
+};
+
+ui::DateTimeCtrl* Picker(ui::Dialog& page, UINT id) {
+  return dynamic_cast<ui::DateTimeCtrl*>(page.GetDlgItem(id));
+}
+
+}  // namespace
+
+CWizardSheet* RunningSetExifSheet() {
+  return g_running;
+}
+
+// ---------------------------------------------------------------- page base
+
+CSetExifPage::CSetExifPage(ui::DialogTemplate t, UINT captionId, BatchToolSetExif& tool)
+    : ui::PropertyPage(std::move(t), Text(captionId)), tool_(tool) {}
+
+const ui::MessageMap& CSetExifPage::PageMap() {
+  static const auto map = ui::MessageMap::For<CSetExifPage>(ui::Dialog::BaseMap())
+                              .Command(ui::ID_HELP, &CSetExifPage::OnHelp);
+  return map;
+}
+
+void CSetExifPage::OnHelp() {
+  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
+}
+
+// ---------------------------------------------------------------- page 1: values
+
+CSetExifValuesDialog::CSetExifValuesDialog(BatchToolSetExif& tool)
+    : CSetExifPage(ValuesTemplate(tool), kCaption, tool) {
+  SetHeaderTitle(Text(kValuesTitle));
+  SetHeaderSubTitle(Text(kValuesSubTitle));
+  tool_.ResetFields();
+}
+
+CSetExifValuesDialog::~CSetExifValuesDialog() = default;
+
+const ui::MessageMap& CSetExifValuesDialog::GetMessageMap() const {
+  static const auto map = ui::MessageMap::For<CSetExifValuesDialog>(PageMap()).NotifyRange(
+      4335, 4343, ui::EN_SETFOCUS, &CSetExifValuesDialog::OnEditFocus);
+  return map;
+}
+
+bool CSetExifValuesDialog::OnInitDialog() {
+  CSetExifPage::OnInitDialog();
+  auto* watch = new FocusWatch(*this, nullptr);
+  focusWatch_.reset(watch);
+  SYSTEMTIME lower{}, upper{};
+  lower.wYear = 1900, lower.wMonth = 1, lower.wDay = 1;
+  upper.wYear = 9999, upper.wMonth = 12, upper.wDay = 31, upper.wHour = 23, upper.wMinute = 59,
+  upper.wSecond = 59;
+  for (int i = 0; i < kSetExifFieldCount; ++i) {
+    const SetExifField& entry = tool_.Fields[std::size_t(i)];
+    if (entry.Kind != SetExifKind::kDate) continue;
+    if (ui::DateTimeCtrl* picker = Picker(*this, entry.Control)) {
+      picker->SetRange(&lower, &upper);
+      watch->Watch(picker->editor(), i);
+      watch->Watch(picker->noneBox(), i);
+    }
+  }
+  return true;
+}
+
+void CSetExifValuesDialog::DoDataExchange(ui::DataExchange& dx) {
+  dx.Check(kAutoCloseCheck, tool_.AutoClose);
+}
+
+void CSetExifValuesDialog::SetItalic(int entry, bool italic) {
+  if (QWidget* control = GetDlgItem(tool_.Fields[std::size_t(entry)].Control)) {
+    QFont font = control->font();
+    font.setItalic(italic);
+    control->setFont(font);
+  }
+}
+
+void CSetExifValuesDialog::ShowMultipleDate(int entry) {
+  ui::DateTimeCtrl* picker = Picker(*this, tool_.Fields[std::size_t(entry)].Control);
+  if (!picker) return;
+  picker->SetTime(nullptr);
+  picker->SetFormat("'" + Text(kStringMultiple) + " '");
+  SetItalic(entry, true);
+}
+
+void CSetExifValuesDialog::ShowEntry(int entry) {
+  const SetExifField& field = tool_.Fields[std::size_t(entry)];
+  if (field.Kind == SetExifKind::kDate) {
+    ui::DateTimeCtrl* picker = Picker(*this, field.Control);
+    if (!picker) return;
+    if (field.MultipleValues && !field.Changed) {
+      ShowMultipleDate(entry);
+      return;
+    }
+    picker->SetFormat(kDateTimeFormat);
+    picker->SetTime(field.Time.wYear != 0 ? &field.Time : nullptr);
+    SetItalic(entry, false);
+    return;
+  }
+  SetDlgItemText(field.Control, field.IsNumber && field.Text == "0" ? std::string() : field.Text);
+  SetItalic(entry, field.MultipleValues && !field.Changed);
+}
+
+bool CSetExifValuesDialog::OnSetActive() {
+  CSetExifPage::OnSetActive();
+  if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(ui::PSWIZB_NEXT);
+  tool_.ReadValues(Text(kStringMultiple));
+  for (int i = 0; i < kSetExifFieldCount; ++i) ShowEntry(i);
+  return true;
+}
+
+void CSetExifValuesDialog::OnEditFocus(UINT id) {
+  for (int i = 0; i < kSetExifFieldCount; ++i)
+    if (tool_.Fields[std::size_t(i)].Control == id) OnFieldFocus(i);
+}
+
+void CSetExifValuesDialog::OnFieldFocus(int entry) {
+  SetExifField& field = tool_.Fields[std::size_t(entry)];
+  if (!field.MultipleValues || field.Changed || asking_) return;
+  asking_ = true;
+  if (field.Kind != SetExifKind::kDate) SetDlgItemText(field.Control, Text(kStringMultiple));
+  const int answer = ui::MessageBox(this, FormatName(kStringReplaceQuestion, entry), Text(kCaption),
+                                    ui::MB_YESNO | ui::MB_ICONQUESTION);
+  QWidget* control = GetDlgItem(field.Control);
+  if (answer != ui::IDYES) {
+    if (ui::PropertySheet* sheet = GetSheet())
+      if (QPushButton* next = sheet->GetButton(ui::ID_WIZNEXT)) next->setFocus();
+    if (field.Kind == SetExifKind::kDate)
+      ShowMultipleDate(entry);
+    else
+      SetDlgItemText(field.Control, field.Text);
+    asking_ = false;
+    return;
+  }
+  field.Changed = true;
+  if (field.Kind == SetExifKind::kDate) {
+    SYSTEMTIME now{};
+    platform::GetLocalTime(&now);
+    now.wMilliseconds = 0;
+    if (ui::DateTimeCtrl* picker = Picker(*this, field.Control)) {
+      picker->SetFormat(kDateTimeFormat);
+      picker->SetTime(&now);
+    }
+  } else {
+    SetDlgItemText(field.Control, std::string());
+  }
+  SetItalic(entry, false);
+  QPointer<QWidget> target(control);
+  QMetaObject::invokeMethod(
+      this,
+      [target] {
+        if (target) target->setFocus();
+      },
+      Qt::QueuedConnection);
+  asking_ = false;
+}
+
+bool CSetExifValuesDialog::OnKillActive() {
+  if (!CSetExifPage::OnKillActive()) return false;
+  for (SetExifField& field : tool_.Fields) {
+    if (field.Kind == SetExifKind::kDate) {
+      SYSTEMTIME picked{};
+      ui::DateTimeCtrl* picker = Picker(*this, field.Control);
+      if (!picker) continue;
+      if (picker->GetTime(picked) != ui::GDT_VALID) picked = SYSTEMTIME{};
+      picked.wMilliseconds = 0;
+      picked.wDayOfWeek = 0;
+      SYSTEMTIME held = field.Time;
+      held.wMilliseconds = 0;
+      held.wDayOfWeek = 0;
+      const bool differs = std::memcmp(&picked, &held, sizeof picked) != 0;
+      if (field.Changed || (differs && !field.MultipleValues)) {
+        field.Changed = true;
+        field.Time = picked;
+      }
+      continue;
+    }
+    const std::string text = GetDlgItemText(field.Control);
+    bool differs = text != field.Text;
+    // A number shown empty because the files hold 0 is unchanged while it stays empty.
+    if (field.IsNumber && field.Text == "0" && text.empty()) differs = false;
+    if (field.MultipleValues && !field.Changed) differs = false;
+    if (field.Changed || differs) {
+      field.Changed = true;
+      field.Text = text;
+    }
+    // An emptied number box has nothing to write.
+    if (field.IsNumber && text.empty()) field.Changed = false;
+  }
+  // A value that cannot be written keeps the user here; nothing is written.
+  const int bad = tool_.FindInvalidField();
+  if (bad >= 0) {
+    const bool date = tool_.Fields[std::size_t(bad)].Kind == SetExifKind::kDate;
+    ui::MessageBox(this, FormatName(date ? kStringBadDate : kStringBadNumber, bad), Text(kCaption),
+                   ui::MB_OK | ui::MB_ICONWARNING);
+    if (QWidget* control = GetDlgItem(tool_.Fields[std::size_t(bad)].Control)) control->setFocus();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- page 2: progress
+
+CSetExifProgressDialog::CSetExifProgressDialog(BatchToolSetExif& tool)
+    : CSetExifPage(
+          [] {
+            using namespace ui::tpl;
+            return Template(kTemplateId)
+                .Row(Label("", kStatus).Chars(50))
+                .Row(Progress(kBar))
+                .Row(Stretch());
+          }(),
+          kProgressCaption, tool),
+      progress_(*this, tool, kProgressControls) {
+  SetHeaderTitle(Text(kProgressTitle));
+  SetHeaderSubTitle(Text(kProgressSubTitle));
+}
+
+bool CSetExifProgressDialog::OnInitDialog() {
+  CSetExifPage::OnInitDialog();
+  progress_.InitControls();
+  return true;
+}
+
+bool CSetExifProgressDialog::OnSetActive() {
+  progress_.Activate(kStringFinish, [this] { StartRun(); });
+  CSetExifPage::OnSetActive();
+  SetDlgItemText(kStatus, FormatProcessingFile(1, tool_.GetItemCount()));
+  return true;
+}
+
+void CSetExifProgressDialog::StartRun() {
+  tool_.PrepareRun();
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  QPointer<CSetExifProgressDialog> self(this);
+  BatchProgress::RunPlan plan;
+  // Metadata writes are small: one worker, file by file, in selection order.
+  plan.workers = 1;
+  plan.task = [this, stopped, self](int index, BatchRun& run) {
+    if (index == 0 && !tool_.ConfirmReadOnly(&run)) {
+      *stopped = true;
+      run.Cancel();
+      return;
+    }
+    const int count = tool_.GetItemCount();
+    run.Post([self, index, count] {
+      if (self) self->SetDlgItemText(kStatus, FormatProcessingFile(index + 1, count));
+    });
+    tool_.SetValues(index, &run);
+  };
+  plan.autoClose = [this] { return tool_.AutoClose != 0 || tool_.Aborted; };
+  plan.endsAfterCancel = [stopped] { return stopped->load(); };
+  progress_.Start(std::move(plan));
+}
+
+// ---------------------------------------------------------------- page 3: finish
+
+CSetExifFinishDialog::CSetExifFinishDialog(BatchToolSetExif& tool)
+    : CSetExifPage(FinishPageTemplate(kTemplateId, kLinesEdit), kCaption, tool) {
+  SetHeaderTitle(Text(kFinishTitle));
+  SetHeaderSubTitle(Text(kFinishSubTitle));
+}
+
+bool CSetExifFinishDialog::OnSetActive() {
+  CSetExifPage::OnSetActive();
+  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
+  return true;
+}
+
+// ---------------------------------------------------------------- the tool's wizard
+
+bool BatchToolSetExif::RunWizard(const std::string& keyPath, const std::string& /*defaultFolder*/,
+                                 const CDirRefTable* items, QWidget* owner) {
+  SetItems(items);
+  ReadSettings(keyPath);
+  CWizardSheet sheet(kCaption, owner);
+  CSetExifValuesDialog values(*this);
+  CSetExifProgressDialog progress(*this);
+  CSetExifFinishDialog finish(*this);
+  sheet.AddPage(&values);
+  sheet.AddPage(&progress);
+  sheet.AddPage(&finish);
+  CWizardSheet* previous = g_running;
+  g_running = &sheet;
+  const int result = sheet.DoModal();
+  progress.StopRun();
+  StartPendingScans();
+  g_running = previous;
+  const bool finished = result == int(ui::ID_WIZFINISH);
+  // The tool has no save-settings box: its one setting is kept after every Finish.
+  if (finished) WriteSettings();
+  return finished;
+}
+
+}  // namespace batch
