@@ -85,23 +85,28 @@ class ComparatorExposure : public ComparatorWindow {
     }
     ASSERT_TRUE(Convert(args + "+append -type TrueColor '" + (folder / name).string() + "'"));
   }
-  // The colour the pane's view shows in the middle of stripe k.
-  static QColor Stripe(CImageComparator* c, int pane, int k) {
-    viewer::CCImageView* view = c->GetImageBar()->GetPane(pane)->GetView();
-    const QImage shot = view->grab().toImage();
+  // What the pane's view shows; a grab renders the whole view, so it is taken once per pane.
+  static QImage Shot(CImageComparator* c, int pane) {
+    return c->GetImageBar()->GetPane(pane)->GetView()->grab().toImage();
+  }
+  // The colour a shot shows in the middle of stripe k.
+  static QColor StripeIn(const QImage& shot, int k) {
     return shot.pixelColor((2 * k + 1) * shot.width() / (2 * kStripeCount), shot.height() / 2);
   }
+  static QColor Stripe(CImageComparator* c, int pane, int k) { return StripeIn(Shot(c, pane), k); }
   // What every pane shows for each stripe: the stripe's grey, or a mark colour.
   static void ExpectStripes(CImageComparator* c, const std::vector<QColor>& expected) {
-    for (int pane = 0; pane < c->GetLayoutCount(); ++pane)
+    for (int pane = 0; pane < c->GetLayoutCount(); ++pane) {
+      const QImage shot = Shot(c, pane);
       for (int k = 0; k < kStripeCount; ++k) {
         SCOPED_TRACE(testing::Message() << "pane " << pane << " stripe " << kStripes[k]);
-        const QColor shown = Stripe(c, pane, k);
+        const QColor shown = StripeIn(shot, k);
         EXPECT_TRUE(std::abs(shown.red() - expected[k].red()) <= 1 &&
                     std::abs(shown.green() - expected[k].green()) <= 1 &&
                     std::abs(shown.blue() - expected[k].blue()) <= 1)
             << shown.name().toStdString() << " for " << expected[k].name().toStdString();
       }
+    }
   }
   static std::vector<QColor> Greys() {
     std::vector<QColor> greys;
@@ -135,8 +140,7 @@ class ComparatorExposure : public ComparatorWindow {
   }
 };
 
-// Disabled: runs past the two-minute test limit in the full suite; to be made faster.
-TEST_F(ComparatorExposure, DISABLED_ClippedStripesTurnGreenAndRedInEveryPaneAndTheThresholdsStay) {
+TEST_F(ComparatorExposure, ClippedStripesTurnGreenAndRedInEveryPaneAndTheThresholdsStay) {
   MakeStripes("s1.png");
   MakeStripes("s2.png");
   OpenOn(2);
@@ -247,6 +251,13 @@ void Key(QWidget* w, Qt::Key key) {
   QApplication::processEvents();
 }
 
+// A picture narrower than the least frame width gets a frame of that width, borders and all;
+// the height follows the picture.
+void ExpectNarrowFrame(QWidget* frame, int clientHeight) {
+  EXPECT_EQ(frame->frameGeometry().width(), 200);
+  EXPECT_EQ(frame->height(), clientHeight);
+}
+
 class ComparatorMiniViewer : public ComparatorWindow {
  protected:
   void TearDown() override {
@@ -279,8 +290,7 @@ class ComparatorMiniViewer : public ComparatorWindow {
   }
 };
 
-// Disabled: on the headless display the frame comes out 196 wide, not the 200 it is held to.
-TEST_F(ComparatorMiniViewer, DISABLED_PagesZoomAndFullScreenWhileTheComparatorWaits) {
+TEST_F(ComparatorMiniViewer, PagesZoomAndFullScreenWhileTheComparatorWaits) {
   MakePicture("a.jpg", 64, 48, "#808080", nullptr);
   MakePages();
   OpenOn(2);
@@ -305,13 +315,13 @@ TEST_F(ComparatorMiniViewer, DISABLED_PagesZoomAndFullScreenWhileTheComparatorWa
   EXPECT_EQ(window->GetIndex(), 0);
   EXPECT_EQ(window->GetPage(), 0);
   // The frame fits the first page (80 x 60) under the 30-pixel tool bar.
-  EXPECT_EQ(frame->size(), QSize(200, 60 + viewer::kMiniViewerToolBarHeight));
+  ExpectNarrowFrame(frame, 60 + viewer::kMiniViewerToolBarHeight);
 
   // Pages: Page Down, then the tool bar's next page; past the last nothing happens.
   Key(frame, Qt::Key_PageDown);
   EXPECT_EQ(window->GetPage(), 1);
   EXPECT_NE(Title(frame).find(" [2/3]"), std::string::npos) << Title(frame);
-  EXPECT_EQ(frame->size(), QSize(200, 50 + viewer::kMiniViewerToolBarHeight));
+  ExpectNarrowFrame(frame, 50 + viewer::kMiniViewerToolBarHeight);
   ASSERT_TRUE(ui::ExecuteCommand(frame, viewer::MV_NEXT_PAGE));
   EXPECT_EQ(window->GetPage(), 2);
   EXPECT_FALSE(ButtonEnabled(frame, viewer::MV_NEXT_PAGE));
@@ -325,7 +335,7 @@ TEST_F(ComparatorMiniViewer, DISABLED_PagesZoomAndFullScreenWhileTheComparatorWa
   Key(frame, Qt::Key_Plus);
   EXPECT_EQ(window->GetZoomPercent(), 150);
   EXPECT_NE(Title(frame).find("@ 150%"), std::string::npos) << Title(frame);
-  EXPECT_EQ(frame->size(), QSize(200, 75 + viewer::kMiniViewerToolBarHeight));
+  ExpectNarrowFrame(frame, 75 + viewer::kMiniViewerToolBarHeight);
   Key(frame, Qt::Key_8);
   EXPECT_EQ(window->GetZoomPercent(), 100);
   ASSERT_TRUE(ui::ExecuteCommand(frame, viewer::MV_ZOOM_IN));
@@ -350,7 +360,7 @@ TEST_F(ComparatorMiniViewer, DISABLED_PagesZoomAndFullScreenWhileTheComparatorWa
   Key(frame, Qt::Key_F);
   Key(frame, Qt::Key_Plus);
   Key(frame, Qt::Key_F);
-  EXPECT_EQ(frame->size(), QSize(200, 75 + viewer::kMiniViewerToolBarHeight));
+  ExpectNarrowFrame(frame, 75 + viewer::kMiniViewerToolBarHeight);
 
   // Esc closes it, and the comparator takes input again.
   QPointer<CMiniViewerFrame> guard = frame;
