@@ -3,7 +3,9 @@
 // presets, stored values out of range, the centre point; the edge pages' seeds, directions and
 // kernels; the user-defined kernel page with hostile kernel texts and grey pictures; the
 // effects browser opening groups and applying settings-free effects; the credits window.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "editor/tools/point_select_tool.h"
 #include "filter_pages_fixture.h"
 #include "foundation/controls/angle_control.h"
+#include "foundation/controls/color_picker.h"
 #include "imaging/colour/adjust.h"
 #include "imaging/colour/filters.h"
 #include "imaging/effects/artistic.h"
@@ -379,6 +382,40 @@ TEST_F(EffectPagesTest, WindRepeatsItsSeedAndBlowsBothWaysAsMirrorImages) {
   const std::unique_ptr<imaging::Dib> back(imaging::FlipDib(westOfMirror.get(), 1, 0));
   EXPECT_LE(LargestDifference(*east, *back), 2);
   EXPECT_NE(RowBytes(*east), RowBytes(*image));
+}
+
+TEST_F(EffectPagesTest, WindColourBoxesAndSeedControls) {
+  imaging::Dib* image = Plasma(64, 48);
+  auto* wind = OpenTab<CWindDlg>("ARTISTIC", 11);
+  ASSERT_NE(wind, nullptr);
+  const CEdgeStreakPage::Ids& ids = wind->GetIds();
+  auto* box = qobject_cast<QAbstractButton*>(wind->GetDlgItem(ids.colourCheck));
+  auto* picker = dynamic_cast<foundation::ColorPicker*>(wind->GetDlgItem(ids.colourPicker));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->IsPickerEnabled());
+  box->click();
+  // The picker is off but keeps its colour, which is still written.
+  EXPECT_EQ(wind->GetValues().useImageColour, 1);
+  EXPECT_FALSE(picker->IsPickerEnabled());
+  const std::string text = Serialized(wind);
+  EXPECT_NE(text.find("<int id=\"WindColor\">16777215</int>"), std::string::npos);
+  EXPECT_NE(text.find("<int id=\"UseOriginalWindColor\">1</int>"), std::string::npos);
+
+  auto* seedButton = qobject_cast<QAbstractButton*>(wind->GetDlgItem(ids.seedButton));
+  ASSERT_NE(seedButton, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    seedButton->click();
+    EXPECT_GE(wind->GetValues().seed, 0);
+    EXPECT_LE(wind->GetValues().seed, 999);
+    EXPECT_EQ(wind->GetDlgItemText(ids.seedEdit), std::to_string(wind->GetValues().seed));
+  }
+  auto* seedEdit = wind->GetDlgItem<ui::Edit>(ids.seedEdit);
+  ASSERT_NE(seedEdit, nullptr);
+  seedEdit->lineEdit()->selectAll();
+  QTest::keyClicks(seedEdit->lineEdit(), "42");
+  EXPECT_EQ(wind->GetValues().seed, 42);
+  EXPECT_NE(Run(wind, image), nullptr);
 }
 
 TEST_F(EffectPagesTest, EachDirectionDialReportsToItsOwnPage) {

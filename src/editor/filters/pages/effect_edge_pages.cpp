@@ -30,6 +30,9 @@ constexpr UINT kIdsFurColour = 28176;
 constexpr UINT kIdsEdgeColour = 28177;
 constexpr UINT kIdsDirection = 28178;
 constexpr UINT kIdsBackground = 26833;
+// The span of the wind and furry-edges pages' own control ids.
+constexpr UINT kFirstControlId = 26300;
+constexpr UINT kLastControlId = 26506;
 
 int NumberOf(const std::string& text) {
   int value = 0;
@@ -123,16 +126,11 @@ const ui::MessageMap& CEdgeStreakPage::BaseMap() {
           .Message(foundation::WM_ANGLE_CHANGED, &P::OnAngleChanged)
           .Message(foundation::WM_COLORPICKER_CHANGED, &P::OnPickerChanged)
           .Notify(CAngleCtrlWrapper::kAngleEdit, ui::EN_CHANGE, &P::OnAngleEdit)
-          // Both pages' check boxes: wind 26300, 26506; furry edges 26487, 26488.
-          .CommandRange(26300, 26300, &P::OnCheck)
-          .CommandRange(26506, 26506, &P::OnCheck)
-          .CommandRange(26487, 26488, &P::OnCheck)
-          .NotifyRange(26474, 26474, ui::CBN_SELCHANGE, &P::OnCheck)
-          .NotifyRange(26482, 26482, ui::CBN_SELCHANGE, &P::OnCheck)
-          .CommandRange(26476, 26476, &P::OnCheck)
-          .CommandRange(26485, 26485, &P::OnCheck)
-          .NotifyRange(26478, 26478, ui::EN_CHANGE, &P::OnCheck)
-          .NotifyRange(26486, 26486, ui::EN_CHANGE, &P::OnCheck);
+          // The ids of both pages' boxes, lists and seed controls lie in these spans;
+          // OnControl answers this page's own.
+          .CommandRange(kFirstControlId, kLastControlId, &P::OnControl)
+          .NotifyRange(kFirstControlId, kLastControlId, ui::CBN_SELCHANGE, &P::OnControl)
+          .NotifyRange(kFirstControlId, kLastControlId, ui::EN_CHANGE, &P::OnControl);
   return map;
 }
 
@@ -240,7 +238,7 @@ void CEdgeStreakPage::OnPickerChanged(WPARAM, LPARAM) {
   SettingsChanged();
 }
 
-void CEdgeStreakPage::OnCheck(UINT id) {
+void CEdgeStreakPage::OnControl(UINT id) {
   if (showing) return;
   if (id == ids.backgroundCheck || id == ids.colourCheck) {
     values.useImageBackground = IsDlgButtonChecked(ids.backgroundCheck);

@@ -68,7 +68,7 @@ class CEdgeStreakPage : public CListedPage {
   LRESULT OnAngleChanged(WPARAM, LPARAM lParam);
   void OnAngleEdit();
   void OnPickerChanged(WPARAM, LPARAM);
-  void OnCheck(UINT id);
+  void OnControl(UINT id);
   void OnKernelChosen();
   void OnSeedButton();
   void OnSeedEdit();
