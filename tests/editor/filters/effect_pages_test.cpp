@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTimer>
 #include <functional>
 
@@ -428,8 +429,19 @@ TEST_F(EffectPagesTest, EachDirectionDialReportsToItsOwnPage) {
   ASSERT_NE(wind, nullptr);
   foundation::AngleControl* dial = wind->GetAngleWrapper().GetDial();
   ASSERT_NE(dial, nullptr);
-  dial->SendMessage(foundation::WM_ANGLE_SETANGLE, 0, 270);
-  // The dial's own report: whole degrees in lParam.
+  // The user drags the wind page's dial straight up: its report is whole degrees.
+  ASSERT_TRUE(dial->isVisible());
+  const int r = foundation::AngleControl::GeometryFor(dial->width(), dial->height()).r;
+  const QPoint up(r, r - r / 2 - 1);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(up), dial->mapToGlobal(QPointF(up)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(dial, &e);
+  }
+  EXPECT_EQ(wind->GetValues().angle, 90);
+  EXPECT_EQ(wind->GetDlgItemText(CAngleCtrlWrapper::kAngleEdit), "90");
+  // Its report as the dial sends it: whole degrees in lParam.
   wind->SendMessage(foundation::WM_ANGLE_CHANGED, 0, 270);
   EXPECT_EQ(wind->GetValues().angle, 270);
   EXPECT_EQ(wind->GetDlgItemText(CAngleCtrlWrapper::kAngleEdit), "270");
