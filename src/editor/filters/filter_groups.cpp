@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "editor/catalogue/filter_catalogue.h"
+#include "editor/manager/filter_cb.h"
 #include "editor/manager/filter_group_table.h"
 
 namespace editor {
@@ -32,8 +34,8 @@ CNoiseDlg::CNoiseDlg(int format) : CTabFilterSheet("Noise") {
   AdmitPage(&add, format);
 }
 
-CEffectsBrowserDlgParent::CEffectsBrowserDlgParent(int format, IFilterCB* /*editor*/)
-    : CTabFilterSheet("Effects") {
+CEffectsBrowserDlgParent::CEffectsBrowserDlgParent(int format, IFilterCB* editor)
+    : CTabFilterSheet("Effects"), effects(editor) {
   AdmitPage(&effects, format);
 }
 
@@ -58,23 +60,42 @@ CBubbleTextDlgParent::CBubbleTextDlgParent(int format) : CTabFilterSheet("Add Te
   AdmitPage(&bubble, format);
 }
 
-CDistortDlg::CDistortDlg(int /*format*/) : CTabFilterSheet("Distort") {}
+CDistortDlg::CDistortDlg(int format) : CTabFilterSheet("Distort"), pages(MakeDistortPages()) {
+  for (auto& page : pages) AdmitPage(page.get(), format);
+}
 
 CArtisticDlg::CArtisticDlg(int format, IFilterCB* editor) : CTabFilterSheet("Artistic") {
   callback_ = editor;
-  for (CTabFilterPage* page :
-       {static_cast<CTabFilterPage*>(&coloredEdges), static_cast<CTabFilterPage*>(&furryEdges),
-        static_cast<CTabFilterPage*>(&wind)})
-    AdmitPage(page, format);
+  auto slider = [this](int code) -> CTabFilterPage* {
+    pages.push_back(MakeSliderPage(code));
+    return pages.back().get();
+  };
+  const std::vector<CTabFilterPage*> order = {
+      slider(kEffectBlinds),         slider(kEffectContours),
+      slider(kEffectSmudge),         &coloredEdges,
+      slider(kEffectEmboss),         &furryEdges,
+      slider(kEffectOilPaint),       slider(kEffectPixelExplosion),
+      slider(kEffectDiffuseTiles),   slider(kEffectSheetMetal),
+      slider(kEffectTopographicMap), &wind};
+  // Only the effects the editor's catalogue lists are offered; without a catalogue (a host
+  // other than the editor) every page that takes the format is.
+  FilterCatalogue* catalogue = editor ? editor->GetFilterCatalogue() : nullptr;
+  for (CTabFilterPage* page : order)
+    if (!catalogue || catalogue->FindPage(page->GetDescription(0))) AdmitPage(page, format);
 }
 
 CUserDefinedDlg::CUserDefinedDlg(int format) : CTabFilterSheet("UserDefined") {
   AdmitPage(&convolution, format);
 }
 
-CEffectsColorDlg::CEffectsColorDlg(int /*format*/) : CTabFilterSheet("Effects Color") {}
+CEffectsColorDlg::CEffectsColorDlg(int format)
+    : CTabFilterSheet("Effects Color"), pages(MakeEffectsColorPages()) {
+  for (auto& page : pages) AdmitPage(page.get(), format);
+}
 
-CLightDlg::CLightDlg(int /*format*/) : CTabFilterSheet("Light") {}
+CLightDlg::CLightDlg(int format) : CTabFilterSheet("Light"), pages(MakeLightPages()) {
+  for (auto& page : pages) AdmitPage(page.get(), format);
+}
 
 namespace {
 

@@ -2,7 +2,10 @@
 // The fifteen filter groups the editor opens by factory key: thin sheets whose constructors
 // build their pages and admit those that take the image's DibPixelFormat.
 #include "editor/filters/pages/colour_pages.h"
+#include "editor/filters/pages/convolution_dlg.h"
 #include "editor/filters/pages/curves_dlg.h"
+#include "editor/filters/pages/effect_edge_pages.h"
+#include "editor/filters/pages/effects_browser_dlg.h"
 #include "editor/filters/pages/exposure_auto_dlg.h"
 #include "editor/filters/pages/exposure_brightness_dlg.h"
 #include "editor/filters/pages/exposure_levels_dlg.h"
@@ -10,6 +13,7 @@
 #include "editor/filters/pages/page_classes.h"
 #include "editor/filters/pages/redeye_dlg.h"
 #include "editor/filters/pages/sharpness_pages.h"
+#include "editor/filters/pages/slider_pages.h"
 #include "editor/filters/tab_filter_sheet.h"
 
 namespace editor {
@@ -115,6 +119,9 @@ class CBubbleTextDlgParent : public CTabFilterSheet {
 class CDistortDlg : public CTabFilterSheet {
  public:
   explicit CDistortDlg(int format);
+
+ private:
+  SliderPageList pages;
 };
 
 class CArtisticDlg : public CTabFilterSheet {
@@ -123,6 +130,7 @@ class CArtisticDlg : public CTabFilterSheet {
   CArtisticDlg(int format, IFilterCB* editor);
 
  private:
+  SliderPageList pages;
   CColoredEdgesDlg coloredEdges;
   CFurryEdgesDlg furryEdges;
   CWindDlg wind;
@@ -139,11 +147,17 @@ class CUserDefinedDlg : public CTabFilterSheet {
 class CEffectsColorDlg : public CTabFilterSheet {
  public:
   explicit CEffectsColorDlg(int format);
+
+ private:
+  SliderPageList pages;
 };
 
 class CLightDlg : public CTabFilterSheet {
  public:
   explicit CLightDlg(int format);
+
+ private:
+  SliderPageList pages;
 };
 
 // Puts the fifteen groups into `table` under their factory keys.

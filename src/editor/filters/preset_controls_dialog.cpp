@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/document/settings_blob.h"
+#include "editor/filters/credits_dlg.h"
 #include "editor/filters/tab_filter_page.h"
 #include "platform/registry.h"
 #include "platform/text_case.h"
@@ -69,12 +70,20 @@ void CPresetNameDlg::TakeName() {
 
 void CPresetNameDlg::OnOK() {
   TakeName();
+  ShowCreditsOnPassPhrase();
   EndDialog(ui::IDOK);
 }
 
 void CPresetNameDlg::OnCancel() {
   TakeName();
+  ShowCreditsOnPassPhrase();
   EndDialog(ui::IDCANCEL);
+}
+
+void CPresetNameDlg::ShowCreditsOnPassPhrase() {
+  if (name != kCreditsPassPhrase) return;
+  CCredits credits(this);
+  credits.DoModal();
 }
 
 // ---- the bar --------------------------------------------------------------------------------

@@ -49,6 +49,8 @@ class CPresetNameDlg : public ui::Dialog {
 
  private:
   void TakeName();
+  // The credits window, when the typed name is its pass phrase.
+  void ShowCreditsOnPassPhrase();
   std::string name;
 };
 

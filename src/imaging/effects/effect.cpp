@@ -49,7 +49,9 @@ bool ParseKernelRecord(const std::string& text, ConvolutionPreset* preset) {
   // every value must be there, or the record would be read past its kernel.
   ConvolutionPreset parsed;
   if (fields.size() < 2 || !number(fields[1], &parsed.size)) return false;
-  if (parsed.size < 1 || parsed.size > 7 || parsed.size % 2 == 0) return false;
+  // Size 0 is the empty kernel a cleared grid writes; it carries no values.
+  if (parsed.size < 0 || parsed.size > 7 || (parsed.size != 0 && parsed.size % 2 == 0))
+    return false;
   const std::size_t values = std::size_t(parsed.size * parsed.size);
   if (fields.size() != values + 4) return false;
   for (std::size_t k = 0; k < values; ++k)

@@ -111,7 +111,8 @@ TEST_F(EditorGroupsTest, AGroupReopensOnTheTabLastUsed) {
 
 TEST_F(EditorGroupsTest, GroupsWithoutBuiltPagesAreNotOffered) {
   LoadImage(64, 48);
-  // Brightness takes the image; the slider-page groups have no page built yet.
+  // Brightness takes the image; the slider-page groups take 24-bit colour only, the Artistic
+  // group's edge effects 8-bit grey as well.
   EXPECT_EQ(manager->IsFilterSupported("EXPOSURE", 40), 1);
   EXPECT_EQ(manager->IsFilterSupported("EXPOSURE", 80), 0);
   for (const char* key : {"COLOR", "SHARPNESS", "NOISE", "REDEYE"})
@@ -119,8 +120,12 @@ TEST_F(EditorGroupsTest, GroupsWithoutBuiltPagesAreNotOffered) {
   // Sharpening alone takes 16-bit grey.
   EXPECT_EQ(manager->IsFilterSupported("SHARPNESS", 80), 1);
   EXPECT_EQ(manager->IsFilterSupported("COLOR", 80), 0);
-  for (const char* key : {"DISTORT", "LIGHT", "ARTISTIC"})
-    EXPECT_EQ(manager->IsFilterSupported(key, 40), 0) << key;
+  for (const char* key : {"DISTORT", "LIGHT", "ARTISTIC", "EFFECTS_COLOR"}) {
+    EXPECT_EQ(manager->IsFilterSupported(key, 40), 1) << key;
+    EXPECT_EQ(manager->IsFilterSupported(key, 80), 0) << key;
+  }
+  EXPECT_EQ(manager->IsFilterSupported("ARTISTIC", 72), 1);
+  EXPECT_EQ(manager->IsFilterSupported("DISTORT", 72), 0);
 }
 
 }  // namespace

@@ -88,10 +88,11 @@ TEST_F(FilterSheetTest, ExposureAdmitsThePagesThatTakeTheFormat) {
     EXPECT_EQ(group.GetPageCount(), c.pages) << c.format;
     EXPECT_EQ(group.SupportsImageFormat(c.format), c.pages > 0 ? 1 : 0) << c.format;
   }
-  // A page that is only declared is never admitted, whatever the format.
+  // A page that is only declared is never admitted, whatever the format; a slider page takes
+  // 24-bit colour alone.
   for (int format : {40, 48, 72, 80, 136}) {
     EXPECT_EQ(CRotateDlg(format).GetPageCount(), 0);
-    EXPECT_EQ(CLightDlg(format).GetPageCount(), 0);
+    EXPECT_EQ(CLightDlg(format).GetPageCount(), format == 40 ? 1 : 0);
   }
 }
 

@@ -63,19 +63,14 @@ class CListedPage : public CTabFilterPage {
 
 // COLOR, EXPOSURE, SHARPNESS, NOISE and REDEYE: every page is built (colour_pages.h,
 // exposure_auto_dlg.h, exposure_brightness_dlg.h, exposure_levels_dlg.h, curves_dlg.h,
-// sharpness_pages.h, noise_pages.h, redeye_dlg.h)
-// EFFECTS, ROTATE, RESIZE, CROP, BUBBLETEXT
-PICORA_LISTED_PAGE(CEffectsBrowserDlg)
+// sharpness_pages.h, noise_pages.h, redeye_dlg.h); EFFECTS, USER_DEFINED and the edge effects
+// of ARTISTIC too (effects_browser_dlg.h, convolution_dlg.h, effect_edge_pages.h)
+// ROTATE, RESIZE, CROP, BUBBLETEXT
 PICORA_LISTED_PAGE(CRotateAngleDlg)
 PICORA_LISTED_PAGE(CFlipDlg)
 PICORA_LISTED_PAGE(CResizeDlg)
 PICORA_LISTED_PAGE(CCropDlg)
 PICORA_LISTED_PAGE(CBubbleTextDlg)
-// USER_DEFINED and the edge effects of ARTISTIC
-PICORA_LISTED_PAGE(CUserDefinedConvolutionDlg)
-PICORA_LISTED_PAGE(CWindDlg)
-PICORA_LISTED_PAGE(CFurryEdgesDlg)
-PICORA_LISTED_PAGE(CColoredEdgesDlg)
 
 #undef PICORA_LISTED_PAGE
 

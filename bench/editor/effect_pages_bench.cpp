@@ -1,0 +1,212 @@
+// The effect groups' pages at work.
+//
+// Preview/<effect>: one preview Process of every slider page (effect codes 1 to 19 with their
+// starting settings) on a 1920 x 1080 24-bit proxy, against the preview budget of 16 ms; the
+// pages over it are listed with their times at the end.
+// Apply/<page> against Magick/<option>: oil paint, swirl and a 5 x 5 user kernel (Gauss 5x5)
+// applied by the pages to a 24 MP (6000 x 4000) picture, and ImageMagick's `-paint 4`,
+// `-swirl 90` and `-morphology Convolve` with the same kernel on the same picture, wall time
+// with its own threads. Magick/read is convert reading the picture and doing nothing; the net
+// figure of an option is its time less that. Goal: the kernel's ratio at most 1.0; the others
+// are reported.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/document/settings_blob.h"
+#include "editor/filters/filter_groups.h"
+#include "imaging/effects/effect.h"
+#include "imaging/photo_source.h"
+#include "support/timed_runs.h"
+#include "support/vips_command.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr double kBudgetMs = 16.0;
+
+const char* const kEffectNames[] = {
+    "",         "mirror",          "posterize", "diffuse-tiles", "light-spot", "emboss",
+    "bulge",    "bathroom-window", "blinds",    "contours",      "smudge",     "oil-paint",
+    "pixelate", "pixel-explosion", "ripple",    "sheet-metal",   "transform",  "solarize",
+    "swirl",    "topographic-map"};
+
+imaging::Dib& Proxy() {
+  static imaging::Dib dib;
+  if (!dib.IsEmpty()) return dib;
+  dib.Create(kWidth, kHeight, 24);
+  unsigned seed = 99;
+  for (int y = 0; y < kHeight; ++y) {
+    BYTE* row = dib.RowFromTop(y);
+    for (int x = 0; x < kWidth; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int noise = int((seed >> 16) & 31);
+      row[3 * x] = BYTE((x / 8 + noise) & 255);
+      row[3 * x + 1] = BYTE((y / 5 + noise) & 255);
+      row[3 * x + 2] = BYTE(((x + y) / 12 + noise) & 255);
+    }
+  }
+  return dib;
+}
+
+bool RunPage(editor::CTabFilterPage* page, const imaging::Dib* source, int preview) {
+  if (!page) return false;
+  imaging::Dib* out = nullptr;
+  RECT rect{0, 0, source->GetWidth(), source->GetHeight()};
+  page->SetSourceImage(source);
+  const int ok = page->Process(source, &out, &rect, 1, 1, nullptr, 0, &preview);
+  delete out;
+  return ok != 0;
+}
+
+std::map<std::string, double>& PreviewMs() {
+  static std::map<std::string, double> ms;
+  return ms;
+}
+
+void Preview(benchmark::State& state, int code) {
+  auto page = editor::MakeSliderPage(code);
+  imaging::Dib& proxy = Proxy();
+  double total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!RunPage(page.get(), &proxy, 1)) state.SkipWithError("Process failed");
+    total +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ++runs;
+  }
+  if (runs) PreviewMs()[kEffectNames[code]] = total / runs;
+}
+
+// A 5 x 5 kernel page holding the Gauss 5x5 kernel.
+std::unique_ptr<editor::CUserDefinedConvolutionDlg> KernelPage() {
+  auto page = std::make_unique<editor::CUserDefinedConvolutionDlg>();
+  imaging::ConvolutionPreset gauss;
+  imaging::GetConvolutionPreset(&gauss, 23);
+  const std::string text =
+      "<?xml version=\"1.0\"?><command><name>UserDefinedConvolution</name><parameters>"
+      "<string id=\"Filter\">" +
+      imaging::FormatKernelRecord(gauss) + "</string></parameters></command>";
+  editor::SettingsBlob blob;
+  blob.SetData(int(text.size()) + 1, text.c_str());
+  page->ReadSettings(&blob);
+  return page;
+}
+
+std::string MagickKernel() {
+  imaging::ConvolutionPreset gauss;
+  imaging::GetConvolutionPreset(&gauss, 23);
+  std::string kernel = "5x5:";
+  for (int k = 0; k < 25; ++k) kernel += (k ? "," : "") + std::to_string(gauss.kernel[k]);
+  return kernel;
+}
+
+void Apply(benchmark::State& state, const std::string& name, editor::CTabFilterPage* page) {
+  auto& photo = const_cast<imaging::Dib&>(bench::PhotoSource());
+  bench::TimeRuns(state, name, [&] { return RunPage(page, &photo, 0); });
+}
+
+bool g_wrotePpm = false;
+
+const std::filesystem::path& PhotoPpm() {
+  static const std::filesystem::path ppm = [] {
+    g_wrotePpm = true;
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("picora-effect-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "photo.ppm";
+    bench::VipsFiles::WritePpm(path, bench::PhotoSource());
+    return path;
+  }();
+  return ppm;
+}
+
+void Magick(benchmark::State& state, const std::string& name, std::vector<std::string> option) {
+  std::vector<std::string> args{"convert", PhotoPpm().string()};
+  args.insert(args.end(), option.begin(), option.end());
+  args.push_back("null:");
+  bench::TimeRuns(state, name, [&] { return bench::VipsFiles::Run(args) == 0; });
+}
+
+void ApplyOil(benchmark::State& s) {
+  auto page = editor::MakeSliderPage(editor::kEffectOilPaint);
+  Apply(s, "oil-paint", page.get());
+}
+void ApplySwirl(benchmark::State& s) {
+  auto page = editor::MakeSliderPage(editor::kEffectSwirl);
+  Apply(s, "swirl", page.get());
+}
+void ApplyKernel(benchmark::State& s) {
+  auto page = KernelPage();
+  Apply(s, "kernel-5x5", page.get());
+}
+void MagickRead(benchmark::State& s) {
+  Magick(s, "read", {});
+}
+void MagickPaint(benchmark::State& s) {
+  Magick(s, "-paint", {"-paint", "4"});
+}
+void MagickSwirl(benchmark::State& s) {
+  Magick(s, "-swirl", {"-swirl", "90"});
+}
+void MagickConvolve(benchmark::State& s) {
+  Magick(s, "-morphology",
+         {"-define", "convolve:scale=!", "-morphology", "Convolve", MagickKernel()});
+}
+
+#define TIMED(fn, label, runs) \
+  BENCHMARK(fn)->Name(label)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
+
+TIMED(ApplyOil, "Apply/oil-paint", 3)
+TIMED(ApplySwirl, "Apply/swirl", 3)
+TIMED(ApplyKernel, "Apply/kernel-5x5", 3)
+TIMED(MagickRead, "Magick/read", 3)
+TIMED(MagickPaint, "Magick/-paint", 3)
+TIMED(MagickSwirl, "Magick/-swirl", 3)
+TIMED(MagickConvolve, "Magick/-morphology", 3)
+
+#undef TIMED
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  for (int code = editor::kEffectMirror; code <= editor::kEffectTopographicMap; ++code)
+    benchmark::RegisterBenchmark((std::string("Preview/") + kEffectNames[code]).c_str(),
+                                 [code](benchmark::State& s) { Preview(s, code); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nPreviews over the %.0f ms budget at %d x %d:\n", kBudgetMs, kWidth, kHeight);
+  for (const auto& [name, ms] : PreviewMs())
+    if (ms > kBudgetMs) std::printf("  %-16s %8.1f ms\n", name.c_str(), ms);
+  auto& mean = bench::MeanSeconds();
+  const double read = mean.count("read") ? mean["read"] : 0.0;
+  const std::pair<const char*, const char*> pairs[] = {
+      {"oil-paint", "-paint"}, {"swirl", "-swirl"}, {"kernel-5x5", "-morphology"}};
+  for (const auto& [ours, theirs] : pairs) {
+    if (!mean.count(ours) || !mean.count(theirs)) continue;
+    const double net = mean[theirs] - read;
+    std::printf(
+        "%-10s %8.1f ms   convert %-12s %8.1f ms (net of reading %8.1f ms)   ratio %.2f "
+        "(net %.2f)\n",
+        ours, mean[ours] * 1e3, theirs, mean[theirs] * 1e3, net * 1e3, mean[ours] / mean[theirs],
+        net > 0 ? mean[ours] / net : 0.0);
+  }
+  std::error_code ignored;
+  if (g_wrotePpm) std::filesystem::remove_all(PhotoPpm().parent_path(), ignored);
+  return 0;
+}
