@@ -64,13 +64,10 @@ class CListedPage : public CTabFilterPage {
 // COLOR, EXPOSURE, SHARPNESS, NOISE and REDEYE: every page is built (colour_pages.h,
 // exposure_auto_dlg.h, exposure_brightness_dlg.h, exposure_levels_dlg.h, curves_dlg.h,
 // sharpness_pages.h, noise_pages.h, redeye_dlg.h)
-// EFFECTS, ROTATE, RESIZE, CROP, BUBBLETEXT
+// ROTATE, RESIZE, CROP and BUBBLETEXT are built (flip_rotate_pages.h, resize_dlg.h,
+// crop_dlg.h, bubble_text_dlg.h)
+// EFFECTS
 PICORA_LISTED_PAGE(CEffectsBrowserDlg)
-PICORA_LISTED_PAGE(CRotateAngleDlg)
-PICORA_LISTED_PAGE(CFlipDlg)
-PICORA_LISTED_PAGE(CResizeDlg)
-PICORA_LISTED_PAGE(CCropDlg)
-PICORA_LISTED_PAGE(CBubbleTextDlg)
 // USER_DEFINED and the edge effects of ARTISTIC
 PICORA_LISTED_PAGE(CUserDefinedConvolutionDlg)
 PICORA_LISTED_PAGE(CWindDlg)
