@@ -1,12 +1,15 @@
 #include "editor/filters/pages/file_size_estimate.h"
 
-#include <sys/mman.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <QObject>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 #include "foundation/util/format_helpers.h"
 #include "imaging/resize.h"
@@ -39,20 +42,35 @@ FileSizeEstimate::~FileSizeEstimate() {
   Stop();
 }
 
+std::string FileSizeEstimate::MemoryFolder() {
+  // Folders on memory file systems first: the estimate never reaches a disk there.
+  const char* const candidates[] = {std::getenv("XDG_RUNTIME_DIR"), "/dev/shm"};
+  for (const char* candidate : candidates) {
+    struct statfs info {};
+    if (candidate && *candidate && access(candidate, W_OK | X_OK) == 0 &&
+        statfs(candidate, &info) == 0 && info.f_type == TMPFS_MAGIC)
+      return candidate;
+  }
+  std::error_code ignored;
+  return std::filesystem::temp_directory_path(ignored).string();
+}
+
 std::int64_t FileSizeEstimate::EncodedSize(const imaging::Dib& picture, std::uint32_t format,
                                            const std::atomic<bool>* keepGoing) {
   if (picture.IsEmpty() || format == 0) return -1;
-  // The file lives in memory only: the encoder writes through the descriptor's path.
-  const int fd = memfd_create("picora-estimate", MFD_CLOEXEC);
-  if (fd < 0) return -1;
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  // The encoders write beside their target and rename, so the file goes into a private
+  // folder of its own on a memory file system, gone again before this returns.
+  std::string folder = MemoryFolder() + "/zavXXXXXX";
+  if (!mkdtemp(folder.data())) return -1;
+  const std::string path = folder + "/estimate";
   std::int64_t size = -1;
   const int code =
       plugins::EncodeDibToFile(picture, format, nullptr, path.c_str(), &EncoderProgress,
                                const_cast<std::atomic<bool>*>(keepGoing));
   struct stat status {};
-  if (code == 0 && fstat(fd, &status) == 0 && status.st_size > 0) size = status.st_size;
-  close(fd);
+  if (code == 0 && stat(path.c_str(), &status) == 0 && status.st_size > 0) size = status.st_size;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return size;
 }
 

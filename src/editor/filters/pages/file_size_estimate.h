@@ -1,10 +1,12 @@
 #pragma once
 // FileSizeEstimate: the resize and crop pages' answer to "how large will the file be". A
-// worker thread resamples its own copy of the picture to the target size, encodes it into
-// memory with the editor's output format (JPEG when that format has no encoder) and reports
-// the size. While it works it asks for a spinner step at most every 100 ms. Everything the
-// page sees arrives through the user-interface thread's inbox; the worker is stopped and
-// joined before a new estimate, before the page applies and before the page goes.
+// worker thread resamples its own copy of the picture to the target size, encodes it with
+// the editor's output format (JPEG when that format has no encoder) and reports the size. The
+// encoders write files (beside their target, then renamed), so the file goes to a private
+// folder on a memory file system and is removed at once. While it works it asks for a spinner step
+// at most every 100 ms. Everything the page sees arrives through the user-interface thread's inbox;
+// the worker is stopped and joined before a new estimate, before the page applies and before the
+// page goes.
 #include <QPointer>
 #include <atomic>
 #include <condition_variable>
@@ -46,8 +48,11 @@ class FileSizeEstimate {
   // The size of the last finished estimate in bytes; -1 when none has finished.
   std::int64_t GetLastSize() const { return lastSize.load(); }
 
-  // The bytes `picture` takes encoded as `format`, written into memory; -1 when the encoder
+  // The bytes `picture` takes encoded as `format`; -1 when the encoder
   // is missing or fails. `keepGoing`, when given, stops the encoder once it is cleared.
+  // The folder the encoded files go to: the user's runtime folder or /dev/shm when they are
+  // memory file systems, else the system's temporary folder.
+  static std::string MemoryFolder();
   static std::int64_t EncodedSize(const imaging::Dib& picture, std::uint32_t format,
                                   const std::atomic<bool>* keepGoing = nullptr);
 
