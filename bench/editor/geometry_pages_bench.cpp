@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "editor/document/command_document.h"
@@ -87,6 +88,15 @@ imaging::Dib& Proxy() {
   return dib;
 }
 
+// A group over 24-bit colour; resize and crop take the editor's output format too (none).
+template <class G>
+G MakeGroup() {
+  if constexpr (std::is_constructible_v<G, int, int>)
+    return G(40, 0);
+  else
+    return G(40);
+}
+
 template <class G>
 struct Open {
   explicit Open(imaging::Dib* image) {
@@ -106,7 +116,7 @@ struct Open {
   }
   BenchHost host;
   QWidget parent;
-  G group{40};
+  G group = MakeGroup<G>();
 };
 
 class FirstPreset : public editor::IDefaultConfigListSet {

@@ -11,8 +11,8 @@
 #include "editor/controls/num_edit.h"
 #include "editor/document/command_document.h"
 #include "editor/filters/support_controls.h"
+#include "editor/manager/edit_panel_seams.h"
 #include "editor/manager/filter_cb.h"
-#include "editor/panels/filter_dlg.h"
 #include "editor/tools/crop_tool.h"
 #include "frames/host_app_cb.h"
 #include "imaging/resize.h"
@@ -371,7 +371,7 @@ void CCropDlg::OnNotify(int code, void* data) {
   } else if (code == 1) {
     // The filter host applies the crop when it hears of the double-click.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-      if (dynamic_cast<CFilterDlg*>(w)) {
+      if (dynamic_cast<IFilterHostDlg*>(w)) {
         if (ui::Window* window = ui::Window::FromWidget(w)) window->PostMessage(WM_FILTER_APPLY);
         break;
       }
