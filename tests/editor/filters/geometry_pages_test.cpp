@@ -297,6 +297,8 @@ TEST_F(GeometryPagesTest, CropPageAndToolFollowEachOther) {
   ASSERT_NE(page, nullptr);
   auto* tool = dynamic_cast<CCropTool*>(manager->GetTool());
   ASSERT_NE(tool, nullptr);
+  // The picture is fitted to the window so that the whole rectangle can be seen.
+  EXPECT_EQ(Count("fit image"), 1);
   using D = CCropDlg;
   RECT r{};
   tool->GetRect(&r);
