@@ -59,6 +59,7 @@ class AssembledHost : public EditHost {
     EditHost::ShowEditBar(show);
     if (bar) bar->setVisible(show != 0);
   }
+  void FitImage() override { log->push_back("fit image"); }
   int GetZoomLevel() override { return bar ? bar->GetZoomLevel() : 999999; }
   int SetZoomLevel(int level) override {
     log->push_back("zoom " + std::to_string(level));

@@ -44,16 +44,18 @@ CRotateDlg::CRotateDlg(int format) : CTabFilterSheet("Rotate/Flip") {
   AdmitPage(&flip, format);
 }
 
-CResizeDlgParent::CResizeDlgParent(int format, int /*outputFormat*/) : CTabFilterSheet("Resize") {
+CResizeDlgParent::CResizeDlgParent(int format, int outputFormat) : CTabFilterSheet("Resize") {
   AdmitPage(&resize, format);
+  resize.SetEncoderFormat(std::uint32_t(outputFormat));
 }
 
 CRedEyeDlgParent::CRedEyeDlgParent(int format) : CTabFilterSheet("Red Eye") {
   AdmitPage(&redeye, format);
 }
 
-CCropDlgParent::CCropDlgParent(int format, int /*outputFormat*/) : CTabFilterSheet("Crop") {
+CCropDlgParent::CCropDlgParent(int format, int outputFormat) : CTabFilterSheet("Crop") {
   AdmitPage(&crop, format);
+  crop.SetEncoderFormat(std::uint32_t(outputFormat));
 }
 
 CBubbleTextDlgParent::CBubbleTextDlgParent(int format) : CTabFilterSheet("Add Text") {

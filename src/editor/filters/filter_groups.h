@@ -1,17 +1,21 @@
 #pragma once
 // The fifteen filter groups the editor opens by factory key: thin sheets whose constructors
 // build their pages and admit those that take the image's DibPixelFormat.
+#include "editor/filters/pages/bubble_text_dlg.h"
 #include "editor/filters/pages/colour_pages.h"
 #include "editor/filters/pages/convolution_dlg.h"
+#include "editor/filters/pages/crop_dlg.h"
 #include "editor/filters/pages/curves_dlg.h"
 #include "editor/filters/pages/effect_edge_pages.h"
 #include "editor/filters/pages/effects_browser_dlg.h"
 #include "editor/filters/pages/exposure_auto_dlg.h"
 #include "editor/filters/pages/exposure_brightness_dlg.h"
 #include "editor/filters/pages/exposure_levels_dlg.h"
+#include "editor/filters/pages/flip_rotate_pages.h"
 #include "editor/filters/pages/noise_pages.h"
 #include "editor/filters/pages/page_classes.h"
 #include "editor/filters/pages/redeye_dlg.h"
+#include "editor/filters/pages/resize_dlg.h"
 #include "editor/filters/pages/sharpness_pages.h"
 #include "editor/filters/pages/slider_pages.h"
 #include "editor/filters/tab_filter_sheet.h"

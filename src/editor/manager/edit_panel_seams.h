@@ -4,12 +4,17 @@
 // the preview-bar state), the group-selection pages and the preview bar with its "before" and
 // "after" views. The windows implement these; the manager holds no window class of theirs.
 #include "imaging/dib.h"
+#include "platform/wintypes.h"
 
 namespace editor {
 
 class CEditDIBView;
 class CEditMgr;
 class IFilterBase;
+
+// Posted to the filter host dialog by a page (the crop page, on a double-click in its
+// rectangle): lParam is Apply's keepEditing.
+inline constexpr UINT WM_FILTER_APPLY = 0x04C8;
 
 // CFilterDlg: the page of the panel that hosts the open group.
 class IFilterHostDlg {

@@ -20,9 +20,6 @@ namespace editor {
 
 class CEditMgr;
 
-// Posted by the crop page when its rectangle is double-clicked: lParam is Apply's keepEditing.
-inline constexpr UINT WM_FILTER_APPLY = 0x04C8;
-
 class CFilterDlg : public ui::Dialog, public IFilterHostDlg {
  public:
   static constexpr UINT kTemplateId = 26000;

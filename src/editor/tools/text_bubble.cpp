@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,30 @@ void DrawBoxedText(QPainter& p, const TextBubble& b, int x0, int y0, int a, int 
   ui::DrawText(p, b.text, placed, ui::DT_CENTER | ui::DT_WORDBREAK | ui::DT_NOPREFIX);
 }
 
+// Fills the shape, then lays its outline inside it: the shape minus the shape shrunk by the
+// outline's width, so the outline never reaches past the mask.
+void PaintShape(QPainter& p, const QPainterPath& shape, const QColor& fill, const QColor& border,
+                int width) {
+  p.fillPath(shape, fill);
+  if (width <= 0) return;
+  QPainterPathStroker stroker;
+  stroker.setWidth(2.0 * width);
+  stroker.setJoinStyle(Qt::MiterJoin);
+  const QPainterPath shrunk = shape.subtracted(stroker.createStroke(shape));
+  p.fillPath(shape.subtracted(shrunk), border);
+}
+
+QPainterPath EllipsePath(const QRect& box) {
+  QPainterPath path;
+  path.addEllipse(QRectF(box));
+  return path;
+}
+
+void Smooth(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+}
+
 }  // namespace
 
 POINT SpeechStemTip(const TextBubble& b) {
@@ -119,14 +144,8 @@ imaging::Dib* RenderSpeechBubble(const TextBubble& b, int mask) {
   stemPath.closeSubpath();
   const QPainterPath region = ellipse.united(stemPath);
   QPainter p(&picture);
-  p.fillPath(region, fill);
-  // The outline: a band of the border's width inside the region.
-  if (b.borderWidth > 0) {
-    p.save();
-    p.setClipPath(region);
-    p.strokePath(region, QPen(border, 2.0 * b.borderWidth));
-    p.restore();
-  }
+  Smooth(p);
+  PaintShape(p, region, fill, border, b.borderWidth);
   if (!mask) DrawBoxedText(p, b, cx, cy, a, bb);
   p.end();
   return Finish(picture, mask);
@@ -142,15 +161,15 @@ imaging::Dib* RenderThoughtBubble(const TextBubble& b, int mask) {
   const double t = Theta(b);
   const POINT c = ThoughtBubbleCentre(b);
   QPainter p(&picture);
-  // A pen of width 0 is one pixel wide.
-  p.setPen(QPen(border, std::max(0, b.borderWidth)));
-  p.setBrush(fill);
-  p.drawEllipse(QRect(c.x - a, c.y - bb, 2 * a, 2 * bb));
+  Smooth(p);
+  // An outline of width 0 is one pixel wide.
+  const int outline = std::max(1, b.borderWidth);
+  PaintShape(p, EllipsePath(QRect(c.x - a, c.y - bb, 2 * a, 2 * bb)), fill, border, outline);
   // The trail of shrinking ellipses away from the bubble.
   int s = a / 6, u = bb / 6;
   int x = int(c.x + a * std::cos(t) * kTrailStart), y = int(c.y - bb * std::sin(t) * kTrailStart);
   for (int i = 0; i < b.stemLength; ++i) {
-    p.drawEllipse(QRect(x - s, y - u, 2 * s, 2 * u));
+    PaintShape(p, EllipsePath(QRect(x - s, y - u, 2 * s, 2 * u)), fill, border, outline);
     x = int(x + 2 * s * std::cos(t));
     y = int(y - 2 * u * std::sin(t));
     s = int(s * kTrailShrink);
@@ -165,6 +184,7 @@ imaging::Dib* RenderBubbleText(const TextBubble& b, int mask) {
   QImage picture = Surface(b, mask);
   if (picture.isNull()) return nullptr;
   QPainter p(&picture);
+  Smooth(p);
   p.setFont(BubbleFont(b));
   RECT measured{0, 0, picture.width(), picture.height()};
   ui::DrawText(p, b.text, measured, ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_NOPREFIX);

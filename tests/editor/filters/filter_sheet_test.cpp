@@ -15,6 +15,18 @@
 namespace editor::test {
 namespace {
 
+// A page that is only declared: it keeps the base's SupportsFormat.
+class DeclaredPage : public CListedPage {
+ public:
+  DeclaredPage() : CListedPage({26623, 0, {}}, ui::tpl::Template(0).Child()) {}
+};
+
+class DeclaredSheet : public CTabFilterSheet {
+ public:
+  explicit DeclaredSheet(int format) : CTabFilterSheet("Declared") { AdmitPage(&page, format); }
+  DeclaredPage page;
+};
+
 class FilterSheetTest : public ::testing::Test {
  protected:
   FilterSheetTest() {
@@ -91,13 +103,13 @@ TEST_F(FilterSheetTest, ExposureAdmitsThePagesThatTakeTheFormat) {
   // A page that is only declared is never admitted, whatever the format; a slider page takes
   // 24-bit colour alone.
   for (int format : {40, 48, 72, 80, 136}) {
-    EXPECT_EQ(CRotateDlg(format).GetPageCount(), 0);
+    EXPECT_EQ(DeclaredSheet(format).GetPageCount(), 0);
     EXPECT_EQ(CLightDlg(format).GetPageCount(), format == 40 ? 1 : 0);
   }
 }
 
 TEST_F(FilterSheetTest, AGroupWithoutPagesAnswersNothing) {
-  CRotateDlg group(40);
+  DeclaredSheet group(40);
   Open(group);
   EXPECT_EQ(group.GetCurrentPage(), nullptr);
   RECT rect{0, 0, 1, 1};

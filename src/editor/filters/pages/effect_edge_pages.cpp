@@ -107,7 +107,7 @@ const std::vector<int>& BlurKernelOrder() {
 // ---- wind and furry edges ----------------------------------------------------------------------
 
 CEdgeStreakPage::CEdgeStreakPage(const PageFacts& facts, const Ids& pageIds,
-                                 std::vector<SliderSpec> sliderSpecs, const Values& initial,
+                                 std::vector<SliderSetup> sliderSpecs, const Values& initial,
                                  UINT colourCaption)
     : CListedPage(facts, StreakTemplate(pageIds, colourCaption)),
       ids(pageIds),

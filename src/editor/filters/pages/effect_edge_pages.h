@@ -30,7 +30,7 @@ class CEdgeStreakPage : public CListedPage {
     UINT anglePlace;
     UINT seedButton, seedEdit;
   };
-  struct SliderSpec {
+  struct SliderSetup {
     UINT captionId;
     int minimum, maximum, initial;
   };
@@ -46,7 +46,7 @@ class CEdgeStreakPage : public CListedPage {
     int seed = 0;
   };
 
-  CEdgeStreakPage(const PageFacts& facts, const Ids& ids, std::vector<SliderSpec> specs,
+  CEdgeStreakPage(const PageFacts& facts, const Ids& ids, std::vector<SliderSetup> specs,
                   const Values& initial, UINT colourCaptionId);
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override;
@@ -75,7 +75,7 @@ class CEdgeStreakPage : public CListedPage {
   void ShowValues();
 
   Ids ids;
-  std::vector<SliderSpec> specs;
+  std::vector<SliderSetup> specs;
   Values values;
   UINT colourCaptionId;
   CAngleCtrlWrapper angleWrapper;

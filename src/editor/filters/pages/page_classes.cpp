@@ -77,12 +77,4 @@ int CListedPage::SetSliderValue(UINT id, int value) {
   return slider->GetValue();
 }
 
-// The list: title string, help topic, the formats each page is meant to take (40 24-bit
-// colour, 48 64-bit colour, 72 8-bit grey, 80 16-bit grey; none listed: any).
-CRotateAngleDlg::CRotateAngleDlg() : CListedPage({26628, 12800, {}}, PageTemplate()) {}
-CFlipDlg::CFlipDlg() : CListedPage({26647, 12850, {}}, PageTemplate()) {}
-CResizeDlg::CResizeDlg() : CListedPage({26627, 12600, {}}, PageTemplate()) {}
-CCropDlg::CCropDlg() : CListedPage({26623, 12700, {}}, PageTemplate()) {}
-CBubbleTextDlg::CBubbleTextDlg() : CListedPage({26651, 2900, {40}}, PageTemplate()) {}
-
 }  // namespace editor

@@ -55,23 +55,4 @@ class CListedPage : public CTabFilterPage {
   std::vector<int> formats;
 };
 
-#define PICORA_LISTED_PAGE(Class)    \
-  class Class : public CListedPage { \
-   public:                           \
-    Class();                         \
-  };
-
-// COLOR, EXPOSURE, SHARPNESS, NOISE and REDEYE: every page is built (colour_pages.h,
-// exposure_auto_dlg.h, exposure_brightness_dlg.h, exposure_levels_dlg.h, curves_dlg.h,
-// sharpness_pages.h, noise_pages.h, redeye_dlg.h); EFFECTS, USER_DEFINED and the edge effects
-// of ARTISTIC too (effects_browser_dlg.h, convolution_dlg.h, effect_edge_pages.h)
-// ROTATE, RESIZE, CROP, BUBBLETEXT
-PICORA_LISTED_PAGE(CRotateAngleDlg)
-PICORA_LISTED_PAGE(CFlipDlg)
-PICORA_LISTED_PAGE(CResizeDlg)
-PICORA_LISTED_PAGE(CCropDlg)
-PICORA_LISTED_PAGE(CBubbleTextDlg)
-
-#undef PICORA_LISTED_PAGE
-
 }  // namespace editor

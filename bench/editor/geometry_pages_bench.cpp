@@ -1,0 +1,290 @@
+// The Resize, Rotate/Flip and Add Text groups' pages at work.
+//
+// Preview/<page>: one preview Process on a 1920 x 1080 24-bit proxy (goal: a median of at
+// most 16 ms, release build): the resize page at 50 % with Lanczos, the rotate page at 7
+// degrees, the text page drawing a 400 x 300 speech bubble with text into the proxy.
+// Apply/<page> against the peers: a Lanczos resize of a 24 MP (6000 x 4000) picture to 50 %
+// by the page against `convert -resize 50%` and `vips resize 0.5 --kernel lanczos3`, and a
+// turn by 7 degrees against `convert -rotate 7`, wall time with their own threads. The
+// peers' figures include reading the picture: Magick/read and Vips/read are the commands
+// doing nothing else, so the net figure is the time less that. Goal: the page's figure at most
+// ImageMagick's (ratio <= 1.0); the vips ratio is reported. The ratios are printed at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "editor/document/command_document.h"
+#include "editor/document/settings_blob.h"
+#include "editor/filters/filter_groups.h"
+#include "editor/manager/filter_cb.h"
+#include "imaging/photo_source.h"
+#include "support/timed_runs.h"
+#include "support/vips_command.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+class BenchHost : public editor::IFilterCB {
+ public:
+  int OnSettingsChanged(int) override { return 1; }
+  int Reserved1(int) override { return 1; }
+  void Reserved2(int, int) override {}
+  imaging::Dib* GetImage(int) override { return image; }
+  int SelectTool(editor::ToolGuid) override { return 0; }
+  editor::CEditViewTool* GetTool() override { return nullptr; }
+  void ReleaseTool() override {}
+  void SetFilterState(editor::FilterInfo, int) override {}
+  void SavePresets() override {}
+  int Apply(int) override { return 0; }
+  void RefreshView() override {}
+  void SetAcceleratorId(int) override {}
+  int GetAcceleratorId() override { return 0; }
+  int Reserved13() override { return 0; }
+  int GetHostKind() override { return 0; }
+  imaging::DibHistogram* GetHistogram(const imaging::Dib*) override { return nullptr; }
+  void SavePreviewBarState() override {}
+  void RestorePreviewBarState() override {}
+  void SetOwner(void*) override {}
+  void* GetOwner() override { return nullptr; }
+  int OpenFilter(const char*, int) override { return 0; }
+  void SetSinglePageMode(int, int) override {}
+  IHostAppCB* GetHost() override { return nullptr; }
+  editor::FilterCatalogue* GetFilterCatalogue() override { return nullptr; }
+  int GetExtendedEffects() override { return 0; }
+  void SelectViewOrEditTab(int) override {}
+  int Reserved26() override { return 0; }
+
+  imaging::Dib* image = nullptr;
+};
+
+imaging::Dib& Proxy() {
+  static imaging::Dib dib = [] {
+    imaging::Dib d;
+    d.Create(kWidth, kHeight, 24);
+    unsigned seed = 99;
+    for (int y = 0; y < kHeight; ++y) {
+      BYTE* row = d.RowFromTop(y);
+      for (int x = 0; x < kWidth; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const int noise = int((seed >> 16) & 31);
+        row[3 * x] = BYTE((x / 8 + noise) & 255);
+        row[3 * x + 1] = BYTE((y / 5 + noise) & 255);
+        row[3 * x + 2] = BYTE(((x + y) / 12 + noise) & 255);
+      }
+    }
+    return d;
+  }();
+  return dib;
+}
+
+// A group over 24-bit colour; resize and crop take the editor's output format too (none).
+template <class G>
+G MakeGroup() {
+  if constexpr (std::is_constructible_v<G, int, int>)
+    return G(40, 0);
+  else
+    return G(40);
+}
+
+template <class G>
+struct Open {
+  explicit Open(imaging::Dib* image) {
+    host.image = image;
+    editor::FilterInfo info;
+    group.SetImageFormat(40);
+    group.Initialize(&info, &host);
+    QWidget* window = nullptr;
+    group.CreateWindow(&parent, &window);
+    for (int i = 0; i < group.GetPageCount(); ++i) group.SelectPage(i);
+  }
+  template <class P>
+  P* Page() {
+    for (int i = 0; i < group.GetPageCount(); ++i)
+      if (auto* p = dynamic_cast<P*>(group.GetPage(i))) return p;
+    return nullptr;
+  }
+  BenchHost host;
+  QWidget parent;
+  G group = MakeGroup<G>();
+};
+
+class FirstPreset : public editor::IDefaultConfigListSet {
+ public:
+  void AddPreset(const char*, int size, const void* data) override {
+    if (text.empty() && size > 0)
+      text.assign(static_cast<const char*>(data), std::size_t(size - 1));
+  }
+  std::string text;
+};
+
+void Read(editor::CTabFilterPage* page, const std::string& text) {
+  editor::SettingsBlob blob;
+  blob.SetData(int(text.size()) + 1, text.c_str());
+  page->ReadSettings(&blob);
+}
+
+// Half size (the resize page's first preset), 7 degrees, a speech bubble.
+void Configure(editor::CTabFilterPage* page) {
+  if (auto* resize = dynamic_cast<editor::CResizeDlg*>(page)) {
+    FirstPreset half;
+    resize->GetDefaultPresets(&half);
+    Read(resize, half.text);
+  } else if (dynamic_cast<editor::CRotateAngleDlg*>(page)) {
+    editor::CommandDocument d;
+    d.Create(editor::CRotateAngleDlg::kCommand);
+    d.SetIntParameter("AngleRadio", 4);
+    d.SetFloatParameter("Angle", 7);
+    d.SetIntParameter("Color", 0);
+    d.SetStringParameter("CustomAngle", "7");
+    std::string text;
+    d.Write(&text);
+    Read(page, text);
+  } else if (dynamic_cast<editor::CBubbleTextDlg*>(page)) {
+    editor::CommandDocument d;
+    d.Create(editor::CBubbleTextDlg::kCommand);
+    d.SetIntParameter("Border", 3);
+    d.SetIntParameter("FontSize", 24);
+    d.SetIntParameter("TextStyle", 1);
+    d.SetIntParameter("Opacity", 90);
+    d.SetStringParameter("Text", "你好，這是一個對話泡泡");
+    d.SetStringParameter("Rect", "200,150,600,450");
+    std::string text;
+    d.Write(&text);
+    Read(page, text);
+  }
+}
+
+bool RunPage(editor::CTabFilterPage* page, const imaging::Dib* source, int preview) {
+  if (!page) return false;
+  imaging::Dib* out = nullptr;
+  RECT rect{0, 0, source->GetWidth(), source->GetHeight()};
+  page->SetSourceImage(source);
+  const int ok = page->Process(source, &out, &rect, 1, 1, nullptr, 0, &preview);
+  delete out;
+  return ok != 0;
+}
+
+template <class G, class P>
+void Preview(benchmark::State& state) {
+  Open<G> g(&Proxy());
+  auto* page = g.template Page<P>();
+  Configure(page);
+  for (auto _ : state)
+    if (!RunPage(page, &Proxy(), 1)) state.SkipWithError("Process failed");
+}
+
+template <class G, class P>
+void Apply(benchmark::State& state, const std::string& name) {
+  auto& photo = const_cast<imaging::Dib&>(bench::PhotoSource());
+  Open<G> g(&photo);
+  auto* page = g.template Page<P>();
+  Configure(page);
+  bench::TimeRuns(state, name, [&] { return RunPage(page, &photo, 0); });
+}
+
+bench::VipsFiles& Files() {
+  static bench::VipsFiles files(bench::PhotoSource(), "geometry");
+  return files;
+}
+
+void Peer(benchmark::State& state, const std::string& name, std::vector<std::string> args) {
+  if (!Files().ready) {
+    state.SkipWithError("the vips command failed (is libvips-tools installed?)");
+    return;
+  }
+  for (std::string& a : args) {
+    if (a == "SOURCE") a = Files().source.string();
+    if (a == "OUT") a = Files().output.string();
+  }
+  bench::TimeRuns(state, name, [&] { return bench::VipsFiles::Run(args) == 0; });
+}
+
+using namespace editor;
+
+void PreviewResize(benchmark::State& s) {
+  Preview<CResizeDlgParent, CResizeDlg>(s);
+}
+void PreviewRotate(benchmark::State& s) {
+  Preview<CRotateDlg, CRotateAngleDlg>(s);
+}
+void PreviewBubble(benchmark::State& s) {
+  Preview<CBubbleTextDlgParent, CBubbleTextDlg>(s);
+}
+#define PREVIEW(fn, label)            \
+  BENCHMARK(fn)                       \
+      ->Name("Preview/" label)        \
+      ->Unit(benchmark::kMillisecond) \
+      ->UseRealTime()                 \
+      ->Repetitions(5)                \
+      ->ReportAggregatesOnly(true);
+PREVIEW(PreviewResize, "resize")
+PREVIEW(PreviewRotate, "rotate-7")
+PREVIEW(PreviewBubble, "bubble")
+#undef PREVIEW
+
+void ApplyResize(benchmark::State& s) {
+  Apply<CResizeDlgParent, CResizeDlg>(s, "resize");
+}
+void ApplyRotate(benchmark::State& s) {
+  Apply<CRotateDlg, CRotateAngleDlg>(s, "rotate");
+}
+void MagickRead(benchmark::State& s) {
+  Peer(s, "magick-read", {"convert", "SOURCE", "null:"});
+}
+void MagickResize(benchmark::State& s) {
+  Peer(s, "magick-resize", {"convert", "SOURCE", "-filter", "Lanczos", "-resize", "50%", "null:"});
+}
+void MagickRotate(benchmark::State& s) {
+  Peer(s, "magick-rotate", {"convert", "SOURCE", "-rotate", "7", "null:"});
+}
+void VipsRead(benchmark::State& s) {
+  Peer(s, "vips-read", {"vips", "copy", "SOURCE", "OUT"});
+}
+void VipsResize(benchmark::State& s) {
+  Peer(s, "vips-resize", {"vips", "resize", "SOURCE", "OUT", "0.5", "--kernel", "lanczos3"});
+}
+
+#define TIMED(fn, label, runs) \
+  BENCHMARK(fn)->Name(label)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
+TIMED(ApplyResize, "Apply/resize-50", 3)
+TIMED(ApplyRotate, "Apply/rotate-7", 3)
+TIMED(MagickRead, "Magick/read", 3)
+TIMED(MagickResize, "Magick/-resize", 3)
+TIMED(MagickRotate, "Magick/-rotate", 3)
+TIMED(VipsRead, "Vips/read", 3)
+TIMED(VipsResize, "Vips/resize", 3)
+#undef TIMED
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  auto& mean = bench::MeanSeconds();
+  const auto line = [&](const char* ours, const char* theirs, const char* read) {
+    if (!mean.count(ours) || !mean.count(theirs)) return;
+    const double net = mean[theirs] - (mean.count(read) ? mean[read] : 0.0);
+    std::printf(
+        "%-8s %8.1f ms   %-14s %8.1f ms (net of reading %8.1f ms)   ratio %.2f (net %.2f)\n", ours,
+        mean[ours] * 1e3, theirs, mean[theirs] * 1e3, net * 1e3, mean[ours] / mean[theirs],
+        net > 0 ? mean[ours] / net : 0.0);
+  };
+  line("resize", "magick-resize", "magick-read");
+  line("resize", "vips-resize", "vips-read");
+  line("rotate", "magick-rotate", "magick-read");
+  return 0;
+}
