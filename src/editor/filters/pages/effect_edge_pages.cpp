@@ -107,11 +107,11 @@ const std::vector<int>& BlurKernelOrder() {
 // ---- wind and furry edges ----------------------------------------------------------------------
 
 CEdgeStreakPage::CEdgeStreakPage(const PageFacts& facts, const Ids& pageIds,
-                                 std::vector<SliderSetup> sliderSpecs, const Values& initial,
+                                 std::vector<SliderSetup> sliderSetups, const Values& initial,
                                  UINT colourCaption)
     : CListedPage(facts, StreakTemplate(pageIds, colourCaption)),
       ids(pageIds),
-      specs(std::move(sliderSpecs)),
+      setups(std::move(sliderSetups)),
       values(initial),
       colourCaptionId(colourCaption) {
   infoFlags = 7;
@@ -140,8 +140,8 @@ const ui::MessageMap& CEdgeStreakPage::GetMessageMap() const {
 
 bool CEdgeStreakPage::OnInitDialog() {
   CListedPage::OnInitDialog();
-  for (std::size_t i = 0; i < specs.size() && i < 4; ++i)
-    SetUpSlider(ids.sliders[i], specs[i].captionId, specs[i].minimum, specs[i].maximum,
+  for (std::size_t i = 0; i < setups.size() && i < 4; ++i)
+    SetUpSlider(ids.sliders[i], setups[i].captionId, setups[i].minimum, setups[i].maximum,
                 values.sliders[i]);
   FillKernelList(GetDlgItem<ui::ComboBox>(ids.kernelList), EdgeKernelOrder());
   angleWrapper.Init(resources::LoadString(kIdsDirection), nullptr, CAngleCtrlWrapper::kHorizontal);
@@ -156,7 +156,7 @@ bool CEdgeStreakPage::OnInitDialog() {
 void CEdgeStreakPage::ShowValues() {
   if (!IsCreated()) return;
   showing = true;
-  for (std::size_t i = 0; i < specs.size() && i < 4; ++i)
+  for (std::size_t i = 0; i < setups.size() && i < 4; ++i)
     values.sliders[i] = SetSliderValue(ids.sliders[i], values.sliders[i]);
   if (auto* list = GetDlgItem<ui::ComboBox>(ids.kernelList)) {
     imaging::ConvolutionPreset preset;
@@ -181,16 +181,16 @@ void CEdgeStreakPage::ShowValues() {
 }
 
 const CEdgeStreakPage::Values& CEdgeStreakPage::GetValues() {
-  for (std::size_t i = 0; i < specs.size() && i < 4; ++i)
-    values.sliders[i] = std::clamp(SliderValue(ids.sliders[i], values.sliders[i]), specs[i].minimum,
-                                   specs[i].maximum);
+  for (std::size_t i = 0; i < setups.size() && i < 4; ++i)
+    values.sliders[i] = std::clamp(SliderValue(ids.sliders[i], values.sliders[i]), setups[i].minimum,
+                                   setups[i].maximum);
   return values;
 }
 
 void CEdgeStreakPage::SetValues(const Values& v) {
   values = v;
-  for (std::size_t i = 0; i < specs.size() && i < 4; ++i)
-    values.sliders[i] = std::clamp(values.sliders[i], specs[i].minimum, specs[i].maximum);
+  for (std::size_t i = 0; i < setups.size() && i < 4; ++i)
+    values.sliders[i] = std::clamp(values.sliders[i], setups[i].minimum, setups[i].maximum);
   values.seed = std::clamp(values.seed, 0, CNoiseAddDlg::kMaxSeed);
   values.background &= 0xFFFFFF;
   values.colour &= 0xFFFFFF;

@@ -46,7 +46,7 @@ class CEdgeStreakPage : public CListedPage {
     int seed = 0;
   };
 
-  CEdgeStreakPage(const PageFacts& facts, const Ids& ids, std::vector<SliderSetup> specs,
+  CEdgeStreakPage(const PageFacts& facts, const Ids& ids, std::vector<SliderSetup> setups,
                   const Values& initial, UINT colourCaptionId);
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override;
@@ -75,7 +75,7 @@ class CEdgeStreakPage : public CListedPage {
   void ShowValues();
 
   Ids ids;
-  std::vector<SliderSetup> specs;
+  std::vector<SliderSetup> setups;
   Values values;
   UINT colourCaptionId;
   CAngleCtrlWrapper angleWrapper;
