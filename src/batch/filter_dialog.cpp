@@ -71,6 +71,53 @@ std::string Text(UINT id) {
 
 }  // namespace
 
+PreviewImages RenderFilterPreview(const std::string& path, int boxWidth, int boxHeight,
+                                  bool trueColour, const std::shared_ptr<imaging::Dib>& shown,
+                                  const FilterSnapshot& settings, DetachedFilterGroup& group,
+                                  const foundation::CThreadStore::CQuitThread* quit) {
+  PreviewImages made;
+  const auto quitting = [quit] { return quit && quit->IsQuitRequested(); };
+  const PI_ProgressFn decodeProgress = [](void* context, int32_t, int32_t) -> int32_t {
+    const auto* token = static_cast<const foundation::CThreadStore::CQuitThread*>(context);
+    return token && token->IsQuitRequested() ? 0 : 1;
+  };
+  std::shared_ptr<imaging::Dib> source = shown;
+  if (!path.empty()) {
+    plugins::Image picture(path.c_str());
+    if (picture.ReadAllPageInfo() == plugins::kImageOk &&
+        picture.SetCurrentPage(0) == plugins::kImageOk) {
+      plugins::DecodeParams params;
+      // The picture fitted inside the before view, a little narrower than its area.
+      params.width = std::max(boxWidth - 4, 1);
+      params.height = std::max(boxHeight, 1);
+      params.bitsPerPixel = 24;
+      params.progress = decodeProgress;
+      params.progressContext = const_cast<foundation::CThreadStore::CQuitThread*>(quit);
+      if (picture.DecodePage(params)) {
+        std::unique_ptr<imaging::Dib> decoded = TakePagePixels(picture, 0);
+        if (decoded && trueColour && decoded->GetBitCount() <= 23) {
+          imaging::Dib* converted = imaging::ConvertDibFormat(decoded.get(), kTrueColour);
+          if (converted != decoded.get()) decoded.reset(converted);
+        }
+        if (decoded) {
+          made.decoded = std::shared_ptr<imaging::Dib>(std::move(decoded));
+          source = made.decoded;
+        }
+      }
+    }
+  }
+  if (quitting() || !source || settings.IsEmpty()) return made;
+  const imaging::DibProgressProc filterProgress = [](imaging::DibProgressContext context, int,
+                                                     int) -> int {
+    const auto* token = reinterpret_cast<const foundation::CThreadStore::CQuitThread*>(context);
+    return token && token->IsQuitRequested() ? 0 : 1;
+  };
+  std::unique_ptr<imaging::Dib> filtered = group.Apply(
+      settings, *source, filterProgress, reinterpret_cast<imaging::DibProgressContext>(quit), true);
+  if (filtered) made.filtered = std::shared_ptr<imaging::Dib>(std::move(filtered));
+  return made;
+}
+
 // What a preview job hands back: the picture it decoded (null: the shown one stays) and the
 // filtered image (null: the after view stays).
 struct CFilterDialog::PreviewResult {
@@ -312,58 +359,13 @@ void CFilterDialog::StartPreview(bool reload) {
     int most = mostJobs_.load();
     while (live > most && !mostJobs_.compare_exchange_weak(most, live)) {
     }
-    const auto quit = [&] { return token->IsQuitRequested(); };
-    const auto finish = [&] {
-      token->Unregister();
-      --liveJobs_;
-    };
-    using Progress = int32_t (*)(void*, int32_t, int32_t);
-    const Progress decodeProgress = [](void* context, int32_t, int32_t) -> int32_t {
-      return static_cast<foundation::CThreadStore::CQuitThread*>(context)->IsQuitRequested() ? 0
-                                                                                             : 1;
-    };
-    std::shared_ptr<imaging::Dib> source = image;
-    if (!path.empty()) {
-      plugins::Image picture(path.c_str());
-      if (picture.ReadAllPageInfo() == plugins::kImageOk &&
-          picture.SetCurrentPage(0) == plugins::kImageOk) {
-        plugins::DecodeParams params;
-        // The picture fitted inside the before view, a little narrower than its area.
-        params.width = std::max(boxWidth - 4, 1);
-        params.height = boxHeight;
-        params.bitsPerPixel = 24;
-        params.progress = decodeProgress;
-        params.progressContext = token.Get();
-        if (picture.DecodePage(params)) {
-          std::unique_ptr<imaging::Dib> decoded = TakePagePixels(picture, 0);
-          if (decoded && exposure && decoded->GetBitCount() <= 23) {
-            imaging::Dib* made = imaging::ConvertDibFormat(decoded.get(), kTrueColour);
-            if (made != decoded.get()) decoded.reset(made);
-          }
-          if (decoded) {
-            job->decoded = std::shared_ptr<imaging::Dib>(std::move(decoded));
-            source = job->decoded;
-          }
-        }
-      }
-    }
-    if (quit() || !source) {
-      finish();
-      return 0;
-    }
-    const auto filterProgress = [](imaging::DibProgressContext context, int, int) -> int {
-      return reinterpret_cast<foundation::CThreadStore::CQuitThread*>(context)->IsQuitRequested()
-                 ? 0
-                 : 1;
-    };
-    if (!settings.IsEmpty()) {
-      std::unique_ptr<imaging::Dib> filtered =
-          group->Apply(settings, *source, filterProgress,
-                       reinterpret_cast<imaging::DibProgressContext>(token.Get()), true);
-      if (filtered) job->filtered = std::shared_ptr<imaging::Dib>(std::move(filtered));
-    }
-    if (!quit()) ui::PostToUiThread(this, [this, job] { ShowPreview(job); });
-    finish();
+    PreviewImages made = RenderFilterPreview(path, boxWidth, boxHeight, exposure, image, settings,
+                                             *group, token.Get());
+    job->decoded = std::move(made.decoded);
+    job->filtered = std::move(made.filtered);
+    if (!token->IsQuitRequested()) ui::PostToUiThread(this, [this, job] { ShowPreview(job); });
+    token->Unregister();
+    --liveJobs_;
     return 0;
   };
   previewThread_ = platform::Thread::Create(std::move(run), true);

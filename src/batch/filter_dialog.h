@@ -31,6 +31,19 @@ namespace batch {
 
 class BatchToolExposure;
 
+// The work of one preview job: the picture at `path` (none: `shown` stays) decoded to fit the
+// before view's box, in 24-bit colour with `trueColour`, and filtered with `settings` through
+// `group`. Both stop once `quit` (may be null) asks; a picture that cannot be read keeps
+// `shown`, and a failed filter gives no filtered image.
+struct PreviewImages {
+  std::shared_ptr<imaging::Dib> decoded;
+  std::shared_ptr<imaging::Dib> filtered;
+};
+PreviewImages RenderFilterPreview(const std::string& path, int boxWidth, int boxHeight,
+                                  bool trueColour, const std::shared_ptr<imaging::Dib>& shown,
+                                  const FilterSnapshot& settings, DetachedFilterGroup& group,
+                                  const foundation::CThreadStore::CQuitThread* quit);
+
 class CFilterDialog : public ui::PropertyPage, public editor::IFilterCB {
  public:
   static constexpr UINT kTemplateId = 4239;
