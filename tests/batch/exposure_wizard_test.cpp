@@ -1,7 +1,7 @@
 // Tools > Adjust Exposure through the real browser window over a real catalog, with pictures
 // made by ImageMagick: one brightness for all pictures; settings picture by picture with a
 // skipped one; previews while the settings change fast and the wizard closing under one;
-// deep, 1-bit and palette pictures; a corrupt file with auto close on.
+// deep, 1-bit and palette pictures; a corrupt file with auto close on; a declined page.
 #include "batch/exposure_wizard.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "filelist/file_list_controller.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/batch_tools.h"
+#include "imaging/pixel_format.h"
 #include "plugins/image/decode_params.h"
 #include "plugins/image/image.h"
 #include "qt_environment.h"
@@ -118,8 +120,23 @@ std::unique_ptr<imaging::Dib> Decode(const fs::path& path, int bits) {
   return batch::TakePagePixels(image, 0);
 }
 
+// The picture in 24-bit colour (deep results are compared as they would be shown).
+std::unique_ptr<imaging::Dib> TrueColour(const imaging::Dib& dib) {
+  imaging::Dib* made = imaging::ConvertDibFormat(&dib, 40);
+  if (!made || made == &dib) return nullptr;
+  return std::unique_ptr<imaging::Dib>(made);
+}
+
 // The mean difference of two pictures of one size per colour sample; -1 when the sizes differ.
 double MeanDifference(const imaging::Dib& a, const imaging::Dib& b) {
+  if (a.GetBitCount() != 24) {
+    std::unique_ptr<imaging::Dib> converted = TrueColour(a);
+    return converted ? MeanDifference(*converted, b) : -1;
+  }
+  if (b.GetBitCount() != 24) {
+    std::unique_ptr<imaging::Dib> converted = TrueColour(b);
+    return converted ? MeanDifference(a, *converted) : -1;
+  }
   if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return -1;
   double sum = 0;
   for (int y = 0; y < a.GetHeight(); ++y)
@@ -161,12 +178,16 @@ class ExposureWizardTest : public browser_test::BrowserWindowFixture {
     std::snprintf(name, sizeof name, "p_%02d.%s", i, extension);
     return name;
   }
-  // Dark and bright pictures in turn.
+  // Dark and bright pictures in turn: smooth ones for JPEG, whose second encoding then adds
+  // little, busy ones otherwise.
   void MakePictures(int count, const char* extension, const std::string& size = "64x48") {
+    const bool jpeg = std::string(extension) == "jpg";
     for (int i = 0; i < count; ++i) {
-      const std::string level = i % 2 ? "-level 0%,160%" : "-level 0%,60%";
-      ASSERT_EQ(std::system(("convert -size " + size + " plasma:fractal -seed " +
-                             std::to_string(i + 1) + " " + level + " -quality 92 '" +
+      const std::string picture =
+          jpeg ? (i % 2 ? "gradient:gray60-gray90" : "gradient:'#102030'-'#506070'")
+               : "plasma:fractal -seed " + std::to_string(i + 1) +
+                     (i % 2 ? " -level 0%,160%" : " -level 0%,60%");
+      ASSERT_EQ(std::system(("convert -size " + size + " " + picture + " -quality 95 '" +
                              (folder / Name(i, extension)).string() + "'")
                                 .c_str()),
                 0);
@@ -286,6 +307,10 @@ TEST_F(ExposureWizardTest, BrightnessForAllWritesTenCopiesBesideTheSources) {
 TEST_F(ExposureWizardTest, EachPictureKeepsItsOwnSettingsAndASkippedOneIsUntouched) {
   MakePictures(8, "png");
   const std::string seventh = Bytes(folder / Name(6, "png"));
+  // The sources are replaced: their first state is kept outside the browsed folder.
+  const fs::path originals = folder.parent_path() / "originals";
+  fs::create_directories(originals);
+  for (int i = 0; i < 8; ++i) fs::copy_file(folder / Name(i, "png"), originals / Name(i, "png"));
   OpenBrowser(8);
   StoreSettings(0);
   SelectAll();
@@ -327,14 +352,17 @@ TEST_F(ExposureWizardTest, EachPictureKeepsItsOwnSettingsAndASkippedOneIsUntouch
   EXPECT_EQ(nextTexts.front(), resources::LoadString(4119));
   EXPECT_EQ(nextTexts.back(), resources::LoadString(4124)) << "the last picture filters all";
   EXPECT_EQ(Bytes(folder / Name(6, "png")), seventh) << "the skipped picture is untouched";
-  // The sources were replaced: compare with what each setting makes of a fresh copy.
-  MakePictures(8, "tif");
   for (int i = 0; i < 8; ++i) {
     if (i == 6) continue;
     std::unique_ptr<imaging::Dib> made = Decode(folder / Name(i, "png"), 24);
-    std::unique_ptr<imaging::Dib> expected = Expected(folder / Name(i, "tif"), wanted(i));
-    ASSERT_TRUE(made && expected) << i;
-    EXPECT_EQ(MeanDifference(*made, *expected), 0.0) << "picture " << i + 1;
+    std::unique_ptr<imaging::Dib> expected = Expected(originals / Name(i, "png"), wanted(i));
+    // What another picture's settings would have made of it.
+    std::unique_ptr<imaging::Dib> other =
+        Expected(originals / Name(i, "png"), i == 1 ? AutoExposure() : Levels());
+    ASSERT_TRUE(made && expected && other) << i;
+    // The page filters 16 bits a channel; the encoder and the comparison round to 8 apart.
+    EXPECT_LT(MeanDifference(*made, *expected), 0.5) << "picture " << i + 1;
+    EXPECT_GT(MeanDifference(*made, *other), 3.0) << "picture " << i + 1;
   }
 }
 
@@ -380,7 +408,7 @@ TEST_F(ExposureWizardTest, FastChangesRunOnePreviewAtATimeAndClosingWaitsForIt) 
     EXPECT_FALSE(fs::exists(folder / ("p_0" + std::to_string(i) + "_exposure.jpg")));
 }
 
-TEST_F(ExposureWizardTest, DeepPicturesKeepTheirDepthOneBitIsRefusedPaletteComesBack) {
+TEST_F(ExposureWizardTest, DeepPicturesKeepTheirDepthOneBitAndPaletteComeBackWithAPalette) {
   const auto make = [&](const std::string& args, const char* name) {
     ASSERT_EQ(std::system(
                   ("convert -size 48x32 " + args + " '" + (folder / name).string() + "'").c_str()),
@@ -392,10 +420,11 @@ TEST_F(ExposureWizardTest, DeepPicturesKeepTheirDepthOneBitIsRefusedPaletteComes
   OpenBrowser(3);
   StoreSettings(1);
   SelectAll();
-  const std::string lines = RunForAll(Brightness(25));
-  EXPECT_TRUE(finishShown);
-  EXPECT_EQ(lines, "mono.png : " + resources::LoadString(4216) + "\r\n");
-  EXPECT_FALSE(fs::exists(folder / "mono_exposure.png"));
+  EXPECT_EQ(RunForAll(Brightness(25)), "");
+  // A 1-bit picture comes from the decoder as 8-bit grey: filtered in 24-bit colour and
+  // written back with a palette, as a palette picture is.
+  EXPECT_EQ(Shell("identify -format '%[type]' '" + (folder / "mono_exposure.png").string() + "'"),
+            "Palette");
   EXPECT_EQ(Shell("identify -format '%z' '" + (folder / "deep_exposure.tif").string() + "'"), "16");
   EXPECT_EQ(
       Shell("identify -format '%[type]' '" + (folder / "palette_exposure.gif").string() + "'"),
@@ -421,6 +450,27 @@ TEST_F(ExposureWizardTest, ACorruptFileGetsALineAndAutoCloseStillShowsIt) {
   EXPECT_TRUE(fs::exists(folder / "p_00_exposure.jpg"));
   EXPECT_TRUE(fs::exists(folder / "p_02_exposure.jpg"));
   EXPECT_FALSE(fs::exists(folder / "p_01_exposure.jpg"));
+}
+
+// A page the filter declines (here: settings its page cannot read) leaves the file unchanged
+// with that said, not with a write failure.
+TEST_F(ExposureWizardTest, ADeclinedPageIsReportedUnchangedNotAsAWriteFailure) {
+  MakePictures(2, "jpg");
+  const std::string first = Bytes(folder / Name(0, "jpg"));
+  std::list<std::string> changed, created, removed;
+  batch::BatchToolExposure tool(nullptr, &changed, &created, &removed, "");
+  tool.FileOutput = 0;
+  tool.PrepareRunForPaths(
+      {(folder / Name(0, "jpg")).string(), (folder / Name(1, "jpg")).string()},
+      batch::FilterSnapshot{kBrightnessPage, std::string("<not a document", 16)}, 1);
+  EXPECT_FALSE(tool.FilterFile(0, nullptr));
+  EXPECT_FALSE(tool.FilterFile(1, nullptr));
+  tool.CollectResultLines();
+  ASSERT_EQ(tool.ResultLines.size(), 2u);
+  EXPECT_EQ(tool.ResultLines[0], Name(0, "jpg") + " : " + resources::LoadString(4105));
+  EXPECT_EQ(tool.ResultLines[1], Name(1, "jpg") + " : " + resources::LoadString(4105));
+  EXPECT_EQ(Bytes(folder / Name(0, "jpg")), first);
+  EXPECT_TRUE(changed.empty() && created.empty());
 }
 
 }  // namespace
