@@ -130,8 +130,10 @@ struct CFilterDialog::PreviewResult {
 
 CFilterDialog::CFilterDialog(BatchToolExposure& tool)
     : ui::PropertyPage(PageTemplate()), tool_(tool) {
-  SetHeaderTitle(Text(kStringTitle));
-  SetHeaderSubTitle(Text(kStringSubTitle));
+  if (::strcasecmp(tool_.FilterName.c_str(), "EXPOSURE") == 0) {
+    SetHeaderTitle(Text(kStringTitle));
+    SetHeaderSubTitle(Text(kStringSubTitle));
+  }
   SetControlClass(kGroupPlace, [](QWidget* parent, const ui::ControlTemplate&) {
     auto* place = new QWidget(parent);
     auto* layout = new QVBoxLayout(place);
