@@ -4,9 +4,10 @@
 // `mogrify -level 10%,90%` run as that many parallel processes (xargs -P) on copies of the
 // same pictures in the same run. Counter: files per second.
 //
-// The filter page's preview: what a preview job does once the slider has stopped (the
-// picture decoded to the before view's box and filtered with the page's settings), on one
-// 6000 x 4000 picture, plus the page's 10 ms preview delay as a counter to add.
+// The filter page's preview on a 6000 x 4000 picture: what a preview job does once the slider
+// has stopped (the picture shown, decoded before for the before view's box, filtered with the
+// page's settings), plus the page's 10 ms preview delay as a counter to add; and what a job
+// does on stepping to another picture (decode to the box, then filter).
 //
 // PICORA_EXPOSURE_BENCH_COUNT and PICORA_EXPOSURE_BENCH_SIZE ("WxH") make the set smaller.
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include "batch/filter_dialog.h"
 #include "editor/document/command_document.h"
 #include "editor/filters/pages/exposure_levels_dlg.h"
+#include "imaging/dib.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 
@@ -161,7 +163,35 @@ void BM_PeerMogrifyLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerMogrifyLevel)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+// A slider change on the shown picture: the job filters the picture already decoded for the
+// before view.
 void BM_PreviewAfterSliderStops(benchmark::State& state) {
+  Codecs();
+  batch::DetachedFilterGroup group("EXPOSURE");
+  const batch::FilterSnapshot settings = LevelsSettings();
+  const std::shared_ptr<imaging::Dib> shown =
+      batch::RenderFilterPreview(Sources().front(), 320, 240, true, nullptr, {}, group, nullptr)
+          .decoded;
+  if (!shown) {
+    state.SkipWithError("no picture");
+    return;
+  }
+  for (auto _ : state) {
+    batch::PreviewImages made =
+        batch::RenderFilterPreview({}, 320, 240, true, shown, settings, group, nullptr);
+    if (!made.filtered) {
+      state.SkipWithError("no preview");
+      return;
+    }
+    benchmark::DoNotOptimize(made.filtered.get());
+  }
+  state.counters["preview_delay_ms"] = double(batch::CFilterDialog::kPreviewDelayMs);
+}
+BENCHMARK(BM_PreviewAfterSliderStops)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Stepping to another picture: the job decodes the 6000 x 4000 picture to the before view's
+// box and filters it.
+void BM_PreviewOfAnotherPicture(benchmark::State& state) {
   Codecs();
   const std::string picture = Sources().front();
   batch::DetachedFilterGroup group("EXPOSURE");
@@ -175,8 +205,7 @@ void BM_PreviewAfterSliderStops(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(made.filtered.get());
   }
-  state.counters["preview_delay_ms"] = double(batch::CFilterDialog::kPreviewDelayMs);
 }
-BENCHMARK(BM_PreviewAfterSliderStops)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewOfAnotherPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
