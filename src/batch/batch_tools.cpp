@@ -3,6 +3,7 @@
 #include "app/settings/options_template.h"
 #include "batch/convert_tool.h"
 #include "batch/copy_exif_tool.h"
+#include "batch/exposure_tool.h"
 #include "batch/rename_tool.h"
 #include "batch/resize_tool.h"
 #include "batch/rotate_tool.h"
@@ -54,6 +55,13 @@ class InstalledBatchTools : public BatchTools {
       tool.RunWizard(root, request.destination, &request.items, owner);
       return;
     }
+    if (request.kind == BatchToolKind::kExposure) {
+      BatchToolExposure tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                             request.helpFile);
+      tool.RunWizard(root, request.destination, &request.items, owner,
+                     request.filterName.empty() ? std::string("EXPOSURE") : request.filterName);
+      return;
+    }
     if (request.kind == BatchToolKind::kRotate) {
       BatchToolRotate tool(request.browser, &result.overwritten, &result.created, &result.removed,
                            request.helpFile);
@@ -68,7 +76,7 @@ class InstalledBatchTools : public BatchTools {
     return kind == BatchToolKind::kResize || kind == BatchToolKind::kConvert ||
            kind == BatchToolKind::kRename || kind == BatchToolKind::kRotate ||
            kind == BatchToolKind::kTimeStamp || kind == BatchToolKind::kCopyExif ||
-           kind == BatchToolKind::kSetExif;
+           kind == BatchToolKind::kSetExif || kind == BatchToolKind::kExposure;
   }
 };
 

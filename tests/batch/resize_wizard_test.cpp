@@ -176,7 +176,7 @@ TEST_F(ResizeWizardTest, HalfSizeCopiesBesideTheSourcesKeepExifAndCatalogRows) {
   ASSERT_TRUE(state.IsEnabled());
   ui::CmdUI other(TOOLS_ADJUSTEXPOSURE);
   other.DoUpdate(QApplication::focusWidget());
-  EXPECT_FALSE(other.IsEnabled()) << "tools not built yet stay greyed";
+  EXPECT_TRUE(other.IsEnabled()) << "the exposure tool takes the same writable pictures";
 
   EXPECT_EQ(RunResizeFromBrowser(), "");
   for (int i = 0; i < 12; ++i) {

@@ -1,0 +1,370 @@
+#include "batch/exposure_tool.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "batch/batch_run.h"
+#include "batch/resize_tool.h"
+#include "batch/transform_and_save.h"
+#include "editor/document/settings_blob.h"
+#include "foundation/registry/reg_key.h"
+#include "imaging/dib.h"
+#include "imaging/pixel_format.h"
+#include "model/dir_entry.h"
+#include "platform/registry.h"
+#include "plugins/image/decode_params.h"
+#include "plugins/image/image.h"
+#include "resources/strings.h"
+
+namespace batch {
+
+namespace {
+
+constexpr UINT kStringCannotOpen = 51;
+constexpr UINT kStringNotApplied = 4105;
+constexpr UINT kStringOverwriteCaption = 4121;
+constexpr UINT kStringOnCdDrive = 4180;
+constexpr UINT kStringCancelled = 4184;
+constexpr UINT kStringOverwriteQuestion = 4245;
+constexpr UINT kStringDepthTooLow = 4216;
+constexpr std::uint64_t kTaskOverhead = 8u << 20;
+
+constexpr int kTrueColour = 40;
+constexpr int kDeepColour = 48;
+constexpr int kDeepGrey = 80;
+constexpr int kPaletteColour = 136;
+
+constexpr const char* kEncoderParams = "BatchFilterEncoderParams";
+constexpr const char* kOutputFolderSuffix = "BatchFilterOutputFolder";
+
+struct IntRow {
+  const char* suffix;
+  int BatchToolExposure::*field;
+};
+constexpr IntRow kIntRows[] = {
+    {"BatchFilterFileOutput", &BatchToolExposure::FileOutput},
+    {"BatchFilterOverwrite", &BatchToolExposure::Overwrite},
+    {"BatchFilterSaveLastModified", &BatchToolExposure::SaveLastModified},
+    {"BatchFilterAutoClose", &BatchToolExposure::AutoClose},
+};
+
+// What a decode, the filter or the encoder reports goes to the run's cancel flag and the
+// page's bar of the current file.
+struct ProgressSink {
+  BatchToolExposure* tool;
+  BatchRun* run;
+  int index;
+
+  int Report(int done, int total) const {
+    if (run && run->IsCancelled()) return 0;
+    if (tool->FileProgress) tool->FileProgress(index, done, total);
+    return 1;
+  }
+};
+
+int32_t CodecProgress(void* context, int32_t done, int32_t total) {
+  return static_cast<const ProgressSink*>(context)->Report(done, total);
+}
+
+int FilterProgress(imaging::DibProgressContext context, int done, int total) {
+  return reinterpret_cast<const ProgressSink*>(context)->Report(done, total);
+}
+
+// `source` in `format`, or null; ConvertDibFormat answers its source when nothing is to do.
+std::unique_ptr<imaging::Dib> Converted(std::unique_ptr<imaging::Dib> source, int format) {
+  imaging::Dib* made = imaging::ConvertDibFormat(source.get(), format);
+  if (made == source.get()) return source;
+  return std::unique_ptr<imaging::Dib>(made);
+}
+
+}  // namespace
+
+BatchToolExposure::BatchToolExposure(IBrowser* owner, std::list<std::string>* changedFiles,
+                                     std::list<std::string>* newFiles,
+                                     std::list<std::string>* removedFiles, std::string helpFile)
+    : BatchTool(owner, changedFiles, newFiles, removedFiles, std::move(helpFile)),
+      CommonSettings(std::make_unique<editor::SettingsBlob>()) {}
+
+BatchToolExposure::~BatchToolExposure() = default;
+
+// ---------------------------------------------------------------- settings
+
+std::string BatchToolExposure::ValueName(const char* suffix) const {
+  return FilterName + suffix;
+}
+
+void BatchToolExposure::ReadSettings(const std::string& keyPath, const std::string& defaultFolder) {
+  RegistryKeyPath = keyPath;
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
+  for (const IntRow& row : kIntRows)
+    this->*row.field = int(key.GetDWORD(ValueName(row.suffix).c_str(), DWORD(this->*row.field)));
+  DWORD size = 0;
+  std::unique_ptr<BYTE[]> folder = key.GetString(ValueName(kOutputFolderSuffix).c_str(), &size);
+  OutputFolder = folder && size > 0
+                     ? std::string(reinterpret_cast<const char*>(folder.get()),
+                                   strnlen(reinterpret_cast<const char*>(folder.get()), size))
+                     : std::string();
+  if (OutputFolder.empty()) OutputFolder = defaultFolder;
+  SaveSettings = 1;
+  readOnlyYesToAll_ = readOnlyNoToAll_ = false;
+  targetRule_.yesToAll = targetRule_.noToAll = false;
+}
+
+void BatchToolExposure::WriteSettings() const {
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
+  for (const IntRow& row : kIntRows)
+    key.SetDWORD(ValueName(row.suffix).c_str(), DWORD(this->*row.field));
+  key.SetString(ValueName(kOutputFolderSuffix).c_str(), OutputFolder);
+}
+
+// ---------------------------------------------------------------- paths
+
+std::string BatchToolExposure::MakeOutputPath(const std::string& source) const {
+  switch (FileOutput) {
+    case 0:
+      return source;
+    case 1: {
+      std::string lower = FilterName;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return char(std::tolower(c)); });
+      const std::string suffix = "_" + lower;
+      const std::size_t slash = source.find_last_of('/');
+      const std::size_t dot = source.find_last_of('.');
+      if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 2))
+        return source + suffix;
+      return source.substr(0, dot) + suffix + source.substr(dot);
+    }
+    default: {
+      const std::string& folder = outputFolder_.empty() ? OutputFolder : outputFolder_;
+      return (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
+             GetFileNamePart(source);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the run
+
+void BatchToolExposure::PrepareRun(int workers) {
+  TakeSourcePaths();
+  outputFolder_ = OutputFolder;
+  if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
+    const std::string base = SelectionFolder();
+    outputFolder_ = (base.empty() ? std::string("/") : base + "/") + outputFolder_;
+  }
+  jpegOptions_ =
+      plugins::LoadEncoderOptions(RegistryKeyPath, ValueName(kEncoderParams), kJpegFormatId);
+  targetRule_.overwrite = Overwrite;
+  targetRule_.claims = &claims_;
+  targetRule_.ask = nullptr;
+  // Every picture's settings as they are now: the page's group is not read again.
+  snapshots_.assign(std::size_t(std::max(GetItemCount(), 0)), {});
+  const FilterSnapshot common =
+      CommonSettings ? FilterSnapshot::FromBlob(CommonPage, *CommonSettings) : FilterSnapshot{};
+  for (int i = 0; i < GetItemCount(); ++i) {
+    if (ApplyToAll) {
+      snapshots_[std::size_t(i)] = common;
+      continue;
+    }
+    if (i >= int(ItemSettings.size())) continue;
+    const ItemSetting& item = ItemSettings[std::size_t(i)];
+    if (!item.skip && item.settings)
+      snapshots_[std::size_t(i)] = FilterSnapshot::FromBlob(item.page, *item.settings);
+  }
+  const int count = workers > 0 ? workers : int(std::max(1u, std::thread::hardware_concurrency()));
+  pool_ = std::make_unique<DetachedFilterPool>(FilterName, count);
+}
+
+void BatchToolExposure::PrepareRunForPaths(std::vector<std::string> paths,
+                                           const FilterSnapshot& settings, int workers) {
+  const std::size_t count = paths.size();
+  PrepareRun(workers);
+  UseSourcePaths(std::move(paths));
+  snapshots_.assign(count, settings);
+}
+
+const FilterSnapshot& BatchToolExposure::SettingsOf(int index) const {
+  static const FilterSnapshot none;
+  return index >= 0 && index < int(snapshots_.size()) ? snapshots_[std::size_t(index)] : none;
+}
+
+std::unique_ptr<imaging::Dib> BatchToolExposure::FilterImagePage(int index, int page,
+                                                                 plugins::Image& image,
+                                                                 BatchRun* run) {
+  const std::string& source = SourcePathOf(index);
+  ProgressSink sink{this, run, index};
+  if (image.SetCurrentPage(page) != plugins::kImageOk) {
+    AddResultLine(index, source, resources::LoadString(kStringCannotOpen));
+    return nullptr;
+  }
+  plugins::DecodeParams params;
+  params.bitsPerPixel = 64;
+  params.raw = 1;
+  params.progress = &CodecProgress;
+  params.progressContext = &sink;
+  if (!image.DecodePage(params)) {
+    if (run && run->IsCancelled()) return nullptr;
+    std::string text = image.GetErrorText();
+    AddResultLine(index, source,
+                  text.empty() ? resources::LoadString(kStringCannotOpen) : std::move(text));
+    return nullptr;
+  }
+  std::unique_ptr<imaging::Dib> pixels = TakePagePixels(image, page);
+  image.FreePage(page);
+  if (!pixels) {
+    AddResultLine(index, source, resources::LoadString(kStringCannotOpen));
+    return nullptr;
+  }
+
+  // Deep pages keep their depth; the filter pages take 24-bit and 64-bit colour.
+  int convertBack = 0;
+  if (::strcasecmp(FilterName.c_str(), "exposure") == 0) {
+    const int bits = pixels->GetBitCount();
+    if (pixels->GetPixelFormat() == kDeepGrey) {
+      convertBack = kDeepGrey;
+      pixels = Converted(std::move(pixels), kDeepColour);
+    } else if (bits == 8) {
+      convertBack = kPaletteColour;
+      pixels = Converted(std::move(pixels), kTrueColour);
+    } else if (bits <= 23) {
+      AddResultLine(index, source, resources::LoadString(kStringDepthTooLow));
+      return nullptr;
+    }
+    if (!pixels) {
+      AddResultLine(index, source, resources::LoadString(kStringNotApplied));
+      return nullptr;
+    }
+  }
+
+  DetachedFilterGroup* group = pool_ ? pool_->Acquire() : nullptr;
+  std::unique_ptr<imaging::Dib> result;
+  if (group) {
+    result = group->Apply(SettingsOf(index), *pixels, &FilterProgress,
+                          reinterpret_cast<imaging::DibProgressContext>(&sink), false);
+    pool_->Release(group);
+  }
+  if (!result) {
+    if (!(run && run->IsCancelled()))
+      AddResultLine(index, source, resources::LoadString(kStringNotApplied));
+    return nullptr;
+  }
+  if (convertBack) {
+    result = Converted(std::move(result), convertBack);
+    if (!result) AddResultLine(index, source, resources::LoadString(kStringNotApplied));
+  }
+  return result;
+}
+
+bool BatchToolExposure::FilterFile(int index, BatchRun* run) {
+  if (!HasSourcePaths()) PrepareRun();
+  // A skipped picture, or one that never got settings, is left alone.
+  if (SettingsOf(index).IsEmpty()) return false;
+  const std::string& source = SourcePathOf(index);
+  if (source.empty()) {
+    AddResultLine(index, GetItem(index) ? GetItem(index)->GetName() : std::string(),
+                  resources::LoadString(kStringCannotOpen));
+    return false;
+  }
+  plugins::Image image(source.c_str());
+  if (image.ReadAllPageInfo() != plugins::kImageOk) {
+    // A picture that cannot be read is a failure the user must see.
+    std::string text = image.GetErrorText();
+    AddResultLine(index, source,
+                  text.empty() ? resources::LoadString(kStringCannotOpen) : std::move(text));
+    return false;
+  }
+
+  std::string target = MakeOutputPath(source);
+  ResolvedTarget resolved;
+  const auto ask = [this, run](ConfirmAllRequest& r) { return Ask(r, run); };
+  if (FileOutput == 1 || FileOutput == 2) {
+    resolved = ResolveExistingTarget(target, targetRule_, ask);
+    if (!resolved.write) return false;
+  } else {
+    resolved.existed = true;
+    struct stat info {};
+    if (::stat(source.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      {
+        std::lock_guard lock(readOnlyLock_);
+        if (readOnlyNoToAll_) return false;
+      }
+      bool yesToAll = false;
+      {
+        std::lock_guard lock(readOnlyLock_);
+        yesToAll = readOnlyYesToAll_;
+      }
+      if (!yesToAll) {
+        ConfirmAllRequest request;
+        request.text = resources::LoadString(kStringOverwriteQuestion);
+        if (const std::size_t at = request.text.find("%s"); at != std::string::npos)
+          request.text.replace(at, 2, GetFileNamePart(source));
+        request.caption = resources::LoadString(kStringOverwriteCaption);
+        const int answer = ask(request);
+        std::lock_guard lock(readOnlyLock_);
+        if (answer == kAnswerYesToAll) readOnlyYesToAll_ = true;
+        if (answer == kAnswerNoToAll) readOnlyNoToAll_ = true;
+        if (answer != kAnswerYes && answer != kAnswerYesToAll) return false;
+      }
+    }
+  }
+  const auto release = [&] {
+    if (FileOutput != 0) claims_.Release(target, resolved.placeholder);
+  };
+
+  std::uint64_t need = 0;
+  for (int p = 0; p < image.GetPageCount(); ++p)
+    need = std::max(need, std::uint64_t(std::max(image.GetWidth(p), 1)) *
+                              std::uint64_t(std::max(image.GetHeight(p), 1)) * 16);
+  need += kTaskOverhead;
+  if (run && !run->Memory().Reserve(need, run->CancelFlag())) {
+    release();
+    return false;
+  }
+
+  std::string error;
+  TransformRequest request;
+  request.SourcePath = source;
+  request.TargetPath = target;
+  request.SourceImage = &image;
+  request.PageCount = image.GetPageCount();
+  request.KeepModifiedTime = SaveLastModified != 0;
+  request.EncoderOptions = image.GetFormatId() == kJpegFormatId ? &jpegOptions_ : nullptr;
+  request.PageRoutine = [&](int page) { return FilterImagePage(index, page, image, run); };
+  ProgressSink sink{this, run, index};
+  request.ProgressRoutine = &CodecProgress;
+  request.ProgressContext = &sink;
+  request.ErrorText = &error;
+  const bool written = TransformAndSaveImageFile(request);
+  if (run) run->Memory().Release(need);
+  if (!written) {
+    release();
+    if (run && run->IsCancelled()) {
+      if (!error.empty()) AddResultLine(index, source, resources::LoadString(kStringCancelled));
+      return false;
+    }
+    if (IsOnCDROM(target))
+      AddResultLine(index, source, resources::LoadString(kStringOnCdDrive));
+    else if (!error.empty())
+      AddResultLine(index, target, error);
+    // An empty text: the page routine declined the page and said why.
+    return false;
+  }
+  const bool existed = FileOutput == 0 || (resolved.existed && !resolved.placeholder);
+  const DirEntryRefCountPtr item = GetItem(index);
+  const auto record = [this, item, source, target, existed] {
+    RecordWrittenFile(*this, item, source, target, existed);
+  };
+  if (FileOutput != 0) claims_.Release(target, false);
+  if (run)
+    run->Post(record);
+  else
+    record();
+  return true;
+}
+
+}  // namespace batch
