@@ -56,6 +56,8 @@
 namespace {
 
 using namespace print_test;
+// The fixture, not the print entry points' interface of the same name.
+using print_test::PrintDialogs;
 
 TEST_F(PrintDialogs, EachPrintCommandOpensItsModeWithTheSelection) {
   SelectAll();
@@ -121,8 +123,9 @@ TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart)
   // folder to go to: no document can start.
   std::ofstream(fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs")
       << "XDG_DOCUMENTS_DIR=\"" << (folder / "no such folder").string() << "\"\n";
-  if (QPrinterInfo::availablePrinterNames().isEmpty())
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
     EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
+  }
   EXPECT_FALSE(shown);
   EXPECT_EQ(print::ShowPrintImagesDialog(request, nullptr, &items), kPrintNotShown);
 }

@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QUrl>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "browser/tool_commands.h"
 #include "foundation/controls/progress_dialog.h"
 #include "print/contact_sheet_files.h"
 #include "print/contact_sheet_format_dlg.h"
@@ -27,8 +29,10 @@
 namespace {
 
 using namespace print_test;
+// The fixture, not the print entry points' interface of the same name.
+using print_test::PrintDialogs;
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -46,7 +50,7 @@ std::string Quoted(const fs::path& path) {
 }
 
 int PdfPages(const fs::path& pdf) {
-  const std::string info = Run("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
+  const std::string info = Shell("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
   const std::size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
@@ -54,8 +58,8 @@ int PdfPages(const fs::path& pdf) {
 // Page n of the PDF at 50 pixels per inch.
 QImage PdfPage(const fs::path& pdf, int n) {
   const fs::path out = pdf.parent_path() / ("page" + std::to_string(n));
-  Run("pdftoppm -r 50 -f " + std::to_string(n) + " -l " + std::to_string(n) + " -singlefile -png " +
-      Quoted(pdf) + " " + Quoted(out));
+  Shell("pdftoppm -r 50 -f " + std::to_string(n) + " -l " + std::to_string(n) +
+        " -singlefile -png " + Quoted(pdf) + " " + Quoted(out));
   return QImage(QString::fromStdString(out.string() + ".png"));
 }
 
@@ -76,13 +80,16 @@ bool Near(QColor a, QColor b) {
 void ExpectBox(const QImage& page, const QRect& box, QColor colour, const std::string& what) {
   SCOPED_TRACE(what);
   ASSERT_FALSE(page.isNull());
-  const QRect in = box.adjusted(2, 2, -3, -3), out = box.adjusted(-3, -3, 2, 2);
+  const QRect in = box.adjusted(2, 2, -2, -2), out = box.adjusted(-3, -3, 3, 3);
   for (const QPoint p :
-       {in.topLeft(), in.topRight(), in.bottomLeft(), in.bottomRight(), in.center()})
+       {in.topLeft(), in.topRight(), in.bottomLeft(), in.bottomRight(), in.center()}) {
     EXPECT_TRUE(Near(page.pixelColor(p), colour)) << p.x() << "," << p.y();
-  for (const QPoint p : {out.topLeft(), out.topRight(), out.bottomLeft(), out.bottomRight()})
-    if (page.rect().contains(p))
+  }
+  for (const QPoint p : {out.topLeft(), out.topRight(), out.bottomLeft(), out.bottomRight()}) {
+    if (page.rect().contains(p)) {
       EXPECT_TRUE(Near(page.pixelColor(p), Qt::white)) << p.x() << "," << p.y();
+    }
+  }
 }
 
 class PrintJobs : public PrintDialogs {
@@ -176,8 +183,9 @@ std::vector<QRect> CellsAt50(const CPrintDlg& dialog, int n) {
   std::vector<QRect> out;
   const double scale = 50.0 / dialog.GetPageMetrics().dpiX;
   for (const PrintCell& cell : dialog.Pages().Get(n)->cells)
-    out.emplace_back(int(cell.x * scale), int(cell.y * scale), int(cell.width * scale),
-                     int(cell.height * scale));
+    out.emplace_back(QPoint(std::lround(cell.x * scale), std::lround(cell.y * scale)),
+                     QPoint(std::lround((cell.x + cell.width) * scale) - 1,
+                            std::lround((cell.y + cell.height) * scale) - 1));
   return out;
 }
 
@@ -198,6 +206,9 @@ TEST_F(PrintJobs, FullPagesPrintEachPictureWhereTheLayoutPutItAndHonourCopiesAnd
         [&](CPrintDlg& dialog) {
           Click(dialog, IDC_PRINT_FULL_PAGE);
           A4At300(dialog);
+        },
+        [&](CPrintDlg& dialog) {
+          // The range and the copies as the user sets them once the pages are laid out.
           CPrinterSettingsDlg& printer = *dialog.PrinterSettingsDlg();
           printer.SetDlgItemText(IDC_PRINTER_COPIES, std::to_string(c.copies));
           if (c.from) {
@@ -205,8 +216,6 @@ TEST_F(PrintJobs, FullPagesPrintEachPictureWhereTheLayoutPutItAndHonourCopiesAnd
             printer.SetDlgItemText(IDC_PRINTER_FROM, std::to_string(c.from));
             printer.SetDlgItemText(IDC_PRINTER_TO, std::to_string(c.to));
           }
-        },
-        [&](CPrintDlg& dialog) {
           ASSERT_EQ(dialog.PageCount(), 3);
           for (int n = 1; n <= 3; ++n) boxes.push_back(CellsAt50(dialog, n));
         });
@@ -240,6 +249,11 @@ TEST_F(PrintJobs, AContactSheetOf47PicturesPrintsThreePagesWithItsCellsAndHeader
       PRINT_CONTACTSHEET,
       [&](CPrintDlg& dialog) {
         ContactSheetFormat& sheet = dialog.ContactSheet();
+        // Plain cells on white, whatever earlier runs chose.
+        sheet.fUseFrame = sheet.fUseDropShadow = sheet.fUseColorMatte = 0;
+        sheet.fUseBevelEdges = sheet.fUseColorEdgeFrame = 0;
+        sheet.fUseBkgndSolidColor = 1;
+        sheet.clrBKGND = RGB(255, 255, 255);
         sheet.iThumbColumns = 4;
         sheet.iThumbRows = 5;
         sheet.fUseHeader = 1;
@@ -259,7 +273,7 @@ TEST_F(PrintJobs, AContactSheetOf47PicturesPrintsThreePagesWithItsCellsAndHeader
   // Where page 1 has its eighth cell, page 3 has none.
   EXPECT_TRUE(Near(last.pixelColor(boxes[0][7].center()), Qt::white));
   // The header's text is on the page: pdftotext is not needed, the PDF holds it.
-  const std::string text = Run("pdftotext -f 2 -l 2 " + Quoted(pdfPath) + " -");
+  const std::string text = Shell("pdftotext -f 2 -l 2 " + Quoted(pdfPath) + " -");
   EXPECT_NE(text.find("Page 2 of 3"), std::string::npos) << text;
 }
 
@@ -319,7 +333,10 @@ void ChooseFormat(CContactSheetOutputDlg& page, const std::string& prefix) {
 }
 
 std::string XPath(const fs::path& html, const std::string& expression) {
-  return Run("xmllint --html --xpath " + Quoted(expression) + " " + Quoted(html) + " 2>/dev/null");
+  std::string out =
+      Shell("xmllint --html --xpath " + Quoted(expression) + " " + Quoted(html) + " 2>/dev/null");
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 TEST_F(PrintJobs, AContactSheetBecomesPngPagesWithImageMapsWhoseLinksSurviveAnyName) {
@@ -328,7 +345,11 @@ TEST_F(PrintJobs, AContactSheetBecomesPngPagesWithImageMapsWhoseLinksSurviveAnyN
       {"b & c #1 50%.png", "#00ff00"},
       {"plain.png", "#0000ff"}};
   const fs::path dir = Pictures("Names", files);
-  std::vector<std::vector<PrintCell>> cells;
+  struct Cell {
+    std::string path;
+    int x, y, width, height;
+  };
+  std::vector<std::vector<Cell>> cells;
   PrintThrough(
       CREATE_CONTACTSHEET,
       [&](CPrintDlg& dialog) {
@@ -347,7 +368,12 @@ TEST_F(PrintJobs, AContactSheetBecomesPngPagesWithImageMapsWhoseLinksSurviveAnyN
       },
       [&](CPrintDlg& dialog) {
         ASSERT_EQ(dialog.PageCount(), 2);
-        for (int n = 1; n <= 2; ++n) cells.push_back(dialog.Pages().Get(n)->cells);
+        for (int n = 1; n <= 2; ++n) {
+          cells.emplace_back();
+          for (const PrintCell& cell : dialog.Pages().Get(n)->cells)
+            cells.back().push_back(
+                {cell.image->GetFilePath(), cell.x, cell.y, cell.width, cell.height});
+        }
       });
   ASSERT_EQ(cells.size(), 2u);
   for (int n = 1; n <= 2; ++n) {
@@ -362,12 +388,12 @@ TEST_F(PrintJobs, AContactSheetBecomesPngPagesWithImageMapsWhoseLinksSurviveAnyN
     const std::size_t count = cells[n - 1].size();
     EXPECT_EQ(XPath(html, "count(//area)"), std::to_string(count));
     for (std::size_t i = 0; i < count; ++i) {
-      const PrintCell& cell = cells[n - 1][i];
+      const Cell& cell = cells[n - 1][i];
       const std::string at = "//area[" + std::to_string(i + 1) + "]";
       const std::string href = XPath(html, "string(" + at + "/@href)");
       const std::string file =
           QUrl::fromPercentEncoding(QByteArray::fromStdString(href)).toStdString();
-      EXPECT_EQ(dir / file, fs::path(cell.image->GetFilePath())) << href;
+      EXPECT_EQ(dir / file, fs::path(cell.path)) << href;
       EXPECT_EQ(XPath(html, "string(" + at + "/@coords)"),
                 std::to_string(cell.x) + "," + std::to_string(cell.y) + "," +
                     std::to_string(cell.x + cell.width) + "," +
@@ -394,16 +420,18 @@ TEST_F(PrintJobs, AnExistingSheetIsReplacedOnlyWhenTheUserSaysSo) {
     PrintThrough(CREATE_CONTACTSHEET, [&](CPrintDlg& dialog) {
       CContactSheetOutputDlg& page = *dialog.OutputDlg();
       ChooseFormat(page, "PNG");
+      if (page.IsDlgButtonChecked(IDC_OUTPUT_IMAGE_MAP)) Click(page, IDC_OUTPUT_IMAGE_MAP);
       auto* output = page.GetDlgItem<ui::ComboBox>(IDC_OUTPUT_PATH);
       output->SetWindowText((dir / "sheet.png").string());
       ui::NotifyParent(output, ui::CBN_KILLFOCUS);
     });
     ASSERT_EQ(overwriteQuestions.size(), 1u);
     EXPECT_NE(overwriteQuestions[0].find((dir / "sheet.png").string()), std::string::npos);
-    if (answer == ui::IDNO)
+    if (answer == ui::IDNO) {
       EXPECT_EQ(ReadFile(dir / "sheet.png"), old);
-    else
+    } else {
       EXPECT_FALSE(QImage(QString::fromStdString((dir / "sheet.png").string())).isNull());
+    }
   }
 }
 
@@ -429,9 +457,9 @@ TEST_F(PrintJobs, APrintWithoutTheDialogEndsWithAnAnswerWhetherOrNotItsDocumentS
 }
 
 TEST_F(PrintJobs, ACupsPdfQueueReceivesTheJobAndADisabledOneIsRefused) {
-  if (Run("lpstat -r 2>/dev/null").find("is running") == std::string::npos)
+  if (Shell("lpstat -r 2>/dev/null").find("is running") == std::string::npos)
     GTEST_SKIP() << "no CUPS scheduler runs here (cupsd with printer-driver-cups-pdf)";
-  const std::string queues = Run("lpstat -p 2>/dev/null");
+  const std::string queues = Shell("lpstat -p 2>/dev/null");
   if (queues.find("PDF") == std::string::npos)
     GTEST_SKIP() << "the CUPS scheduler has no PDF queue";
   SelectAll();

@@ -23,6 +23,7 @@
 #include "filelist/file_list_ctrl.h"
 #include "print/print_dlg.h"
 #include "print/print_entry.h"
+#include "qt_environment.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
 #include "ui/message_box.h"
