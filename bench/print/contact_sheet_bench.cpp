@@ -126,25 +126,25 @@ void BM_ContactSheetFiles200(benchmark::State& state) {
   QuietUser user;
   double ours = 0, peer = 0;
   int runs = 0;
+  bool failed = false;
   for (auto _ : state) {
     ours += Seconds([&] {
       FileJobInput input;
       input.render = laid.Source();
       input.formatId = kJpegFormat;
       input.imagePath = (out / "sheet.jpg").string();
-      if (WriteContactSheetFiles(input, user) != JobResult::kDone)
-        state.SkipWithError("the sheets were not written");
+      failed |= WriteContactSheetFiles(input, user) != JobResult::kDone;
     });
     state.PauseTiming();
-    std::string command = "montage -geometry 300x200+8+8 -tile 6x5";
+    // montage is let decode the JPEGs scaled down too, as the sheets do.
+    std::string command = "montage -define jpeg:size=600x400 -geometry 300x200+8+8 -tile 6x5";
     for (const std::string& path : Photos()) command += " '" + path + "'";
     command += " '" + (out / "montage.jpg").string() + "'";
-    peer += Seconds([&] {
-      if (std::system(command.c_str()) != 0) state.SkipWithError("montage failed");
-    });
+    peer += Seconds([&] { failed |= std::system(command.c_str()) != 0; });
     state.ResumeTiming();
     ++runs;
   }
+  if (failed) state.SkipWithError("the sheets or montage's pages were not written");
   state.counters["pages"] = laid.pages.Count();
   state.counters["montage_ms"] = peer / runs * 1000;
   state.counters["ratio_to_montage"] = peer > 0 ? ours / peer : 0;
@@ -173,6 +173,7 @@ void BM_FullPagesToPdf24(benchmark::State& state) {
   QuietUser user;
   double ours = 0, peer = 0;
   int runs = 0;
+  bool failed = false;
   for (auto _ : state) {
     ours += Seconds([&] {
       PrintJobInput input;
@@ -182,18 +183,17 @@ void BM_FullPagesToPdf24(benchmark::State& state) {
       input.pdfPath = (out / "pages.pdf").string();
       input.from = 1;
       input.to = laid.pages.Count();
-      if (PrintFullPages(input, user) != JobResult::kDone) state.SkipWithError("not printed");
+      failed |= PrintFullPages(input, user) != JobResult::kDone;
     });
     state.PauseTiming();
     std::string command = "convert";
     for (int i = 0; i < kPages; ++i) command += " '" + Photos()[i] + "'";
     command += " -density 300 '" + (out / "convert.pdf").string() + "'";
-    peer += Seconds([&] {
-      if (std::system(command.c_str()) != 0) state.SkipWithError("convert failed");
-    });
+    peer += Seconds([&] { failed |= std::system(command.c_str()) != 0; });
     state.ResumeTiming();
     ++runs;
   }
+  if (failed) state.SkipWithError("the pages or convert's PDF were not written");
   state.counters["convert_ms"] = peer / runs * 1000;
   state.counters["ratio_to_convert"] = peer > 0 ? ours / peer : 0;
   state.counters["peak_rss_mb"] = PeakRssMb();

@@ -417,7 +417,8 @@ void CPrintDlg::RefreshPages() {
 }
 
 void CPrintDlg::StartLayout() {
-  if (!initialised_) return;
+  // The job reads the pages until it ends; a new layout waits for it.
+  if (!initialised_ || jobRunning_) return;
   const bool pagesExist =
       (layout_ == kLayoutToFile
            ? outputDlg_ != nullptr
@@ -732,7 +733,10 @@ void CPrintDlg::UpdatePageNavigation() {
       EnableDlgItem(IDC_PRINT_NEXT, false);
       EnableDlgItem(IDC_PRINT_LAST, false);
     }
-    EnableDlgItem(IDC_PRINT_PRINT, true);
+    // The files need both names, whether or not the map is wanted.
+    EnableDlgItem(IDC_PRINT_PRINT,
+                  layout_ != kLayoutToFile || (outputDlg_ && !outputDlg_->OutputPath().empty() &&
+                                               !outputDlg_->ImageMapPath().empty()));
   } else {
     for (UINT id : navigation) EnableDlgItem(id, false);
     EnableDlgItem(IDC_PRINT_PRINT, false);
@@ -878,6 +882,7 @@ void CPrintDlg::OnHelpButton() {
 }
 
 void CPrintDlg::OnLayoutRadio() {
+  if (jobRunning_) return;
   const int chosen =
       IsDlgButtonChecked(IDC_PRINT_CONTACT_SHEET) ? kLayoutContactSheet : kLayoutFullPage;
   if (chosen == layout_) return;

@@ -435,6 +435,51 @@ TEST_F(PrintJobs, AnExistingSheetIsReplacedOnlyWhenTheUserSaysSo) {
   }
 }
 
+TEST_F(PrintJobs, TheOutputPageOffersDefaultNamesAndPutsBackWhatDoesNotFit) {
+  SelectAll();
+  RunPrint(CREATE_CONTACTSHEET, [&](CPrintDlg& dialog) {
+    CContactSheetOutputDlg& page = *dialog.OutputDlg();
+    ChooseFormat(page, "BMP");
+    page.MakeDefaultPaths();
+    EXPECT_EQ(page.OutputPath(), (folder / "ContactSheet.bmp").string());
+    EXPECT_EQ(page.ImageMapPath(), (folder / "ImageMap.htm").string());
+    // Another encoder gives the name its extension, in capitals.
+    ChooseFormat(page, "PNG");
+    EXPECT_EQ(page.OutputPath(), (folder / "ContactSheet.PNG").string());
+
+    ContactSheetFormat& f = dialog.ContactSheet();
+    const auto type = [&](UINT id, const std::string& text) {
+      page.SetDlgItemText(id, text);
+      ui::NotifyParent(page.GetDlgItem(id), ui::EN_KILLFOCUS);
+    };
+    type(IDC_OUTPUT_HEIGHT, "1000");
+    EXPECT_EQ(f.siOutputPage.cy, 1000);
+    const LONG width = f.siOutputPage.cx;
+    for (const char* wrong : {"0", "3001", "x"}) {
+      type(IDC_OUTPUT_WIDTH, wrong);
+      EXPECT_EQ(f.siOutputPage.cx, width) << wrong;
+      EXPECT_EQ(page.GetDlgItemText(IDC_OUTPUT_WIDTH), std::to_string(width)) << wrong;
+    }
+    type(IDC_OUTPUT_MARGIN_V, "500");
+    EXPECT_EQ(f.MarginTop, 500.0f);
+    EXPECT_EQ(f.MarginBottom, 500.0f);
+    type(IDC_OUTPUT_MARGIN_V, "600");
+    EXPECT_EQ(f.MarginTop, 500.0f) << "at most half the height";
+    EXPECT_EQ(page.GetDlgItemText(IDC_OUTPUT_MARGIN_V), "500");
+
+    // Without a map name nothing can be written, even with the map switched off.
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning(); }));
+    auto* map = page.GetDlgItem<ui::ComboBox>(IDC_OUTPUT_MAP_PATH);
+    map->SetWindowText("");
+    ui::NotifyParent(map, ui::CBN_KILLFOCUS);
+    EXPECT_FALSE(dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled());
+
+    COverwriteWarning question(&dialog);
+    QTimer::singleShot(0, [&] { Click(question, IDC_OVERWRITE_ALL); });
+    EXPECT_EQ(question.Ask("sheet.png"), kYesToAll);
+  });
+}
+
 TEST_F(PrintJobs, APrintWithoutTheDialogEndsWithAnAnswerWhetherOrNotItsDocumentStarts) {
   std::vector<DirEntryRefCountPtr> items;
   for (int i = 0; i < List()->GetItemCount(true); ++i) items.push_back(List()->GetItem(i));
