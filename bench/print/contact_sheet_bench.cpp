@@ -173,7 +173,7 @@ void BM_FullPagesToPdf24(benchmark::State& state) {
   QuietUser user;
   double ours = 0, peer = 0;
   int runs = 0;
-  bool failed = false;
+  bool failed = false, refused = false;
   for (auto _ : state) {
     ours += Seconds([&] {
       PrintJobInput input;
@@ -189,13 +189,16 @@ void BM_FullPagesToPdf24(benchmark::State& state) {
     std::string command = "convert";
     for (int i = 0; i < kPages; ++i) command += " '" + Photos()[i] + "'";
     command += " -density 300 '" + (out / "convert.pdf").string() + "'";
-    peer += Seconds([&] { failed |= std::system(command.c_str()) != 0; });
+    // Distributions' ImageMagick policies may refuse to write PDF: then there is no peer.
+    peer += Seconds([&] { refused |= std::system((command + " 2>/dev/null").c_str()) != 0; });
     state.ResumeTiming();
     ++runs;
   }
-  if (failed) state.SkipWithError("the pages or convert's PDF were not written");
-  state.counters["convert_ms"] = peer / runs * 1000;
-  state.counters["ratio_to_convert"] = peer > 0 ? ours / peer : 0;
+  if (failed) state.SkipWithError("the pages were not printed");
+  if (refused) state.SetLabel("convert refused to write PDF (ImageMagick policy): no ratio");
+  state.counters["ours_ms"] = ours / runs * 1000;
+  state.counters["convert_ms"] = refused ? 0 : peer / runs * 1000;
+  state.counters["ratio_to_convert"] = peer > 0 && !refused ? ours / peer : 0;
   state.counters["peak_rss_mb"] = PeakRssMb();
   fs::remove_all(out);
 }
