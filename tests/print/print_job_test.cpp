@@ -16,6 +16,7 @@
 
 #include "browser/tool_commands.h"
 #include "foundation/controls/progress_dialog.h"
+#include "platform/registry.h"
 #include "print/contact_sheet_files.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/contact_sheet_output_dlg.h"
@@ -106,6 +107,10 @@ class PrintJobs : public PrintDialogs {
   void TearDown() override {
     ui::SetFileDialogHook(previousFiles_);
     PrintDialogs::TearDown();
+    // The formats these jobs saved are not the next test's business.
+    for (const char* key : {"Software\\PicoraTest\\Print\\PrintOptions",
+                            "Software\\PicoraTest\\Print\\PrintOptionsCS"})
+      platform::RegDeleteTree(platform::HKEY_CURRENT_USER, key);
   }
 
   // A folder of solid pictures, browsed and selected.
