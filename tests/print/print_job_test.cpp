@@ -440,6 +440,28 @@ TEST_F(PrintJobs, AnExistingSheetIsReplacedOnlyWhenTheUserSaysSo) {
   }
 }
 
+TEST_F(PrintJobs, ANameWithAnotherFormatsExtensionTakesTheChosenOneWhenTheUserAgrees) {
+  const fs::path dir = Pictures("Extension", {{"e.png", "#00ffff"}});
+  ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    messages.push_back(r.text);
+    return ui::IDYES;
+  });
+  PrintThrough(CREATE_CONTACTSHEET, [&](CPrintDlg& dialog) {
+    CContactSheetOutputDlg& page = *dialog.OutputDlg();
+    ChooseFormat(page, "PNG");
+    if (page.IsDlgButtonChecked(IDC_OUTPUT_IMAGE_MAP)) Click(page, IDC_OUTPUT_IMAGE_MAP);
+    auto* output = page.GetDlgItem<ui::ComboBox>(IDC_OUTPUT_PATH);
+    output->SetWindowText((dir / "sheet.jpg").string());
+    ui::NotifyParent(output, ui::CBN_KILLFOCUS);
+  });
+  ASSERT_EQ(messages.size(), 1u) << "the extension question";
+  EXPECT_FALSE(QImage(QString::fromStdString((dir / "sheet.png").string())).isNull());
+  EXPECT_FALSE(fs::exists(dir / "sheet.jpg"));
+  ContactSheetFormat stored;
+  LoadContactSheetFormat(OptionsKey(), true, nullptr, stored);
+  EXPECT_EQ(stored.strLastOutputFilePath, (dir / "sheet.png").string());
+}
+
 TEST_F(PrintJobs, TheOutputPageOffersDefaultNamesAndPutsBackWhatDoesNotFit) {
   SelectAll();
   RunPrint(CREATE_CONTACTSHEET, [&](CPrintDlg& dialog) {
