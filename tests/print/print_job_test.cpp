@@ -17,6 +17,8 @@
 #include "browser/tool_commands.h"
 #include "foundation/controls/progress_dialog.h"
 #include "platform/registry.h"
+#include "plugins/image/decode_params.h"
+#include "plugins/image/image.h"
 #include "print/contact_sheet_files.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/contact_sheet_output_dlg.h"
@@ -135,6 +137,19 @@ class PrintJobs : public PrintDialogs {
   void PrintThrough(UINT id, const std::function<void(CPrintDlg&)>& setup,
                     const std::function<void(CPrintDlg&)>& beforePrint = {},
                     const std::function<void(CPrintDlg&)>& whileJob = {}) {
+    PrintThroughFrom(
+        [&] {
+          QWidget* start =
+              QApplication::focusWidget() ? QApplication::focusWidget() : browser.get();
+          ASSERT_TRUE(ui::ExecuteCommand(start, id));
+        },
+        setup, beforePrint, whileJob);
+  }
+  // The same, the dialog opened by `open`.
+  void PrintThroughFrom(const std::function<void()>& open,
+                        const std::function<void(CPrintDlg&)>& setup,
+                        const std::function<void(CPrintDlg&)>& beforePrint = {},
+                        const std::function<void(CPrintDlg&)>& whileJob = {}) {
     int phase = 0;
     QPointer<CPrintDlg> dialog;
     QTimer timer;
@@ -164,8 +179,7 @@ class PrintJobs : public PrintDialogs {
       if (dialog->IsJobRunning() && whileJob) whileJob(*dialog);
     });
     timer.start(20);
-    QWidget* start = QApplication::focusWidget() ? QApplication::focusWidget() : browser.get();
-    ASSERT_TRUE(ui::ExecuteCommand(start, id));
+    open();
     EXPECT_EQ(phase, 2) << "the dialog did not reach Print";
   }
 
@@ -238,6 +252,26 @@ TEST_F(PrintJobs, FullPagesPrintEachPictureWhereTheLayoutPutItAndHonourCopiesAnd
   FullPageFormat stored;
   LoadFullPageFormat(OptionsKey(), stored);
   EXPECT_FALSE(stored.LastPrinter.empty());
+}
+
+TEST_F(PrintJobs, APictureOnlyInMemoryPrintsWhatItHasDecoded) {
+  const fs::path dir = Pictures("Memory", {{"m.png", "#ffff00"}});
+  plugins::Image picture((dir / "m.png").string().c_str());
+  ASSERT_EQ(picture.SetCurrentPage(0), plugins::kImageOk);
+  ASSERT_TRUE(picture.DecodePage(plugins::DecodeParams()));
+  // The file goes: what prints is the picture in memory, as the viewer's edited one.
+  fs::remove(dir / "m.png");
+  PrintRequest request;
+  request.owner = browser.get();
+  request.productName = "Picora";
+  request.optionsKey = "Software\\PicoraTest\\Print\\PrintOptions";
+  pdfPath = dir / "memory.pdf";
+  std::vector<QRect> box;
+  PrintThroughFrom([&] { PrintDialogsSlot()->ShowPrintDialogForImages(request, {&picture}); },
+                   A4At300, [&](CPrintDlg& dialog) { box = CellsAt50(dialog, 1); });
+  ASSERT_EQ(PdfPages(pdfPath), 1);
+  ASSERT_EQ(box.size(), 1u);
+  ExpectBox(PdfPage(pdfPath, 1), box[0], QColor(255, 255, 0), "the picture in memory");
 }
 
 TEST_F(PrintJobs, AContactSheetOf47PicturesPrintsThreePagesWithItsCellsAndHeader) {
