@@ -161,6 +161,14 @@ void DrawSheetCell(QPainter& painter, const RenderSource& source, const PrintCel
 
 }  // namespace
 
+void DrawPageBands(QPainter& painter, const RenderSource& source, const RECT& area, int n) {
+  DrawBands(painter, source, area, n);
+}
+
+void DrawCellCaption(QPainter& painter, const RenderSource& source, const PrintCell& cell) {
+  DrawCaption(painter, source, cell);
+}
+
 QImage CellPicture(const QImage& decoded, const PrintCell& cell, bool crop) {
   QImage picture = cell.rotated ? decoded.transformed(QTransform().rotate(90)) : decoded;
   if (crop && (cell.cropX > 0 || cell.cropY > 0)) {

@@ -37,6 +37,10 @@ int DrawContactSheetPage(QPainter& painter, const RenderSource& source, int n);
 // Draws full page n in page pixels on `painter`.
 void DrawFullPagePreview(QPainter& painter, const RenderSource& source, int n);
 
+// The header and footer of page n inside `area`, and a cell's caption, in page pixels.
+void DrawPageBands(QPainter& painter, const RenderSource& source, const RECT& area, int n);
+void DrawCellCaption(QPainter& painter, const RenderSource& source, const PrintCell& cell);
+
 // A picture as the cell shows it: turned when the cell is, cut by its crop fractions.
 QImage CellPicture(const QImage& decoded, const PrintCell& cell, bool crop);
 

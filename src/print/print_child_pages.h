@@ -27,10 +27,4 @@ class CPrintChildPage : public ui::Dialog {
   CPrintDlg& owner_;
 };
 
-class CContactSheetOutputDlg : public CPrintChildPage {
- public:
-  explicit CContactSheetOutputDlg(CPrintDlg& owner)
-      : CPrintChildPage(IDD_CONTACT_SHEET_OUTPUT, owner) {}
-};
-
 }  // namespace print

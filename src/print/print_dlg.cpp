@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "platform/registry.h"
 #include "plugins/image/image.h"
 #include "print/contact_sheet_format_dlg.h"
+#include "print/contact_sheet_output_dlg.h"
 #include "print/full_page_format_dlg.h"
 #include "print/header_footer_dlg.h"
 #include "print/number_text.h"
@@ -31,13 +34,16 @@
 #include "print/preview_decode.h"
 #include "print/print_child_pages.h"
 #include "print/print_format_store.h"
+#include "print/print_job_user.h"
 #include "print/printer_metrics.h"
 #include "print/printer_settings_dlg.h"
 #include "resources/strings.h"
+#include "ui/common_dialogs.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/tab_ctrl.h"
 #include "ui/help.h"
+#include "ui/message_box.h"
 #include "ui/page_host.h"
 
 namespace print {
@@ -64,6 +70,11 @@ constexpr const char* kCurPrintFormat = "CurPrintFormat";
 constexpr const char* kDlgPosSize = "DlgPosSize";
 constexpr const char* kIsMaximized = "bIsMaximized";
 constexpr UINT kStringNotValid = 13395;
+constexpr UINT kStringPrintJob = 13331;
+constexpr UINT kStringJobName = 13332;
+constexpr UINT kStringPrintError = 13354;
+constexpr UINT kStringPrinterFailed = 13357;
+constexpr UINT kStringWritingFiles = 13367;
 constexpr int kWorkerWaitMs = 3000;
 // Thread priority levels: 0 lowest, 1 below normal.
 constexpr int kLowestPriority = 0;
@@ -146,6 +157,8 @@ CPrintDlg::~CPrintDlg() {
   // No worker may outlive the page table and the images it reads.
   layoutCancel_ = true;
   decodeCancel_ = true;
+  if (printThread_) foundation::ThreadLib::WaitForThreadExit(printThread_, -1);
+  jobUser_.reset();
   if (layoutThread_) foundation::ThreadLib::WaitForThreadExit(layoutThread_, -1);
   if (decodeThread_) foundation::ThreadLib::WaitForThreadExit(decodeThread_, -1);
   // The pages go before the widgets that hold them.
@@ -197,6 +210,7 @@ const ui::MessageMap& CPrintDlg::GetMessageMap() const {
                               .Message(WM_PRINT_PAGE_READY, &D::OnPageReady)
                               .Message(WM_PRINT_LAYOUT_DONE, &D::OnLayoutDone)
                               .Message(WM_PRINT_CELL_DECODED, &D::OnCellDecoded)
+                              .Message(WM_PRINT_JOB_DONE, &D::OnJobDone)
                               .Message(WM_LINK_NOTIFY, &D::OnLinkNotify)
                               .Message(ui::WM_HELP, &D::OnHelpRequest)
                               .Timer(&D::OnTimer);
@@ -403,7 +417,8 @@ void CPrintDlg::RefreshPages() {
 }
 
 void CPrintDlg::StartLayout() {
-  if (!initialised_) return;
+  // The job reads the pages until it ends; a new layout waits for it.
+  if (!initialised_ || jobRunning_) return;
   const bool pagesExist =
       (layout_ == kLayoutToFile
            ? outputDlg_ != nullptr
@@ -650,7 +665,8 @@ QImage CPrintDlg::RenderPreview(QSize size) const {
 
 void CPrintDlg::PaintPreview() {
   QWidget* group = GetDlgItem(IDC_PRINT_PREVIEW);
-  if (!initialised_ || !group) return;
+  // While a job prints, the pages are its own: the preview shows nothing.
+  if (!initialised_ || !group || jobRunning_) return;
   QPainter painter(group);
   const QRect rect = PreviewRect();
   if (overflow_) {
@@ -717,7 +733,10 @@ void CPrintDlg::UpdatePageNavigation() {
       EnableDlgItem(IDC_PRINT_NEXT, false);
       EnableDlgItem(IDC_PRINT_LAST, false);
     }
-    EnableDlgItem(IDC_PRINT_PRINT, true);
+    // The files need both names, whether or not the map is wanted.
+    EnableDlgItem(IDC_PRINT_PRINT,
+                  layout_ != kLayoutToFile || (outputDlg_ && !outputDlg_->OutputPath().empty() &&
+                                               !outputDlg_->ImageMapPath().empty()));
   } else {
     for (UINT id : navigation) EnableDlgItem(id, false);
     EnableDlgItem(IDC_PRINT_PRINT, false);
@@ -863,6 +882,7 @@ void CPrintDlg::OnHelpButton() {
 }
 
 void CPrintDlg::OnLayoutRadio() {
+  if (jobRunning_) return;
   const int chosen =
       IsDlgButtonChecked(IDC_PRINT_CONTACT_SHEET) ? kLayoutContactSheet : kLayoutFullPage;
   if (chosen == layout_) return;
@@ -981,21 +1001,181 @@ void CPrintDlg::OnCancel() {
 }
 
 void CPrintDlg::OnOK() {
+  if (jobRunning_) return;
   KillTimer(kFirstLayoutTimer);
-  StopLayout();
-  StopPreviewDecode();
-  SaveWindowPosition();
-  // The job saves the format it prints with; the print thread that sends the pages comes
-  // with the print jobs. Until it does no document starts, laid out or not, and the answer
-  // says so rather than claiming a print.
-  if (layout_ == kLayoutFullPage) {
-    fullPageDlg_->StoreCustomSizes();
-    SaveFullPageFormat(request_.optionsKey, fullPage_);
-  } else {
-    SaveContactSheetFormat(request_.optionsKey, layout_ == kLayoutToFile, contactSheet_);
+  if (!StartJob() && !IsInteractive()) {
+    // Nothing can be printed and no one can be asked: the hidden dialog ends, saying so.
+    StopLayout();
+    StopPreviewDecode();
+    EndDialog(kPrintFailed);
   }
+}
+
+std::string CPrintDlg::ChoosePdfPath() {
+  const std::string name = request_.productName + ".pdf";
+  if (!IsInteractive()) {
+    // The documents folder as it is: a job without one cannot start.
+    const std::string folder =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    return folder.empty() ? std::string() : folder + "/" + name;
+  }
+  ui::FileDialog dialog(false, "pdf", name, ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT,
+                        "PDF (*.pdf)|*.pdf||", this);
+  dialog.SetInitialFolder(
+      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+  return dialog.DoModal() == ui::IDOK ? dialog.GetPathName() : std::string();
+}
+
+RenderSource CPrintDlg::JobRenderSource() const {
+  RenderSource source;
+  source.request = &layoutRequest_;
+  source.metrics = &layoutMetrics_;
+  source.pages = &pages_;
+  source.frameImage = &frameImage_;
+  source.backgroundImage = &backgroundImage_;
+  source.layoutDone = true;
+  source.preview = false;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    source.screenDpi = static_cast<int>(screen->logicalDotsPerInchY());
+  return source;
+}
+
+bool CPrintDlg::StartJob() {
+  if (layoutRunning_ || PageCount() == 0) return false;
+  const std::string caption = AppTitle() + " - " + resources::LoadString(kStringPrintError);
+  if (layout_ != kLayoutToFile) {
+    if (!printerDlg_ || !printerDlg_->IsPrinterReady()) {
+      if (IsInteractive())
+        ui::MessageBox(this, resources::LoadString(kStringPrinterFailed), caption,
+                       ui::MB_OK | ui::MB_ICONSTOP);
+      return false;
+    }
+    const PageRange range = printerDlg_->GetPageRange();
+    if (range.from == 0) return false;
+    const std::string printer = printerDlg_->GetSelectedPrinterName();
+    printInput_ = PrintJobInput();
+    printInput_.systemPrinter =
+        !QPrinterInfo::printerInfo(QString::fromStdString(printer)).isNull();
+    if (!printInput_.systemPrinter) {
+      printInput_.pdfPath = ChoosePdfPath();
+      if (printInput_.pdfPath.empty()) return false;
+    }
+    fullPage_.LastPrinter = printer;
+    printInput_.printer = printer_;
+    printInput_.printer.printerName = printer;
+    printInput_.from = range.from;
+    printInput_.to = range.to;
+    printInput_.copies = std::max(printerDlg_->Copies(), 1);
+    printInput_.documentName = request_.productName + resources::LoadString(kStringJobName);
+    printInput_.appTitle = request_.productName;
+    printInput_.inMemory = request_.inMemory;
+    printInput_.interactive = IsInteractive();
+  } else {
+    if (!outputDlg_ || outputDlg_->OutputPath().empty() || outputDlg_->ImageMapPath().empty())
+      return false;
+    outputDlg_->SaveHistories();
+    fileInput_ = FileJobInput();
+    fileInput_.formatId = contactSheet_.dwFormatID;
+    fileInput_.encoderOptions = outputDlg_->EncoderOptions();
+    fileInput_.imagePath = outputDlg_->OutputPath();
+    fileInput_.mapPath = outputDlg_->ImageMapPath();
+    fileInput_.imageMap = contactSheet_.fImageMap != 0;
+    fileInput_.interactive = IsInteractive();
+    fileInput_.appTitle = request_.productName;
+  }
+  if (!StopLayout() || !StopPreviewDecode()) return false;
+  if (layout_ != kLayoutToFile)
+    printInput_.render = JobRenderSource();
+  else
+    fileInput_.render = JobRenderSource();
+  SaveWindowPosition();
   SaveCustomFormatsAndLayout();
-  EndDialog(kPrintFailed);
+  // The dialog stays up, made inert by the progress window it owns while the job runs:
+  // hiding a modal dialog would end its loop under the job.
+  jobUser_ = std::make_unique<DialogJobUser>(
+      this, this, IsInteractive(),
+      layout_ == kLayoutToFile ? kStringWritingFiles : kStringPrintJob);
+  jobRunning_ = true;
+  if (request_.owner) {
+    printThread_ = foundation::ThreadLib::CreateThread(&CPrintDlg::PrintThread, this, 1);
+    if (printThread_) {
+      foundation::ThreadLib::SetThreadName(printThread_, "PrintJob");
+      foundation::ThreadLib::SetPriority(printThread_, kBelowNormalPriority);
+      foundation::ThreadLib::ResumeThread(printThread_);
+      return true;
+    }
+  }
+  // Without an owner window (or a thread) the job runs here; its end still comes through
+  // the queue, after the job's own messages.
+  RunJob();
+  return true;
+}
+
+int CPrintDlg::PrintThread(void* dialog) {
+  static_cast<CPrintDlg*>(dialog)->RunJob();
+  return 0;
+}
+
+void CPrintDlg::RunJob() {
+  switch (layout_) {
+    case kLayoutFullPage:
+      jobResult_ = PrintFullPages(printInput_, *jobUser_);
+      break;
+    case kLayoutContactSheet:
+      jobResult_ = PrintContactSheets(printInput_, *jobUser_);
+      break;
+    default:
+      jobResult_ = WriteContactSheetFiles(fileInput_, *jobUser_);
+      break;
+  }
+  PostMessage(WM_PRINT_JOB_DONE, 0, 0);
+}
+
+LRESULT CPrintDlg::OnJobDone(WPARAM, LPARAM) {
+  if (printThread_) foundation::ThreadLib::WaitForThreadExit(printThread_, -1);
+  printThread_ = 0;
+  jobRunning_ = false;
+  jobUser_.reset();
+  const JobResult result = jobResult_;
+  if (layout_ == kLayoutToFile) {
+    if (result == JobResult::kError) {
+      // The dialog stays open with what the user chose; the sheet is laid out again.
+      if (outputDlg_) outputDlg_->SetOutputPath(fileInput_.imagePath);
+      StartLayout();
+      return 0;
+    }
+    contactSheet_.strLastOutputFilePath = fileInput_.imagePath;
+    contactSheet_.strLastOutputImageMap = fileInput_.mapPath;
+    if (outputDlg_) outputDlg_->SetOutputPath(fileInput_.imagePath);
+    pages_.Clear();
+    SaveContactSheetFormat(request_.optionsKey, true, contactSheet_);
+    EndDialog(ui::IDOK);
+    return 0;
+  }
+  if (result == JobResult::kNoDocument) {
+    if (!IsInteractive()) {
+      EndDialog(kPrintFailed);
+      return 0;
+    }
+    ui::MessageBox(this, resources::LoadString(kStringPrinterFailed),
+                   AppTitle() + " - " + resources::LoadString(kStringPrintError),
+                   ui::MB_OK | ui::MB_ICONSTOP);
+    StartLayout();
+    return 0;
+  }
+  // The format is kept only for a job the printer took whole; a cancelled or failed one
+  // leaves the stored format as it was.
+  if (result == JobResult::kDone) {
+    if (layout_ == kLayoutFullPage) {
+      fullPageDlg_->StoreCustomSizes();
+      SaveFullPageFormat(request_.optionsKey, fullPage_);
+    } else {
+      SaveContactSheetFormat(request_.optionsKey, false, contactSheet_);
+    }
+  }
+  pages_.Clear();
+  EndDialog(result == JobResult::kDone || IsInteractive() ? ui::IDOK : kPrintFailed);
+  return 0;
 }
 
 }  // namespace print

@@ -12,6 +12,7 @@
 #include "frames/print_request.h"
 #include "print/page_layout.h"
 #include "print/print_formats.h"
+#include "print/print_job.h"
 #include "ui/dialog.h"
 
 namespace plugins {
@@ -30,6 +31,7 @@ class CPageSettingsDlg;
 class CPrinterSettingsDlg;
 class CHeaderFooterDlg;
 class CContactSheetOutputDlg;
+class DialogJobUser;
 
 // Dialog and control ids.
 inline constexpr UINT IDD_PRINT = 13000;
@@ -57,6 +59,7 @@ inline constexpr UINT IDC_PRINT_FORMAT_HOST = 13130;
 inline constexpr UINT WM_PRINT_PAGE_READY = ui::WM_USER + 1;
 inline constexpr UINT WM_PRINT_LAYOUT_DONE = ui::WM_USER + 2;
 inline constexpr UINT WM_PRINT_CELL_DECODED = ui::WM_USER + 3;
+inline constexpr UINT WM_PRINT_JOB_DONE = ui::WM_USER + 4;
 inline constexpr UINT WM_LINK_NOTIFY = ui::WM_USER + 101;
 inline constexpr UINT kFirstLayoutTimer = 1000;
 
@@ -137,6 +140,15 @@ class CPrintDlg : public ui::Dialog {
   CContactSheetFormatDlg* ContactSheetFormatDlg() const { return contactSheetDlg_.get(); }
   CPageSettingsDlg* PageSettingsDlg() const { return pageDlg_.get(); }
   CPrinterSettingsDlg* PrinterSettingsDlg() const { return printerDlg_.get(); }
+  CContactSheetOutputDlg* OutputDlg() const { return outputDlg_.get(); }
+  // The folder of the first item: where the contact-sheet files go unless the user says.
+  const std::string& OutputFolder() const { return outputFolder_; }
+  // ---- the print job
+  bool IsJobRunning() const { return jobRunning_.load(); }
+  // The progress and questions of the running job; null when none runs.
+  DialogJobUser* JobUserOf() const { return jobUser_.get(); }
+  // What the last job came to.
+  JobResult LastJobResult() const { return jobResult_; }
   CHeaderFooterDlg* HeaderFooterDlg(int kind) const {
     return kind >= 0 && kind < 3 ? bandDlgs_[kind].get() : nullptr;
   }
@@ -182,6 +194,14 @@ class CPrintDlg : public ui::Dialog {
   LRESULT OnPageReady(WPARAM, LPARAM);
   LRESULT OnLayoutDone(WPARAM, LPARAM);
   LRESULT OnCellDecoded(WPARAM, LPARAM);
+  LRESULT OnJobDone(WPARAM, LPARAM);
+  // Print: checks the printer and range (or the output names) and starts the job.
+  bool StartJob();
+  static int PrintThread(void* dialog);
+  void RunJob();
+  // The PDF file the pages go to when the system has no printer; empty when none was chosen.
+  std::string ChoosePdfPath();
+  RenderSource JobRenderSource() const;
   LRESULT OnLinkNotify(WPARAM, LPARAM);
   LRESULT OnHelpRequest(WPARAM, LPARAM info);
 
@@ -224,6 +244,14 @@ class CPrintDlg : public ui::Dialog {
   RECT savedRect_{0, 0, kMinDialogWidth, kMinDialogHeight};
   bool maximised_ = true;
   PrinterSettings printer_;
+
+  // The running job: its thread, what it prints and how it reaches the user.
+  DWORD printThread_ = 0;
+  std::atomic<bool> jobRunning_{false};
+  std::unique_ptr<DialogJobUser> jobUser_;
+  PrintJobInput printInput_;
+  FileJobInput fileInput_;
+  JobResult jobResult_ = JobResult::kDone;
 
   std::unique_ptr<CFullPageFormatDlg> fullPageDlg_;
   std::unique_ptr<CContactSheetFormatDlg> contactSheetDlg_;

@@ -8,10 +8,12 @@
 #include <QPageSize>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +42,7 @@
 #include "print/print_format_store.h"
 #include "print/printer_metrics.h"
 #include "print/printer_settings_dlg.h"
+#include "print_window_fixture.h"
 #include "qt_environment.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
@@ -52,109 +55,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace print;
-using picora::test::PumpUntil;
-
-// A click on button `id` of `dialog`, as the user makes it.
-void Click(ui::Dialog& dialog, UINT id) {
-  auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id));
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
-
-void Tool(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-// The program the window belongs to: it names the settings root the print options go under.
-class PrintHost : public picora::test::WindowHostDouble {
- public:
-  void GetRegistryRoot(std::string& out) const override { out = "Software\\PicoraTest\\Print"; }
-};
-
-class PrintDialogs : public browser_test::BrowserWindowFixture {
- protected:
-  void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    OpenCatalog();
-    folder = picora::test::MakeTempDir("print") / "Album";
-    fs::create_directories(folder);
-    for (const char* name : {"a", "b", "c"})
-      Tool("convert -size 48x36 xc:'#3070c0' '" + (folder / (std::string(name) + ".jpg")).string() +
-           "'");
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    options.GetFileListOptions().Access()->listStyle = 1;
-    RegisterPrintDialogs();
-    previousBoxes_ = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return ui::IDOK;
-    });
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors, &host});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1200, 800);
-    browser->ShowFirstTime();
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    browser->BrowsePath(folder.string());
-    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 3; }, 20000));
-    List()->GetList()->setFocus();
-    ASSERT_TRUE(PumpUntil([&] { return List()->GetList()->hasFocus(); }));
-  }
-  void TearDown() override {
-    PrintDialogsSlot() = nullptr;
-    ui::SetMessageBoxHook(previousBoxes_);
-    CloseWindow(browser);
-    BrowserWindowFixture::TearDown();
-  }
-  CFileListController* List() { return browser->GetFileListController(); }
-  void SelectAll() {
-    std::vector<std::int32_t> serials;
-    for (int i = 0; i < List()->GetItemCount(true); ++i)
-      serials.push_back(List()->GetItem(i)->GetSerial());
-    List()->SelectItemsById(serials);
-    QApplication::processEvents();
-  }
-  // Runs command `id` of the browser; `inside` sees the print dialog once it is up (its
-  // first layout done), then the dialog is cancelled.
-  void RunPrint(UINT id, const std::function<void(CPrintDlg&)>& inside) {
-    RunPrintFrom(
-        [&] {
-          QWidget* start =
-              QApplication::focusWidget() ? QApplication::focusWidget() : browser.get();
-          ASSERT_TRUE(ui::ExecuteCommand(start, id));
-        },
-        inside);
-  }
-  // The same, the dialog opened by `open`.
-  void RunPrintFrom(const std::function<void()>& open,
-                    const std::function<void(CPrintDlg&)>& inside) {
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* dialog = dynamic_cast<CPrintDlg*>(QApplication::activeModalWidget());
-      if (!dialog || seen || !dialog->FirstLayoutDone()) return;
-      seen = true;
-      optionsKey = dialog->Request().optionsKey;
-      inside(*dialog);
-      dialog->OnCancel();
-    });
-    timer.start(20);
-    open();
-    EXPECT_TRUE(seen) << "no print dialog opened";
-  }
-  // The print options key the browser handed the last dialog.
-  const std::string& OptionsKey() const { return optionsKey; }
-
-  PrintHost host;
-  app::COptions options{"Software\\PicoraTest\\Print"};
-  app::CPicoraColorManager colors;
-  std::unique_ptr<CBrowser> browser;
-  fs::path folder;
-  std::vector<std::string> messages;
-  std::string optionsKey;
-  ui::MessageBoxHook previousBoxes_;
-};
+using namespace print_test;
+// The fixture, not the print entry points' interface of the same name.
+using print_test::PrintDialogs;
 
 TEST_F(PrintDialogs, EachPrintCommandOpensItsModeWithTheSelection) {
   SelectAll();
@@ -216,8 +119,13 @@ TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart)
       shown = true;
   });
   watch.start(5);
-  // The pages are laid out, but until the print jobs come no document can start.
-  EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
+  // The pages are laid out, but the PDF file that stands in for a missing printer has no
+  // folder to go to: no document can start.
+  std::ofstream(fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs")
+      << "XDG_DOCUMENTS_DIR=\"" << (folder / "no such folder").string() << "\"\n";
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
+  }
   EXPECT_FALSE(shown);
   EXPECT_EQ(print::ShowPrintImagesDialog(request, nullptr, &items), kPrintNotShown);
 }
