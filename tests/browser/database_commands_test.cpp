@@ -209,7 +209,9 @@ class DatabaseCommandsTest : public browser_test::BrowserWindowFixture {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* dialog = dynamic_cast<CImportDescriptionDlg*>(top);
         if (!dialog || !dialog->isVisible()) continue;
-        if (dialog->GetDlgItemText(CImportDescriptionDlg::kResultId).empty()) continue;
+        // The result line holds its template text from the start; it is shown once done.
+        QWidget* result = dialog->GetDlgItem(CImportDescriptionDlg::kResultId);
+        if (!result || !result->isVisible()) continue;
         if (auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDCANCEL)))
           button->click();
       }
@@ -382,8 +384,7 @@ TEST_F(DatabaseCommandsTest, DISABLED_RebuildThumbnailsReplacesTheStoredThumbnai
 
 // ---------------------------------------------------------------- descript.ion
 
-// Disabled: the ASCII caption round-trips, the Chinese one comes back empty after import.
-TEST_F(DatabaseCommandsTest, DISABLED_ExportedDescriptionsReadBackIntoAnotherFoldersCaptions) {
+TEST_F(DatabaseCommandsTest, ExportedDescriptionsReadBackIntoAnotherFoldersCaptions) {
   const fs::path other = root / "Copy";
   fs::create_directories(other);
   for (const char* name : {"a b.jpg", "c.jpg", "d.jpg"}) fs::copy_file(folder / name, other / name);
@@ -415,8 +416,7 @@ TEST_F(DatabaseCommandsTest, DISABLED_ExportedDescriptionsReadBackIntoAnotherFol
   EXPECT_EQ(Caption(other / "d.jpg"), "");
 }
 
-// Disabled: the CP950 description comes back empty after import (as the UTF-8 one above).
-TEST_F(DatabaseCommandsTest, DISABLED_ACp950ListImportsAndCancelAtTheQuestionImportsNothing) {
+TEST_F(DatabaseCommandsTest, ACp950ListImportsAndCancelAtTheQuestionImportsNothing) {
   Open(folder, 3);
   const std::string line = "c.jpg 海邊\r\n";
   Tool("printf '%s' '" + line + "' | iconv -f UTF-8 -t CP950 > '" +

@@ -10,14 +10,6 @@
 
 namespace editor {
 
-namespace {
-
-ui::DialogTemplate PageTemplate() {
-  return ui::tpl::Template(0).Child();
-}
-
-}  // namespace
-
 CListedPage::CListedPage(const PageFacts& facts, ui::DialogTemplate pageTemplate)
     : CTabFilterPage(std::move(pageTemplate)),
       titleId(facts.titleId),
