@@ -26,6 +26,11 @@ class DialogScript {
     if (!modal) last_ = nullptr;  // the next dialog may take the address of the last one
     if (!modal || modal == last_ || steps_.empty()) return;
     last_ = modal;
+    // A dialog on the stack is often made again at the same address before the timer sees the
+    // gap between the two; its end is what frees the next one to be scripted.
+    QObject::connect(modal, &QObject::destroyed, &timer_, [this, modal] {
+      if (last_ == modal) last_ = nullptr;
+    });
     Step step = std::move(steps_.front());
     steps_.pop_front();
     step(modal);

@@ -182,8 +182,8 @@ void CEdgeStreakPage::ShowValues() {
 
 const CEdgeStreakPage::Values& CEdgeStreakPage::GetValues() {
   for (std::size_t i = 0; i < setups.size() && i < 4; ++i)
-    values.sliders[i] = std::clamp(SliderValue(ids.sliders[i], values.sliders[i]), setups[i].minimum,
-                                   setups[i].maximum);
+    values.sliders[i] = std::clamp(SliderValue(ids.sliders[i], values.sliders[i]),
+                                   setups[i].minimum, setups[i].maximum);
   return values;
 }
 
