@@ -179,6 +179,12 @@ std::string BatchTool::SelectionFolder() const {
   return GetFolderOfPath(local);
 }
 
+std::string BatchTool::RunOutputFolder(int fileOutput, const std::string& folder) const {
+  if (fileOutput != 2 || folder.empty() || folder.front() == '/') return folder;
+  const std::string base = SelectionFolder();
+  return (base.empty() ? std::string("/") : base + "/") + folder;
+}
+
 void BatchTool::TakeSourcePaths() {
   sourcePaths_.assign(std::size_t(GetItemCount()), {});
   for (int i = 0; i < GetItemCount(); ++i)
@@ -207,6 +213,24 @@ int BatchTool::Ask(ConfirmAllRequest& request, BatchRun* run) {
     return request.answer;
   };
   return run ? run->Ask(question, kAnswerNo) : question();
+}
+
+std::string ToolOutputPath(const std::string& source, int fileOutput, const std::string& suffix,
+                           const std::string& folder) {
+  switch (fileOutput) {
+    case 0:
+      return source;
+    case 1: {
+      const std::size_t slash = source.find_last_of('/');
+      const std::size_t dot = source.find_last_of('.');
+      if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 2))
+        return source + "_" + suffix;
+      return source.substr(0, dot) + "_" + suffix + source.substr(dot);
+    }
+    default:
+      return (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
+             GetFileNamePart(source);
+  }
 }
 
 std::string GetFileNamePart(const std::string& path) {

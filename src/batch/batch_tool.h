@@ -63,6 +63,9 @@ class BatchTool {
 
   // The folder of the first item, the base of relative output folders.
   std::string SelectionFolder() const;
+  // The output folder a run writes into: with `fileOutput` 2 a relative `folder` is taken
+  // below the selection's folder; otherwise `folder` as it stands.
+  std::string RunOutputFolder(int fileOutput, const std::string& folder) const;
 
   // ---- a run's files and questions
   // User-interface thread, before a run: the local path of every item.
@@ -93,6 +96,10 @@ class BatchTool {
 
 // The name part of a path (after its last '/').
 std::string GetFileNamePart(const std::string& path);
+// Where a transforming tool writes `source`: `fileOutput` 0 over the source itself, 1 beside
+// it with "_<suffix>" before the extension, 2 under its name into `folder`.
+std::string ToolOutputPath(const std::string& source, int fileOutput, const std::string& suffix,
+                           const std::string& folder);
 // The folder part of a path, without a trailing '/' (except for "/").
 std::string GetFolderOfPath(const std::string& path);
 // True when the path lies on a CD or DVD file system (ISO 9660 or UDF).

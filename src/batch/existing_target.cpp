@@ -27,8 +27,6 @@ constexpr UINT kStringOverwriteQuestion = 4245;
 constexpr UINT kStringOverwriteCaption = 4121;
 constexpr std::size_t kTextBytes = 256;
 constexpr std::size_t kCaptionBytes = 80;
-constexpr UINT kStringReadOnlyCaption = 4175;
-constexpr UINT kStringReadOnlyQuestion = 4185;
 
 ConfirmAllHook& Hook() {
   static ConfirmAllHook hook;
@@ -214,10 +212,10 @@ bool ReadOnlyQuestion::Confirm(const std::string& source,
     if (noToAll_) return false;
   }
   ConfirmAllRequest request;
-  request.text = resources::LoadString(kStringReadOnlyQuestion);
+  request.text = resources::LoadString(questionId_);
   if (const std::size_t at = request.text.find("%s"); at != std::string::npos)
     request.text.replace(at, 2, GetFileNamePart(source));
-  request.caption = resources::LoadString(kStringReadOnlyCaption);
+  request.caption = resources::LoadString(captionId_);
   const int answer = ask ? ask(request) : kAnswerNo;
   std::lock_guard lock(lock_);
   if (answer == kAnswerYesToAll) yesToAll_ = true;

@@ -76,16 +76,20 @@ struct ResolvedTarget {
 ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule,
                                      const std::function<int(ConfirmAllRequest&)>& ask = nullptr);
 
-// The run's answers to "the source is read-only; replace it?" (strings 4185 and 4175),
-// shared by its workers; Yes to all and No to all last for the run.
+// The run's answers to "the source is read-only; replace it?" (by default strings 4185 and
+// 4175), shared by its workers; Yes to all and No to all last for the run.
 class ReadOnlyQuestion {
  public:
+  ReadOnlyQuestion(unsigned questionId = 4185, unsigned captionId = 4175)
+      : questionId_(questionId), captionId_(captionId) {}
   void Reset();
   // True to replace `source`; false for No (the caller writes the skipped line). `ask`
   // asks on the user-interface thread.
   bool Confirm(const std::string& source, const std::function<int(ConfirmAllRequest&)>& ask);
 
  private:
+  const unsigned questionId_;
+  const unsigned captionId_;
   std::mutex lock_;
   bool yesToAll_ = false;
   bool noToAll_ = false;

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "batch/batch_run.h"
-#include "batch/resize_tool.h"
 #include "batch/transform_and_save.h"
 #include "editor/document/settings_blob.h"
 #include "foundation/registry/reg_key.h"
@@ -26,12 +25,8 @@ namespace {
 
 constexpr UINT kStringCannotOpen = 51;
 constexpr UINT kStringNotApplied = 4105;
-constexpr UINT kStringOverwriteCaption = 4121;
 constexpr UINT kStringOnCdDrive = 4180;
-constexpr UINT kStringCancelled = 4184;
-constexpr UINT kStringOverwriteQuestion = 4245;
 constexpr UINT kStringDepthTooLow = 4216;
-constexpr std::uint64_t kTaskOverhead = 8u << 20;
 
 constexpr int kTrueColour = 40;
 constexpr int kDeepColour = 48;
@@ -111,7 +106,7 @@ void BatchToolExposure::ReadSettings(const std::string& keyPath, const std::stri
                      : std::string();
   if (OutputFolder.empty()) OutputFolder = defaultFolder;
   SaveSettings = 1;
-  readOnlyYesToAll_ = readOnlyNoToAll_ = false;
+  readOnly_.Reset();
   targetRule_.yesToAll = targetRule_.noToAll = false;
 }
 
@@ -126,37 +121,18 @@ void BatchToolExposure::WriteSettings() const {
 // ---------------------------------------------------------------- paths
 
 std::string BatchToolExposure::MakeOutputPath(const std::string& source) const {
-  switch (FileOutput) {
-    case 0:
-      return source;
-    case 1: {
-      std::string lower = FilterName;
-      std::transform(lower.begin(), lower.end(), lower.begin(),
-                     [](unsigned char c) { return char(std::tolower(c)); });
-      const std::string suffix = "_" + lower;
-      const std::size_t slash = source.find_last_of('/');
-      const std::size_t dot = source.find_last_of('.');
-      if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 2))
-        return source + suffix;
-      return source.substr(0, dot) + suffix + source.substr(dot);
-    }
-    default: {
-      const std::string& folder = outputFolder_.empty() ? OutputFolder : outputFolder_;
-      return (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
-             GetFileNamePart(source);
-    }
-  }
+  std::string lower = FilterName;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return ToolOutputPath(source, FileOutput, lower,
+                        outputFolder_.empty() ? OutputFolder : outputFolder_);
 }
 
 // ---------------------------------------------------------------- the run
 
 void BatchToolExposure::PrepareRun(int workers) {
   TakeSourcePaths();
-  outputFolder_ = OutputFolder;
-  if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
-    const std::string base = SelectionFolder();
-    outputFolder_ = (base.empty() ? std::string("/") : base + "/") + outputFolder_;
-  }
+  outputFolder_ = RunOutputFolder(FileOutput, OutputFolder);
   jpegOptions_ =
       plugins::LoadEncoderOptions(RegistryKeyPath, ValueName(kEncoderParams), kJpegFormatId);
   targetRule_.overwrite = Overwrite;
@@ -288,83 +264,28 @@ bool BatchToolExposure::FilterFile(int index, BatchRun* run) {
   } else {
     resolved.existed = true;
     struct stat info {};
-    if (::stat(source.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      {
-        std::lock_guard lock(readOnlyLock_);
-        if (readOnlyNoToAll_) return false;
-      }
-      bool yesToAll = false;
-      {
-        std::lock_guard lock(readOnlyLock_);
-        yesToAll = readOnlyYesToAll_;
-      }
-      if (!yesToAll) {
-        ConfirmAllRequest request;
-        request.text = resources::LoadString(kStringOverwriteQuestion);
-        if (const std::size_t at = request.text.find("%s"); at != std::string::npos)
-          request.text.replace(at, 2, GetFileNamePart(source));
-        request.caption = resources::LoadString(kStringOverwriteCaption);
-        const int answer = ask(request);
-        std::lock_guard lock(readOnlyLock_);
-        if (answer == kAnswerYesToAll) readOnlyYesToAll_ = true;
-        if (answer == kAnswerNoToAll) readOnlyNoToAll_ = true;
-        if (answer != kAnswerYes && answer != kAnswerYesToAll) return false;
-      }
-    }
-  }
-  const auto release = [&] {
-    if (FileOutput != 0) claims_.Release(target, resolved.placeholder);
-  };
-
-  std::uint64_t need = 0;
-  for (int p = 0; p < image.GetPageCount(); ++p)
-    need = std::max(need, std::uint64_t(std::max(image.GetWidth(p), 1)) *
-                              std::uint64_t(std::max(image.GetHeight(p), 1)) * 16);
-  need += kTaskOverhead;
-  if (run && !run->Memory().Reserve(need, run->CancelFlag())) {
-    release();
-    return false;
-  }
-
-  std::string error;
-  TransformRequest request;
-  request.SourcePath = source;
-  request.TargetPath = target;
-  request.SourceImage = &image;
-  request.PageCount = image.GetPageCount();
-  request.KeepModifiedTime = SaveLastModified != 0;
-  request.EncoderOptions = image.GetFormatId() == kJpegFormatId ? &jpegOptions_ : nullptr;
-  request.PageRoutine = [&](int page) { return FilterImagePage(index, page, image, run); };
-  ProgressSink sink{this, run, index};
-  request.ProgressRoutine = &CodecProgress;
-  request.ProgressContext = &sink;
-  request.ErrorText = &error;
-  const bool written = TransformAndSaveImageFile(request);
-  if (run) run->Memory().Release(need);
-  if (!written) {
-    release();
-    if (run && run->IsCancelled()) {
-      if (!error.empty()) AddResultLine(index, source, resources::LoadString(kStringCancelled));
+    if (::stat(source.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 &&
+        !readOnly_.Confirm(source, ask))
       return false;
-    }
+  }
+  ProgressSink sink{this, run, index};
+  ToolFileJob job(index, run, source, target, resolved, FileOutput != 0 ? &claims_ : nullptr,
+                  image);
+  job.BytesPerPixel = 16;
+  job.KeepModifiedTime = SaveLastModified != 0;
+  job.JpegOptions = &jpegOptions_;
+  job.PageRoutine = [&](int page) { return FilterImagePage(index, page, image, run); };
+  job.ProgressRoutine = &CodecProgress;
+  job.ProgressContext = &sink;
+  const ToolFileResult result = WriteToolFile(*this, job);
+  if (result == ToolFileResult::kFailed) {
     if (IsOnCDROM(target))
       AddResultLine(index, source, resources::LoadString(kStringOnCdDrive));
-    else if (!error.empty())
-      AddResultLine(index, target, error);
+    else if (!job.ErrorText.empty())
+      AddResultLine(index, target, job.ErrorText);
     // An empty text: the page routine declined the page and said why.
-    return false;
   }
-  const bool existed = FileOutput == 0 || (resolved.existed && !resolved.placeholder);
-  const DirEntryRefCountPtr item = GetItem(index);
-  const auto record = [this, item, source, target, existed] {
-    RecordWrittenFile(*this, item, source, target, existed);
-  };
-  if (FileOutput != 0) claims_.Release(target, false);
-  if (run)
-    run->Post(record);
-  else
-    record();
-  return true;
+  return result == ToolFileResult::kWritten;
 }
 
 }  // namespace batch

@@ -30,6 +30,9 @@ namespace batch {
 class BatchRun;
 class CFilterDialog;
 
+// The read-only source is asked about with the overwrite question's texts.
+inline constexpr unsigned kOverwriteQuestionId = 4245;
+inline constexpr unsigned kOverwriteCaptionId = 4121;
 inline constexpr const char* kFilterFolderHistory = "BatchRotateHistDstFolders";
 
 class BatchToolExposure : public BatchTool {
@@ -101,9 +104,7 @@ class BatchToolExposure : public BatchTool {
   std::unique_ptr<DetachedFilterPool> pool_;
   TargetClaims claims_;
   ExistingTargetRule targetRule_;
-  std::mutex readOnlyLock_;
-  bool readOnlyYesToAll_ = false;
-  bool readOnlyNoToAll_ = false;
+  ReadOnlyQuestion readOnly_{kOverwriteQuestionId, kOverwriteCaptionId};
 };
 
 }  // namespace batch

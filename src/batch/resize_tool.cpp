@@ -30,12 +30,10 @@ constexpr UINT kStringOnlyEnlarge = 4172;
 constexpr UINT kStringOnlyShrink = 4173;
 constexpr UINT kStringWriteFailed = 4177;
 constexpr UINT kStringOnCdDrive = 4180;
-constexpr UINT kStringCancelled = 4184;
 constexpr UINT kStringResizeSuffix = 4250;
 constexpr UINT kStringSkipped = 4251;
 constexpr int kResampleFilter = 5;
 constexpr int kDotsPerInch[] = {72, 96, 120, 300, 600};
-constexpr std::uint64_t kTaskOverhead = 8u << 20;
 
 // The registry rows: name and field, by kind.
 struct IntRow {
@@ -154,23 +152,8 @@ void BatchToolResize::WriteSettings() const {
 // ---------------------------------------------------------------- sizes and paths
 
 std::string BatchToolResize::MakeOutputPath(const std::string& source) const {
-  switch (FileOutput) {
-    case 0:
-      return source;
-    case 1: {
-      const std::string suffix = "_" + resources::LoadString(kStringResizeSuffix);
-      const std::size_t slash = source.find_last_of('/');
-      const std::size_t dot = source.find_last_of('.');
-      if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 2))
-        return source + suffix;
-      return source.substr(0, dot) + suffix + source.substr(dot);
-    }
-    default: {
-      const std::string& folder = outputFolder_.empty() ? OutputFolder : outputFolder_;
-      return (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
-             GetFileNamePart(source);
-    }
-  }
+  return ToolOutputPath(source, FileOutput, resources::LoadString(kStringResizeSuffix),
+                        outputFolder_.empty() ? OutputFolder : outputFolder_);
 }
 
 bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const std::string& path) {
@@ -218,11 +201,7 @@ bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const st
 
 void BatchToolResize::PrepareRun() {
   TakeSourcePaths();
-  outputFolder_ = OutputFolder;
-  if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
-    const std::string base = SelectionFolder();
-    outputFolder_ = (base.empty() ? std::string("/") : base + "/") + outputFolder_;
-  }
+  outputFolder_ = RunOutputFolder(FileOutput, OutputFolder);
   jpegOptions_ = plugins::LoadEncoderOptions(RegistryKeyPath, kResizeEncoderParams, kJpegFormatId);
   targetRule_.overwrite = Overwrite;
   targetRule_.claims = &claims_;
@@ -319,55 +298,21 @@ bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
     release();
     return false;
   }
-  // The decoded pages of this file, reserved before they are made.
-  std::uint64_t need = 0;
-  for (int p = 0; p < image.GetPageCount(); ++p)
-    need = std::max(need, std::uint64_t(std::max(image.GetWidth(p), 1)) *
-                              std::uint64_t(std::max(image.GetHeight(p), 1)) * 8);
-  need += kTaskOverhead;
-  if (run && !run->Memory().Reserve(need, run->CancelFlag())) {
-    release();
-    return false;
-  }
-
-  std::string error;
-  TransformRequest request;
-  request.SourcePath = source;
-  request.TargetPath = target;
-  request.SourceImage = &image;
-  request.PageCount = image.GetPageCount();
-  request.KeepModifiedTime = SaveLastModified != 0;
-  request.EncoderOptions = image.GetFormatId() == kJpegFormatId ? &jpegOptions_ : nullptr;
-  request.PageRoutine = [&](int page) { return ResizePage(index, page, image, run); };
   ProgressSink sink{this, run, index};
-  request.ProgressRoutine = &EncodeProgress;
-  request.ProgressContext = &sink;
-  request.ErrorText = &error;
-  const bool written = TransformAndSaveImageFile(request);
-  if (run) run->Memory().Release(need);
-  if (!written) {
-    release();
-    if (run && run->IsCancelled()) {
-      if (!error.empty()) AddResultLine(index, source, resources::LoadString(kStringCancelled));
-      return false;
-    }
-    if (!error.empty())
-      AddResultLine(index, source,
-                    IsOnCDROM(target) ? resources::LoadString(kStringOnCdDrive) : error);
-    // An empty text: the page routine declined the page and said why.
-    return false;
-  }
-  const bool existed = FileOutput == 0 || (resolved.existed && !resolved.placeholder);
-  const DirEntryRefCountPtr item = GetItem(index);
-  const auto record = [this, item, source, target, existed] {
-    RecordWrittenFile(*this, item, source, target, existed);
-  };
-  if (FileOutput != 0) claims_.Release(target, false);
-  if (run)
-    run->Post(record);
-  else
-    record();
-  return true;
+  ToolFileJob job(index, run, source, target, resolved, FileOutput != 0 ? &claims_ : nullptr,
+                  image);
+  job.BytesPerPixel = 8;
+  job.KeepModifiedTime = SaveLastModified != 0;
+  job.JpegOptions = &jpegOptions_;
+  job.PageRoutine = [&](int page) { return ResizePage(index, page, image, run); };
+  job.ProgressRoutine = &EncodeProgress;
+  job.ProgressContext = &sink;
+  const ToolFileResult result = WriteToolFile(*this, job);
+  // An empty text: the page routine declined the page and said why.
+  if (result == ToolFileResult::kFailed && !job.ErrorText.empty())
+    AddResultLine(index, source,
+                  IsOnCDROM(target) ? resources::LoadString(kStringOnCdDrive) : job.ErrorText);
+  return result == ToolFileResult::kWritten;
 }
 
 }  // namespace batch

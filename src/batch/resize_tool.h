@@ -9,6 +9,7 @@
 
 #include "batch/batch_tool.h"
 #include "batch/existing_target.h"
+#include "batch/transform_and_save.h"
 #include "platform/wintypes.h"
 #include "plugins/image/encoder_options.h"
 
@@ -23,7 +24,6 @@ namespace batch {
 
 class BatchRun;
 
-inline constexpr uint32_t kJpegFormatId = 0x0047504A;
 inline constexpr const char* kResizeEncoderParams = "BatchResizeEncoderParams";
 inline constexpr const char* kResizeFolderHistory = "BatchRotateHistDstFolders";
 

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "batch/batch_run.h"
 #include "batch/batch_tool.h"
 #include "browse/metadata_utility.h"
 #include "foundation/util/path_helpers.h"
@@ -31,6 +33,8 @@ constexpr UINT kStringWriteFailed = 1528;
 constexpr UINT kStringNoEncoder = 4181;
 constexpr UINT kStringPageRefused = 4182;
 constexpr UINT kStringNoPixelFormat = 4183;
+constexpr UINT kStringCancelled = 4184;
+constexpr std::uint64_t kTaskOverhead = 8u << 20;
 
 bool Fail(std::string* errorText, std::string text) {
   if (errorText) *errorText = std::move(text);
@@ -202,6 +206,57 @@ void RecordWrittenFile(BatchTool& tool, const DirEntryRefCountPtr& sourceItem,
       CMetadataUtility::CopyCatalogRecordToNewFile(session->GetHandle(), sourceItem, target);
   }
   tool.RegisterChangedFile(target, true, true);
+}
+
+ToolFileResult WriteToolFile(BatchTool& tool, ToolFileJob& job) {
+  BatchRun* run = job.Run;
+  plugins::Image& image = *job.SourceImage;
+  const auto release = [&job] {
+    if (job.Claims) job.Claims->Release(job.TargetPath, job.Target.placeholder);
+  };
+  std::uint64_t need = 0;
+  for (int p = 0; p < image.GetPageCount(); ++p)
+    need = std::max(need, std::uint64_t(std::max(image.GetWidth(p), 1)) *
+                              std::uint64_t(std::max(image.GetHeight(p), 1)) * job.BytesPerPixel);
+  need += kTaskOverhead;
+  if (run && !run->Memory().Reserve(need, run->CancelFlag())) {
+    release();
+    return ToolFileResult::kNotWritten;
+  }
+
+  TransformRequest request;
+  request.SourcePath = job.SourcePath;
+  request.TargetPath = job.TargetPath;
+  request.SourceImage = &image;
+  request.PageCount = image.GetPageCount();
+  request.KeepModifiedTime = job.KeepModifiedTime;
+  request.EncoderOptions = image.GetFormatId() == kJpegFormatId ? job.JpegOptions : nullptr;
+  request.PageRoutine = job.PageRoutine;
+  request.ProgressRoutine = job.ProgressRoutine;
+  request.ProgressContext = job.ProgressContext;
+  request.ErrorText = &job.ErrorText;
+  const bool written = TransformAndSaveImageFile(request);
+  if (run) run->Memory().Release(need);
+  if (!written) {
+    release();
+    if (run && run->IsCancelled()) {
+      if (!job.ErrorText.empty())
+        tool.AddResultLine(job.Index, job.SourcePath, resources::LoadString(kStringCancelled));
+      return ToolFileResult::kNotWritten;
+    }
+    return ToolFileResult::kFailed;
+  }
+  const bool existed = job.Target.existed && !job.Target.placeholder;
+  const DirEntryRefCountPtr item = tool.GetItem(job.Index);
+  const auto record = [&tool, item, source = job.SourcePath, target = job.TargetPath, existed] {
+    RecordWrittenFile(tool, item, source, target, existed);
+  };
+  if (job.Claims) job.Claims->Release(job.TargetPath, false);
+  if (run)
+    run->Post(record);
+  else
+    record();
+  return ToolFileResult::kWritten;
 }
 
 }  // namespace batch

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "batch/existing_target.h"
 #include "model/item_fwd.h"
 #include "plugins/image/encoder_options.h"
 #include "plugins/plugin_abi.h"
@@ -24,7 +25,10 @@ class Image;
 
 namespace batch {
 
+class BatchRun;
 class BatchTool;
+
+inline constexpr uint32_t kJpegFormatId = 0x0047504A;
 
 // A file of the program's private temporary folder, gone with the object.
 class PrivateTemp {
@@ -86,5 +90,41 @@ std::string EncodeErrorText(int code, int encoderError, uint32_t formatId);
 void RecordWrittenFile(BatchTool& tool, const DirEntryRefCountPtr& sourceItem,
                        const std::string& sourcePath, const std::string& targetPath,
                        bool targetExisted);
+
+// One file of a transforming tool's run, from its settled target to the catalogued result.
+struct ToolFileJob {
+  ToolFileJob(int index, BatchRun* run, std::string source, std::string target,
+              const ResolvedTarget& resolved, TargetClaims* claims, plugins::Image& image)
+      : Index(index),
+        Run(run),
+        SourcePath(std::move(source)),
+        TargetPath(std::move(target)),
+        Target(resolved),
+        Claims(claims),
+        SourceImage(&image) {}
+
+  int Index = 0;
+  BatchRun* Run = nullptr;  // null: on the calling thread
+  std::string SourcePath;
+  std::string TargetPath;
+  ResolvedTarget Target;
+  TargetClaims* Claims = nullptr;  // the run's claim on TargetPath; null when written in place
+  plugins::Image* SourceImage = nullptr;
+  // Reserved from the run's memory per pixel of the largest page before any is decoded.
+  std::uint64_t BytesPerPixel = 8;
+  bool KeepModifiedTime = false;
+  const plugins::EncoderOptions* JpegOptions = nullptr;  // used for JPEG sources only
+  std::function<std::unique_ptr<imaging::Dib>(int page)> PageRoutine;
+  PI_ProgressFn ProgressRoutine = nullptr;
+  void* ProgressContext = nullptr;
+  std::string ErrorText;  // out: why the write failed; empty when a page routine said why
+};
+
+enum class ToolFileResult { kWritten, kNotWritten, kFailed };
+
+// Reserves the memory, writes the file and, once written, records it on the user-interface
+// thread; the target's claim is given up either way. kNotWritten: the run was cancelled or
+// no memory came (the cancel's line is written here); kFailed: the caller reports ErrorText.
+ToolFileResult WriteToolFile(BatchTool& tool, ToolFileJob& job);
 
 }  // namespace batch
