@@ -12,14 +12,12 @@
 // PICORA_EXPOSURE_BENCH_COUNT and PICORA_EXPOSURE_BENCH_SIZE ("WxH") make the set smaller.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <list>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "batch/batch_bench_support.h"
 #include "batch/batch_run.h"
 #include "batch/detached_filter.h"
 #include "batch/exposure_tool.h"
@@ -27,78 +25,14 @@
 #include "editor/document/command_document.h"
 #include "editor/filters/pages/exposure_levels_dlg.h"
 #include "imaging/dib.h"
-#include "plugins/image/image.h"
-#include "plugins/plugin_manager.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int Count() {
-  const char* text = std::getenv("PICORA_EXPOSURE_BENCH_COUNT");
-  return text ? std::max(4, std::atoi(text)) : 200;
-}
-
-std::string Size() {
-  const char* text = std::getenv("PICORA_EXPOSURE_BENCH_SIZE");
-  return text ? text : "6000x4000";
-}
-
-int Workers() {
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-void Codecs() {
-  static plugins::MemorySettingsStore store;
-  static plugins::PlugInManager* manager = [] {
-    auto* m = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    std::error_code error;
-    record.applicationFolder = fs::read_symlink("/proc/self/exe", error).parent_path().string();
-    record.quiet = true;
-    m->Initialize(record);
-    m->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(m);
-    return m;
-  }();
-  (void)manager;
-}
-
-const std::vector<std::string>& Sources() {
-  static const std::vector<std::string> paths = [] {
-    const fs::path folder =
-        fs::path(PICORA_BENCH_DATA_DIR) / (Size() + "-" + std::to_string(Count()));
-    fs::create_directories(folder);
-    const fs::path first = folder / "photo_000.jpg";
-    if (!fs::exists(first)) {
-      const std::string partial = (folder / "photo.part.jpg").string();
-      const std::string command = "convert -size " + Size() +
-                                  " gradient:'#3060a0'-'#e0c080' -attenuate 0.4 +noise Gaussian "
-                                  "-quality 90 '" +
-                                  partial + "'";
-      if (std::system(command.c_str()) != 0) std::abort();
-      fs::rename(partial, first);
-    }
-    std::vector<std::string> out;
-    for (int i = 0; i < Count(); ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "photo_%03d.jpg", i);
-      const fs::path path = folder / name;
-      if (!fs::exists(path)) fs::copy_file(first, path);
-      out.push_back(path.string());
-    }
-    return out;
-  }();
-  return paths;
-}
-
-fs::path CopiesFolder(const std::string& name) {
-  const fs::path folder = fs::path(PICORA_BENCH_DATA_DIR) / ("work-" + name);
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  for (const std::string& source : Sources())
-    fs::copy_file(source, folder / fs::path(source).filename());
-  return folder;
+batch_bench::CameraJpegs& Set() {
+  static batch_bench::CameraJpegs set("EXPOSURE", PICORA_BENCH_DATA_DIR);
+  return set;
 }
 
 // Levels 10 % to 90 %: black 26, white 230 on every channel at once.
@@ -115,62 +49,38 @@ batch::FilterSnapshot LevelsSettings() {
 }
 
 void BM_BatchToolExposure(benchmark::State& state) {
-  Codecs();
-  const fs::path folder = CopiesFolder("tool");
-  std::vector<std::string> paths;
-  for (const std::string& source : Sources())
-    paths.push_back((folder / fs::path(source).filename()).string());
+  batch_bench::Codecs();
+  const fs::path folder = Set().CopiesFolder("tool");
+  const std::vector<std::string> paths = Set().CopiesIn(folder);
+  double peak = 0;
   for (auto _ : state) {
     std::list<std::string> changed, created, removed;
     batch::BatchToolExposure tool(nullptr, &changed, &created, &removed, "");
     tool.FileOutput = 1, tool.Overwrite = 2;
-    tool.PrepareRunForPaths(paths, LevelsSettings(), Workers());
-    batch::BatchRun run(int(paths.size()), Workers(), batch::DefaultMemoryBudget());
-    run.Start([&](int index) { tool.FilterFile(index, &run); }, nullptr, nullptr);
-    run.Wait();
-    tool.CollectResultLines();
-    if (!tool.ResultLines.empty() || int(created.size() + changed.size()) != Count()) {
-      state.SkipWithError(tool.ResultLines.empty() ? "files missing" : tool.ResultLines[0].c_str());
-      return;
-    }
+    tool.PrepareRunForPaths(paths, LevelsSettings(), batch_bench::Workers());
+    const auto work = [&tool](int index, batch::BatchRun* run) { tool.FilterFile(index, run); };
+    if (!Set().RunTool(state, tool, int(paths.size()), work, peak)) return;
   }
-  state.counters["files_per_s"] =
-      benchmark::Counter(double(Count()), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["workers"] = Workers();
+  Set().SetFilesPerSecond(state);
+  state.counters["workers"] = batch_bench::Workers();
   fs::remove_all(folder);
 }
 BENCHMARK(BM_BatchToolExposure)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 void BM_PeerMogrifyLevel(benchmark::State& state) {
-  Sources();
-  for (auto _ : state) {
-    state.PauseTiming();
-    const fs::path folder = CopiesFolder("mogrify");
-    state.ResumeTiming();
-    const std::string command = "cd '" + folder.string() + "' && ls *.jpg | xargs -P " +
-                                std::to_string(Workers()) +
-                                " -I{} mogrify -limit thread 1 -level 10%,90% {}";
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("the mogrify command failed");
-      return;
-    }
-    state.PauseTiming();
-    fs::remove_all(folder);
-    state.ResumeTiming();
-  }
-  state.counters["files_per_s"] =
-      benchmark::Counter(double(Count()), benchmark::Counter::kIsIterationInvariantRate);
+  Set().RunPeer(state, "mogrify", "mogrify -limit thread 1 -level 10%,90% {}");
 }
 BENCHMARK(BM_PeerMogrifyLevel)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // A slider change on the shown picture: the job filters the picture already decoded for the
 // before view.
 void BM_PreviewAfterSliderStops(benchmark::State& state) {
-  Codecs();
+  batch_bench::Codecs();
   batch::DetachedFilterGroup group("EXPOSURE");
   const batch::FilterSnapshot settings = LevelsSettings();
   const std::shared_ptr<imaging::Dib> shown =
-      batch::RenderFilterPreview(Sources().front(), 320, 240, true, nullptr, {}, group, nullptr)
+      batch::RenderFilterPreview(Set().Sources().front(), 320, 240, true, nullptr, {}, group,
+                                 nullptr)
           .decoded;
   if (!shown) {
     state.SkipWithError("no picture");
@@ -192,8 +102,8 @@ BENCHMARK(BM_PreviewAfterSliderStops)->Unit(benchmark::kMillisecond)->UseRealTim
 // Stepping to another picture: the job decodes the 6000 x 4000 picture to the before view's
 // box and filters it.
 void BM_PreviewOfAnotherPicture(benchmark::State& state) {
-  Codecs();
-  const std::string picture = Sources().front();
+  batch_bench::Codecs();
+  const std::string picture = Set().Sources().front();
   batch::DetachedFilterGroup group("EXPOSURE");
   const batch::FilterSnapshot settings = LevelsSettings();
   for (auto _ : state) {

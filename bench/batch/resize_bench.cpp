@@ -15,101 +15,31 @@
 #include <filesystem>
 #include <list>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "batch/batch_bench_support.h"
 #include "batch/batch_run.h"
 #include "batch/resize_tool.h"
-#include "plugins/image/image.h"
-#include "plugins/plugin_manager.h"
-#include "support/peak_memory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int Count() {
-  const char* text = std::getenv("PICORA_RESIZE_BENCH_COUNT");
-  return text ? std::max(4, std::atoi(text)) : 200;
-}
-
-std::string Size() {
-  const char* text = std::getenv("PICORA_RESIZE_BENCH_SIZE");
-  return text ? text : "6000x4000";
-}
-
-int Workers() {
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-void Codecs() {
-  static plugins::MemorySettingsStore store;
-  static plugins::PlugInManager* manager = [] {
-    auto* m = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    std::error_code error;
-    record.applicationFolder = fs::read_symlink("/proc/self/exe", error).parent_path().string();
-    record.quiet = true;
-    m->Initialize(record);
-    m->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(m);
-    return m;
-  }();
-  (void)manager;
-}
-
-// The source pictures, made once per size and count.
-const std::vector<std::string>& Sources() {
-  static const std::vector<std::string> paths = [] {
-    const fs::path folder =
-        fs::path(PICORA_BENCH_DATA_DIR) / (Size() + "-" + std::to_string(Count()));
-    fs::create_directories(folder);
-    const fs::path first = folder / "photo_000.jpg";
-    if (!fs::exists(first)) {
-      const std::string partial = (folder / "photo.part.jpg").string();
-      const std::string command = "convert -size " + Size() +
-                                  " gradient:'#3060a0'-'#e0c080' -attenuate 0.4 +noise Gaussian "
-                                  "-quality 90 '" +
-                                  partial + "'";
-      if (std::system(command.c_str()) != 0) std::abort();
-      fs::rename(partial, first);
-    }
-    std::vector<std::string> out;
-    for (int i = 0; i < Count(); ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "photo_%03d.jpg", i);
-      const fs::path path = folder / name;
-      if (!fs::exists(path)) fs::copy_file(first, path);
-      out.push_back(path.string());
-    }
-    return out;
-  }();
-  return paths;
-}
-
-// A fresh folder of copies for a peer that works in place or beside.
-fs::path CopiesFolder(const std::string& name) {
-  const fs::path folder = fs::path(PICORA_BENCH_DATA_DIR) / ("work-" + name);
-  fs::remove_all(folder);
-  fs::create_directories(folder / "out");
-  for (const std::string& source : Sources())
-    fs::copy_file(source, folder / fs::path(source).filename());
-  return folder;
+batch_bench::CameraJpegs& Set() {
+  static batch_bench::CameraJpegs set("RESIZE", PICORA_BENCH_DATA_DIR);
+  return set;
 }
 
 double DecodedBytes() {
   int w = 0, h = 0;
-  std::sscanf(Size().c_str(), "%dx%d", &w, &h);
+  std::sscanf(Set().Size().c_str(), "%dx%d", &w, &h);
   return double(w) * double(h) * 3.0;
 }
 
 void BM_BatchToolResize(benchmark::State& state) {
-  Codecs();
-  const std::vector<std::string>& sources = Sources();
-  const fs::path folder = CopiesFolder("tool");
-  std::vector<std::string> paths;
-  for (const std::string& source : sources)
-    paths.push_back((folder / fs::path(source).filename()).string());
+  batch_bench::Codecs();
+  const fs::path folder = Set().CopiesFolder("tool");
+  const std::vector<std::string> paths = Set().CopiesIn(folder);
   double peak = 0;
   for (auto _ : state) {
     std::list<std::string> changed, created, removed;
@@ -117,61 +47,31 @@ void BM_BatchToolResize(benchmark::State& state) {
     tool.Operation = 0, tool.Percent = 25, tool.FileOutput = 2, tool.Overwrite = 2;
     tool.OutputFolder = (folder / "out").string();
     tool.PrepareRunForPaths(paths);
-    bench::PeakMemory memory;
-    batch::BatchRun run(int(paths.size()), Workers(), batch::DefaultMemoryBudget());
-    run.Start([&](int index) { tool.ResizeFile(index, &run); }, nullptr, nullptr);
-    run.Wait();
-    peak = std::max(peak, memory.Bytes());
-    tool.CollectResultLines();
-    if (!tool.ResultLines.empty() || int(created.size() + changed.size()) != Count()) {
-      state.SkipWithError(tool.ResultLines.empty() ? "files missing" : tool.ResultLines[0].c_str());
-      return;
-    }
+    const auto work = [&tool](int index, batch::BatchRun* run) { tool.ResizeFile(index, run); };
+    if (!Set().RunTool(state, tool, int(paths.size()), work, peak)) return;
   }
-  state.counters["files_per_s"] =
-      benchmark::Counter(double(Count()), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["workers"] = Workers();
+  Set().SetFilesPerSecond(state);
+  state.counters["workers"] = batch_bench::Workers();
   state.counters["peak_rss_mb"] = peak / 1e6;
-  state.counters["rss_bound_mb"] = (Workers() * 2 * DecodedBytes() + 100e6) / 1e6;
+  state.counters["rss_bound_mb"] = (batch_bench::Workers() * 2 * DecodedBytes() + 100e6) / 1e6;
   fs::remove_all(folder);
 }
 BENCHMARK(BM_BatchToolResize)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// A peer command run over the copies as N parallel processes.
-void RunPeer(benchmark::State& state, const std::string& name, const std::string& perFile) {
-  Sources();
-  for (auto _ : state) {
-    state.PauseTiming();
-    const fs::path folder = CopiesFolder(name);
-    state.ResumeTiming();
-    const std::string command = "cd '" + folder.string() + "' && ls *.jpg | xargs -P " +
-                                std::to_string(Workers()) + " -I{} " + perFile;
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError(("the " + name + " command failed").c_str());
-      return;
-    }
-    state.PauseTiming();
-    fs::remove_all(folder);
-    state.ResumeTiming();
-  }
-  state.counters["files_per_s"] =
-      benchmark::Counter(double(Count()), benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_PeerMogrify(benchmark::State& state) {
-  RunPeer(state, "mogrify", "mogrify -limit thread 1 -resize 25% -quality 90 {}");
+  Set().RunPeer(state, "mogrify", "mogrify -limit thread 1 -resize 25% -quality 90 {}");
 }
 BENCHMARK(BM_PeerMogrify)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 void BM_PeerVips(benchmark::State& state) {
-  RunPeer(state, "vips", "env VIPS_CONCURRENCY=1 vips resize {} out/{}[Q=90] 0.25");
+  Set().RunPeer(state, "vips", "env VIPS_CONCURRENCY=1 vips resize {} out/{}[Q=90] 0.25");
 }
 BENCHMARK(BM_PeerVips)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // From Cancel, pressed once three files are done, to the end of the run.
 void BM_CancelLatency(benchmark::State& state) {
-  Codecs();
-  const std::vector<std::string>& sources = Sources();
+  batch_bench::Codecs();
+  const std::vector<std::string>& sources = Set().Sources();
   const fs::path out = fs::path(PICORA_BENCH_DATA_DIR) / "work-cancel";
   for (auto _ : state) {
     fs::remove_all(out);
@@ -181,7 +81,7 @@ void BM_CancelLatency(benchmark::State& state) {
     tool.Operation = 0, tool.Percent = 25, tool.FileOutput = 2, tool.Overwrite = 2;
     tool.OutputFolder = out.string();
     tool.PrepareRunForPaths(sources);
-    batch::BatchRun run(int(sources.size()), Workers(), batch::DefaultMemoryBudget());
+    batch::BatchRun run(int(sources.size()), batch_bench::Workers(), batch::DefaultMemoryBudget());
     run.Start([&](int index) { tool.ResizeFile(index, &run); }, nullptr, nullptr);
     while (run.FinishedCount() < 3) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,156 @@
+#pragma once
+// What the batch tools' benchmarks share: a set of camera-sized JPEGs (one made by ImageMagick
+// once per size and count below the bench's data folder, the rest copies of it), fresh
+// folders of copies for the peers, the codecs, a tool run over every file with one worker per
+// hardware thread, and a peer command run as that many parallel processes (xargs -P).
+//
+// PICORA_<TOOL>_BENCH_COUNT and PICORA_<TOOL>_BENCH_SIZE ("WxH") make the set smaller.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/batch_tool.h"
+#include "plugins/image/image.h"
+#include "plugins/plugin_manager.h"
+#include "support/peak_memory.h"
+
+namespace batch_bench {
+
+namespace fs = std::filesystem;
+
+inline int Workers() {
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+inline void Codecs() {
+  static plugins::MemorySettingsStore store;
+  static plugins::PlugInManager* manager = [] {
+    auto* m = new plugins::PlugInManager(&store);
+    plugins::InitRecord record;
+    std::error_code error;
+    record.applicationFolder = fs::read_symlink("/proc/self/exe", error).parent_path().string();
+    record.quiet = true;
+    m->Initialize(record);
+    m->RegisterPlugIns(-1);
+    plugins::Image::SetPlugInManager(m);
+    return m;
+  }();
+  (void)manager;
+}
+
+class CameraJpegs {
+ public:
+  // `tool` is the upper-case name in the environment variables; `dataFolder` the bench's own.
+  CameraJpegs(const std::string& tool, fs::path dataFolder) : data_(std::move(dataFolder)) {
+    const char* count = std::getenv(("PICORA_" + tool + "_BENCH_COUNT").c_str());
+    const char* size = std::getenv(("PICORA_" + tool + "_BENCH_SIZE").c_str());
+    count_ = count ? std::max(4, std::atoi(count)) : 200;
+    size_ = size ? size : "6000x4000";
+  }
+
+  int Count() const { return count_; }
+  const std::string& Size() const { return size_; }
+
+  // The source pictures, made on the first call.
+  const std::vector<std::string>& Sources() {
+    if (!paths_.empty()) return paths_;
+    const fs::path folder = data_ / (size_ + "-" + std::to_string(count_));
+    fs::create_directories(folder);
+    const fs::path first = folder / "photo_000.jpg";
+    if (!fs::exists(first)) {
+      const std::string partial = (folder / "photo.part.jpg").string();
+      const std::string command = "convert -size " + size_ +
+                                  " gradient:'#3060a0'-'#e0c080' -attenuate 0.4 +noise Gaussian "
+                                  "-quality 90 '" +
+                                  partial + "'";
+      if (std::system(command.c_str()) != 0) std::abort();
+      fs::rename(partial, first);
+    }
+    for (int i = 0; i < count_; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "photo_%03d.jpg", i);
+      const fs::path path = folder / name;
+      if (!fs::exists(path)) fs::copy_file(first, path);
+      paths_.push_back(path.string());
+    }
+    return paths_;
+  }
+
+  // A fresh folder of copies (with an empty "out" folder) for work in place or beside.
+  fs::path CopiesFolder(const std::string& name) {
+    const fs::path folder = data_ / ("work-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "out");
+    for (const std::string& source : Sources())
+      fs::copy_file(source, folder / fs::path(source).filename());
+    return folder;
+  }
+
+  // The paths the copies in `folder` have.
+  std::vector<std::string> CopiesIn(const fs::path& folder) {
+    std::vector<std::string> paths;
+    for (const std::string& source : Sources())
+      paths.push_back((folder / fs::path(source).filename()).string());
+    return paths;
+  }
+
+  void SetFilesPerSecond(benchmark::State& state) const {
+    state.counters["files_per_s"] =
+        benchmark::Counter(double(count_), benchmark::Counter::kIsIterationInvariantRate);
+  }
+
+  // Runs `work` on every one of `files` files of `tool` over Workers() workers; false (the
+  // benchmark skipped) when the tool wrote a result line or fewer files came out. `peak`
+  // takes the most memory a run added.
+  bool RunTool(benchmark::State& state, batch::BatchTool& tool, int files,
+               const std::function<void(int index, batch::BatchRun* run)>& work, double& peak) {
+    bench::PeakMemory memory;
+    batch::BatchRun run(files, Workers(), batch::DefaultMemoryBudget());
+    run.Start([&](int index) { work(index, &run); }, nullptr, nullptr);
+    run.Wait();
+    peak = std::max(peak, memory.Bytes());
+    tool.CollectResultLines();
+    const std::size_t written = tool.NewFiles->size() + tool.ChangedFiles->size();
+    if (!tool.ResultLines.empty() || int(written) != count_) {
+      state.SkipWithError(tool.ResultLines.empty() ? "files missing" : tool.ResultLines[0].c_str());
+      return false;
+    }
+    return true;
+  }
+
+  // `perFile` ({} the file's name) over fresh copies as Workers() parallel processes.
+  void RunPeer(benchmark::State& state, const std::string& name, const std::string& perFile) {
+    Sources();
+    for (auto _ : state) {
+      state.PauseTiming();
+      const fs::path folder = CopiesFolder(name);
+      state.ResumeTiming();
+      const std::string command = "cd '" + folder.string() + "' && ls *.jpg | xargs -P " +
+                                  std::to_string(Workers()) + " -I{} " + perFile;
+      if (std::system(command.c_str()) != 0) {
+        state.SkipWithError(("the " + name + " command failed").c_str());
+        return;
+      }
+      state.PauseTiming();
+      fs::remove_all(folder);
+      state.ResumeTiming();
+    }
+    SetFilesPerSecond(state);
+  }
+
+ private:
+  fs::path data_;
+  int count_ = 200;
+  std::string size_;
+  std::vector<std::string> paths_;
+};
+
+}  // namespace batch_bench
