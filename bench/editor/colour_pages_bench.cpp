@@ -14,119 +14,39 @@
 // that. Goal: the page's figure at most ImageMagick's (ratio <= 1.0); the ratios are printed at
 // the end.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <QApplication>
-#include <QWidget>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/filters/filter_groups.h"
-#include "editor/manager/filter_cb.h"
+#include "editor/page_bench_host.h"
 #include "editor/tools/redeye_tool.h"
-#include "imaging/photo_source.h"
-#include "support/timed_runs.h"
-#include "support/vips_command.h"
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+using page_bench::kWidth;
+using page_bench::Magick;
+using page_bench::Proxy;
+using page_bench::RunPage;
 
-// The editor's side, as far as the pages ask: the image, its histogram and a red-eye tool
-// whose mark is its starting 100 x 100 box.
-class BenchHost : public editor::IFilterCB {
+// The editor's side with a red-eye tool whose mark is its starting 100 x 100 box.
+class RedeyeHost : public page_bench::BenchHost {
  public:
-  int OnSettingsChanged(int) override { return 1; }
-  int Reserved1(int) override { return 1; }
-  void Reserved2(int, int) override {}
-  imaging::Dib* GetImage(int) override { return image; }
   int SelectTool(editor::ToolGuid guid) override {
     current = guid == editor::kRedeyeToolGuid ? &redeye : nullptr;
     return 1;
   }
   editor::CEditViewTool* GetTool() override { return current; }
   void ReleaseTool() override { current = nullptr; }
-  void SetFilterState(editor::FilterInfo, int) override {}
-  void SavePresets() override {}
-  int Apply(int) override { return 0; }
-  void RefreshView() override {}
-  void SetAcceleratorId(int) override {}
-  int GetAcceleratorId() override { return 0; }
-  int Reserved13() override { return 0; }
-  int GetHostKind() override { return 0; }
-  imaging::DibHistogram* GetHistogram(const imaging::Dib* dib) override {
-    const imaging::Dib* of = dib ? dib : image;
-    if (!histogram.IsValidFor(of->GetWidth(), of->GetHeight(), 0)) {
-      histogram.Clear();
-      histogram.Compute(of);
-    }
-    return &histogram;
-  }
-  void SavePreviewBarState() override {}
-  void RestorePreviewBarState() override {}
-  void SetOwner(void*) override {}
-  void* GetOwner() override { return nullptr; }
-  int OpenFilter(const char*, int) override { return 0; }
-  void SetSinglePageMode(int, int) override {}
-  IHostAppCB* GetHost() override { return nullptr; }
-  editor::FilterCatalogue* GetFilterCatalogue() override { return nullptr; }
-  int GetExtendedEffects() override { return 0; }
-  void SelectViewOrEditTab(int) override {}
-  int Reserved26() override { return 0; }
 
-  imaging::Dib* image = nullptr;
-  imaging::DibHistogram histogram;
   editor::CRedeyeTool redeye;
   editor::CEditViewTool* current = nullptr;
 };
 
-// A 24-bit proxy `width` pixels across at 16:9 (the preview's 1920 x 1080 by default).
-imaging::Dib& Proxy(int width = kWidth) {
-  static std::map<int, imaging::Dib> proxies;
-  imaging::Dib& dib = proxies[width];
-  if (!dib.IsEmpty()) return dib;
-  const int height = width * kHeight / kWidth;
-  dib.Create(width, height, 24);
-  unsigned seed = 99;
-  for (int y = 0; y < height; ++y) {
-    BYTE* row = dib.RowFromTop(y);
-    for (int x = 0; x < width; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const int noise = int((seed >> 16) & 31);
-      row[3 * x] = BYTE((x / 8 + noise) & 255);
-      row[3 * x + 1] = BYTE((y / 5 + noise) & 255);
-      row[3 * x + 2] = BYTE(((x + y) / 12 + noise) & 255);
-    }
-  }
-  return dib;
-}
-
-// A group open over `image` with every page's window made.
 template <class G>
-struct Open {
-  explicit Open(imaging::Dib* image) {
-    host.image = image;
-    editor::FilterInfo info;
-    group.SetImageFormat(40);
-    group.Initialize(&info, &host);
-    QWidget* window = nullptr;
-    group.CreateWindow(&parent, &window);
-    for (int i = 0; i < group.GetPageCount(); ++i) group.SelectPage(i);
-  }
-  template <class P>
-  P* Page() {
-    for (int i = 0; i < group.GetPageCount(); ++i)
-      if (auto* p = dynamic_cast<P*>(group.GetPage(i))) return p;
-    return nullptr;
-  }
-  BenchHost host;
-  QWidget parent;
-  G group{40};
-};
+using Open = page_bench::Open<G, RedeyeHost>;
 
 // Settings that move every pixel.
 void Configure(editor::CTabFilterPage* page) {
@@ -138,16 +58,6 @@ void Configure(editor::CTabFilterPage* page) {
     p->SetType(editor::CSharpnessBlurDlg::kGaussian);
     p->SetAmount(5);
   }
-}
-
-bool RunPage(editor::CTabFilterPage* page, const imaging::Dib* source, int preview) {
-  if (!page) return false;
-  imaging::Dib* out = nullptr;
-  RECT rect{0, 0, source->GetWidth(), source->GetHeight()};
-  page->SetSourceImage(source);
-  const int ok = page->Process(source, &out, &rect, 1, 1, nullptr, 0, &preview);
-  delete out;
-  return ok != 0;
 }
 
 // The preview at the proxy width of the benchmark's argument.
@@ -172,28 +82,6 @@ void Apply(benchmark::State& state, const std::string& name) {
   auto* page = g.template Page<P>();
   Configure(page);
   bench::TimeRuns(state, name, [&] { return RunPage(page, &photo, 0); });
-}
-
-bool g_wrotePpm = false;
-
-const std::filesystem::path& PhotoPpm() {
-  static const std::filesystem::path ppm = [] {
-    g_wrotePpm = true;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("picora-colour-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const auto path = folder / "photo.ppm";
-    bench::VipsFiles::WritePpm(path, bench::PhotoSource());
-    return path;
-  }();
-  return ppm;
-}
-
-void Magick(benchmark::State& state, const std::string& name, std::vector<std::string> option) {
-  std::vector<std::string> args{"convert", PhotoPpm().string()};
-  args.insert(args.end(), option.begin(), option.end());
-  args.push_back("null:");
-  bench::TimeRuns(state, name, [&] { return bench::VipsFiles::Run(args) == 0; });
 }
 
 // The sigma of our radius 5.
@@ -297,27 +185,11 @@ TIMED(MagickNoise, "Magick/+noise", 3)
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto& mean = bench::MeanSeconds();
-  const double read = mean.count("read") ? mean["read"] : 0.0;
-  const std::pair<const char*, const char*> pairs[] = {{"unsharp", "-unsharp"},
-                                                       {"gaussian", "-gaussian-blur"},
-                                                       {"hsl", "-modulate"},
-                                                       {"add-noise", "+noise"}};
-  for (const auto& [ours, theirs] : pairs) {
-    if (!mean.count(ours) || !mean.count(theirs)) continue;
-    const double net = mean[theirs] - read;
-    std::printf(
-        "%-10s %8.1f ms   convert %-15s %8.1f ms (net of reading %8.1f ms)   ratio %.2f "
-        "(net %.2f)\n",
-        ours, mean[ours] * 1e3, theirs, mean[theirs] * 1e3, net * 1e3, mean[ours] / mean[theirs],
-        net > 0 ? mean[ours] / net : 0.0);
-  }
-  std::error_code ignored;
-  if (g_wrotePpm) std::filesystem::remove_all(PhotoPpm().parent_path(), ignored);
-  return 0;
+  return page_bench::RunPageBenches(argc, argv, [] {
+    page_bench::PrintMagickRatios({{"unsharp", "-unsharp"},
+                                   {"gaussian", "-gaussian-blur"},
+                                   {"hsl", "-modulate"},
+                                   {"add-noise", "+noise"}},
+                                  10, 15);
+  });
 }

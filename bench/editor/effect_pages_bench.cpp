@@ -10,12 +10,9 @@
 // figure of an option is its time less that. Goal: the kernel's ratio at most 1.0; the others
 // are reported.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <QApplication>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,14 +20,17 @@
 
 #include "editor/document/settings_blob.h"
 #include "editor/filters/filter_groups.h"
+#include "editor/page_bench_host.h"
 #include "imaging/effects/effect.h"
-#include "imaging/photo_source.h"
-#include "support/timed_runs.h"
-#include "support/vips_command.h"
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+using page_bench::kHeight;
+using page_bench::kWidth;
+using page_bench::Magick;
+using page_bench::Proxy;
+using page_bench::RunPage;
+
 constexpr double kBudgetMs = 16.0;
 
 const char* const kEffectNames[] = {
@@ -38,34 +38,6 @@ const char* const kEffectNames[] = {
     "bulge",    "bathroom-window", "blinds",    "contours",      "smudge",     "oil-paint",
     "pixelate", "pixel-explosion", "ripple",    "sheet-metal",   "transform",  "solarize",
     "swirl",    "topographic-map"};
-
-imaging::Dib& Proxy() {
-  static imaging::Dib dib;
-  if (!dib.IsEmpty()) return dib;
-  dib.Create(kWidth, kHeight, 24);
-  unsigned seed = 99;
-  for (int y = 0; y < kHeight; ++y) {
-    BYTE* row = dib.RowFromTop(y);
-    for (int x = 0; x < kWidth; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const int noise = int((seed >> 16) & 31);
-      row[3 * x] = BYTE((x / 8 + noise) & 255);
-      row[3 * x + 1] = BYTE((y / 5 + noise) & 255);
-      row[3 * x + 2] = BYTE(((x + y) / 12 + noise) & 255);
-    }
-  }
-  return dib;
-}
-
-bool RunPage(editor::CTabFilterPage* page, const imaging::Dib* source, int preview) {
-  if (!page) return false;
-  imaging::Dib* out = nullptr;
-  RECT rect{0, 0, source->GetWidth(), source->GetHeight()};
-  page->SetSourceImage(source);
-  const int ok = page->Process(source, &out, &rect, 1, 1, nullptr, 0, &preview);
-  delete out;
-  return ok != 0;
-}
 
 std::map<std::string, double>& PreviewMs() {
   static std::map<std::string, double> ms;
@@ -115,28 +87,6 @@ void Apply(benchmark::State& state, const std::string& name, editor::CTabFilterP
   bench::TimeRuns(state, name, [&] { return RunPage(page, &photo, 0); });
 }
 
-bool g_wrotePpm = false;
-
-const std::filesystem::path& PhotoPpm() {
-  static const std::filesystem::path ppm = [] {
-    g_wrotePpm = true;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("picora-effect-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const auto path = folder / "photo.ppm";
-    bench::VipsFiles::WritePpm(path, bench::PhotoSource());
-    return path;
-  }();
-  return ppm;
-}
-
-void Magick(benchmark::State& state, const std::string& name, std::vector<std::string> option) {
-  std::vector<std::string> args{"convert", PhotoPpm().string()};
-  args.insert(args.end(), option.begin(), option.end());
-  args.push_back("null:");
-  bench::TimeRuns(state, name, [&] { return bench::VipsFiles::Run(args) == 0; });
-}
-
 void ApplyOil(benchmark::State& s) {
   auto page = editor::MakeSliderPage(editor::kEffectOilPaint);
   Apply(s, "oil-paint", page.get());
@@ -179,34 +129,20 @@ TIMED(MagickConvolve, "Magick/-morphology", 3)
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  for (int code = editor::kEffectMirror; code <= editor::kEffectTopographicMap; ++code)
-    benchmark::RegisterBenchmark((std::string("Preview/") + kEffectNames[code]).c_str(),
-                                 [code](benchmark::State& s) { Preview(s, code); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(5);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("\nPreviews over the %.0f ms budget at %d x %d:\n", kBudgetMs, kWidth, kHeight);
-  for (const auto& [name, ms] : PreviewMs())
-    if (ms > kBudgetMs) std::printf("  %-16s %8.1f ms\n", name.c_str(), ms);
-  auto& mean = bench::MeanSeconds();
-  const double read = mean.count("read") ? mean["read"] : 0.0;
-  const std::pair<const char*, const char*> pairs[] = {
-      {"oil-paint", "-paint"}, {"swirl", "-swirl"}, {"kernel-5x5", "-morphology"}};
-  for (const auto& [ours, theirs] : pairs) {
-    if (!mean.count(ours) || !mean.count(theirs)) continue;
-    const double net = mean[theirs] - read;
-    std::printf(
-        "%-10s %8.1f ms   convert %-12s %8.1f ms (net of reading %8.1f ms)   ratio %.2f "
-        "(net %.2f)\n",
-        ours, mean[ours] * 1e3, theirs, mean[theirs] * 1e3, net * 1e3, mean[ours] / mean[theirs],
-        net > 0 ? mean[ours] / net : 0.0);
-  }
-  std::error_code ignored;
-  if (g_wrotePpm) std::filesystem::remove_all(PhotoPpm().parent_path(), ignored);
-  return 0;
+  const auto registerPreviews = [] {
+    for (int code = editor::kEffectMirror; code <= editor::kEffectTopographicMap; ++code)
+      benchmark::RegisterBenchmark((std::string("Preview/") + kEffectNames[code]).c_str(),
+                                   [code](benchmark::State& s) { Preview(s, code); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(5);
+  };
+  const auto report = [] {
+    std::printf("\nPreviews over the %.0f ms budget at %d x %d:\n", kBudgetMs, kWidth, kHeight);
+    for (const auto& [name, ms] : PreviewMs())
+      if (ms > kBudgetMs) std::printf("  %-16s %8.1f ms\n", name.c_str(), ms);
+    page_bench::PrintMagickRatios(
+        {{"oil-paint", "-paint"}, {"swirl", "-swirl"}, {"kernel-5x5", "-morphology"}}, 10, 12);
+  };
+  return page_bench::RunPageBenches(argc, argv, report, registerPreviews);
 }

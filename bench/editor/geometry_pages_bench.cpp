@@ -10,114 +10,29 @@
 // doing nothing else, so the net figure is the time less that. Goal: the page's figure at most
 // ImageMagick's (ratio <= 1.0); the vips ratio is reported. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <QApplication>
-#include <QWidget>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "editor/document/command_document.h"
 #include "editor/document/settings_blob.h"
 #include "editor/filters/filter_groups.h"
-#include "editor/manager/filter_cb.h"
-#include "imaging/photo_source.h"
-#include "support/timed_runs.h"
-#include "support/vips_command.h"
+#include "editor/page_bench_host.h"
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+using page_bench::Proxy;
+using page_bench::RunPage;
 
-class BenchHost : public editor::IFilterCB {
+// The editor's side without a histogram: these pages draw none.
+class NoHistogramHost : public page_bench::BenchHost {
  public:
-  int OnSettingsChanged(int) override { return 1; }
-  int Reserved1(int) override { return 1; }
-  void Reserved2(int, int) override {}
-  imaging::Dib* GetImage(int) override { return image; }
-  int SelectTool(editor::ToolGuid) override { return 0; }
-  editor::CEditViewTool* GetTool() override { return nullptr; }
-  void ReleaseTool() override {}
-  void SetFilterState(editor::FilterInfo, int) override {}
-  void SavePresets() override {}
-  int Apply(int) override { return 0; }
-  void RefreshView() override {}
-  void SetAcceleratorId(int) override {}
-  int GetAcceleratorId() override { return 0; }
-  int Reserved13() override { return 0; }
-  int GetHostKind() override { return 0; }
   imaging::DibHistogram* GetHistogram(const imaging::Dib*) override { return nullptr; }
-  void SavePreviewBarState() override {}
-  void RestorePreviewBarState() override {}
-  void SetOwner(void*) override {}
-  void* GetOwner() override { return nullptr; }
-  int OpenFilter(const char*, int) override { return 0; }
-  void SetSinglePageMode(int, int) override {}
-  IHostAppCB* GetHost() override { return nullptr; }
-  editor::FilterCatalogue* GetFilterCatalogue() override { return nullptr; }
-  int GetExtendedEffects() override { return 0; }
-  void SelectViewOrEditTab(int) override {}
-  int Reserved26() override { return 0; }
-
-  imaging::Dib* image = nullptr;
 };
 
-imaging::Dib& Proxy() {
-  static imaging::Dib dib = [] {
-    imaging::Dib d;
-    d.Create(kWidth, kHeight, 24);
-    unsigned seed = 99;
-    for (int y = 0; y < kHeight; ++y) {
-      BYTE* row = d.RowFromTop(y);
-      for (int x = 0; x < kWidth; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        const int noise = int((seed >> 16) & 31);
-        row[3 * x] = BYTE((x / 8 + noise) & 255);
-        row[3 * x + 1] = BYTE((y / 5 + noise) & 255);
-        row[3 * x + 2] = BYTE(((x + y) / 12 + noise) & 255);
-      }
-    }
-    return d;
-  }();
-  return dib;
-}
-
-// A group over 24-bit colour; resize and crop take the editor's output format too (none).
 template <class G>
-G MakeGroup() {
-  if constexpr (std::is_constructible_v<G, int, int>)
-    return G(40, 0);
-  else
-    return G(40);
-}
-
-template <class G>
-struct Open {
-  explicit Open(imaging::Dib* image) {
-    host.image = image;
-    editor::FilterInfo info;
-    group.SetImageFormat(40);
-    group.Initialize(&info, &host);
-    QWidget* window = nullptr;
-    group.CreateWindow(&parent, &window);
-    for (int i = 0; i < group.GetPageCount(); ++i) group.SelectPage(i);
-  }
-  template <class P>
-  P* Page() {
-    for (int i = 0; i < group.GetPageCount(); ++i)
-      if (auto* p = dynamic_cast<P*>(group.GetPage(i))) return p;
-    return nullptr;
-  }
-  BenchHost host;
-  QWidget parent;
-  G group = MakeGroup<G>();
-};
+using Open = page_bench::Open<G, NoHistogramHost>;
 
 class FirstPreset : public editor::IDefaultConfigListSet {
  public:
@@ -163,16 +78,6 @@ void Configure(editor::CTabFilterPage* page) {
     d.Write(&text);
     Read(page, text);
   }
-}
-
-bool RunPage(editor::CTabFilterPage* page, const imaging::Dib* source, int preview) {
-  if (!page) return false;
-  imaging::Dib* out = nullptr;
-  RECT rect{0, 0, source->GetWidth(), source->GetHeight()};
-  page->SetSourceImage(source);
-  const int ok = page->Process(source, &out, &rect, 1, 1, nullptr, 0, &preview);
-  delete out;
-  return ok != 0;
 }
 
 template <class G, class P>
@@ -269,22 +174,18 @@ TIMED(VipsResize, "Vips/resize", 3)
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto& mean = bench::MeanSeconds();
-  const auto line = [&](const char* ours, const char* theirs, const char* read) {
-    if (!mean.count(ours) || !mean.count(theirs)) return;
-    const double net = mean[theirs] - (mean.count(read) ? mean[read] : 0.0);
-    std::printf(
-        "%-8s %8.1f ms   %-14s %8.1f ms (net of reading %8.1f ms)   ratio %.2f (net %.2f)\n", ours,
-        mean[ours] * 1e3, theirs, mean[theirs] * 1e3, net * 1e3, mean[ours] / mean[theirs],
-        net > 0 ? mean[ours] / net : 0.0);
-  };
-  line("resize", "magick-resize", "magick-read");
-  line("resize", "vips-resize", "vips-read");
-  line("rotate", "magick-rotate", "magick-read");
-  return 0;
+  return page_bench::RunPageBenches(argc, argv, [] {
+    auto& mean = bench::MeanSeconds();
+    const auto line = [&](const char* ours, const char* theirs, const char* read) {
+      if (!mean.count(ours) || !mean.count(theirs)) return;
+      const double net = mean[theirs] - (mean.count(read) ? mean[read] : 0.0);
+      std::printf(
+          "%-8s %8.1f ms   %-14s %8.1f ms (net of reading %8.1f ms)   ratio %.2f (net %.2f)\n",
+          ours, mean[ours] * 1e3, theirs, mean[theirs] * 1e3, net * 1e3, mean[ours] / mean[theirs],
+          net > 0 ? mean[ours] / net : 0.0);
+    };
+    line("resize", "magick-resize", "magick-read");
+    line("resize", "vips-resize", "vips-read");
+    line("rotate", "magick-rotate", "magick-read");
+  });
 }
