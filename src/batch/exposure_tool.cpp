@@ -47,28 +47,6 @@ constexpr IntRow kIntRows[] = {
     {"BatchFilterAutoClose", &BatchToolExposure::AutoClose},
 };
 
-// What a decode, the filter or the encoder reports goes to the run's cancel flag and the
-// page's bar of the current file.
-struct ProgressSink {
-  BatchToolExposure* tool;
-  BatchRun* run;
-  int index;
-
-  int Report(int done, int total) const {
-    if (run && run->IsCancelled()) return 0;
-    if (tool->FileProgress) tool->FileProgress(index, done, total);
-    return 1;
-  }
-};
-
-int32_t CodecProgress(void* context, int32_t done, int32_t total) {
-  return static_cast<const ProgressSink*>(context)->Report(done, total);
-}
-
-int FilterProgress(imaging::DibProgressContext context, int done, int total) {
-  return reinterpret_cast<const ProgressSink*>(context)->Report(done, total);
-}
-
 // `source` in `format`, or null; ConvertDibFormat answers its source when nothing is to do.
 std::unique_ptr<imaging::Dib> Converted(std::unique_ptr<imaging::Dib> source, int format) {
   imaging::Dib* made = imaging::ConvertDibFormat(source.get(), format);
@@ -173,7 +151,7 @@ std::unique_ptr<imaging::Dib> BatchToolExposure::FilterImagePage(int index, int 
                                                                  plugins::Image& image,
                                                                  BatchRun* run) {
   const std::string& source = SourcePathOf(index);
-  ProgressSink sink{this, run, index};
+  FileProgressSink sink{&FileProgress, run, index};
   if (image.SetCurrentPage(page) != plugins::kImageOk) {
     AddResultLine(index, source, resources::LoadString(kStringCannotOpen));
     return nullptr;
@@ -181,7 +159,7 @@ std::unique_ptr<imaging::Dib> BatchToolExposure::FilterImagePage(int index, int 
   plugins::DecodeParams params;
   params.bitsPerPixel = 64;
   params.raw = 1;
-  params.progress = &CodecProgress;
+  params.progress = &FileProgressSink::Codec;
   params.progressContext = &sink;
   if (!image.DecodePage(params)) {
     if (run && run->IsCancelled()) return nullptr;
@@ -220,8 +198,8 @@ std::unique_ptr<imaging::Dib> BatchToolExposure::FilterImagePage(int index, int 
   DetachedFilterGroup* group = pool_ ? pool_->Acquire() : nullptr;
   std::unique_ptr<imaging::Dib> result;
   if (group) {
-    result = group->Apply(SettingsOf(index), *pixels, &FilterProgress,
-                          reinterpret_cast<imaging::DibProgressContext>(&sink), false);
+    result = group->Apply(SettingsOf(index), *pixels, &FileProgressSink::Pixels,
+                          sink.PixelsContext(), false);
     pool_->Release(group);
   }
   if (!result) {
@@ -268,14 +246,14 @@ bool BatchToolExposure::FilterFile(int index, BatchRun* run) {
         !readOnly_.Confirm(source, ask))
       return false;
   }
-  ProgressSink sink{this, run, index};
+  FileProgressSink sink{&FileProgress, run, index};
   ToolFileJob job(index, run, source, target, resolved, FileOutput != 0 ? &claims_ : nullptr,
                   image);
   job.BytesPerPixel = 16;
   job.KeepModifiedTime = SaveLastModified != 0;
   job.JpegOptions = &jpegOptions_;
   job.PageRoutine = [&](int page) { return FilterImagePage(index, page, image, run); };
-  job.ProgressRoutine = &CodecProgress;
+  job.ProgressRoutine = &FileProgressSink::Codec;
   job.ProgressContext = &sink;
   const ToolFileResult result = WriteToolFile(*this, job);
   if (result == ToolFileResult::kFailed) {

@@ -68,31 +68,6 @@ constexpr DoubleRow kDoubleRows[] = {
 };
 constexpr const char* kOutputFolderValue = "BatchResizeOutputFolder";
 
-// What a decode or resample reports goes to the run's cancel flag and the page's bar.
-struct ProgressSink {
-  BatchToolResize* tool;
-  BatchRun* run;
-  int index;
-
-  int Report(int done, int total) const {
-    if (run && run->IsCancelled()) return 0;
-    if (tool->FileProgress) tool->FileProgress(index, done, total);
-    return 1;
-  }
-};
-
-int32_t DecodeProgress(void* context, int32_t done, int32_t total) {
-  return static_cast<const ProgressSink*>(context)->Report(done, total);
-}
-
-int32_t EncodeProgress(void* context, int32_t done, int32_t total) {
-  return static_cast<const ProgressSink*>(context)->Report(done, total);
-}
-
-int ResampleProgress(imaging::DibProgressContext context, int done, int total) {
-  return reinterpret_cast<const ProgressSink*>(context)->Report(done, total);
-}
-
 }  // namespace
 
 SIZE FitSizeToAspect(SIZE source, SIZE target, int fitMode) {
@@ -223,12 +198,12 @@ bool BatchToolResize::AskReadOnly(int index, const std::string& source, BatchRun
 std::unique_ptr<imaging::Dib> BatchToolResize::ResizePage(int index, int page,
                                                           plugins::Image& image, BatchRun* run) {
   const std::string& source = SourcePathOf(index);
-  ProgressSink sink{this, run, index};
+  FileProgressSink sink{&FileProgress, run, index};
   if (image.SetCurrentPage(page) != plugins::kImageOk) return nullptr;
   plugins::DecodeParams params;
   params.bitsPerPixel = 64;
   params.raw = 1;
-  params.progress = &DecodeProgress;
+  params.progress = &FileProgressSink::Codec;
   params.progressContext = &sink;
   if (!image.DecodePage(params)) {
     if (run && run->IsCancelled()) return nullptr;
@@ -255,8 +230,8 @@ std::unique_ptr<imaging::Dib> BatchToolResize::ResizePage(int index, int page,
     return nullptr;
   }
   std::unique_ptr<imaging::Dib> resized(
-      imaging::ResampleDib(pixels.get(), to.cx, to.cy, kResampleFilter, &ResampleProgress,
-                           reinterpret_cast<imaging::DibProgressContext>(&sink)));
+      imaging::ResampleDib(pixels.get(), to.cx, to.cy, kResampleFilter, &FileProgressSink::Pixels,
+                           sink.PixelsContext()));
   if (!resized && !(run && run->IsCancelled()))
     AddResultLine(index, source, resources::LoadString(kStringErrorResizing));
   return resized;
@@ -298,14 +273,14 @@ bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
     release();
     return false;
   }
-  ProgressSink sink{this, run, index};
+  FileProgressSink sink{&FileProgress, run, index};
   ToolFileJob job(index, run, source, target, resolved, FileOutput != 0 ? &claims_ : nullptr,
                   image);
   job.BytesPerPixel = 8;
   job.KeepModifiedTime = SaveLastModified != 0;
   job.JpegOptions = &jpegOptions_;
   job.PageRoutine = [&](int page) { return ResizePage(index, page, image, run); };
-  job.ProgressRoutine = &EncodeProgress;
+  job.ProgressRoutine = &FileProgressSink::Codec;
   job.ProgressContext = &sink;
   const ToolFileResult result = WriteToolFile(*this, job);
   // An empty text: the page routine declined the page and said why.

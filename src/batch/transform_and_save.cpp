@@ -208,6 +208,20 @@ void RecordWrittenFile(BatchTool& tool, const DirEntryRefCountPtr& sourceItem,
   tool.RegisterChangedFile(target, true, true);
 }
 
+int FileProgressSink::Report(int done, int total) const {
+  if (run && run->IsCancelled()) return 0;
+  if (progress && *progress) (*progress)(index, done, total);
+  return 1;
+}
+
+int32_t FileProgressSink::Codec(void* context, int32_t done, int32_t total) {
+  return static_cast<const FileProgressSink*>(context)->Report(done, total);
+}
+
+int FileProgressSink::Pixels(std::intptr_t context, int done, int total) {
+  return reinterpret_cast<const FileProgressSink*>(context)->Report(done, total);
+}
+
 ToolFileResult WriteToolFile(BatchTool& tool, ToolFileJob& job) {
   BatchRun* run = job.Run;
   plugins::Image& image = *job.SourceImage;

@@ -7,6 +7,7 @@
 //
 // The file work runs on a worker; what touches the window and the catalog (the path lists,
 // the copied catalog record, the rescan) is RecordWrittenFile, on the user-interface thread.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +91,20 @@ std::string EncodeErrorText(int code, int encoderError, uint32_t formatId);
 void RecordWrittenFile(BatchTool& tool, const DirEntryRefCountPtr& sourceItem,
                        const std::string& sourcePath, const std::string& targetPath,
                        bool targetExisted);
+
+// What a decode, a filter or the encoder reports for the file of `index`: 0 (stop) once the
+// run is cancelled, else `progress` (may be null or empty) hears it and the work goes on.
+struct FileProgressSink {
+  const std::function<void(int index, int done, int total)>* progress = nullptr;
+  BatchRun* run = nullptr;
+  int index = 0;
+
+  int Report(int done, int total) const;
+  // The sink as a codec's and as a pixel routine's progress context.
+  static int32_t Codec(void* context, int32_t done, int32_t total);
+  static int Pixels(std::intptr_t context, int done, int total);
+  std::intptr_t PixelsContext() const { return reinterpret_cast<std::intptr_t>(this); }
+};
 
 // One file of a transforming tool's run, from its settled target to the catalogued result.
 struct ToolFileJob {
