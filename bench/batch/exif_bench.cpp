@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_bench_support.h"
 #include "batch/batch_run.h"
 #include "batch/set_exif_tool.h"
 #include "plugins/image/image.h"
@@ -28,21 +29,7 @@ int Count() {
   return text ? std::max(4, std::atoi(text)) : 1000;
 }
 
-void Codecs() {
-  static plugins::MemorySettingsStore store;
-  static plugins::PlugInManager* manager = [] {
-    auto* m = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    std::error_code error;
-    record.applicationFolder = fs::read_symlink("/proc/self/exe", error).parent_path().string();
-    record.quiet = true;
-    m->Initialize(record);
-    m->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(m);
-    return m;
-  }();
-  (void)manager;
-}
+using batch_bench::Codecs;
 
 // The source pictures, made once: a camera-like 640 x 480 JPEG with EXIF data.
 std::vector<std::string> Sources() {

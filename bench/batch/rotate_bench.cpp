@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <list>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "batch/batch_bench_support.h"
 #include "batch/batch_run.h"
 #include "batch/rotate_tool.h"
 #include "plugins/image/image.h"
@@ -34,25 +34,8 @@ int Count() {
   return text ? std::max(4, std::atoi(text)) : 200;
 }
 
-int Workers() {
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-void Codecs() {
-  static plugins::MemorySettingsStore store;
-  static plugins::PlugInManager* manager = [] {
-    auto* m = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    std::error_code error;
-    record.applicationFolder = fs::read_symlink("/proc/self/exe", error).parent_path().string();
-    record.quiet = true;
-    m->Initialize(record);
-    m->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(m);
-    return m;
-  }();
-  (void)manager;
-}
+using batch_bench::Codecs;
+using batch_bench::Workers;
 
 // The source pictures of one size, made once.
 std::vector<std::string> Sources(const std::string& size) {

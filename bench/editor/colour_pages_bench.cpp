@@ -97,13 +97,7 @@ using namespace editor;
   void Preview##Page(benchmark::State& s) { \
     Preview<Group, Page>(s);                \
   }                                         \
-  BENCHMARK(Preview##Page)                  \
-      ->Name("Preview/" label)              \
-      ->Arg(kWidth)                         \
-      ->Unit(benchmark::kMillisecond)       \
-      ->UseRealTime()                       \
-      ->Repetitions(5)                      \
-      ->ReportAggregatesOnly(true);
+  PAGE_BENCH_PREVIEW(Preview##Page, label)->Arg(kWidth);
 
 PREVIEW(CColorDlg, CColorRGBDlg, "rgb")
 PREVIEW(CColorDlg, CColorHSLDlg, "hsl")
@@ -167,20 +161,15 @@ void MagickNoise(benchmark::State& s) {
   Magick(s, "+noise", {"+noise", "Gaussian"});
 }
 
-#define TIMED(fn, label, runs) \
-  BENCHMARK(fn)->Name(label)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
-
-TIMED(ApplyUnsharp, "Apply/unsharp", 5)
-TIMED(ApplyGaussian, "Apply/gaussian", 5)
-TIMED(ApplyHsl, "Apply/hsl", 5)
-TIMED(ApplyNoise, "Apply/add-noise", 5)
-TIMED(MagickRead, "Magick/read", 3)
-TIMED(MagickUnsharp, "Magick/-unsharp", 3)
-TIMED(MagickGaussian, "Magick/-gaussian-blur", 3)
-TIMED(MagickModulate, "Magick/-modulate", 3)
-TIMED(MagickNoise, "Magick/+noise", 3)
-
-#undef TIMED
+PAGE_BENCH_TIMED(ApplyUnsharp, "Apply/unsharp", 5)
+PAGE_BENCH_TIMED(ApplyGaussian, "Apply/gaussian", 5)
+PAGE_BENCH_TIMED(ApplyHsl, "Apply/hsl", 5)
+PAGE_BENCH_TIMED(ApplyNoise, "Apply/add-noise", 5)
+PAGE_BENCH_TIMED(MagickRead, "Magick/read", 3)
+PAGE_BENCH_TIMED(MagickUnsharp, "Magick/-unsharp", 3)
+PAGE_BENCH_TIMED(MagickGaussian, "Magick/-gaussian-blur", 3)
+PAGE_BENCH_TIMED(MagickModulate, "Magick/-modulate", 3)
+PAGE_BENCH_TIMED(MagickNoise, "Magick/+noise", 3)
 
 }  // namespace
 

@@ -113,18 +113,13 @@ void MagickConvolve(benchmark::State& s) {
          {"-define", "convolve:scale=!", "-morphology", "Convolve", MagickKernel()});
 }
 
-#define TIMED(fn, label, runs) \
-  BENCHMARK(fn)->Name(label)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
-
-TIMED(ApplyOil, "Apply/oil-paint", 3)
-TIMED(ApplySwirl, "Apply/swirl", 3)
-TIMED(ApplyKernel, "Apply/kernel-5x5", 3)
-TIMED(MagickRead, "Magick/read", 3)
-TIMED(MagickPaint, "Magick/-paint", 3)
-TIMED(MagickSwirl, "Magick/-swirl", 3)
-TIMED(MagickConvolve, "Magick/-morphology", 3)
-
-#undef TIMED
+PAGE_BENCH_TIMED(ApplyOil, "Apply/oil-paint", 3)
+PAGE_BENCH_TIMED(ApplySwirl, "Apply/swirl", 3)
+PAGE_BENCH_TIMED(ApplyKernel, "Apply/kernel-5x5", 3)
+PAGE_BENCH_TIMED(MagickRead, "Magick/read", 3)
+PAGE_BENCH_TIMED(MagickPaint, "Magick/-paint", 3)
+PAGE_BENCH_TIMED(MagickSwirl, "Magick/-swirl", 3)
+PAGE_BENCH_TIMED(MagickConvolve, "Magick/-morphology", 3)
 
 }  // namespace
 

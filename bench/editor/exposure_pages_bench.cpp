@@ -89,65 +89,17 @@ void MagickBrightness(benchmark::State& s) {
   Magick(s, "-brightness-contrast", {"-brightness-contrast", "20x10"});
 }
 
-BENCHMARK(PreviewAuto)
-    ->Name("Preview/auto")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(PreviewBrightness)
-    ->Name("Preview/brightness")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(PreviewLevels)
-    ->Name("Preview/levels")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(PreviewCurves)
-    ->Name("Preview/curves")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(ApplyLevels)
-    ->Name("Apply/levels")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
-BENCHMARK(ApplyCurves)
-    ->Name("Apply/curves")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
-BENCHMARK(ApplyBrightness)
-    ->Name("Apply/brightness")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
-BENCHMARK(MagickRead)
-    ->Name("Magick/read")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
-BENCHMARK(MagickLevel)
-    ->Name("Magick/-level")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
-BENCHMARK(MagickGamma)
-    ->Name("Magick/-gamma")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
-BENCHMARK(MagickBrightness)
-    ->Name("Magick/-brightness-contrast")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
+PAGE_BENCH_PREVIEW(PreviewAuto, "auto");
+PAGE_BENCH_PREVIEW(PreviewBrightness, "brightness");
+PAGE_BENCH_PREVIEW(PreviewLevels, "levels");
+PAGE_BENCH_PREVIEW(PreviewCurves, "curves");
+PAGE_BENCH_TIMED(ApplyLevels, "Apply/levels", 5)
+PAGE_BENCH_TIMED(ApplyCurves, "Apply/curves", 5)
+PAGE_BENCH_TIMED(ApplyBrightness, "Apply/brightness", 5)
+PAGE_BENCH_TIMED(MagickRead, "Magick/read", 3)
+PAGE_BENCH_TIMED(MagickLevel, "Magick/-level", 3)
+PAGE_BENCH_TIMED(MagickGamma, "Magick/-gamma", 3)
+PAGE_BENCH_TIMED(MagickBrightness, "Magick/-brightness-contrast", 3)
 
 }  // namespace
 

@@ -126,17 +126,9 @@ void PreviewRotate(benchmark::State& s) {
 void PreviewBubble(benchmark::State& s) {
   Preview<CBubbleTextDlgParent, CBubbleTextDlg>(s);
 }
-#define PREVIEW(fn, label)            \
-  BENCHMARK(fn)                       \
-      ->Name("Preview/" label)        \
-      ->Unit(benchmark::kMillisecond) \
-      ->UseRealTime()                 \
-      ->Repetitions(5)                \
-      ->ReportAggregatesOnly(true);
-PREVIEW(PreviewResize, "resize")
-PREVIEW(PreviewRotate, "rotate-7")
-PREVIEW(PreviewBubble, "bubble")
-#undef PREVIEW
+PAGE_BENCH_PREVIEW(PreviewResize, "resize");
+PAGE_BENCH_PREVIEW(PreviewRotate, "rotate-7");
+PAGE_BENCH_PREVIEW(PreviewBubble, "bubble");
 
 void ApplyResize(benchmark::State& s) {
   Apply<CResizeDlgParent, CResizeDlg>(s, "resize");
@@ -160,16 +152,13 @@ void VipsResize(benchmark::State& s) {
   Peer(s, "vips-resize", {"vips", "resize", "SOURCE", "OUT", "0.5", "--kernel", "lanczos3"});
 }
 
-#define TIMED(fn, label, runs) \
-  BENCHMARK(fn)->Name(label)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
-TIMED(ApplyResize, "Apply/resize-50", 3)
-TIMED(ApplyRotate, "Apply/rotate-7", 3)
-TIMED(MagickRead, "Magick/read", 3)
-TIMED(MagickResize, "Magick/-resize", 3)
-TIMED(MagickRotate, "Magick/-rotate", 3)
-TIMED(VipsRead, "Vips/read", 3)
-TIMED(VipsResize, "Vips/resize", 3)
-#undef TIMED
+PAGE_BENCH_TIMED(ApplyResize, "Apply/resize-50", 3)
+PAGE_BENCH_TIMED(ApplyRotate, "Apply/rotate-7", 3)
+PAGE_BENCH_TIMED(MagickRead, "Magick/read", 3)
+PAGE_BENCH_TIMED(MagickResize, "Magick/-resize", 3)
+PAGE_BENCH_TIMED(MagickRotate, "Magick/-rotate", 3)
+PAGE_BENCH_TIMED(VipsRead, "Vips/read", 3)
+PAGE_BENCH_TIMED(VipsResize, "Vips/resize", 3)
 
 }  // namespace
 

@@ -25,6 +25,19 @@
 #include "support/timed_runs.h"
 #include "support/vips_command.h"
 
+// A page's preview timed per run, five repetitions reported as their aggregates.
+#define PAGE_BENCH_PREVIEW(fn, label) \
+  BENCHMARK(fn)                       \
+      ->Name("Preview/" label)        \
+      ->Unit(benchmark::kMillisecond) \
+      ->UseRealTime()                 \
+      ->Repetitions(5)                \
+      ->ReportAggregatesOnly(true)
+
+// A run timed by bench::TimeRuns `runs` times.
+#define PAGE_BENCH_TIMED(fn, label, runs) \
+  BENCHMARK(fn)->Name(label)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
+
 namespace page_bench {
 
 constexpr int kWidth = 1920, kHeight = 1080;
