@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "batch/existing_target.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
+#include "foundation/registry/reg_key.h"
 #include "frames/browser.h"
 #include "model/data_manager.h"
 #include "model/dir_entry.h"
@@ -231,6 +233,17 @@ std::string ToolOutputPath(const std::string& source, int fileOutput, const std:
       return (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
              GetFileNamePart(source);
   }
+}
+
+std::string ReadOutputFolder(const foundation::RegKey& key, const char* name,
+                             const std::string& defaultFolder) {
+  DWORD size = 0;
+  std::unique_ptr<BYTE[]> folder = key.GetString(name, &size);
+  const std::string stored =
+      folder && size > 0 ? std::string(reinterpret_cast<const char*>(folder.get()),
+                                       strnlen(reinterpret_cast<const char*>(folder.get()), size))
+                         : std::string();
+  return stored.empty() ? defaultFolder : stored;
 }
 
 std::string GetFileNamePart(const std::string& path) {

@@ -16,6 +16,9 @@
 class DataManager;
 class IBrowser;
 class QWidget;
+namespace foundation {
+class RegKey;
+}  // namespace foundation
 
 namespace batch {
 
@@ -100,6 +103,10 @@ std::string GetFileNamePart(const std::string& path);
 // it with "_<suffix>" before the extension, 2 under its name into `folder`.
 std::string ToolOutputPath(const std::string& source, int fileOutput, const std::string& suffix,
                            const std::string& folder);
+// A tool's stored output folder (string value `name` of `key`, cut at its first NUL), or
+// `defaultFolder` when there is none.
+std::string ReadOutputFolder(const foundation::RegKey& key, const char* name,
+                             const std::string& defaultFolder);
 // The folder part of a path, without a trailing '/' (except for "/").
 std::string GetFolderOfPath(const std::string& path);
 // True when the path lies on a CD or DVD file system (ISO 9660 or UDF).

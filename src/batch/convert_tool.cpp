@@ -129,13 +129,7 @@ void BatchToolConvert::ReadSettings(const std::string& keyPath, const std::strin
   for (const IntRow& row : kIntRows)
     this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
   FormatId = key.GetDWORD(kFormatValue, FormatId);
-  DWORD size = 0;
-  std::unique_ptr<BYTE[]> folder = key.GetString(kOutputFolderValue, &size);
-  OutputFolder = folder && size > 0
-                     ? std::string(reinterpret_cast<const char*>(folder.get()),
-                                   strnlen(reinterpret_cast<const char*>(folder.get()), size))
-                     : std::string();
-  if (OutputFolder.empty()) OutputFolder = defaultFolder;
+  OutputFolder = ReadOutputFolder(key, kOutputFolderValue, defaultFolder);
   VectorResolution = std::clamp(VectorResolution, 1, 99);
   SaveSettings = 1;
   MultiPageOutput = 0;

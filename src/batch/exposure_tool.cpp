@@ -76,13 +76,7 @@ void BatchToolExposure::ReadSettings(const std::string& keyPath, const std::stri
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
   for (const IntRow& row : kIntRows)
     this->*row.field = int(key.GetDWORD(ValueName(row.suffix).c_str(), DWORD(this->*row.field)));
-  DWORD size = 0;
-  std::unique_ptr<BYTE[]> folder = key.GetString(ValueName(kOutputFolderSuffix).c_str(), &size);
-  OutputFolder = folder && size > 0
-                     ? std::string(reinterpret_cast<const char*>(folder.get()),
-                                   strnlen(reinterpret_cast<const char*>(folder.get()), size))
-                     : std::string();
-  if (OutputFolder.empty()) OutputFolder = defaultFolder;
+  OutputFolder = ReadOutputFolder(key, ValueName(kOutputFolderSuffix).c_str(), defaultFolder);
   SaveSettings = 1;
   readOnly_.Reset();
   targetRule_.yesToAll = targetRule_.noToAll = false;

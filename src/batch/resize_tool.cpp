@@ -103,13 +103,7 @@ void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string
     if (data && size == sizeof(double))
       std::memcpy(&(this->*row.field), data.get(), sizeof(double));
   }
-  DWORD size = 0;
-  std::unique_ptr<BYTE[]> folder = key.GetString(kOutputFolderValue, &size);
-  OutputFolder = folder && size > 0
-                     ? std::string(reinterpret_cast<const char*>(folder.get()),
-                                   strnlen(reinterpret_cast<const char*>(folder.get()), size))
-                     : std::string();
-  if (OutputFolder.empty()) OutputFolder = defaultFolder;
+  OutputFolder = ReadOutputFolder(key, kOutputFolderValue, defaultFolder);
   SaveSettings = 1;
   readOnly_.Reset();
   targetRule_.yesToAll = targetRule_.noToAll = false;

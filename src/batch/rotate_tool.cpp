@@ -136,13 +136,7 @@ void BatchToolRotate::ReadSettings(const std::string& keyPath, const std::string
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
   for (const IntRow& row : kIntRows)
     this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
-  DWORD size = 0;
-  std::unique_ptr<BYTE[]> folder = key.GetString(kOutputFolderValue, &size);
-  OutputFolder = folder && size > 0
-                     ? std::string(reinterpret_cast<const char*>(folder.get()),
-                                   strnlen(reinterpret_cast<const char*>(folder.get()), size))
-                     : std::string();
-  if (OutputFolder.empty()) OutputFolder = defaultFolder;
+  OutputFolder = ReadOutputFolder(key, kOutputFolderValue, defaultFolder);
   if (PreviousOperation < 0 || PreviousOperation >= kRotateOperationCount) PreviousOperation = 0;
   CurrentOperation = UsePreviousOperation ? PreviousOperation : 0;
   ApplyToAll = GetItemCount() > 1 ? 1 : 0;
