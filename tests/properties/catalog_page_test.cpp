@@ -105,10 +105,16 @@ class CatalogPageTest : public PropertiesPaneFixture {
     Select(names);
     ASSERT_TRUE(PumpUntil(shown, 10000));
   }
-  // Gives the focus to a field of the page and lets queued questions run.
+  // Gives the focus to a field of the page and lets queued questions run: with answers
+  // waiting, until one is asked (a loaded machine may take its time to post it).
   void FocusField(QWidget* field) {
+    const std::size_t before = asked.size();
     field->setFocus(Qt::TabFocusReason);
-    PumpUntil([] { return false; }, 50);
+    if (answers.empty()) {
+      PumpUntil([] { return false; }, 50);
+      return;
+    }
+    PumpUntil([&] { return asked.size() > before; }, 5000);
   }
   void LeaveField() {
     browser->GetFileListController()->GetList()->setFocus(Qt::OtherFocusReason);
