@@ -376,7 +376,11 @@ int CellsThatFit(int length, int pitch, int spacing) {
 void PaginateContactSheet(LayoutRequest& request, PageTable& pages, LayoutMetrics& out) {
   ContactSheetFormat& format = request.sheet;
   const bool toFile = request.layout == LayoutRequest::kLayoutToFile;
-  if (toFile) {
+  // A sheet written to a file is as large as its output size. The dialog's request already
+  // says so; it is written here only when it does not, since the dialog paints from it while
+  // this runs on the layout thread.
+  if (toFile && (request.page.width != format.siOutputPage.cx ||
+                 request.page.height != format.siOutputPage.cy)) {
     request.page.width = format.siOutputPage.cx;
     request.page.height = format.siOutputPage.cy;
   }

@@ -449,6 +449,10 @@ LayoutRequest CPrintDlg::MakeLayoutRequest() {
   LayoutRequest r;
   r.layout = layout_;
   r.page = pageMetrics_;
+  if (r.layout == LayoutRequest::kLayoutToFile) {
+    r.page.width = contactSheet_.siOutputPage.cx;
+    r.page.height = contactSheet_.siOutputPage.cy;
+  }
   r.full = fullPage_;
   r.sheet = contactSheet_;
   for (const auto& image : images_) r.images.push_back(image.get());
