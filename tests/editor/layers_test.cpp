@@ -183,6 +183,21 @@ TEST_F(LayersTest, MoveTellsTheHandlerInOrder) {
   EXPECT_EQ(test::DibPixel(*list->GetCanvas(), 12, 12) & 0xFFFFFF, 0u);
 }
 
+TEST_F(LayersTest, AHandlerGoneBeforeItsLayerIsLetGo) {
+  auto image = Solid(40, 30, 0, 0, 255);
+  CLayer* layer = nullptr;
+  {
+    RecordingHandler handler;
+    layer = Add(image.get(), nullptr, 10, 10, 3, &handler);
+  }
+  EXPECT_EQ(layer->handler, nullptr);
+  // A drag of the layer reaches no handler now; the layer still moves.
+  Press(20, 20);
+  Move(30, 30);
+  Release(30, 30);
+  EXPECT_EQ(layer->GetPosition(), (POINT{20, 20}));
+}
+
 TEST_F(LayersTest, LayerWithoutMoveFlagSelectsButStays) {
   auto image = Solid(40, 30, 0, 0, 255);
   RecordingHandler handler;

@@ -52,6 +52,11 @@ void CLayerHandler::OnResizeBegin(RECT*) {}
 void CLayerHandler::OnResizing(RECT*) {}
 void CLayerHandler::OnResizeEnd(RECT*) {}
 
+CLayerHandler::~CLayerHandler() {
+  if (layer && layer->handler == this) layer->handler = nullptr;
+  layer = nullptr;
+}
+
 // ---- CLayer --------------------------------------------------------------------------------
 
 CLayer::CLayer(CLayerContent* c, CLayerList* l, bool owns)

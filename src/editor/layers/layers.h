@@ -38,7 +38,8 @@ class CLayerContent {
 // nothing.
 class CLayerHandler {
  public:
-  virtual ~CLayerHandler() { layer = nullptr; }
+  // Lets go of its layer, so a layer that outlives its handler never calls a dead one.
+  virtual ~CLayerHandler();
   // A double click on the selected layer, in the layer's own pixels.
   virtual void OnDoubleClick(int x, int y);
   virtual void OnMoveBegin(RECT* rect);
