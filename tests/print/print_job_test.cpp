@@ -277,9 +277,7 @@ TEST_F(PrintJobs, APictureOnlyInMemoryPrintsWhatItHasDecoded) {
 TEST_F(PrintJobs, AContactSheetOf47PicturesPrintsThreePagesWithItsCellsAndHeader) {
   std::vector<std::pair<std::string, std::string>> files;
   for (int i = 0; i < 47; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "p%02d.png", i);
-    files.emplace_back(name, "#c03030");
+    files.emplace_back((i < 10 ? "p0" : "p") + std::to_string(i) + ".png", "#c03030");
   }
   const fs::path dir = Pictures("Sheet", files, "60x40");
   pdfPath = dir / "sheet.pdf";
