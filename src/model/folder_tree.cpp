@@ -227,7 +227,7 @@ CFolderTree::~CFolderTree() {
     childCheckWorker_ = expandWorker_ = 0;
     threads = started_;
   }
-  liveThreads_.ZeroEvent().Wait();
+  liveThreads_.WaitUntilZero();
   // The count reaches 0 as a thread's last step; its function still has to return before
   // the counters it touched may go.
   for (DWORD id : threads) foundation::ThreadLib::WaitForThreadExit(id, -1);

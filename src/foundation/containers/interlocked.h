@@ -82,6 +82,16 @@ class CWhenZero : public CInterlockedScalar<T> {
   platform::Event& ZeroEvent() { return zero_; }
   platform::Event& NonZeroEvent() { return nonZero_; }
 
+  // Waits until the value is 0 and the thread that brought it there has let go of the counter.
+  // The zero event is set while that thread still holds the lock, so an owner that frees the
+  // counter (or what holds it) right after a bare wait on the event pulls the lock from under
+  // it; taking the lock once more waits for that thread to leave.
+  void WaitUntilZero() {
+    do {
+      zero_.Wait();
+    } while (this->Get() != T{});
+  }
+
  protected:
   void OnChange(T newValue, T oldValue) override {
     if (newValue == T{} && oldValue != T{}) {

@@ -89,11 +89,7 @@ CCalendarCache::~CCalendarCache() {
   }
   workSignal_.notify_all();
   rangeTokens_.QuitAll(false);
-  // The count's zero event is set while the last thread still holds the count's lock; taking
-  // that lock once more (Get) waits until the thread has let go of the cache for good.
-  do {
-    platform::WaitForSingleObject(running_.ZeroEvent(), platform::INFINITE);
-  } while (running_.Get() != 0);
+  running_.WaitUntilZero();
   ClearCache();
 }
 

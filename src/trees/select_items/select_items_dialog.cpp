@@ -116,7 +116,7 @@ CSelectItemsDialog::CSelectItemsDialog(const SelectItemsRequest* request, IBrows
 
 CSelectItemsDialog::~CSelectItemsDialog() {
   QuitWorkers();
-  activeWorkers_.ZeroEvent().Wait(platform::INFINITE);
+  activeWorkers_.WaitUntilZero();
   OnDestroy();
   // The trees ask their models while they go: they go first.
   delete folderTree_;

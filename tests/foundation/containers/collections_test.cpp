@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "foundation/containers/collection.h"
@@ -99,6 +102,35 @@ TEST(CWhenZero, AnotherThreadWaitsUntilZero) {
   EXPECT_EQ(busy.ZeroEvent().Wait(), platform::WAIT_OBJECT_0);
   worker.join();
   EXPECT_EQ(busy.Get(), 0);
+}
+
+// The last decrement is still inside the counter (its hook, under the lock) after the zero
+// event is set; an owner that frees the counter when the wait returns must not get there first.
+class SlowToLeave : public CWhenZero<int> {
+ public:
+  using CWhenZero<int>::operator=;
+  std::atomic<bool>* inside = nullptr;
+
+ protected:
+  void OnChange(int n, int o) override {
+    CWhenZero<int>::OnChange(n, o);
+    if (n != 0) return;
+    inside->store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    inside->store(false);
+  }
+};
+
+TEST(CWhenZero, WaitUntilZeroReturnsOnlyOnceTheLastThreadHasLeft) {
+  std::atomic<bool> inside{false};
+  auto busy = std::make_unique<SlowToLeave>();
+  busy->inside = &inside;
+  *busy = 1;
+  std::thread worker([counter = busy.get()] { counter->Decrement(); });
+  busy->WaitUntilZero();
+  EXPECT_FALSE(inside.load());
+  busy.reset();  // what a dialog's destructor does next
+  worker.join();
 }
 
 TEST(IntHashMap, FindsNegativeKeysInAbsoluteRemainderBucket) {
