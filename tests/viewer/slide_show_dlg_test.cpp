@@ -606,6 +606,20 @@ TEST_F(SlideShowDialogTest, BrowserCommandRunsTheDialogThenTheShow) {
   ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
   EXPECT_EQ(show->GetSlideCount(), 2);
   QTest::keyClick(show, Qt::Key_Escape);
+
+  // 2201 always asks, on the basic page.
+  seen = false;
+  script.Then([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<CSlideShowDlg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_EQ(dialog->Sheet()->GetActivePage(), &dialog->BasicPage());
+    qobject_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDCANCEL))->click();
+  });
+  ASSERT_TRUE(ui::ExecuteCommand(browser.get(), CREATE_SLIDESHOW_CONFIGURE));
+  EXPECT_TRUE(seen);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownShow(), nullptr);
 }
 
 TEST_F(SlideShowDialogTest, OnePictureInAFolderOfOneGivesTheTooFewMessage) {
