@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 namespace app {
 namespace {
 
+// The exit status of a start whose print job could not be started.
+constexpr int kExitPrintFailed = 1;
+
 struct SwitchName {
   const char* name;
   Switch kind;
@@ -421,18 +424,22 @@ int CCommandLine::Print(const std::vector<std::string>& files, bool immediate) {
   request.optionsKey = root + "\\PrintOptions";
   request.helpFile = kHelpFileName;
   request.layoutHelpFile = kPrintLayoutHelpFileName;
+  bool failed = false;
   if (immediate) {
     // Printed with the stored settings and nothing shown; a job that cannot start is said
-    // on the error output, since no window is there to say it.
+    // on the error output and in the exit status, since no window is there to say it.
     request.fullDialog = 0;
     request.interactive = false;
-    if (dialogs->ShowPrintImagesDialog(request, *hub, items) == kPrintFailed) {
+    failed = dialogs->ShowPrintImagesDialog(request, *hub, items) == kPrintFailed;
+    if (failed) {
       platform::testhooks::Log("print failed");
       std::fprintf(stderr, "picora: the print job could not be started\n");
     }
   } else {
     dialogs->ShowPrintDialog(request, *hub, items);
   }
+  // The start has done what it was asked: it ends, successfully unless the job failed.
+  application_.EndStartUpWith(failed ? kExitPrintFailed : 0);
   return 0;
 }
 

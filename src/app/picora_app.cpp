@@ -234,6 +234,12 @@ void CPicoraApp::AddStages() {
   AddStartupStage("start-up complete", [this] {
     platform::DebugTrace("Startup complete.\n");
     platform::testhooks::Log("started " + std::to_string(commandLineResult_));
+    startUpOver_ = true;
+    if (startUpExitCode_) {
+      SetExitCode(*startUpExitCode_);
+      EndRun();
+      return true;
+    }
     return commandLineResult_ != 0;
   });
 
@@ -261,6 +267,10 @@ void CPicoraApp::AddStages() {
   });
   AddShutdownStage("trace end", [] { platform::testhooks::Log("ended"); });
   AddShutdownStage("release process state", [this] { processState_.reset(); });
+}
+
+void CPicoraApp::EndStartUpWith(int exitCode) {
+  if (!startUpOver_) startUpExitCode_ = exitCode;
 }
 
 bool CPicoraApp::ProcessOwnCommandLine() {

@@ -9,6 +9,7 @@
 // main opens the instance channel, hands over and ends when another instance runs, and only
 // then builds the QApplication and this object (see program.h).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,10 @@ class CPicoraApp : public ui::App, public WindowHost {
   const std::vector<ViewerWindow*>& Viewers() const { return viewers_; }
 
   bool IsFirstRun() override;
+  // A start whose command line has done all it was asked (a print without windows) ends once
+  // start-up is over, with this exit code, instead of failing its start-up. Ignored after
+  // start-up: a later start's command line never ends the running program.
+  void EndStartUpWith(int exitCode);
   void SetRestartOnExit(bool restart) override { restartOnExit_ = restart; }
   bool GetRestartOnExit() const { return restartOnExit_; }
   void SetBusy(bool busy) override;
@@ -172,6 +177,8 @@ class CPicoraApp : public ui::App, public WindowHost {
   bool decodersRegistered_ = false;  // a viewer registered the decoders alone
   bool shuttingDown_ = false;
   int commandLineResult_ = 0;
+  std::optional<int> startUpExitCode_;  // set by EndStartUpWith during start-up
+  bool startUpOver_ = false;
   int lastCatalogResult_ = 0;
   std::string databasePath_;
   std::unique_ptr<foundation::RegKey> regKeySet_;

@@ -229,6 +229,10 @@ int App::Run() {
   return ExitInstance();
 }
 
+void App::EndRun() {
+  impl_->EndRun();
+}
+
 void App::SetExitCode(int code) {
   impl_->exitCode = code;
 }

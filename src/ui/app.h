@@ -75,6 +75,9 @@ class App : public CmdTarget {
   // loop until the main window closes (or the application quits); then ExitInstance,
   // whose answer is returned. A failed start-up answers 1 unless a stage set a code.
   int Run();
+  // Ends the run: called from a start-up stage, Run goes on to ExitInstance without the event
+  // loop; while the loop runs, it ends with the exit code.
+  void EndRun();
   // The exit code ExitInstance answers (the event loop's, or set here).
   void SetExitCode(int code);
   int GetExitCode() const;

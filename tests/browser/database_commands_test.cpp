@@ -359,9 +359,11 @@ TEST_F(DatabaseCommandsTest, ExportOfCatalogInformationGoesByFoldersWhenAFolderI
 
 // ---------------------------------------------------------------- thumbnails
 
-// Disabled: the window over this fixture stores no thumbnail within the wait; to be driven
-// through a catalogued folder.
-TEST_F(DatabaseCommandsTest, DISABLED_RebuildThumbnailsReplacesTheStoredThumbnailOfAChangedFile) {
+// Only a list that shows thumbnails makes them when it catalogues or rebuilds: the window shows
+// this one as thumbnails. It does not watch its folder, so only the command sees the change.
+TEST_F(DatabaseCommandsTest, RebuildThumbnailsReplacesTheStoredThumbnailOfAChangedFile) {
+  options.GetFileListOptions().Access()->listStyle = 0;
+  options.GetFileListOptions().Access()->autoRefresh = 0;
   Open(folder, 3);
   const fs::path file = folder / "c.jpg";
   const auto stored = [&]() -> std::string {

@@ -4,7 +4,6 @@
 // answers, the plug-in help lists with their ranges, a command plug-in enabled by its
 // requirement words and run with the selected paths, and a pane plug-in floating in a bar
 // of its own, shown again rather than made twice and left out of the saved layout.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,27 +287,23 @@ TEST_F(HelpCommandsTest, CommandExtensionsFollowTheirRequirementWords) {
   EXPECT_FALSE(Enabled(app::CMDEXT_END)) << "no command of that id";
 }
 
-// Disabled: the plug-in's counters are not reached through dlopen of the registered file;
-// the run is to be observed through the manager's own handle.
-TEST_F(HelpCommandsTest, DISABLED_ACommandExtensionRunsWithTheSelectedPaths) {
+// The plug-in notes each run in the file named by TEST_CX_RUN_LOG.
+TEST_F(HelpCommandsTest, ACommandExtensionRunsWithTheSelectedPaths) {
+  const fs::path log = folder.parent_path() / "runs.log";
+  setenv("TEST_CX_RUN_LOG", log.c_str(), 1);
   const UINT notOne = CommandId(0);
   Select({"a.jpg", "b.jpg"});
-  // The plug-in's own exports, from the library the manager loaded.
-  void* library = dlopen(PICORA_CX_REQUIREMENTS, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_TRUE(library);
-  using Count = int (*)();
-  using Path = const char* (*)(std::uint32_t);
-  auto invocations = reinterpret_cast<Count>(dlsym(library, "TestInvocations"));
-  auto pathAt = reinterpret_cast<Path>(dlsym(library, "TestLastItemPath"));
-  ASSERT_TRUE(invocations && pathAt);
-  const int before = invocations();
-  ASSERT_TRUE(Run(notOne));
-  EXPECT_EQ(invocations(), before + 1);
-  std::vector<std::string> paths = {pathAt(0) ? pathAt(0) : "", pathAt(1) ? pathAt(1) : ""};
-  std::sort(paths.begin(), paths.end());
-  EXPECT_EQ(paths,
-            (std::vector<std::string>{(folder / "a.jpg").string(), (folder / "b.jpg").string()}));
-  dlclose(library);
+  const bool ran = Run(notOne);
+  unsetenv("TEST_CX_RUN_LOG");
+  ASSERT_TRUE(ran);
+  std::vector<std::string> lines;
+  std::istringstream text(picora::test::ReadFile(log));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << "one run of the first command with two items";
+  EXPECT_EQ(lines[0], "command 0") << "the first of its commands";
+  std::sort(lines.begin() + 1, lines.end());
+  EXPECT_EQ(lines[1], (folder / "a.jpg").string());
+  EXPECT_EQ(lines[2], (folder / "b.jpg").string());
 }
 
 TEST_F(HelpCommandsTest, APaneExtensionFloatsInItsOwnBarAndIsShownAgainNotMadeTwice) {

@@ -2,7 +2,8 @@
 // shows the annotation page with its player holding a private temporary copy; a picture
 // without one takes the player and the copy away; a video shows the video page with empty
 // texts for what its format does not report; the exit clean-up keeps to the private
-// temporary folder.
+// temporary folder. A sound file catalogued by the window keeps the media decoder's facts
+// (length, channels, rate, bits) in the catalog, and broken ones are catalogued without them.
 #include "properties/media_pages.h"
 
 #include <unistd.h>
@@ -14,10 +15,16 @@
 #include <iterator>
 
 #include "app/app_paths.h"
+#include "foundation/util/format_helpers.h"
+#include "model/data_manager.h"
+#include "model/dir_entry.h"
+#include "model/folder_factory.h"
+#include "model/metadata_value.h"
 #include "platform/folders.h"
 #include "properties/audio/media_player.h"
 #include "properties/image_page.h"
 #include "properties_pane_fixture.h"
+#include "resources/strings.h"
 #include "sound_server.h"
 
 namespace properties_test {
@@ -161,10 +168,16 @@ class MediaAudioPageTest : public MediaPagesTest {
   }
 };
 
+// The window's scan catalogues the sound with the facts the media decoder reports; the page
+// shows them, and the catalog holds them for a later reader that never opens the file.
 TEST_F(MediaAudioPageTest, ASoundFileShowsTheMediaAudioPage) {
   MakeImage("photo.jpg");
-  Shell("sox -n -r 22050 -c 2 -b 16 '" + (root / "song.wav").string() + "' synth 3 sine 440");
+  const fs::path song = root / "song.wav";
+  Shell("sox -n -r 22050 -c 2 -b 16 '" + song.string() + "' synth 3 sine 440");
   OpenWith({"photo.jpg", "song.wav"});
+  DirEntryRefCountPtr item = hub->GetItem(song.string());
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(PumpUntil([&] { return item->GetAssetId(1) != 0; }, 20000)) << "catalogued";
   Select({"song.wav"});
   auto* audio = FindPage<CPropsMediaAudioDlg>();
   ASSERT_NE(audio, nullptr);
@@ -174,14 +187,68 @@ TEST_F(MediaAudioPageTest, ASoundFileShowsTheMediaAudioPage) {
   EXPECT_FALSE(FindPage<CPropsAudioDlg>()->isVisible()) << "a sound file is no annotation";
   EXPECT_FALSE(FindPage<CPropsImageDlg>()->isVisible());
   EXPECT_EQ(FieldText(audio, 3366), "音效屬性");
-  // The values the media decoder reports do not reach the fields yet (the item's media
-  // fields come back empty through the catalog's field set); only the empty texts are held.
+  const std::string stereo = resources::LoadString(35291);
+  const std::string rate = foundation::FormatNumber64(22050);
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kLengthId), "0:03");
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kChannelsId), stereo);
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kSamplesId), rate);
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kBitsId), "16");
+  // What the decoder does not report stays empty.
   EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kArtistId), "");
   EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kAlbumId), "");
 
-  Select({"photo.jpg"});
-  EXPECT_FALSE(audio->isVisible());
-  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kChannelsId), "");
+  // Another hub over the same catalog answers from the catalog alone.
+  CloseWindow(browser);
+  DataManager other(catalogFolder);
+  FolderFactory::LoadCatalogIds(&other);
+  DirEntryRefCountPtr stored = other.GetItem(song.string());
+  ASSERT_TRUE(stored);
+  constexpr int kCatalogOnly = 1;
+  for (const auto& [code, text] : {std::pair{143, std::string("0:03")}, std::pair{145, stereo},
+                                   std::pair{146, rate}, std::pair{147, std::string("16")}}) {
+    MetadataValue value;
+    std::string shown;
+    ASSERT_TRUE(stored->GetFieldValue(5, code, value, kCatalogOnly)) << code;
+    value.FormatExifValue(shown);
+    EXPECT_EQ(shown, text) << code;
+  }
+}
+
+// Sound files cut short or lying about their sizes are catalogued like any other file, with
+// no facts and without harm.
+TEST_F(MediaAudioPageTest, BrokenSoundFilesAreCataloguedWithoutFacts) {
+  MakeImage("photo.jpg");
+  const fs::path good = root / "good.wav";
+  Shell("sox -n -r 8000 -c 1 -b 8 '" + good.string() + "' synth 1 sine 440");
+  const std::string bytes = picora::test::ReadFile(good);
+  ASSERT_GT(bytes.size(), 44u);
+  std::string huge = bytes;
+  huge.replace(40, 4, std::string("\xff\xff\xff\x7f", 4));  // "data" far beyond the file
+  std::string zeroRate = bytes;
+  zeroRate.replace(28, 4, std::string(4, '\0'));  // no bytes per second
+  picora::test::WriteFile(root / "short.wav", bytes.substr(0, 30));
+  picora::test::WriteFile(root / "huge.wav", huge);
+  picora::test::WriteFile(root / "zero.wav", zeroRate);
+  picora::test::WriteFile(root / "empty.wav", "");
+  const std::vector<std::string> names = {"photo.jpg", "good.wav", "short.wav",
+                                          "huge.wav",  "zero.wav", "empty.wav"};
+  OpenWith(names);
+  DirEntryRefCountPtr photo = hub->GetItem((root / "photo.jpg").string());
+  ASSERT_TRUE(PumpUntil([&] { return photo->GetAssetId(1) != 0; }, 20000));
+  for (const char* name : {"short.wav", "zero.wav", "empty.wav"}) {
+    Select({name});
+    auto* audio = FindPage<CPropsMediaAudioDlg>();
+    for (UINT id : {CPropsMediaAudioDlg::kLengthId, CPropsMediaAudioDlg::kChannelsId,
+                    CPropsMediaAudioDlg::kSamplesId, CPropsMediaAudioDlg::kBitsId})
+      EXPECT_EQ(FieldText(audio, id), "") << name << " " << id;
+  }
+  // A size past the end still gives the facts of the header, and a length from the size.
+  Select({"huge.wav"});
+  auto* audio = FindPage<CPropsMediaAudioDlg>();
+  EXPECT_TRUE(audio->isVisible());
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kSamplesId), foundation::FormatNumber64(8000));
+  Select({"good.wav"});
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kLengthId), "0:01");
 }
 
 TEST_F(MediaPagesTest, TheExitCleanUpKeepsToThePrivateTemporaryFolder) {

@@ -24,6 +24,7 @@
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/format_helpers.h"
 #include "frames/picker_dialogs.h"
+#include "model/folder_factory.h"
 #include "properties/field_picker.h"
 #include "properties/picker_dialogs.h"
 #include "resources/strings.h"
@@ -360,16 +361,36 @@ TEST_F(SlideShowDialogTest, AnUnlistableFolderIsNamedWhenTooFewSlidesRemain) {
 
 // ---------------------------------------------------------------- captions
 
-TEST_F(SlideShowDialogTest, CaptionsAreExpandedOncePerFile) {
+TEST_F(SlideShowDialogTest, CaptionsCarryTheCataloguedValuesOfEachFile) {
   const CMetadataManager* manager = MetadataManagerOf(hub.get());
   ASSERT_NE(manager, nullptr);
+  // The catalog's record of a.jpg: its caption and its date taken.
+  {
+    DirEntryRefCountPtr item = hub->GetItem(a.string());
+    ASSERT_TRUE(item->ReadFileData());
+    ASSERT_NE(item->GetAssetId(2), 0);
+    catalog::CDBAssetRec* rec = item->LockRecord();
+    rec->caption = "harbour";
+    SYSTEMTIME taken{};
+    taken.wYear = 2021;
+    taken.wMonth = 6;
+    taken.wDay = 15;
+    taken.wHour = 12;
+    ASSERT_TRUE(rec->exifDate.FromSystemTime(taken));
+    rec->columnMask |= catalog::kAssetMaskCaption | catalog::kAssetMaskExifDate;
+    rec->changedMask |= catalog::kAssetMaskCaption | catalog::kAssetMaskExifDate;
+    item->UnlockRecord();
+    item->MarkScanComplete();
+    item->WriteAssetRecord(false);
+  }
+  // Another window's hub over the same catalog reads them back.
+  DataManager other(catalogFolder);
+  FolderFactory::LoadCatalogIds(&other);
   app::CSlideShowOptions settings(Key(), app::kSlideShowPrefix);
   settings.useHeader = settings.useFooter = 1;
+  // Each token names the group its field is placed in, as the field picker gives them.
   const auto token = [&](int code) {
-    for (int group = 1; group < 16; ++group)
-      if (manager->GetField(group, code))
-        return CMetadataUtility::BuildTemplateToken(*manager, group, code);
-    return std::string();
+    return CMetadataUtility::BuildTemplateToken(*manager, manager->GetGroupOf(code), code);
   };
   const std::string caption = token(19), date = token(61);
   ASSERT_FALSE(caption.empty());
@@ -377,17 +398,20 @@ TEST_F(SlideShowDialogTest, CaptionsAreExpandedOncePerFile) {
   settings.SetHeaderText("On " + date);
   settings.SetFooterText(caption);
   CSlideShowDlg dialog(nullptr);
-  SetUpDialog(dialog, settings, {a, tiff}, hub.get());
+  SetUpDialog(dialog, settings, {a, tiff}, &other);
   viewer::CSlideShow show;
   dialog.SetSlideShow(&show);
   ASSERT_TRUE(dialog.BuildSlides());
   ASSERT_EQ(show.GetSlideCount(), 4);
-  EXPECT_EQ(show.GetSlide(0)->GetHeaderText().rfind("On ", 0), 0u);
-  // The TIFF's three pages share one expansion.
+  EXPECT_EQ(show.GetSlide(0)->GetFooterText(), "harbour");
+  EXPECT_NE(show.GetSlide(0)->GetHeaderText().find("2021"), std::string::npos)
+      << show.GetSlide(0)->GetHeaderText();
+  // The TIFF is not catalogued: its pages share one expansion without the caption.
   for (int i = 1; i < 4; ++i) {
     EXPECT_EQ(show.GetSlide(i)->GetFooterText(), show.GetSlide(1)->GetFooterText());
     EXPECT_EQ(show.GetSlide(i)->GetHeaderText(), show.GetSlide(1)->GetHeaderText());
   }
+  EXPECT_EQ(show.GetSlide(1)->GetFooterText().find("harbour"), std::string::npos);
 
   // A caption hidden gives no text at all.
   settings.useFooter = 0;
@@ -582,6 +606,20 @@ TEST_F(SlideShowDialogTest, BrowserCommandRunsTheDialogThenTheShow) {
   ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
   EXPECT_EQ(show->GetSlideCount(), 2);
   QTest::keyClick(show, Qt::Key_Escape);
+
+  // 2201 always asks, on the basic page.
+  seen = false;
+  script.Then([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<CSlideShowDlg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_EQ(dialog->Sheet()->GetActivePage(), &dialog->BasicPage());
+    qobject_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDCANCEL))->click();
+  });
+  ASSERT_TRUE(ui::ExecuteCommand(browser.get(), CREATE_SLIDESHOW_CONFIGURE));
+  EXPECT_TRUE(seen);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownShow(), nullptr);
 }
 
 TEST_F(SlideShowDialogTest, OnePictureInAFolderOfOneGivesTheTooFewMessage) {

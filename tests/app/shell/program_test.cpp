@@ -2,7 +2,8 @@
 // first and ends; "/kill" ends the first only when its windows close; a start during the
 // first's start-up waits its turn; a busy program refuses; a killed first instance leaves
 // nothing that stops the next; a first instance that never answers cannot hold a later
-// start. Each program writes what it does to an event log the test reads.
+// start; "/p!" ends with the outcome of its print job. Each program writes what it does to an
+// event log the test reads.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -202,6 +203,30 @@ TEST_F(Program, KilledFirstInstanceLeavesNothingThatStopsTheNext) {
   EXPECT_TRUE(WaitFor("viewer open add=0 options=1 " + (dir / "photo.jpg").string()));
   EXPECT_EQ(RunToEnd({"/kill"}), 0);
   EXPECT_TRUE(Ends(first));
+}
+
+// "/p!" prints without a window and ends: its exit status says whether the job went through.
+// Without a printer the job writes a PDF into the documents folder.
+TEST_F(Program, PrintWithoutTheDialogEndsWithTheJobsOutcome) {
+  const fs::path home = dir / "home";
+  fs::create_directories(home / "Documents");
+  ASSERT_EQ(
+      std::system(("convert -size 40x30 xc:red '" + (dir / "red.jpg").string() + "'").c_str()), 0);
+  const std::vector<std::pair<std::string, std::string>> env = {{"HOME", home.string()}};
+  EXPECT_EQ(RunToEnd({"/p!", "red.jpg"}, env), 0);
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::directory_iterator(home / "Documents"))
+    if (entry.path().extension() == ".pdf" && fs::file_size(entry.path()) > 0)
+      written.push_back(entry.path());
+  EXPECT_EQ(written.size(), 1u) << "the job's document";
+  EXPECT_EQ(IndexOf("print failed"), -1);
+
+  // A file that is not there: nothing can be printed, which the status says.
+  EXPECT_NE(RunToEnd({"/p!", "missing.jpg"}, env), 0);
+  EXPECT_GE(IndexOf("print failed"), 0);
+  // A documents folder that cannot take the file: the job cannot start.
+  fs::remove_all(home / "Documents");
+  EXPECT_NE(RunToEnd({"/p!", "red.jpg"}, env), 0);
 }
 
 TEST_F(Program, FirstInstanceThatNeverAnswersLetsTheLaterStartEnd) {

@@ -1,8 +1,11 @@
 // A command plug-in for the command host's tests: TEST_COMMAND_COUNT commands (the first
 // one flags TEST_COMMAND_FLAGS), each handing the invocation to an action the test installs,
 // so the test calls the host's callbacks from inside a running command as a plug-in would.
-// Without an action a command returns at once.
+// Without an action a command returns at once. When TEST_CX_RUN_LOG names a file, each run
+// adds its command value and the items' paths to it, for tests that cannot reach the library
+// the host loaded (the host may load and let go of it around the call).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +91,13 @@ int32_t CXP_InvokeCommand(const CXP_InvocationS* invocation, uint32_t* result) {
   g_items.assign(invocation->items, invocation->items + invocation->itemCount);
   g_paths.clear();
   for (const CXP_ItemS& item : g_items) g_paths.emplace_back(item.path ? item.path : "");
+  if (const char* log = std::getenv("TEST_CX_RUN_LOG"); log && *log) {
+    if (std::FILE* file = std::fopen(log, "a")) {
+      std::fprintf(file, "command %u\n", unsigned(invocation->command));
+      for (const std::string& path : g_paths) std::fprintf(file, "%s\n", path.c_str());
+      std::fclose(file);
+    }
+  }
   if (!g_action) return 0;
   *result = 1;
   return g_action(invocation, g_actionContext);

@@ -98,7 +98,8 @@ int32_t IDP_GetPageInfo(IDP_HIMAGE image, int32_t page, IDP_PageInfoS* info) {
   (void)image;
   if (page != 0) return IDP_ERR_NO_PAGE;
   memset(info, 0, sizeof *info);
-  info->flags = IDP_PAGE_GRAY;
+  /* The host asks for a page's metadata only when the page says it has some. */
+  info->flags = IDP_PAGE_GRAY | IDP_PAGE_METADATA;
   info->width = 8;
   info->height = 8;
   info->bitsPerSample = 8;
