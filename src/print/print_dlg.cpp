@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -1058,8 +1057,7 @@ bool CPrintDlg::StartJob() {
     if (range.from == 0) return false;
     const std::string printer = printerDlg_->GetSelectedPrinterName();
     printInput_ = PrintJobInput();
-    printInput_.systemPrinter =
-        !QPrinterInfo::printerInfo(QString::fromStdString(printer)).isNull();
+    printInput_.systemPrinter = printerDlg_->IsSystemPrinterSelected();
     if (!printInput_.systemPrinter) {
       printInput_.pdfPath = ChoosePdfPath();
       if (printInput_.pdfPath.empty()) return false;
