@@ -45,6 +45,9 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }  // namespace
 
 std::vector<PrinterInfo> ListPrinters() {
+  // The library keeps the server it found first for the rest of the thread's life; asking
+  // it to look again finds a scheduler started, or pointed to (CUPS_SERVER), since then.
+  cupsSetServer(nullptr);
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   std::vector<PrinterInfo> printers;
