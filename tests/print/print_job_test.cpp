@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/settings/profile_color_matching.h"
 #include "browser/tool_commands.h"
 #include "cups_scheduler.h"
 #include "foundation/controls/progress_dialog.h"
@@ -27,6 +28,7 @@
 #include "print/printer_settings_dlg.h"
 #include "print_window_fixture.h"
 #include "resources/strings.h"
+#include "test_icc_profiles.h"
 #include "ui/common_dialogs.h"
 #include "ui/controls/combo_box.h"
 
@@ -255,6 +257,55 @@ TEST_F(PrintJobs, FullPagesPrintEachPictureWhereTheLayoutPutItAndHonourCopiesAnd
   FullPageFormat stored;
   LoadFullPageFormat(OptionsKey(), stored);
   EXPECT_FALSE(stored.LastPrinter.empty());
+}
+
+TEST_F(PrintJobs, ColourManagedPagesMatchThePrinterProfileAndThePreviewTheMonitors) {
+  if (!fs::exists(print_test::kAdobeRgb))
+    GTEST_SKIP() << print_test::kAdobeRgb << " is missing (icc-profiles-free)";
+  ColorMatching* const installed = ColorMatchingSlot();
+  app::InstallColorMatching();
+  const fs::path dir = Pictures("Managed", {{"c.png", "#c86432"}});
+  const fs::path printerProfile = print_test::LinearProfile(dir);
+  // The window's colour settings: the printer works in linear light, the monitor in Adobe RGB.
+  colors.SetOptions(&options);
+  {
+    auto settings = options.GetColorMgtOptions().Access();
+    settings->enabled = 1;
+    settings->printerProfile = printerProfile.string();
+    settings->monitorProfile = print_test::kAdobeRgb.string();
+  }
+  const QColor colour(0xc8, 0x64, 0x32);
+  const QColor onPaper = print_test::Expected({}, printerProfile, colour);
+  const QColor onScreen = print_test::Expected({}, print_test::kAdobeRgb, colour);
+  ASSERT_FALSE(Near(onPaper, onScreen)) << "the two devices must tell apart";
+  pdfPath = dir / "managed.pdf";
+  std::vector<QRect> box;
+  QColor previewed;
+  PrintThrough(
+      FILE_PRINT1,
+      [&](CPrintDlg& dialog) {
+        EXPECT_TRUE(dialog.Request().colorManaged);
+        Click(dialog, IDC_PRINT_FULL_PAGE);
+        A4At300(dialog);
+      },
+      [&](CPrintDlg& dialog) {
+        box = CellsAt50(dialog, 1);
+        const PrintCell& cell = dialog.Pages().Get(1)->cells.at(0);
+        ASSERT_TRUE(PumpUntil([&] { return cell.preview->Get() != nullptr; }, 10000));
+        const std::shared_ptr<const QImage> preview = cell.preview->Get();
+        previewed = preview->pixelColor(preview->width() / 2, preview->height() / 2);
+      });
+  options.GetColorMgtOptions().Access()->enabled = 0;
+  ColorMatchingSlot() = installed;
+  EXPECT_TRUE(Near(previewed, onScreen))
+      << previewed.name().toStdString() << " want " << onScreen.name().toStdString();
+  ASSERT_EQ(PdfPages(pdfPath), 1);
+  ASSERT_EQ(box.size(), 1u);
+  const QColor printed = PdfPage(pdfPath, 1).pixelColor(box[0].center());
+  EXPECT_LE(std::abs(printed.red() - onPaper.red()) + std::abs(printed.green() - onPaper.green()) +
+                std::abs(printed.blue() - onPaper.blue()),
+            12)
+      << printed.name().toStdString() << " want " << onPaper.name().toStdString();
 }
 
 TEST_F(PrintJobs, APictureOnlyInMemoryPrintsWhatItHasDecoded) {
