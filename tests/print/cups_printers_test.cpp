@@ -8,10 +8,10 @@
 
 namespace {
 
+using picora::test::CupsScheduler;
+using picora::test::NoScheduler;
 using platform::PrinterInfo;
 using platform::PrinterStatus;
-using print_test::CupsScheduler;
-using print_test::NoScheduler;
 
 TEST(CupsPrinters, WithoutASchedulerThereAreNoPrinters) {
   NoScheduler none;

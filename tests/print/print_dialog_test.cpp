@@ -59,6 +59,7 @@ namespace {
 
 using namespace print_test;
 // The fixture, not the print entry points' interface of the same name.
+using picora::test::NoScheduler;
 using print_test::PrintDialogs;
 
 TEST_F(PrintDialogs, EachPrintCommandOpensItsModeWithTheSelection) {

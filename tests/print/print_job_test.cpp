@@ -36,8 +36,8 @@ namespace {
 
 using namespace print_test;
 // The fixture, not the print entry points' interface of the same name.
-using print_test::CupsScheduler;
-using print_test::NoScheduler;
+using picora::test::CupsScheduler;
+using picora::test::NoScheduler;
 using print_test::PrintDialogs;
 
 std::string Shell(const std::string& command) {

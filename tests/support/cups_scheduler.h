@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-namespace print_test {
+namespace picora::test {
 
 class CupsScheduler {
  public:
@@ -171,4 +171,4 @@ class NoScheduler {
   std::optional<std::string> previous_;
 };
 
-}  // namespace print_test
+}  // namespace picora::test
