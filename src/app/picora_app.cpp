@@ -21,6 +21,7 @@
 #include "app/options_dialog/exclusion_list_dlg.h"
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_newsgate.h"
+#include "app/settings/profile_color_matching.h"
 #include "app/stand_ins.h"
 #include "app/thumbnail_cache_service.h"
 #include "app/tray_wnd.h"
@@ -117,6 +118,8 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   CDateManager::InstallServices();
   CFolderTree::InstallServices();
   InstallMetadataService();
+  // Printing matches pictures to the monitor's and the printer's profiles through it.
+  InstallColorMatching();
   // Archive folders ask their passwords through the program's windows.
   InstallArchivePrompts();
   RegisterTrayResources();

@@ -488,6 +488,7 @@ void CBrowser::OnPrint(UINT id) {
   if (colorManager_ && colorManager_->IsEnabled()) {
     request.colorManaged = true;
     request.proofing = colorManager_->IsProofing();
+    if (options_) request.intent = options_->GetColorMgtOptions().Access()->basicIntent;
     request.monitorProfile = colorManager_->GetMonitorProfile();
     request.proofProfile = colorManager_->GetProofProfile();
     request.printerProfile = colorManager_->GetPrinterProfile();

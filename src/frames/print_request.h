@@ -22,6 +22,7 @@ struct PrintRequest {
   // ---- colour management, when the window's colour manager is on
   bool colorManaged = false;
   bool proofing = false;
+  int intent = 0;  // the stored rendering intent (perceptual, relative, saturation, absolute)
   std::string monitorProfile;
   std::string proofProfile;
   std::string printerProfile;

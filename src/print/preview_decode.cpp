@@ -3,11 +3,12 @@
 #include "imaging/clipboard.h"
 #include "plugins/image/decode_params.h"
 #include "plugins/image/image.h"
+#include "print/picture_colors.h"
 
 namespace print {
 
-QImage DecodePreviewPicture(const std::string& path, int page, int width, int height,
-                            double gamma) {
+QImage DecodePreviewPicture(const std::string& path, int page, int width, int height, double gamma,
+                            const PictureColors* colors) {
   plugins::Image image(path.c_str());
   plugins::DecodeParams params;
   params.width = width;
@@ -18,7 +19,9 @@ QImage DecodePreviewPicture(const std::string& path, int page, int width, int he
   imaging::HBITMAP bitmap = image.GetPageBitmap();
   if (!bitmap) return {};
   // A copy of its own: the decoded rows go with the image.
-  return imaging::StorageImage(bitmap).mirrored(false, true);
+  QImage picture = imaging::StorageImage(bitmap).mirrored(false, true);
+  if (colors) colors->Match(picture, &image);
+  return picture;
 }
 
 }  // namespace print

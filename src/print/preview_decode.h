@@ -6,8 +6,11 @@
 
 namespace print {
 
-// Page `page` of the file fitted into width x height, with `gamma`; null when it cannot be
-// decoded.
-QImage DecodePreviewPicture(const std::string& path, int page, int width, int height, double gamma);
+class PictureColors;
+
+// Page `page` of the file fitted into width x height, with `gamma`, matched by `colors` when
+// given; null when it cannot be decoded.
+QImage DecodePreviewPicture(const std::string& path, int page, int width, int height, double gamma,
+                            const PictureColors* colors = nullptr);
 
 }  // namespace print

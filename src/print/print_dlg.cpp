@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -222,6 +221,7 @@ const ui::MessageMap& CPrintDlg::GetMessageMap() const {
 void CPrintDlg::TakeRequest(const PrintRequest& request, DataManager* hub,
                             const std::vector<DirEntryRefCountPtr>& items) {
   request_ = request;
+  previewColors_ = std::make_shared<const PictureColors>(request_, ColorDevice::kScreen);
   hub_ = hub;
   items_ = items;
   for (const DirEntryRefCountPtr& item : items_) {
@@ -234,6 +234,7 @@ void CPrintDlg::TakeRequest(const PrintRequest& request, DataManager* hub,
 void CPrintDlg::TakeImages(const PrintRequest& request,
                            const std::vector<plugins::Image*>& images) {
   request_ = request;
+  previewColors_ = std::make_shared<const PictureColors>(request_, ColorDevice::kScreen);
   // The caller keeps the images: the table only refers to them.
   for (plugins::Image* image : images)
     if (image) images_.emplace_back(image, [](plugins::Image*) {});
@@ -544,6 +545,7 @@ void CPrintDlg::StartPreviewDecode() {
   decodeRunning_ = true;
   decodePage_ = std::max(currentPage_, 1);
   decodePreview_ = PreviewRect();
+  decodeColors_ = previewColors_;
   decodeThread_ = foundation::ThreadLib::CreateThread(&CPrintDlg::DecodeThread, this, 1);
   if (!decodeThread_) {
     RunPreviewDecode();
@@ -600,10 +602,12 @@ void CPrintDlg::RunPreviewDecode() {
     QImage picture;
     const std::string path = cell.image ? cell.image->GetFilePath() : std::string();
     if (!path.empty()) {
-      picture = DecodePreviewPicture(path, cell.pageIndex, wantW, wantH, gamma);
+      picture =
+          DecodePreviewPicture(path, cell.pageIndex, wantW, wantH, gamma, decodeColors_.get());
     } else if (cell.image && !layoutRunning_ && cell.image->IsPageDecoded(cell.pageIndex)) {
       if (imaging::HBITMAP bitmap = cell.image->GetPageBitmap(cell.pageIndex))
         picture = imaging::StorageImage(bitmap).mirrored(false, true);
+      if (decodeColors_) decodeColors_->Match(picture, nullptr);
     }
     if (picture.isNull()) continue;
     cell.preview->Set(std::make_shared<const QImage>(std::move(picture)));
@@ -782,6 +786,7 @@ void CPrintDlg::ShowColorSettings() {
   ColorProfileRecord record;
   record.enabled = request_.colorManaged;
   record.proofing = request_.proofing;
+  record.intent = request_.intent;
   record.monitorProfile = request_.monitorProfile;
   record.proofProfile = request_.proofProfile;
   record.printerProfile = request_.printerProfile;
@@ -793,6 +798,12 @@ void CPrintDlg::ShowColorSettings() {
   request_.monitorProfile = record.monitorProfile;
   request_.proofProfile = record.proofProfile;
   request_.printerProfile = record.printerProfile;
+  request_.intent = record.intent;
+  // The preview shows the pictures matched as the new settings say.
+  if (StopPreviewDecode()) {
+    previewColors_ = std::make_shared<const PictureColors>(request_, ColorDevice::kScreen);
+    RedecodePreview();
+  }
   activateWindow();
 }
 
@@ -1058,8 +1069,7 @@ bool CPrintDlg::StartJob() {
     if (range.from == 0) return false;
     const std::string printer = printerDlg_->GetSelectedPrinterName();
     printInput_ = PrintJobInput();
-    printInput_.systemPrinter =
-        !QPrinterInfo::printerInfo(QString::fromStdString(printer)).isNull();
+    printInput_.systemPrinter = printerDlg_->IsSystemPrinterSelected();
     if (!printInput_.systemPrinter) {
       printInput_.pdfPath = ChoosePdfPath();
       if (printInput_.pdfPath.empty()) return false;
@@ -1074,6 +1084,7 @@ bool CPrintDlg::StartJob() {
     printInput_.appTitle = request_.productName;
     printInput_.inMemory = request_.inMemory;
     printInput_.interactive = IsInteractive();
+    printInput_.colors = std::make_shared<const PictureColors>(request_, ColorDevice::kPrinter);
   } else {
     if (!outputDlg_ || outputDlg_->OutputPath().empty() || outputDlg_->ImageMapPath().empty())
       return false;
@@ -1086,6 +1097,8 @@ bool CPrintDlg::StartJob() {
     fileInput_.imageMap = contactSheet_.fImageMap != 0;
     fileInput_.interactive = IsInteractive();
     fileInput_.appTitle = request_.productName;
+    // Contact-sheet files are made for the screen.
+    fileInput_.colors = previewColors_;
   }
   if (!StopLayout() || !StopPreviewDecode()) return false;
   if (layout_ != kLayoutToFile)

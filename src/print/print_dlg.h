@@ -11,6 +11,7 @@
 
 #include "frames/print_request.h"
 #include "print/page_layout.h"
+#include "print/picture_colors.h"
 #include "print/print_formats.h"
 #include "print/print_job.h"
 #include "ui/dialog.h"
@@ -227,6 +228,9 @@ class CPrintDlg : public ui::Dialog {
   // place belong to the user-interface thread, which goes on changing them.
   int decodePage_ = 1;
   QRect decodePreview_;
+  std::shared_ptr<const PictureColors> decodeColors_;
+  // The preview's matching to the monitor, remade when the colour settings change.
+  std::shared_ptr<const PictureColors> previewColors_;
   bool overflow_ = false;
   int currentPage_ = 0;
   int layoutsStarted_ = 0;

@@ -178,6 +178,7 @@ std::shared_ptr<const QImage> DecodeFullQuality(const PrintCell& cell, const Ful
     // A picture only in memory gives what it has decoded: it is never decoded again.
     if (cell.image->IsPageDecoded(cell.pageIndex))
       picture = RowsOf(cell.image->GetPageBitmap(cell.pageIndex)).copy();
+    if (r.colors) r.colors->Match(picture, nullptr);
     sourceW = picture.width();
     sourceH = picture.height();
   } else {
@@ -203,6 +204,7 @@ std::shared_ptr<const QImage> DecodeFullQuality(const PrintCell& cell, const Ful
     picture = RowsOf(image.GetPageBitmap());
     if (picture.isNull()) return nullptr;
     picture = picture.copy();
+    if (r.colors) r.colors->Match(picture, &image);
   }
   if (picture.isNull()) return nullptr;
   if (r.hasSelection && sourceW > 0 && sourceH > 0) {
@@ -236,6 +238,7 @@ bool DrawCellFullQuality(QPainter& painter, const PrintJobInput& in, const Print
   q.inMemory = in.inMemory;
   q.hasSelection = in.render.request->hasSelection;
   q.selection = in.render.request->selection;
+  q.colors = in.colors.get();
   user.SetText(StepText(kStringDecode, cell));
   const std::function<bool()> stop = [&user] { return user.Cancelled(); };
   std::shared_ptr<const QImage> picture = DecodeFullQuality(cell, q, stop);
@@ -292,14 +295,15 @@ namespace {
 
 // The sheet's pictures at full quality: decoded at the size of their place on the sheet.
 RenderSource SheetSource(const RenderSource& base, bool inMemory, const std::string& appTitle,
-                         JobUser& user, bool& abandoned) {
+                         const std::shared_ptr<const PictureColors>& colors, JobUser& user,
+                         bool& abandoned) {
   RenderSource source = base;
   source.preview = false;
   source.printing = false;  // the painter's origin is the paper's corner
   source.layoutDone = true;
   source.layoutRunning = false;
   const LayoutRequest& r = *base.request;
-  source.fullPicture = [&r, inMemory, appTitle, &user,
+  source.fullPicture = [&r, inMemory, appTitle, colors, &user,
                         &abandoned](const PrintCell& cell) -> std::shared_ptr<const QImage> {
     if (abandoned || user.Cancelled()) return nullptr;
     FullQualityRequest q;
@@ -310,6 +314,7 @@ RenderSource SheetSource(const RenderSource& base, bool inMemory, const std::str
     q.deviceDpi = r.page.dpiX;
     q.filter = r.sheet.nFilter;
     q.inMemory = inMemory;
+    q.colors = colors.get();
     user.SetText(StepText(kStringDecode, cell));
     std::shared_ptr<const QImage> picture =
         DecodeFullQuality(cell, q, [&user] { return user.Cancelled(); });
@@ -331,7 +336,8 @@ JobResult PrintContactSheets(const PrintJobInput& in, JobUser& user) {
   Document doc;
   if (!StartPrintDocument(doc, in)) return JobResult::kNoDocument;
   bool abandoned = false;
-  const RenderSource source = SheetSource(in.render, in.inMemory, in.appTitle, user, abandoned);
+  const RenderSource source =
+      SheetSource(in.render, in.inMemory, in.appTitle, in.colors, user, abandoned);
   const int pages = std::max(in.to - in.from + 1, 1);
   for (int n = in.from; n <= in.to && !abandoned; ++n) {
     if (!PrintJobAbortProc(user)) break;
@@ -436,7 +442,8 @@ JobResult WriteContactSheetFiles(FileJobInput& in, JobUser& user) {
   }
   const int count = in.render.pages->Count();
   bool abandoned = false;
-  const RenderSource source = SheetSource(in.render, false, in.appTitle, user, abandoned);
+  const RenderSource source =
+      SheetSource(in.render, false, in.appTitle, in.colors, user, abandoned);
   const PageMetrics& metrics = in.render.request->page;
   bool allImages = false, allMaps = false;
   for (int i = 1; i <= count; ++i) {

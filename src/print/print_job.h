@@ -13,6 +13,7 @@
 
 #include "platform/wintypes.h"
 #include "print/page_renderer.h"
+#include "print/picture_colors.h"
 #include "print/print_formats.h"
 
 class QPainter;
@@ -54,6 +55,7 @@ struct PrintJobInput {
   std::string appTitle;
   bool inMemory = false;
   bool interactive = true;
+  std::shared_ptr<const PictureColors> colors;  // matching to the printer, or null
 };
 
 // The abort procedure: pumps nothing (the dialog's loop runs on its own thread) and says
@@ -72,6 +74,7 @@ struct FileJobInput {
   bool imageMap = false;
   bool interactive = true;
   std::string appTitle;
+  std::shared_ptr<const PictureColors> colors;  // matching to the screen, or null
 };
 
 // Writes every page; `input.imagePath` holds the name finally used.
@@ -79,7 +82,8 @@ JobResult WriteContactSheetFiles(FileJobInput& input, JobUser& user);
 
 // One picture of a cell at print quality: decoded at the size it is printed at (reduced when
 // the source holds more than twice that), with the format's gamma, resampled by the program
-// when `netDpi` and a filter code 0 to 6 ask for it. Null when it cannot be decoded.
+// when `netDpi` and a filter code 0 to 6 ask for it, matched to the device's profile when
+// `colors` says so. Null when it cannot be decoded.
 struct FullQualityRequest {
   int wantWidth = 0, wantHeight = 0;  // the picture's size on the target, in its pixels
   double gamma = 1.0;
@@ -88,6 +92,7 @@ struct FullQualityRequest {
   bool inMemory = false;
   bool hasSelection = false;
   RECT selection{0, 0, 0, 0};
+  const PictureColors* colors = nullptr;  // matches the decoded picture to the device
 };
 // `cancelled` is asked while decoding; true stops it.
 std::shared_ptr<const QImage> DecodeFullQuality(const PrintCell& cell,

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "foundation/util/format_helpers.h"
+#include "platform/printers.h"
+#include "print/add_printer.h"
 #include "print/print_dlg.h"
 #include "print/printer_metrics.h"
 #include "resources/strings.h"
@@ -20,7 +22,14 @@ namespace print {
 namespace {
 
 constexpr UINT kStringReady = 13303;
+constexpr UINT kStringBusy = 13304;
+constexpr UINT kStringOffline = 13305;
+constexpr UINT kStringNotAvailable = 13306;
 constexpr UINT kStringError = 13307;
+constexpr UINT kStringUnknown = 13308;
+constexpr UINT kStringPrinterFailed = 13357;
+constexpr UINT kStringAddPrinter = 13400;
+constexpr UINT kStringNoPrinterSettings = 13401;
 constexpr UINT kStringBadRange = 13353;
 constexpr UINT kStringPrintError = 13354;
 constexpr UINT kStringFirstResolution = 13377;
@@ -57,7 +66,8 @@ ui::DialogTemplate CPrinterSettingsDlg::Template() {
       .Row(Label("狀態:"), Label("", IDC_PRINTER_STATUS).Stretch())
       .Row(Label("類型:"), Label("", IDC_PRINTER_TYPE).Stretch())
       .Row(Label("紙張:"), Label("", IDC_PRINTER_PAPER).Stretch())
-      .Row(Stretch(), Push(IDC_PRINTER_PROPERTIES, "內容(&P)..."))
+      .Row(Push(IDC_PRINTER_ADD, resources::LoadString(kStringAddPrinter)), Stretch(),
+           Push(IDC_PRINTER_PROPERTIES, "內容(&P)..."))
       .Row(Label("份數(&C):"), Edit(IDC_PRINTER_COPIES).Chars(5),
            Spin(IDC_PRINTER_COPIES_SPIN).Buddy(IDC_PRINTER_COPIES))
       .Row(Group("列印範圍")
@@ -88,6 +98,7 @@ const ui::MessageMap& CPrinterSettingsDlg::GetMessageMap() const {
                               .Notify(IDC_PRINTER_FILTER, ui::CBN_SELCHANGE, &D::OnFilter)
                               .Notify(IDC_PRINTER_EXIF, ui::BN_CLICKED, &D::OnExif)
                               .Notify(IDC_PRINTER_COLOR, ui::BN_CLICKED, &D::OnColor)
+                              .Notify(IDC_PRINTER_ADD, ui::BN_CLICKED, &D::OnAddPrinter)
                               .Notify(IDC_PRINTER_COPIES_SPIN, ui::UDN_DELTAPOS, &D::OnSpin)
                               .Notify(IDC_PRINTER_GAMMA_SPIN, ui::UDN_DELTAPOS, &D::OnSpin);
   return map;
@@ -111,7 +122,12 @@ bool CPrinterSettingsDlg::OnInitDialog() {
   EnableDlgItem(IDC_PRINTER_TO, false);
   initialised_ = true;
   SetPageRange(1, Owner().PageCount(), true);
-  FillPrinters();
+  // With no printer at all the desktop's printer settings come first, as when the user asks
+  // for them; where they are not installed the PDF file quietly stands in.
+  if (Owner().IsInteractive() && AddPrinterInstalled() && platform::ListPrinters().empty())
+    AddPrinter();
+  else
+    FillPrinters();
   Refresh();
   return true;
 }
@@ -119,14 +135,19 @@ bool CPrinterSettingsDlg::OnInitDialog() {
 void CPrinterSettingsDlg::FillPrinters() {
   ++quiet_;
   auto* list = GetDlgItem<ui::ComboBox>(IDC_PRINTER_LIST);
+  list->ResetContent();
   printers_.clear();
-  for (const QString& name : QPrinterInfo::availablePrinterNames())
-    printers_.push_back(name.toStdString());
+  std::string fallback;
+  for (const platform::PrinterInfo& printer : platform::ListPrinters()) {
+    printers_.push_back(printer.name);
+    if (printer.isDefault) fallback = printer.name;
+  }
+  systemPrinters_ = !printers_.empty();
   // Without a system printer the pages can still go to a PDF file.
-  if (printers_.empty()) printers_.push_back(kPdfName);
+  if (!systemPrinters_) printers_.push_back(kPdfName);
+  ShowDlgItem(IDC_PRINTER_ADD, !systemPrinters_);
   for (const std::string& name : printers_) list->AddString(name);
   const std::string last = Owner().FullPage().LastPrinter;
-  const std::string fallback = QPrinterInfo::defaultPrinterName().toStdString();
   int chosen = -1, byDefault = 0;
   for (std::size_t i = 0; i < printers_.size(); ++i) {
     if (QString::fromStdString(printers_[i])
@@ -136,6 +157,23 @@ void CPrinterSettingsDlg::FillPrinters() {
   }
   --quiet_;
   SelectPrinter(chosen >= 0 ? chosen : byDefault);
+}
+
+bool CPrinterSettingsDlg::AddPrinter() {
+  const bool ran = RunAddPrinter();
+  FillPrinters();
+  if (ran && !systemPrinters_)
+    ui::MessageBox(&Owner(), resources::LoadString(kStringPrinterFailed),
+                   Owner().AppTitle() + " - " + resources::LoadString(kStringPrintError),
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
+  return ran;
+}
+
+void CPrinterSettingsDlg::OnAddPrinter() {
+  if (!AddPrinter())
+    ui::MessageBox(&Owner(), resources::LoadString(kStringNoPrinterSettings),
+                   Owner().AppTitle() + " - " + resources::LoadString(kStringPrintError),
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void CPrinterSettingsDlg::SelectPrinter(int index) {
@@ -156,15 +194,17 @@ std::string CPrinterSettingsDlg::GetSelectedPrinterName() const {
   return selected_ >= 0 ? printers_[static_cast<std::size_t>(selected_)] : std::string();
 }
 
+bool CPrinterSettingsDlg::IsSystemPrinterSelected() const {
+  return systemPrinters_ && selected_ >= 0;
+}
+
 bool CPrinterSettingsDlg::IsPrinterReady() const {
-  const std::string name = GetSelectedPrinterName();
-  if (name.empty()) return false;
-  if (name == kPdfName && QPrinterInfo::printerInfo(kPdfName).isNull()) return true;
-  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
-  if (info.isNull()) return false;
-  // Stopped, paused or unreachable queues report an error or an aborted state.
-  const QPrinter::PrinterState state = info.state();
-  return state == QPrinter::Idle || state == QPrinter::Active;
+  if (selected_ < 0) return false;
+  if (!systemPrinters_) return true;
+  // Read again now: the queue may have been stopped since the list was filled.
+  const std::optional<platform::PrinterInfo> printer =
+      platform::FindPrinter(GetSelectedPrinterName());
+  return printer && platform::IsReady(*printer);
 }
 
 std::string CPrinterSettingsDlg::GetPaperName() const {
@@ -178,11 +218,18 @@ std::string CPrinterSettingsDlg::GetPaperName() const {
 }
 
 void CPrinterSettingsDlg::ShowPrinterInfo() {
-  const QPrinterInfo info =
-      QPrinterInfo::printerInfo(QString::fromStdString(GetSelectedPrinterName()));
-  SetDlgItemText(IDC_PRINTER_STATUS,
-                 resources::LoadString(IsPrinterReady() ? kStringReady : kStringError));
-  SetDlgItemText(IDC_PRINTER_TYPE, info.isNull() ? kPdfName : info.makeAndModel().toStdString());
+  std::optional<platform::PrinterInfo> printer;
+  if (systemPrinters_) printer = platform::FindPrinter(GetSelectedPrinterName());
+  UINT status = kStringReady;
+  std::string type = kPdfName;
+  if (systemPrinters_) {
+    static constexpr UINT kStatusText[] = {kStringReady,        kStringBusy,  kStringOffline,
+                                           kStringNotAvailable, kStringError, kStringUnknown};
+    status = printer ? kStatusText[static_cast<int>(platform::StatusOf(*printer))] : kStringUnknown;
+    type = printer ? (printer->makeAndModel.empty() ? printer->info : printer->makeAndModel) : "";
+  }
+  SetDlgItemText(IDC_PRINTER_STATUS, resources::LoadString(status));
+  SetDlgItemText(IDC_PRINTER_TYPE, type);
   SetDlgItemText(IDC_PRINTER_PAPER, GetPaperName());
   ++quiet_;
   SetDlgItemInt(IDC_PRINTER_COPIES, static_cast<UINT>(copies_));

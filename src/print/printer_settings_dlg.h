@@ -30,6 +30,8 @@ inline constexpr UINT IDC_PRINTER_PROPERTIES = 13123;
 inline constexpr UINT IDC_PRINTER_EXIF = 13125;
 inline constexpr UINT IDC_PRINTER_COLOR = 13187;
 inline constexpr UINT IDC_PRINTER_GAMMA_LABEL = 13209;
+// Shown while the system has no printer: opens the desktop's printer settings.
+inline constexpr UINT IDC_PRINTER_ADD = 13400;
 
 // The pages to print; from 0 when the range the user typed is not valid.
 struct PageRange {
@@ -44,7 +46,11 @@ class CPrinterSettingsDlg : public CPrintChildPage {
   void Refresh() override;
 
   std::string GetSelectedPrinterName() const;
-  // False when the selected printer is stopped, offline or in error (message 13357 tells).
+  // True when the selected entry is a printer of the system, false for the PDF file that
+  // stands in while the system has none.
+  bool IsSystemPrinterSelected() const;
+  // False when the selected printer is gone, stopped, paused, offline or refusing jobs
+  // (message 13357 tells); the PDF file is always ready.
   bool IsPrinterReady() const;
   void ShowPrinterInfo();
   std::string GetPaperName() const;
@@ -57,6 +63,9 @@ class CPrinterSettingsDlg : public CPrintChildPage {
  private:
   static ui::DialogTemplate Template();
   void FillPrinters();
+  // The desktop's printer settings, then the list read again; false when they cannot be
+  // started.
+  bool AddPrinter();
   void SelectPrinter(int index);
   void OnPrinterChanged();
   void OnProperties();
@@ -68,10 +77,12 @@ class CPrinterSettingsDlg : public CPrintChildPage {
   void OnFilter();
   void OnExif();
   void OnColor();
+  void OnAddPrinter();
   void OnSpin(ui::NotifyHeader& header, LRESULT& result);
   void EnableGamma();
 
-  std::vector<std::string> printers_;  // "" is the PDF file when the system has no printer
+  std::vector<std::string> printers_;  // the PDF file alone when the system has no printer
+  bool systemPrinters_ = false;        // printers_ are the system's
   int selected_ = -1;
   int copies_ = 1;
   bool initialised_ = false;

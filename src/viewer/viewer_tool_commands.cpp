@@ -228,6 +228,7 @@ void Viewer::FillPrintRequest(PrintRequest& request) const {
   if (parts_.colorManager && parts_.colorManager->IsEnabled()) {
     request.colorManaged = true;
     request.proofing = parts_.colorManager->IsProofing();
+    if (parts_.options) request.intent = parts_.options->GetColorMgtOptions().Access()->basicIntent;
     request.monitorProfile = parts_.colorManager->GetMonitorProfile();
     request.proofProfile = parts_.colorManager->GetProofProfile();
     request.printerProfile = parts_.colorManager->GetPrinterProfile();

@@ -8,7 +8,6 @@
 #include <QPageSize>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -26,12 +25,14 @@
 #include "browser/tool_commands.h"
 #include "browser/wizard_entry_points.h"
 #include "browser_window_fixture.h"
+#include "cups_scheduler.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/registry/reg_key.h"
 #include "model/dir_entry.h"
 #include "platform/registry.h"
 #include "plugins/image/image.h"
+#include "print/add_printer.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/full_page_format_dlg.h"
 #include "print/header_footer_dlg.h"
@@ -44,6 +45,7 @@
 #include "print/printer_settings_dlg.h"
 #include "print_window_fixture.h"
 #include "qt_environment.h"
+#include "resources/strings.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
 #include "ui/controls/combo_box.h"
@@ -57,6 +59,7 @@ namespace {
 
 using namespace print_test;
 // The fixture, not the print entry points' interface of the same name.
+using picora::test::NoScheduler;
 using print_test::PrintDialogs;
 
 TEST_F(PrintDialogs, EachPrintCommandOpensItsModeWithTheSelection) {
@@ -123,7 +126,8 @@ TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart)
   // folder to go to: no document can start.
   std::ofstream(fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs")
       << "XDG_DOCUMENTS_DIR=\"" << (folder / "no such folder").string() << "\"\n";
-  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+  {
+    NoScheduler none;
     EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
   }
   EXPECT_FALSE(shown);
@@ -422,6 +426,39 @@ TEST_F(PrintDialogs, ThePrinterTabCorrectsCopiesAndPageRanges) {
       EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_TO), c.shownTo);
     }
   });
+}
+
+TEST_F(PrintDialogs, WithoutPrintersTheDesktopsPrinterSettingsComeFirstAndThePdfFileStandsIn) {
+  NoScheduler none;
+  // The desktop's printer settings as a program that only notes that it ran, with the
+  // arguments it was given.
+  const fs::path tool = folder.parent_path() / "add printer";
+  std::ofstream(tool) << "#!/bin/sh\necho \"ran $#\" >> \"$(dirname \"$0\")/ran\"\n";
+  fs::permissions(tool, fs::perms::owner_all);
+  const std::string installed = print::AddPrinterProgram();
+  print::AddPrinterProgram() = tool.string();
+  SelectAll();
+  messages.clear();
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    CPrinterSettingsDlg& printer = *dialog.PrinterSettingsDlg();
+    EXPECT_EQ(printer.GetSelectedPrinterName(), "PDF");
+    EXPECT_FALSE(printer.IsSystemPrinterSelected());
+    EXPECT_TRUE(printer.IsPrinterReady()) << "the PDF file takes the job";
+    EXPECT_TRUE(printer.GetDlgItem(IDC_PRINTER_ADD)->isVisibleTo(&printer));
+    // Asked for again where the desktop has no printer settings: a message says what to do.
+    print::AddPrinterProgram() = (folder / "no such program").string();
+    Click(printer, IDC_PRINTER_ADD);
+    EXPECT_EQ(printer.GetSelectedPrinterName(), "PDF");
+  });
+  print::AddPrinterProgram() = installed;
+  std::ifstream ran(folder.parent_path() / "ran");
+  std::string line;
+  ASSERT_TRUE(std::getline(ran, line)) << "the printer settings ran when the page was made";
+  EXPECT_EQ(line, "ran 0") << "with no arguments";
+  EXPECT_FALSE(std::getline(ran, line)) << "once";
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], resources::LoadString(13357)) << "still no printer after them";
+  EXPECT_EQ(messages[1], resources::LoadString(13401));
 }
 
 }  // namespace

@@ -7,14 +7,15 @@
 #include <QAbstractButton>
 #include <QPageSize>
 #include <QPointer>
-#include <QPrinterInfo>
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "app/settings/profile_color_matching.h"
 #include "browser/tool_commands.h"
+#include "cups_scheduler.h"
 #include "foundation/controls/progress_dialog.h"
 #include "platform/registry.h"
 #include "plugins/image/decode_params.h"
@@ -26,6 +27,8 @@
 #include "print/print_job_user.h"
 #include "print/printer_settings_dlg.h"
 #include "print_window_fixture.h"
+#include "resources/strings.h"
+#include "test_icc_profiles.h"
 #include "ui/common_dialogs.h"
 #include "ui/controls/combo_box.h"
 
@@ -33,6 +36,8 @@ namespace {
 
 using namespace print_test;
 // The fixture, not the print entry points' interface of the same name.
+using picora::test::CupsScheduler;
+using picora::test::NoScheduler;
 using print_test::PrintDialogs;
 
 std::string Shell(const std::string& command) {
@@ -252,6 +257,55 @@ TEST_F(PrintJobs, FullPagesPrintEachPictureWhereTheLayoutPutItAndHonourCopiesAnd
   FullPageFormat stored;
   LoadFullPageFormat(OptionsKey(), stored);
   EXPECT_FALSE(stored.LastPrinter.empty());
+}
+
+TEST_F(PrintJobs, ColourManagedPagesMatchThePrinterProfileAndThePreviewTheMonitors) {
+  if (!fs::exists(print_test::kAdobeRgb))
+    GTEST_SKIP() << print_test::kAdobeRgb << " is missing (icc-profiles-free)";
+  ColorMatching* const installed = ColorMatchingSlot();
+  app::InstallColorMatching();
+  const fs::path dir = Pictures("Managed", {{"c.png", "#c86432"}});
+  const fs::path printerProfile = print_test::LinearProfile(dir);
+  // The window's colour settings: the printer works in linear light, the monitor in Adobe RGB.
+  colors.SetOptions(&options);
+  {
+    auto settings = options.GetColorMgtOptions().Access();
+    settings->enabled = 1;
+    settings->printerProfile = printerProfile.string();
+    settings->monitorProfile = print_test::kAdobeRgb.string();
+  }
+  const QColor colour(0xc8, 0x64, 0x32);
+  const QColor onPaper = print_test::Expected({}, printerProfile, colour);
+  const QColor onScreen = print_test::Expected({}, print_test::kAdobeRgb, colour);
+  ASSERT_FALSE(Near(onPaper, onScreen)) << "the two devices must tell apart";
+  pdfPath = dir / "managed.pdf";
+  std::vector<QRect> box;
+  QColor previewed;
+  PrintThrough(
+      FILE_PRINT1,
+      [&](CPrintDlg& dialog) {
+        EXPECT_TRUE(dialog.Request().colorManaged);
+        Click(dialog, IDC_PRINT_FULL_PAGE);
+        A4At300(dialog);
+      },
+      [&](CPrintDlg& dialog) {
+        box = CellsAt50(dialog, 1);
+        const PrintCell& cell = dialog.Pages().Get(1)->cells.at(0);
+        ASSERT_TRUE(PumpUntil([&] { return cell.preview->Get() != nullptr; }, 10000));
+        const std::shared_ptr<const QImage> preview = cell.preview->Get();
+        previewed = preview->pixelColor(preview->width() / 2, preview->height() / 2);
+      });
+  options.GetColorMgtOptions().Access()->enabled = 0;
+  ColorMatchingSlot() = installed;
+  EXPECT_TRUE(Near(previewed, onScreen))
+      << previewed.name().toStdString() << " want " << onScreen.name().toStdString();
+  ASSERT_EQ(PdfPages(pdfPath), 1);
+  ASSERT_EQ(box.size(), 1u);
+  const QColor printed = PdfPage(pdfPath, 1).pixelColor(box[0].center());
+  EXPECT_LE(std::abs(printed.red() - onPaper.red()) + std::abs(printed.green() - onPaper.green()) +
+                std::abs(printed.blue() - onPaper.blue()),
+            12)
+      << printed.name().toStdString() << " want " << onPaper.name().toStdString();
 }
 
 TEST_F(PrintJobs, APictureOnlyInMemoryPrintsWhatItHasDecoded) {
@@ -551,8 +605,7 @@ TEST_F(PrintJobs, APrintWithoutTheDialogEndsWithAnAnswerWhetherOrNotItsDocumentS
   const fs::path documents = folder.parent_path() / "Documents";
   std::ofstream(fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs")
       << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
-  if (!QPrinterInfo::availablePrinterNames().isEmpty())
-    GTEST_SKIP() << "the system has printers; the PDF file is used only without one";
+  NoScheduler none;
   EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed)
       << "no documents folder: the document cannot start, and the hidden dialog ends";
   fs::create_directories(documents);
@@ -560,20 +613,48 @@ TEST_F(PrintJobs, APrintWithoutTheDialogEndsWithAnAnswerWhetherOrNotItsDocumentS
   EXPECT_EQ(PdfPages(documents / "Picora.pdf"), 3);
 }
 
-TEST_F(PrintJobs, ACupsPdfQueueReceivesTheJobAndADisabledOneIsRefused) {
-  if (Shell("lpstat -r 2>/dev/null").find("is running") == std::string::npos)
-    GTEST_SKIP() << "no CUPS scheduler runs here (cupsd with printer-driver-cups-pdf)";
-  const std::string queues = Shell("lpstat -p 2>/dev/null");
-  if (queues.find("PDF") == std::string::npos)
-    GTEST_SKIP() << "the CUPS scheduler has no PDF queue";
-  SelectAll();
+TEST_F(PrintJobs, ACupsQueueReceivesTheJobAndAStoppedOneIsRefused) {
+  CupsScheduler cups;
+  if (!cups.skip.empty()) GTEST_SKIP() << cups.skip;
+  const fs::path dir =
+      Pictures("Queue", {{"1.png", "#ff0000"}, {"2.png", "#00ff00"}, {"3.png", "#0000ff"}});
+  std::string status;
+  PrintThrough(
+      FILE_PRINT1,
+      [&](CPrintDlg& dialog) {
+        Click(dialog, IDC_PRINT_FULL_PAGE);
+        CPrinterSettingsDlg& printer = *dialog.PrinterSettingsDlg();
+        EXPECT_EQ(printer.GetSelectedPrinterName(), "PDF") << "the scheduler's default queue";
+        EXPECT_TRUE(printer.IsSystemPrinterSelected());
+        EXPECT_FALSE(printer.GetDlgItem(IDC_PRINTER_ADD)->isVisibleTo(&printer));
+        status = printer.GetDlgItemText(IDC_PRINTER_STATUS);
+      },
+      [&](CPrintDlg& dialog) { ASSERT_EQ(dialog.PageCount(), 3); });
+  EXPECT_EQ(status, resources::LoadString(13303)) << "ready";
+  // The job goes through the scheduler to the queue's device, whole.
+  fs::path job;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (const auto& entry : fs::directory_iterator(cups.out)) job = entry.path();
+        return !job.empty() && PdfPages(job) == 3;
+      },
+      20000))
+      << "no job of 3 pages arrived";
+  FullPageFormat stored;
+  LoadFullPageFormat(OptionsKey(), stored);
+  EXPECT_EQ(stored.LastPrinter, "PDF");
+
+  // A stopped queue is refused before anything starts, and says so.
   Tool("cupsdisable PDF");
   messages.clear();
   RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    CPrinterSettingsDlg& printer = *dialog.PrinterSettingsDlg();
+    EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_STATUS), resources::LoadString(13306))
+        << "not available";
+    EXPECT_FALSE(printer.IsPrinterReady());
     Click(dialog, IDC_PRINT_PRINT);
     EXPECT_FALSE(dialog.IsJobRunning());
   });
-  Tool("cupsenable PDF");
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(messages[0].find("連線到選取的印表機時發生錯誤"), std::string::npos);
 }

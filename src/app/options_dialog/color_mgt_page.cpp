@@ -1,12 +1,12 @@
 #include "app/options_dialog/color_mgt_page.h"
 
 #include <QGuiApplication>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QWindow>
 
 #include "app/options_dialog/color_profile_list_dlg.h"
 #include "app/settings/color_manager.h"
+#include "platform/printers.h"
 #include "resources/strings.h"
 #include "ui/controls/combo_box.h"
 #include "ui/help.h"
@@ -28,10 +28,10 @@ DefaultPrinterSource& PrinterSource() {
 }
 
 std::optional<DefaultPrinterInfo> AskPrintSystem() {
-  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-  if (printer.isNull() || printer.printerName().isEmpty()) return std::nullopt;
-  return DefaultPrinterInfo{printer.printerName().toStdString(),
-                            printer.makeAndModel().toStdString()};
+  const std::optional<platform::PrinterInfo> printer =
+      platform::FindPrinter(platform::GetDefaultPrinterName());
+  if (!printer) return std::nullopt;
+  return DefaultPrinterInfo{printer->name, printer->makeAndModel};
 }
 
 ui::DialogTemplate ColorTemplate(bool standAlone) {

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include <QPrinterInfo>
 #include <filesystem>
 
 #include "app/settings/color_manager.h"
+#include "cups_scheduler.h"
 #include "page_fixture.h"
+#include "platform/printers.h"
 #include "test_env.h"
 #include "ui/controls/combo_box.h"
 
@@ -134,12 +135,16 @@ TEST_F(ColorPageTest, ThePrinterLabelNamesTheDefaultPrinter) {
 }
 
 TEST_F(ColorPageTest, TheRealDefaultPrinterWhereThePrintSystemHasOne) {
-  const QPrinterInfo real = QPrinterInfo::defaultPrinter();
-  if (real.isNull()) GTEST_SKIP() << "no default printer here";
+  // A scheduler of the test's own, whose one queue is the default.
+  picora::test::CupsScheduler cups;
+  if (!cups.skip.empty()) GTEST_SKIP() << cups.skip;
+  const std::optional<platform::PrinterInfo> real =
+      platform::FindPrinter(platform::GetDefaultPrinterName());
+  ASSERT_TRUE(real.has_value());
+  EXPECT_EQ(real->name, "PDF");
   SetDefaultPrinterSource(nullptr);
   D* page = Open<D>(D::kPageId);
-  const std::string expected =
-      (real.makeAndModel().isEmpty() ? real.printerName() : real.makeAndModel()).toStdString();
+  const std::string expected = real->makeAndModel.empty() ? real->name : real->makeAndModel;
   EXPECT_NE(page->GetDlgItemText(D::kPrinterLabelId).find(expected), std::string::npos);
 }
 
