@@ -211,6 +211,29 @@ TEST_F(CalendarCacheTest, ASpanIsAskedOncePerKindAndItsAnswerShared) {
   EXPECT_EQ(query.AskedCount(), 2u);
 }
 
+TEST_F(CalendarCacheTest, AHeldSpanIsAnsweredAtOnceUnlessTheWorkerIsBusy) {
+  const DateTimeFields start(2004, 1, 1), end(2004, 12, 31, 23, 59, 59);
+  const auto year = Ask(start, end, kCalendarYear);
+  ASSERT_TRUE(year);
+  // Idle worker: posted on this thread before RequestCounts returns.
+  ASSERT_TRUE(cache->RequestCounts(start, end, kCalendarYear));
+  ASSERT_EQ(recorder.counts.size(), 2u);
+  EXPECT_EQ(recorder.counts[1].answer, year);
+
+  // A query in progress: the held span waits its turn, so answers keep the order asked.
+  query.Hold();
+  ASSERT_TRUE(cache->RequestCounts(DateTimeFields(2005, 1, 1),
+                                   DateTimeFields(2005, 12, 31, 23, 59, 59), kCalendarYear));
+  ASSERT_TRUE(query.AwaitAsked(2));
+  ASSERT_TRUE(cache->RequestCounts(start, end, kCalendarYear));
+  EXPECT_EQ(recorder.counts.size(), 2u) << "not answered ahead of the query in progress";
+  query.Release();
+  ASSERT_TRUE(recorder.AwaitCounts(4));
+  EXPECT_EQ(recorder.counts[2].answer->start.year, 2005);
+  EXPECT_EQ(recorder.counts[3].answer, year);
+  EXPECT_EQ(query.AskedCount(), 2u);
+}
+
 TEST_F(CalendarCacheTest, ABurstKeepsTheNewestFiveRequests) {
   query.Hold();
   ASSERT_TRUE(cache->RequestCounts(DateTimeFields(2000, 1, 1),

@@ -123,8 +123,10 @@ int CCalendarCache::ThreadFunc(void* raw) {
       static_cast<CalendarCacheThreadContext*>(raw));
   CCalendarCache* cache = context->cache;
   const CThreadStore::CQuitThread& quit = *context->token;
-  while (std::unique_ptr<CQueryDateCountSet> request = cache->PopRequest(quit))
+  while (std::unique_ptr<CQueryDateCountSet> request = cache->PopRequest(quit)) {
     cache->ServeRequest(*request, quit);
+    cache->FinishRequest();
+  }
   context.reset();
   cache->running_.Decrement();  // the last touch of the cache
   return 0;
@@ -191,7 +193,26 @@ bool CCalendarCache::RequestCounts(const DateTimeFields& start, const DateTimeFi
     request->fieldCode = fieldCode_;
     request->useFileListFilters = useFileListFilters_;
   }
+  if (AnswerFromCache(*request)) return true;
   return PushRequest(std::move(request));
+}
+
+bool CCalendarCache::AnswerFromCache(const CQueryDateCountSet& request) {
+  std::shared_ptr<const CCalDateCountSet> answer;
+  {
+    // Only while the worker is idle: answers then still reach the observers in the order
+    // they were asked, and the worker, which holds the cache lock only while it serves a
+    // request, cannot keep this thread waiting behind a query.
+    std::lock_guard queue(queueLock_);
+    if (serving_ || !queue_.empty()) return false;
+    std::lock_guard cache(cacheLock_);
+    const auto& keys = keys_[request.kind];
+    const auto found = keys.find(MakeKey(request.start, request.end));
+    if (found == keys.end()) return false;
+    answer = found->second;
+  }
+  Notify(request.kind, std::move(answer));
+  return true;
 }
 
 void CCalendarCache::SetPrefetchWindow(const DateTimeFields& start, const DateTimeFields& end,
@@ -247,7 +268,13 @@ std::unique_ptr<CQueryDateCountSet> CCalendarCache::PopRequest(
   if (quit.IsQuitRequested()) return nullptr;
   std::unique_ptr<CQueryDateCountSet> request = std::move(queue_.front());
   queue_.pop_front();
+  serving_ = true;
   return request;
+}
+
+void CCalendarCache::FinishRequest() {
+  std::lock_guard lock(queueLock_);
+  serving_ = false;
 }
 
 void CCalendarCache::ClearRequests() {
