@@ -50,6 +50,43 @@ int UnitCount(const DateTimeFields& start, const DateTimeFields& end, int kind) 
   }
 }
 
+// `fields` moved by whole months, its day kept: the caller knows the day fits.
+DateTimeFields MovedByMonths(DateTimeFields fields, int months) {
+  const int index = fields.year * 12 + (fields.month - 1) + months;
+  fields.year = index / 12;
+  fields.month = index % 12 + 1;
+  return fields;
+}
+
+// The month window's start moved back `steps` times one day and then the days of the month
+// it reached less one. From a month's first day, as the controls ask, each step lands on the
+// first of the month before, so the steps are whole months.
+DateTimeFields MonthWindowStart(DateTimeFields start, int steps) {
+  if (start.day == 1 && start.year * 12 + start.month - 1 >= steps)
+    return MovedByMonths(start, -steps);
+  for (int i = 0; i < steps; ++i) {
+    start -= DateTimeSpan(1);
+    start -= DateTimeSpan(DaysInMonth(start.year, start.month) - 1);
+  }
+  return start;
+}
+
+// The month window's end moved on `steps` times one day and then the days of the month it
+// reached less one; from a month's last day each step lands on the last of the next month.
+DateTimeFields MonthWindowEnd(DateTimeFields end, int steps) {
+  if (end.day == DaysInMonth(end.year, end.month) && end.year >= 0) {
+    end = MovedByMonths(DateTimeFields(end.year, end.month, 1, end.hour, end.minute, end.second),
+                        steps);
+    end.day = DaysInMonth(end.year, end.month);
+    return end;
+  }
+  for (int i = 0; i < steps; ++i) {
+    end += DateTimeSpan(1);
+    end += DateTimeSpan(DaysInMonth(end.year, end.month) - 1);
+  }
+  return end;
+}
+
 catalog::DBDateTime ToDBDateTime(const DateTimeFields& fields) {
   FILETIME ft{};
   if (!fields.ToFileTime(ft)) return {};
@@ -176,8 +213,13 @@ bool CCalendarCache::RequestCounts(const DateTimeFields& start, const DateTimeFi
       break;
     case kCalendarMonth: {
       DateTimeFields running = start;
-      for (int i = 0; i < units; ++i)
-        running += DateTimeSpan(DaysInMonth(running.year, running.month));
+      if (start.day == 1 && start.year >= 0 && units > 0) {
+        // Days of N months added to a month's first day: the first of the month after them.
+        running = MovedByMonths(start, units);
+      } else {
+        for (int i = 0; i < units; ++i)
+          running += DateTimeSpan(DaysInMonth(running.year, running.month));
+      }
       request->end = running - DateTimeSpan(0, 0, 0, 1);
       break;
     }
@@ -225,12 +267,8 @@ void CCalendarCache::SetPrefetchWindow(const DateTimeFields& start, const DateTi
       window.end.year += 4 * units;
       break;
     case kCalendarMonth:
-      for (int i = 0; i < 8 * units; ++i) {
-        window.start -= DateTimeSpan(1);
-        window.start -= DateTimeSpan(DaysInMonth(window.start.year, window.start.month) - 1);
-        window.end += DateTimeSpan(1);
-        window.end += DateTimeSpan(DaysInMonth(window.end.year, window.end.month) - 1);
-      }
+      window.start = MonthWindowStart(start, 8 * units);
+      window.end = MonthWindowEnd(end, 8 * units);
       break;
     case kCalendarDay:
       window.start -= DateTimeSpan(32 * units);
