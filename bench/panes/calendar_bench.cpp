@@ -1,8 +1,9 @@
 // The calendar's date-count cache over a catalog of 10,000 assets dated over ten years
 // (2010-2019): a month view's request, one year of counts per day, asked through the cache on
-// a miss (each iteration another span) and on a hit (the same span again), each a round trip
-// from the request to the event on the cache's worker. The peer is SQLite holding the same
-// dates with an index, counting per day over one year: SELECT date(d), count(*) ... GROUP BY 1.
+// a miss (each iteration another span), a round trip from the request to the event on the
+// cache's worker, and on a hit (the same span again), which the idle cache answers on the
+// asking thread without its worker. The peer is SQLite holding the same dates with an index,
+// counting per day over one year: SELECT date(d), count(*) ... GROUP BY 1.
 //
 // And the month view painted whole at 1920 x 1080 with its counts in, against a
 // QCalendarWidget of the same size painted in the same run (goal: 8 ms per repaint).
