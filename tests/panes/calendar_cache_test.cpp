@@ -202,6 +202,10 @@ TEST_F(CalendarCacheTest, ASpanIsAskedOncePerKindAndItsAnswerShared) {
   EXPECT_EQ(
       CCalendarCache::MakeKey(DateTimeFields(2004, 3, 1), DateTimeFields(2004, 3, 31, 23, 59, 59)),
       "200403010000200403312359");
+  EXPECT_EQ(CCalendarCache::MakeKey(DateTimeFields(987, 10, 9, 7, 45),
+                                    DateTimeFields(10000, 1, 31, 12, 0)),
+            "987100907451000001311200")
+      << "the year as it stands, the other fields two digits";
   const auto year = Ask(start, end, kCalendarYear);
   const auto months = Ask(start, end, kCalendarMonth);  // the same key, another kind
   ASSERT_TRUE(year && months);

@@ -1,7 +1,7 @@
 #include "panes/calendar/calendar_cache.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "foundation/threads/thread_lib.h"
 #include "frames/browser.h"
@@ -375,12 +375,31 @@ void CCalendarCache::Notify(int kind, std::shared_ptr<const CCalDateCountSet> an
 
 // ---------------------------------------------------------------- the answers
 
+namespace {
+
+// `value` in decimal, with a "0" in front of a value below 10 when `pad` (the "%02d" of the
+// key's format, also for a negative value).
+char* PutNumber(char* out, char* last, int value, bool pad) {
+  if (pad && value >= 0 && value < 10) *out++ = '0';
+  return std::to_chars(out, last, value).ptr;
+}
+
+char* PutFields(char* out, char* last, const DateTimeFields& fields) {
+  out = PutNumber(out, last, fields.year, false);
+  for (const int value : {fields.month, fields.day, fields.hour, fields.minute})
+    out = PutNumber(out, last, value, true);
+  return out;
+}
+
+}  // namespace
+
 std::string CCalendarCache::MakeKey(const DateTimeFields& start, const DateTimeFields& end) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%d%02d%02d%02d%02d%d%02d%02d%02d%02d", start.year, start.month,
-                start.day, start.hour, start.minute, end.year, end.month, end.day, end.hour,
-                end.minute);
-  return text;
+  // Asked on every request, also for a held span: written without the printf machinery.
+  char text[128];
+  char* const last = text + sizeof text;
+  char* out = PutFields(text, last, start);
+  out = PutFields(out, last, end);
+  return std::string(text, out);
 }
 
 void CCalendarCache::AddToCache(const std::string& key, const Answer& answer, int kind) {
