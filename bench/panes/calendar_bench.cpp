@@ -103,6 +103,9 @@ struct Setup {
     InstallMetadataService();
     CDateManager::InstallServices();
     hub = std::make_unique<DataManager>(folder);
+    // An open window has its catalog's fields and date manager long before its calendar
+    // asks: made here, so that the first miss does not carry their one-time opening.
+    if (!hub->GetMetadataManager() || !hub->GetDateManager()) abort();
     cache = std::make_unique<CCalendarCache>(hub.get(), &host);
     cache->SetDateField(1, kCatalogDateCode, 1);
     cache->AddObserver(&waiter);
