@@ -222,6 +222,10 @@ TEST_F(CalendarCacheTest, AHeldSpanIsAnsweredAtOnceUnlessTheWorkerIsBusy) {
   const DateTimeFields start(2004, 1, 1), end(2004, 12, 31, 23, 59, 59);
   const auto year = Ask(start, end, kCalendarYear);
   ASSERT_TRUE(year);
+  // The worker lets go of the request just after posting its answer.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (cache->IsWorkerServing() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
   // Idle worker: posted on this thread before RequestCounts returns.
   ASSERT_TRUE(cache->RequestCounts(start, end, kCalendarYear));
   ASSERT_EQ(recorder.counts.size(), 2u);

@@ -315,6 +315,11 @@ void CCalendarCache::FinishRequest() {
   serving_ = false;
 }
 
+bool CCalendarCache::IsWorkerServing() const {
+  std::lock_guard lock(queueLock_);
+  return serving_;
+}
+
 void CCalendarCache::ClearRequests() {
   std::lock_guard lock(queueLock_);
   queue_.clear();

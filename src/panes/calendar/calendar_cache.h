@@ -126,6 +126,8 @@ class CCalendarCache : public foundation::Observer, public foundation::Observabl
   // Worker and range threads alive.
   unsigned GetRunningThreadCount() const { return running_.Get(); }
   bool IsWorkerRunning() const { return workerId_ != 0; }
+  // The worker has taken a request and not yet posted its answer.
+  bool IsWorkerServing() const;
 
  private:
   using Answer = std::shared_ptr<CCalDateCountSet>;
@@ -164,7 +166,7 @@ class CCalendarCache : public foundation::Observer, public foundation::Observabl
   CountQuery query_;
 
   // The request queue and the worker's wake-up.
-  std::mutex queueLock_;
+  mutable std::mutex queueLock_;
   std::condition_variable workSignal_;
   std::deque<std::unique_ptr<CQueryDateCountSet>> queue_;
   bool serving_ = false;  // the worker has popped a request and not yet posted its answer
