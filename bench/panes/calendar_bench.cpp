@@ -1,8 +1,9 @@
 // The calendar's date-count cache over a catalog of 10,000 assets dated over ten years
 // (2010-2019): a month view's request, one year of counts per day, asked through the cache on
-// a miss (each iteration another span) and on a hit (the same span again), each a round trip
-// from the request to the event on the cache's worker. The peer is SQLite holding the same
-// dates with an index, counting per day over one year: SELECT date(d), count(*) ... GROUP BY 1.
+// a miss (each iteration another span), a round trip from the request to the event on the
+// cache's worker, and on a hit (the same span again), which the idle cache answers on the
+// asking thread without its worker. The peer is SQLite holding the same dates with an index,
+// counting per day over one year: SELECT date(d), count(*) ... GROUP BY 1.
 //
 // And the month view painted whole at 1920 x 1080 with its counts in, against a
 // QCalendarWidget of the same size painted in the same run (goal: 8 ms per repaint).
@@ -102,6 +103,9 @@ struct Setup {
     InstallMetadataService();
     CDateManager::InstallServices();
     hub = std::make_unique<DataManager>(folder);
+    // An open window has its catalog's fields and date manager long before its calendar
+    // asks: made here, so that the first miss does not carry their one-time opening.
+    if (!hub->GetMetadataManager() || !hub->GetDateManager()) abort();
     cache = std::make_unique<CCalendarCache>(hub.get(), &host);
     cache->SetDateField(1, kCatalogDateCode, 1);
     cache->AddObserver(&waiter);
@@ -110,16 +114,25 @@ struct Setup {
     cache->RemoveObserver(&waiter);
     cache.reset();
   }
+  struct Span {
+    foundation::DateTimeFields start, end;
+  };
   // A month view's year from the first of the month `offset` months after January 2012.
-  std::shared_ptr<const CCalDateCountSet> AskYearOfDays(int offset) {
+  static Span YearOfDays(int offset) {
     const int month = offset % 12 + 1, year = 2012 + offset / 12;
     const foundation::DateTimeFields start(year, month, 1);
     foundation::DateTimeFields end = start;
     for (int i = 0; i < 12; ++i)
       end += foundation::DateTimeSpan(foundation::DaysInMonth(end.year, end.month));
     end -= foundation::DateTimeSpan(0, 0, 0, 1);
-    if (!cache->RequestCounts(start, end, kCalendarMonth)) abort();
+    return {start, end};
+  }
+  std::shared_ptr<const CCalDateCountSet> Ask(const Span& span) {
+    if (!cache->RequestCounts(span.start, span.end, kCalendarMonth)) abort();
     return waiter.Await(++asked);
+  }
+  std::shared_ptr<const CCalDateCountSet> AskYearOfDays(int offset) {
+    return Ask(YearOfDays(offset));
   }
 };
 
@@ -143,9 +156,11 @@ BENCHMARK(BM_CalendarCacheYearOfDaysMiss)
 
 void BM_CalendarCacheYearOfDaysHit(benchmark::State& state) {
   Setup& s = TheSetup();
-  const auto first = s.AskYearOfDays(0);
+  // The span is the asking control's own arithmetic, done once: the loop times the cache.
+  const Setup::Span span = Setup::YearOfDays(0);
+  const auto first = s.Ask(span);
   for (auto _ : state) {
-    if (s.AskYearOfDays(0) != first) abort();
+    if (s.Ask(span) != first) abort();
   }
 }
 BENCHMARK(BM_CalendarCacheYearOfDaysHit)->Unit(benchmark::kMicrosecond);

@@ -162,6 +162,9 @@ TEST_F(CalendarCacheTest, SpansAskedAndPrefetchWindowsFollowTheRequestKind) {
        "20060515100000"},
       {"three whole months", DateTimeFields(2004, 3, 1), DateTimeFields(2004, 5, 31, 23, 59, 59),
        kCalendarMonth, "20040531235959", 2, "20020301000000", "20060531235959"},
+      {"months from mid-month to a leap month's end", DateTimeFields(2003, 12, 15),
+       DateTimeFields(2004, 2, 29, 23, 59, 59), kCalendarMonth, "20040314235959", 2,
+       "20011215000000", "20060228235959"},
       {"three years", DateTimeFields(1999, 1, 1), DateTimeFields(2001, 12, 31, 23, 59, 59),
        kCalendarYear, "20011231235959", 1, "19870101000000", "20131231235959"},
       {"42 days", DateTimeFields(2004, 3, 1), DateTimeFields(2004, 4, 11, 23, 59, 59), kCalendarDay,
@@ -199,6 +202,10 @@ TEST_F(CalendarCacheTest, ASpanIsAskedOncePerKindAndItsAnswerShared) {
   EXPECT_EQ(
       CCalendarCache::MakeKey(DateTimeFields(2004, 3, 1), DateTimeFields(2004, 3, 31, 23, 59, 59)),
       "200403010000200403312359");
+  EXPECT_EQ(CCalendarCache::MakeKey(DateTimeFields(987, 10, 9, 7, 45),
+                                    DateTimeFields(10000, 1, 31, 12, 0)),
+            "987100907451000001311200")
+      << "the year as it stands, the other fields two digits";
   const auto year = Ask(start, end, kCalendarYear);
   const auto months = Ask(start, end, kCalendarMonth);  // the same key, another kind
   ASSERT_TRUE(year && months);
@@ -208,6 +215,33 @@ TEST_F(CalendarCacheTest, ASpanIsAskedOncePerKindAndItsAnswerShared) {
   EXPECT_EQ(query.AskedCount(), 2u);
   const auto again = Ask(start, end, kCalendarYear);
   EXPECT_EQ(again, year) << "the same answer, entries and all";
+  EXPECT_EQ(query.AskedCount(), 2u);
+}
+
+TEST_F(CalendarCacheTest, AHeldSpanIsAnsweredAtOnceUnlessTheWorkerIsBusy) {
+  const DateTimeFields start(2004, 1, 1), end(2004, 12, 31, 23, 59, 59);
+  const auto year = Ask(start, end, kCalendarYear);
+  ASSERT_TRUE(year);
+  // The worker lets go of the request just after posting its answer.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (cache->IsWorkerServing() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  // Idle worker: posted on this thread before RequestCounts returns.
+  ASSERT_TRUE(cache->RequestCounts(start, end, kCalendarYear));
+  ASSERT_EQ(recorder.counts.size(), 2u);
+  EXPECT_EQ(recorder.counts[1].answer, year);
+
+  // A query in progress: the held span waits its turn, so answers keep the order asked.
+  query.Hold();
+  ASSERT_TRUE(cache->RequestCounts(DateTimeFields(2005, 1, 1),
+                                   DateTimeFields(2005, 12, 31, 23, 59, 59), kCalendarYear));
+  ASSERT_TRUE(query.AwaitAsked(2));
+  ASSERT_TRUE(cache->RequestCounts(start, end, kCalendarYear));
+  EXPECT_EQ(recorder.counts.size(), 2u) << "not answered ahead of the query in progress";
+  query.Release();
+  ASSERT_TRUE(recorder.AwaitCounts(4));
+  EXPECT_EQ(recorder.counts[2].answer->start.year, 2005);
+  EXPECT_EQ(recorder.counts[3].answer, year);
   EXPECT_EQ(query.AskedCount(), 2u);
 }
 

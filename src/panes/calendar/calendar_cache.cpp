@@ -1,7 +1,7 @@
 #include "panes/calendar/calendar_cache.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "foundation/threads/thread_lib.h"
 #include "frames/browser.h"
@@ -48,6 +48,43 @@ int UnitCount(const DateTimeFields& start, const DateTimeFields& end, int kind) 
     default:
       return 0;
   }
+}
+
+// `fields` moved by whole months, its day kept: the caller knows the day fits.
+DateTimeFields MovedByMonths(DateTimeFields fields, int months) {
+  const int index = fields.year * 12 + (fields.month - 1) + months;
+  fields.year = index / 12;
+  fields.month = index % 12 + 1;
+  return fields;
+}
+
+// The month window's start moved back `steps` times one day and then the days of the month
+// it reached less one. From a month's first day, as the controls ask, each step lands on the
+// first of the month before, so the steps are whole months.
+DateTimeFields MonthWindowStart(DateTimeFields start, int steps) {
+  if (start.day == 1 && start.year * 12 + start.month - 1 >= steps)
+    return MovedByMonths(start, -steps);
+  for (int i = 0; i < steps; ++i) {
+    start -= DateTimeSpan(1);
+    start -= DateTimeSpan(DaysInMonth(start.year, start.month) - 1);
+  }
+  return start;
+}
+
+// The month window's end moved on `steps` times one day and then the days of the month it
+// reached less one; from a month's last day each step lands on the last of the next month.
+DateTimeFields MonthWindowEnd(DateTimeFields end, int steps) {
+  if (end.day == DaysInMonth(end.year, end.month) && end.year >= 0) {
+    end = MovedByMonths(DateTimeFields(end.year, end.month, 1, end.hour, end.minute, end.second),
+                        steps);
+    end.day = DaysInMonth(end.year, end.month);
+    return end;
+  }
+  for (int i = 0; i < steps; ++i) {
+    end += DateTimeSpan(1);
+    end += DateTimeSpan(DaysInMonth(end.year, end.month) - 1);
+  }
+  return end;
 }
 
 catalog::DBDateTime ToDBDateTime(const DateTimeFields& fields) {
@@ -119,8 +156,10 @@ int CCalendarCache::ThreadFunc(void* raw) {
       static_cast<CalendarCacheThreadContext*>(raw));
   CCalendarCache* cache = context->cache;
   const CThreadStore::CQuitThread& quit = *context->token;
-  while (std::unique_ptr<CQueryDateCountSet> request = cache->PopRequest(quit))
+  while (std::unique_ptr<CQueryDateCountSet> request = cache->PopRequest(quit)) {
     cache->ServeRequest(*request, quit);
+    cache->FinishRequest();
+  }
   context.reset();
   cache->running_.Decrement();  // the last touch of the cache
   return 0;
@@ -170,8 +209,13 @@ bool CCalendarCache::RequestCounts(const DateTimeFields& start, const DateTimeFi
       break;
     case kCalendarMonth: {
       DateTimeFields running = start;
-      for (int i = 0; i < units; ++i)
-        running += DateTimeSpan(DaysInMonth(running.year, running.month));
+      if (start.day == 1 && start.year >= 0 && units > 0) {
+        // Days of N months added to a month's first day: the first of the month after them.
+        running = MovedByMonths(start, units);
+      } else {
+        for (int i = 0; i < units; ++i)
+          running += DateTimeSpan(DaysInMonth(running.year, running.month));
+      }
       request->end = running - DateTimeSpan(0, 0, 0, 1);
       break;
     }
@@ -187,7 +231,26 @@ bool CCalendarCache::RequestCounts(const DateTimeFields& start, const DateTimeFi
     request->fieldCode = fieldCode_;
     request->useFileListFilters = useFileListFilters_;
   }
+  if (AnswerFromCache(*request)) return true;
   return PushRequest(std::move(request));
+}
+
+bool CCalendarCache::AnswerFromCache(const CQueryDateCountSet& request) {
+  std::shared_ptr<const CCalDateCountSet> answer;
+  {
+    // Only while the worker is idle: answers then still reach the observers in the order
+    // they were asked, and the worker, which holds the cache lock only while it serves a
+    // request, cannot keep this thread waiting behind a query.
+    std::lock_guard queue(queueLock_);
+    if (serving_ || !queue_.empty()) return false;
+    std::lock_guard cache(cacheLock_);
+    const auto& keys = keys_[request.kind];
+    const auto found = keys.find(MakeKey(request.start, request.end));
+    if (found == keys.end()) return false;
+    answer = found->second;
+  }
+  Notify(request.kind, std::move(answer));
+  return true;
 }
 
 void CCalendarCache::SetPrefetchWindow(const DateTimeFields& start, const DateTimeFields& end,
@@ -200,12 +263,8 @@ void CCalendarCache::SetPrefetchWindow(const DateTimeFields& start, const DateTi
       window.end.year += 4 * units;
       break;
     case kCalendarMonth:
-      for (int i = 0; i < 8 * units; ++i) {
-        window.start -= DateTimeSpan(1);
-        window.start -= DateTimeSpan(DaysInMonth(window.start.year, window.start.month) - 1);
-        window.end += DateTimeSpan(1);
-        window.end += DateTimeSpan(DaysInMonth(window.end.year, window.end.month) - 1);
-      }
+      window.start = MonthWindowStart(start, 8 * units);
+      window.end = MonthWindowEnd(end, 8 * units);
       break;
     case kCalendarDay:
       window.start -= DateTimeSpan(32 * units);
@@ -243,7 +302,18 @@ std::unique_ptr<CQueryDateCountSet> CCalendarCache::PopRequest(
   if (quit.IsQuitRequested()) return nullptr;
   std::unique_ptr<CQueryDateCountSet> request = std::move(queue_.front());
   queue_.pop_front();
+  serving_ = true;
   return request;
+}
+
+void CCalendarCache::FinishRequest() {
+  std::lock_guard lock(queueLock_);
+  serving_ = false;
+}
+
+bool CCalendarCache::IsWorkerServing() const {
+  std::lock_guard lock(queueLock_);
+  return serving_;
 }
 
 void CCalendarCache::ClearRequests() {
@@ -306,12 +376,31 @@ void CCalendarCache::Notify(int kind, std::shared_ptr<const CCalDateCountSet> an
 
 // ---------------------------------------------------------------- the answers
 
+namespace {
+
+// `value` in decimal, with a "0" in front of a value below 10 when `pad` (the "%02d" of the
+// key's format, also for a negative value).
+char* PutNumber(char* out, char* last, int value, bool pad) {
+  if (pad && value >= 0 && value < 10) *out++ = '0';
+  return std::to_chars(out, last, value).ptr;
+}
+
+char* PutFields(char* out, char* last, const DateTimeFields& fields) {
+  out = PutNumber(out, last, fields.year, false);
+  for (const int value : {fields.month, fields.day, fields.hour, fields.minute})
+    out = PutNumber(out, last, value, true);
+  return out;
+}
+
+}  // namespace
+
 std::string CCalendarCache::MakeKey(const DateTimeFields& start, const DateTimeFields& end) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%d%02d%02d%02d%02d%d%02d%02d%02d%02d", start.year, start.month,
-                start.day, start.hour, start.minute, end.year, end.month, end.day, end.hour,
-                end.minute);
-  return text;
+  // Asked on every request, also for a held span: written without the printf machinery.
+  char text[128];
+  char* const last = text + sizeof text;
+  char* out = PutFields(text, last, start);
+  out = PutFields(out, last, end);
+  return std::string(text, out);
 }
 
 void CCalendarCache::AddToCache(const std::string& key, const Answer& answer, int kind) {

@@ -94,8 +94,10 @@ class CCalendarCache : public foundation::Observer, public foundation::Observabl
   CCalendarCache(const CCalendarCache&) = delete;
   CCalendarCache& operator=(const CCalendarCache&) = delete;
 
-  // Queues a request for the counts of [start, end] of a kind; the answer comes as event
-  // 22, 23 or 24. False when start is after end or the request could not be queued.
+  // Asks for the counts of [start, end] of a kind; the answer comes as event 22, 23 or 24.
+  // A span the cache holds is answered at once on the caller's thread when the worker is
+  // idle; otherwise the request is queued for the worker. False when start is after end or
+  // the request could not be queued.
   bool RequestCounts(const foundation::DateTimeFields& start, const foundation::DateTimeFields& end,
                      int kind);
   void SetDateField(int groupCode, int fieldCode, int useFileListFilters);
@@ -124,6 +126,8 @@ class CCalendarCache : public foundation::Observer, public foundation::Observabl
   // Worker and range threads alive.
   unsigned GetRunningThreadCount() const { return running_.Get(); }
   bool IsWorkerRunning() const { return workerId_ != 0; }
+  // The worker has taken a request and not yet posted its answer.
+  bool IsWorkerServing() const;
 
  private:
   using Answer = std::shared_ptr<CCalDateCountSet>;
@@ -137,8 +141,11 @@ class CCalendarCache : public foundation::Observer, public foundation::Observabl
 
   void SetPrefetchWindow(const foundation::DateTimeFields& start,
                          const foundation::DateTimeFields& end, int kind);
+  bool AnswerFromCache(const CQueryDateCountSet& request);
   bool PushRequest(std::unique_ptr<CQueryDateCountSet> request);
+  // The next request; the worker counts as serving from then until FinishRequest.
   std::unique_ptr<CQueryDateCountSet> PopRequest(const foundation::CThreadStore::CQuitThread& quit);
+  void FinishRequest();
   void ServeRequest(const CQueryDateCountSet& request,
                     const foundation::CThreadStore::CQuitThread& quit);
   BOOL RunDateCountQuery(const CQueryDateCountSet& request, const catalog::DBDateTime& from,
@@ -159,9 +166,10 @@ class CCalendarCache : public foundation::Observer, public foundation::Observabl
   CountQuery query_;
 
   // The request queue and the worker's wake-up.
-  std::mutex queueLock_;
+  mutable std::mutex queueLock_;
   std::condition_variable workSignal_;
   std::deque<std::unique_ptr<CQueryDateCountSet>> queue_;
+  bool serving_ = false;  // the worker has popped a request and not yet posted its answer
 
   // The answers, one key space and one table (sorted by start) per kind. The worker holds
   // the lock while it serves a request, so a reset waits for the query in progress.
