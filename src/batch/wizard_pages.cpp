@@ -10,7 +10,7 @@ namespace batch {
 
 CBatchWizardPage::CBatchWizardPage(ui::DialogTemplate t, BatchTool& tool, UINT helpContext,
                                    const std::string& caption)
-    : ui::PropertyPage(std::move(t), caption), helpTool_(tool), helpContext_(helpContext) {}
+    : ui::PropertyPage(std::move(t), caption), batch_(tool), helpContext_(helpContext) {}
 
 const ui::MessageMap& CBatchWizardPage::PageMap() {
   static const auto map = ui::MessageMap::For<CBatchWizardPage>(ui::Dialog::BaseMap())
@@ -20,7 +20,7 @@ const ui::MessageMap& CBatchWizardPage::PageMap() {
 
 void CBatchWizardPage::OnHelp() {
   if (helpContext_ == 0) return;
-  ui::HtmlHelp(this, helpTool_.HelpFile, ui::HH_HELP_CONTEXT, helpContext_);
+  ui::HtmlHelp(this, batch_.HelpFile, ui::HH_HELP_CONTEXT, helpContext_);
 }
 
 void CBatchWizardPage::SetHeader(UINT titleId, UINT subTitleId) {
@@ -57,12 +57,11 @@ bool CBatchProgressPage::OnSetActive() {
 
 CBatchFinishPage::CBatchFinishPage(UINT templateId, BatchTool& tool, UINT helpContext,
                                    const std::string& caption)
-    : CBatchWizardPage(FinishPageTemplate(templateId, kLinesEdit), tool, helpContext, caption),
-      tool_(tool) {}
+    : CBatchWizardPage(FinishPageTemplate(templateId, kLinesEdit), tool, helpContext, caption) {}
 
 bool CBatchFinishPage::OnSetActive() {
   CBatchWizardPage::OnSetActive();
-  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
+  BatchProgress::ShowResultLines(*this, Batch(), kLinesEdit);
   return true;
 }
 

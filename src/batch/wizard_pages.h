@@ -25,9 +25,10 @@ class CBatchWizardPage : public ui::PropertyPage {
   void OnHelp();
   // The wizard header from two string ids.
   void SetHeader(UINT titleId, UINT subTitleId);
+  BatchTool& Batch() const { return batch_; }
 
  private:
-  BatchTool& helpTool_;
+  BatchTool& batch_;
   UINT helpContext_;
 };
 
@@ -76,9 +77,6 @@ class CBatchFinishPage : public CBatchWizardPage {
   CBatchFinishPage(UINT templateId, BatchTool& tool, UINT helpContext,
                    const std::string& caption = {});
   bool OnSetActive() override;
-
- private:
-  const BatchTool& tool_;
 };
 
 }  // namespace batch
