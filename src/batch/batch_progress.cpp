@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <atomic>
 #include <cstdio>
 
 #include "batch/batch_run.h"
@@ -45,6 +46,24 @@ std::string FormatFileCount(int done, int count) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, resources::LoadString(kStringCount).c_str(), done, count);
   return buffer;
+}
+
+BatchProgress::RunPlan BatchProgress::FileByFile(
+    std::function<bool(BatchRun& run)> check, std::function<void(int index, BatchRun& run)> task) {
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  RunPlan plan;
+  plan.workers = 1;
+  plan.task = [check = std::move(check), task = std::move(task), stopped](int index,
+                                                                          BatchRun& run) {
+    if (index == 0 && !check(run)) {
+      *stopped = true;
+      run.Cancel();
+      return;
+    }
+    task(index, run);
+  };
+  plan.endsAfterCancel = [stopped] { return stopped->load(); };
+  return plan;
 }
 
 BatchProgress::BatchProgress(ui::PropertyPage& page, BatchTool& tool, ProgressControls controls)

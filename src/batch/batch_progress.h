@@ -52,6 +52,11 @@ class BatchProgress {
     std::function<bool()> endsAfterCancel;
   };
 
+  // A run of small writes: one worker, file by file in selection order. `check` runs on the
+  // worker before the first item; when it says no, the run stops and still ends as finished.
+  static RunPlan FileByFile(std::function<bool(BatchRun& run)> check,
+                            std::function<void(int index, BatchRun& run)> task);
+
   BatchProgress(ui::PropertyPage& page, BatchTool& tool, ProgressControls controls);
   ~BatchProgress();  // stops a running run
   BatchProgress(const BatchProgress&) = delete;

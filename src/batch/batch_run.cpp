@@ -92,7 +92,15 @@ void BatchRun::WorkerLoop() {
 }
 
 void BatchRun::Wait() {
-  while (live_ > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // Between hand-overs the thread sleeps instead of spinning the event loop, which took a
+  // core from the workers: a worker wakes it when it hands a step over or ends, and other
+  // events are seen within a few milliseconds.
+  while (live_ > 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::unique_lock lock(wakeLock_);
+    wake_.wait_for(lock, std::chrono::milliseconds(5), [this] { return woken_ || live_ == 0; });
+    woken_ = false;
+  }
   for (std::thread& t : threads_)
     if (t.joinable()) t.join();
   // The last queued steps (the done step among them) run now.
@@ -131,6 +139,15 @@ void BatchRun::Post(GuiStep step) {
 
 void BatchRun::Enqueue(GuiStep step) {
   inbox_.Post(std::move(step));
+  Wake();
+}
+
+void BatchRun::Wake() {
+  {
+    std::lock_guard lock(wakeLock_);
+    woken_ = true;
+  }
+  wake_.notify_all();
 }
 
 }  // namespace batch

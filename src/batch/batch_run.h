@@ -77,6 +77,8 @@ class BatchRun {
   void WorkerLoop();
   // From any thread: queues `step` for the user-interface thread.
   void Enqueue(GuiStep step);
+  // From any thread: Wait looks at the event loop again now.
+  void Wake();
 
   int count_;
   int workers_;
@@ -90,7 +92,10 @@ class BatchRun {
   std::atomic<int> finished_{0};
   std::atomic<int> live_{0};
   std::mutex askLock_;
-  ui::UiInbox inbox_;  // the hand-overs to the user-interface thread
+  std::mutex wakeLock_;
+  std::condition_variable wake_;
+  bool woken_ = false;  // under wakeLock_
+  ui::UiInbox inbox_;   // the hand-overs to the user-interface thread
   std::vector<std::thread> threads_;
 };
 

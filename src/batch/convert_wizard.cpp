@@ -152,17 +152,7 @@ CWizardSheet* RunningConvertSheet() {
 // ---------------------------------------------------------------- page base
 
 CConvertPage::CConvertPage(ui::DialogTemplate t, BatchToolConvert& tool)
-    : ui::PropertyPage(std::move(t)), tool_(tool) {}
-
-const ui::MessageMap& CConvertPage::PageMap() {
-  static const auto map = ui::MessageMap::For<CConvertPage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CConvertPage::OnHelp);
-  return map;
-}
-
-void CConvertPage::OnHelp() {
-  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
-}
+    : CBatchToolPage(std::move(t), tool, kHelpContext) {}
 
 void CConvertPage::RelabelNext(bool hideBack) {
   ui::PropertySheet* sheet = GetSheet();
@@ -383,8 +373,7 @@ void CConvertVectorSettingsDialog::OnOK() {
 
 CConvertFormatDialog::CConvertFormatDialog(BatchToolConvert& tool)
     : CConvertPage(FormatPageTemplate(), tool) {
-  SetHeaderTitle(Text(kFormatTitle));
-  SetHeaderSubTitle(Text(kFormatSubTitle));
+  SetHeader(kFormatTitle, kFormatSubTitle);
 }
 
 const ui::MessageMap& CConvertFormatDialog::GetMessageMap() const {
@@ -449,8 +438,7 @@ LRESULT CConvertFormatDialog::OnWizardNext() {
 
 CConvertOptionsDialog::CConvertOptionsDialog(BatchToolConvert& tool)
     : CConvertPage(OptionsTemplate(), tool) {
-  SetHeaderTitle(Text(kOptionsTitle));
-  SetHeaderSubTitle(Text(kOptionsSubTitle));
+  SetHeader(kOptionsTitle, kOptionsSubTitle);
 }
 
 const ui::MessageMap& CConvertOptionsDialog::GetMessageMap() const {
@@ -544,8 +532,7 @@ void CConvertOptionsDialog::OnClearHistory() {
 
 CConvertPagesDialog::CConvertPagesDialog(BatchToolConvert& tool)
     : CConvertPage(PagesTemplate(), tool) {
-  SetHeaderTitle(Text(kPagesTitle));
-  SetHeaderSubTitle(Text(kPagesSubTitle));
+  SetHeader(kPagesTitle, kPagesSubTitle);
 }
 
 bool CConvertPagesDialog::OnSetActive() {
@@ -581,21 +568,10 @@ bool CConvertPagesDialog::OnKillActive() {
 // ---------------------------------------------------------------- page 4: progress
 
 CConvertProgressDialog::CConvertProgressDialog(BatchToolConvert& tool)
-    : CConvertPage(ProgressPageTemplate(kTemplateId, {kAllBar, kCurrentBar, kCountLabel, 0}), tool),
-      progress_(*this, tool, {kAllBar, kCurrentBar, kCountLabel, 0}) {
-  SetHeaderTitle(Text(kProgressTitle));
-  SetHeaderSubTitle(Text(kProgressSubTitle));
-}
-
-bool CConvertProgressDialog::OnInitDialog() {
-  CConvertPage::OnInitDialog();
-  progress_.InitControls();
-  return true;
-}
-
-bool CConvertProgressDialog::OnSetActive() {
-  progress_.Activate(kStringStart, [this] { StartRun(); });
-  return CConvertPage::OnSetActive();
+    : CBatchProgressPage(kTemplateId, tool, CConvertPage::kHelpContext,
+                         {kAllBar, kCurrentBar, kCountLabel, 0}, kStringStart),
+      tool_(tool) {
+  SetHeader(kProgressTitle, kProgressSubTitle);
 }
 
 void CConvertProgressDialog::StartRun() {
@@ -628,16 +604,9 @@ void CConvertProgressDialog::StartRun() {
 // ---------------------------------------------------------------- page 5: finish
 
 CConvertFinishDialog::CConvertFinishDialog(BatchToolConvert& tool)
-    : CConvertPage(FinishPageTemplate(kTemplateId, kLinesEdit), tool) {
-  SetHeaderTitle(Text(kFinishTitle));
-  SetHeaderSubTitle(Text(kFinishSubTitle));
+    : CBatchFinishPage(kTemplateId, tool, CConvertPage::kHelpContext) {
+  SetHeader(kFinishTitle, kFinishSubTitle);
   SetHideHeader(true);
-}
-
-bool CConvertFinishDialog::OnSetActive() {
-  CConvertPage::OnSetActive();
-  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
-  return true;
 }
 
 // ---------------------------------------------------------------- the tool's wizard
@@ -652,17 +621,12 @@ bool BatchToolConvert::RunWizard(const std::string& keyPath, const std::string& 
   CConvertPagesDialog pages(*this);
   CConvertProgressDialog progress(*this);
   CConvertFinishDialog finish(*this);
-  for (ui::PropertyPage* page :
-       std::initializer_list<ui::PropertyPage*>{&format, &options, &pages, &progress, &finish})
-    sheet.AddPage(page);
-  CWizardSheet* previous = g_running;
-  g_running = &sheet;
-  const int result = sheet.DoModal();
-  progress.StopRun();
-  AbortOpenOutput();
-  StartPendingScans();
-  g_running = previous;
-  const bool finished = result == int(ui::ID_WIZFINISH);
+  const bool finished =
+      ShowWizard(sheet, g_running, {&format, &options, &pages, &progress, &finish}, [&] {
+        progress.StopRun();
+        AbortOpenOutput();
+        StartPendingScans();
+      });
   if (finished && SaveSettings) WriteSettings();
   return finished;
 }

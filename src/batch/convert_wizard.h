@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "batch/resize_wizard.h"
+#include "batch/wizard_pages.h"
+#include "batch/wizard_sheet.h"
 #include "ui/dialog.h"
-#include "ui/property_sheet.h"
 
 namespace ui {
 class ImageList;
@@ -20,20 +20,16 @@ namespace batch {
 class BatchRun;
 class BatchToolConvert;
 
-class CConvertPage : public ui::PropertyPage {
+class CConvertPage : public CBatchToolPage<BatchToolConvert> {
  public:
   static constexpr UINT kHelpContext = 300;
   CConvertPage(ui::DialogTemplate t, BatchToolConvert& tool);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
 
  protected:
-  void OnHelp();
   // The sheet's Next button says "start converting..." (Back hidden with `hideBack`), and
   // gets its own text back.
   void RelabelNext(bool hideBack);
   void RestoreNext();
-  BatchToolConvert& tool_;
 
  private:
   std::string keptNextText_;
@@ -144,29 +140,21 @@ class CConvertPagesDialog : public CConvertPage {
   bool OnKillActive() override;
 };
 
-class CConvertProgressDialog : public CConvertPage {
+class CConvertProgressDialog : public CBatchProgressPage {
  public:
   static constexpr UINT kTemplateId = 4005;
   static constexpr UINT kAllBar = 4241, kCurrentBar = 4243, kCountLabel = 4244;
   explicit CConvertProgressDialog(BatchToolConvert& tool);
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnQueryCancel() override { return progress_.QueryCancel(); }
-  bool IsRunning() const { return progress_.IsRunning(); }
-  BatchRun* Run() const { return progress_.Run(); }
-  void StopRun() { progress_.Stop(); }
 
  private:
-  void StartRun();
-  BatchProgress progress_;
+  void StartRun() override;
+  BatchToolConvert& tool_;
 };
 
-class CConvertFinishDialog : public CConvertPage {
+class CConvertFinishDialog : public CBatchFinishPage {
  public:
   static constexpr UINT kTemplateId = 4401;
-  static constexpr UINT kLinesEdit = 4251;
   explicit CConvertFinishDialog(BatchToolConvert& tool);
-  bool OnSetActive() override;
 };
 
 // Tests see the running sheet (null when none runs).

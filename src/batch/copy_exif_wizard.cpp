@@ -1,13 +1,8 @@
 #include "batch/copy_exif_wizard.h"
 
-#include <QPointer>
-#include <atomic>
-#include <cstdio>
-#include <memory>
-
 #include "batch/batch_run.h"
 #include "batch/copy_exif_tool.h"
-#include "batch/resize_wizard.h"
+#include "batch/wizard_sheet.h"
 #include "resources/strings.h"
 #include "ui/controls/list_box.h"
 #include "ui/data_exchange.h"
@@ -25,8 +20,8 @@ constexpr UINT kFinishTitle = 4204, kFinishSubTitle = 4205;
 constexpr UINT kStringChooseCatalogTo = 4190, kStringChooseExifFrom = 4191;
 constexpr UINT kStringChooseCatalogFrom = 4192, kStringChooseExifTo = 4189;
 constexpr UINT kStringCopyFrom = 4193, kStringCopyTo = 4194;
-constexpr UINT kStringProcessing = 4195;
 constexpr UINT kStringExifKind = 4198, kStringCatalogKind = 4199;
+constexpr UINT kStringFinish = 4171;
 
 CWizardSheet* g_running = nullptr;
 
@@ -79,19 +74,6 @@ ui::DialogTemplate FieldsTemplate() {
            Radio(D::kAppendRadio, "附加到現有資料(&A)"));
 }
 
-ui::DialogTemplate ProgressTemplate() {
-  using namespace ui::tpl;
-  using D = CCopyExifProgressDialog;
-  return Template(D::kTemplateId)
-      .Row(Label("", D::kFromLabel).Chars(50))
-      .Row(Label("", D::kToLabel).Chars(50))
-      .Row(Label("", D::kStatus).Chars(50))
-      .Row(Progress(D::kBar))
-      .Row(Stretch());
-}
-
-constexpr ProgressControls kProgressControls{CCopyExifProgressDialog::kBar, 0, 0, 0};
-
 void FillList(ui::Dialog& page, UINT id, const std::vector<int>& ids) {
   auto* list = dynamic_cast<ui::ListBox*>(page.GetDlgItem(id));
   if (!list) return;
@@ -107,12 +89,6 @@ int SelectedId(ui::Dialog& page, UINT id, const std::vector<int>& ids) {
 
 }  // namespace
 
-std::string FormatProcessingFile(int number, int count) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, Text(kStringProcessing).c_str(), number, count);
-  return buffer;
-}
-
 CWizardSheet* RunningCopyExifSheet() {
   return g_running;
 }
@@ -120,24 +96,13 @@ CWizardSheet* RunningCopyExifSheet() {
 // ---------------------------------------------------------------- page base
 
 CCopyExifPage::CCopyExifPage(ui::DialogTemplate t, BatchToolCopyExif& tool)
-    : ui::PropertyPage(std::move(t), Text(kCaption)), tool_(tool) {}
-
-const ui::MessageMap& CCopyExifPage::PageMap() {
-  static const auto map = ui::MessageMap::For<CCopyExifPage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CCopyExifPage::OnHelp);
-  return map;
-}
-
-void CCopyExifPage::OnHelp() {
-  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
-}
+    : CBatchToolPage(std::move(t), tool, kHelpContext, Text(kCaption)) {}
 
 // ---------------------------------------------------------------- page 1: direction
 
 CCopyExifStartDialog::CCopyExifStartDialog(BatchToolCopyExif& tool)
     : CCopyExifPage(StartTemplate(), tool) {
-  SetHeaderTitle(Text(kStartTitle));
-  SetHeaderSubTitle(Text(kStartSubTitle));
+  SetHeader(kStartTitle, kStartSubTitle);
 }
 
 const ui::MessageMap& CCopyExifStartDialog::GetMessageMap() const {
@@ -196,8 +161,7 @@ void CCopyExifOptionsDialog::OnHelp() {
 
 CCopyExifFieldsDialog::CCopyExifFieldsDialog(BatchToolCopyExif& tool)
     : CCopyExifPage(FieldsTemplate(), tool) {
-  SetHeaderTitle(Text(kFieldsTitle));
-  SetHeaderSubTitle(Text(kFieldsSubTitle));
+  SetHeader(kFieldsTitle, kFieldsSubTitle);
 }
 
 const ui::MessageMap& CCopyExifFieldsDialog::GetMessageMap() const {
@@ -276,22 +240,14 @@ bool CCopyExifFieldsDialog::OnKillActive() {
 // ---------------------------------------------------------------- page 3: progress
 
 CCopyExifProgressDialog::CCopyExifProgressDialog(BatchToolCopyExif& tool)
-    : CCopyExifPage(ProgressTemplate(), tool), progress_(*this, tool, kProgressControls) {
-  SetHeaderTitle(Text(kProgressTitle));
-  SetHeaderSubTitle(Text(kProgressSubTitle));
-}
-
-bool CCopyExifProgressDialog::OnInitDialog() {
-  CCopyExifPage::OnInitDialog();
-  progress_.InitControls();
-  return true;
+    : CExifProgressPage(kTemplateId, {kFromLabel, kToLabel}, tool, CCopyExifPage::kHelpContext,
+                        kStringFinish, Text(kCaption)),
+      tool_(tool) {
+  SetHeader(kProgressTitle, kProgressSubTitle);
 }
 
 bool CCopyExifProgressDialog::OnSetActive() {
-  progress_.Activate(4171, [this] { StartRun(); });
-  CCopyExifPage::OnSetActive();
-  const int count = tool_.GetItemCount();
-  SetDlgItemText(kStatus, FormatProcessingFile(1, count));
+  CExifProgressPage::OnSetActive();
   const std::string exif = Text(kStringExifKind), catalog = Text(kStringCatalogKind);
   SetDlgItemText(kFromLabel, Format(kStringCopyFrom, tool_.CopyFromExif ? exif : catalog,
                                     Text(UINT(tool_.SourceFieldId))));
@@ -302,40 +258,16 @@ bool CCopyExifProgressDialog::OnSetActive() {
 
 void CCopyExifProgressDialog::StartRun() {
   tool_.PrepareRun();
-  auto stopped = std::make_shared<std::atomic<bool>>(false);
-  QPointer<CCopyExifProgressDialog> self(this);
-  BatchProgress::RunPlan plan;
-  // Metadata writes are small: one worker, file by file, in selection order.
-  plan.workers = 1;
-  plan.task = [this, stopped, self](int index, BatchRun& run) {
-    if (index == 0 && !tool_.ConfirmReadOnly(&run)) {
-      *stopped = true;
-      run.Cancel();
-      return;
-    }
-    const int count = tool_.GetItemCount();
-    run.Post([self, index, count] {
-      if (self) self->SetDlgItemText(kStatus, FormatProcessingFile(index + 1, count));
-    });
-    tool_.CopyField(index, &run);
-  };
-  plan.autoClose = [this] { return tool_.AutoClose != 0; };
-  plan.endsAfterCancel = [stopped] { return stopped->load(); };
-  progress_.Start(std::move(plan));
+  StartWriting([this](BatchRun& run) { return tool_.ConfirmReadOnly(&run); },
+               [this](int index, BatchRun& run) { tool_.CopyField(index, &run); },
+               [this] { return tool_.AutoClose != 0; });
 }
 
 // ---------------------------------------------------------------- page 4: finish
 
 CCopyExifFinishDialog::CCopyExifFinishDialog(BatchToolCopyExif& tool)
-    : CCopyExifPage(FinishPageTemplate(kTemplateId, kLinesEdit), tool) {
-  SetHeaderTitle(Text(kFinishTitle));
-  SetHeaderSubTitle(Text(kFinishSubTitle));
-}
-
-bool CCopyExifFinishDialog::OnSetActive() {
-  CCopyExifPage::OnSetActive();
-  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
-  return true;
+    : CBatchFinishPage(kTemplateId, tool, CCopyExifPage::kHelpContext, Text(kCaption)) {
+  SetHeader(kFinishTitle, kFinishSubTitle);
 }
 
 // ---------------------------------------------------------------- the tool's wizard
@@ -349,17 +281,10 @@ bool BatchToolCopyExif::RunWizard(const std::string& keyPath, const std::string&
   CCopyExifFieldsDialog fields(*this);
   CCopyExifProgressDialog progress(*this);
   CCopyExifFinishDialog finish(*this);
-  sheet.AddPage(&start);
-  sheet.AddPage(&fields);
-  sheet.AddPage(&progress);
-  sheet.AddPage(&finish);
-  CWizardSheet* previous = g_running;
-  g_running = &sheet;
-  const int result = sheet.DoModal();
-  progress.StopRun();
-  StartPendingScans();
-  g_running = previous;
-  const bool finished = result == int(ui::ID_WIZFINISH);
+  const bool finished = ShowWizard(sheet, g_running, {&start, &fields, &progress, &finish}, [&] {
+    progress.StopRun();
+    StartPendingScans();
+  });
   if (finished && SaveSettings) WriteSettings();
   return finished;
 }

@@ -3,25 +3,19 @@
 // page (4449), the progress page (4450) and the finish page (4417) with the result lines.
 #include <vector>
 
-#include "batch/batch_progress.h"
+#include "batch/exif_progress_page.h"
+#include "batch/wizard_pages.h"
 #include "ui/dialog.h"
-#include "ui/property_sheet.h"
 
 namespace batch {
 
 class BatchToolCopyExif;
 class CWizardSheet;
 
-class CCopyExifPage : public ui::PropertyPage {
+class CCopyExifPage : public CBatchToolPage<BatchToolCopyExif> {
  public:
   static constexpr UINT kHelpContext = 4700;
   CCopyExifPage(ui::DialogTemplate t, BatchToolCopyExif& tool);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
-
- protected:
-  void OnHelp();
-  BatchToolCopyExif& tool_;
 };
 
 class CCopyExifStartDialog : public CCopyExifPage {
@@ -76,35 +70,25 @@ class CCopyExifFieldsDialog : public CCopyExifPage {
   std::vector<int> destinationIds_;
 };
 
-class CCopyExifProgressDialog : public CCopyExifPage {
+class CCopyExifProgressDialog : public CExifProgressPage {
  public:
   static constexpr UINT kTemplateId = 4450;
-  static constexpr UINT kBar = 4241, kStatus = 4328, kFromLabel = 4329, kToLabel = 4330;
+  static constexpr UINT kFromLabel = 4329, kToLabel = 4330;
   explicit CCopyExifProgressDialog(BatchToolCopyExif& tool);
-  bool OnInitDialog() override;
   bool OnSetActive() override;
-  bool OnQueryCancel() override { return progress_.QueryCancel(); }
-  bool IsRunning() const { return progress_.IsRunning(); }
-  BatchRun* Run() const { return progress_.Run(); }
-  void StopRun() { progress_.Stop(); }
 
  private:
-  void StartRun();
-  BatchProgress progress_;
+  void StartRun() override;
+  BatchToolCopyExif& tool_;
 };
 
-class CCopyExifFinishDialog : public CCopyExifPage {
+class CCopyExifFinishDialog : public CBatchFinishPage {
  public:
   static constexpr UINT kTemplateId = 4417;
-  static constexpr UINT kLinesEdit = 4251;
   explicit CCopyExifFinishDialog(BatchToolCopyExif& tool);
-  bool OnSetActive() override;
 };
 
 // Tests see the running sheet (null when none runs).
 CWizardSheet* RunningCopyExifSheet();
-
-// String 4195 ("processing file %d of %d") with the numbers.
-std::string FormatProcessingFile(int number, int count);
 
 }  // namespace batch

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "batch/rename_tool.h"
-#include "batch/resize_wizard.h"
+#include "batch/wizard_sheet.h"
 #include "browse/metadata_manager.h"
 #include "browse/metadata_utility.h"
 #include "foundation/util/window_helpers.h"
@@ -750,15 +750,8 @@ bool CBatchRename::RunWizard(const std::string& keyPath, const std::string& /*de
   CRenameMainDialog main(*this);
   CRenameProgressDialog progress(*this);
   CRenameFinishDialog finish(*this);
-  sheet.AddPage(&main);
-  sheet.AddPage(&progress);
-  sheet.AddPage(&finish);
-  CWizardSheet* previous = g_running;
-  g_running = &sheet;
-  const int result = sheet.DoModal();
-  g_running = previous;
+  const bool finished = ShowWizard(sheet, g_running, {&main, &progress, &finish});
   SetItems(nullptr);
-  const bool finished = result == int(ui::ID_WIZFINISH);
   if (finished && SaveSettings) WriteSettings();
   return finished;
 }

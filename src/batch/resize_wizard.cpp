@@ -12,10 +12,6 @@
 #include "foundation/controls/my_hyperlink.h"
 #include "foundation/util/shell_helpers.h"
 #include "foundation/util/window_helpers.h"
-#include "plugins/image/image.h"
-#include "plugins/plugin.h"
-#include "plugins/plugin_manager.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit.h"
@@ -29,8 +25,6 @@ namespace batch {
 
 namespace {
 
-constexpr UINT kHeaderBitmap = 4000;
-constexpr UINT kWatermarkBitmap = 4001;
 constexpr UINT kCaption = 4143;
 constexpr UINT kStringProgressTitle = 4098, kStringProgressSubTitle = 4099;
 constexpr UINT kStringSettingsTitle = 4144, kStringSettingsSubTitle = 4145;
@@ -39,15 +33,7 @@ constexpr UINT kStringStart = 4161;
 constexpr UINT kStringErrorCaption = 4167, kStringBadPercent = 4168, kStringBadPixels = 4169;
 constexpr UINT kOptionsHelpContext = 3550;
 
-CResizePropertySheet* g_running = nullptr;
-
-QPixmap Bitmap(UINT id) {
-  QPixmap pixmap;
-  const std::string png = resources::LoadBitmapPng(id);
-  if (!png.empty())
-    pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG");
-  return pixmap;
-}
+CWizardSheet* g_running = nullptr;
 
 std::string Text(UINT id) {
   return resources::LoadString(id);
@@ -84,35 +70,9 @@ ui::DialogTemplate SettingsTemplate() {
       .Row(Stretch(), Push(D::kOptionsButton, "選項(&O)..."));
 }
 
-ui::DialogTemplate OptionsTemplate() {
-  using namespace ui::tpl;
-  using D = CBatchResizeOptionsDialog;
-  return Template(D::kTemplateId, "調整大小選項")
-      .Row(Radio(D::kReplaceRadio, "取代原始檔案(&R)").Group())
-      .Row(Radio(D::kBesideRadio, "在原始資料夾中以新名稱儲存(&N)"))
-      .Row(Radio(D::kFolderRadio, "放在此資料夾(&F):"), DropDown(D::kFolderCombo).Chars(40),
-           Push(D::kBrowseButton, "..."))
-      .Row(Label("目標檔案已存在時:"), DropList(D::kOverwriteCombo))
-      .Row(Check(D::kKeepTimeCheck, "保留最後修改日期(&M)"))
-      .Row(Check(D::kAutoCloseCheck, "完成後自動關閉(&C)"))
-      .Row(Check(D::kSaveCheck, "將目前設定儲存為預設值(&S)"))
-      .Row(Push(D::kJpegButton, "JPEG 選項(&J)..."))
-      .Buttons({ui::IDOK, ui::IDCANCEL, ui::ID_HELP});
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the sheets
-
-CWizardSheet::CWizardSheet(UINT captionId, QWidget* parent) : ui::PropertySheet(captionId, parent) {
-  SetWizardMode();
-  SetHeaderBitmap(Bitmap(kHeaderBitmap));
-  SetWatermark(Bitmap(kWatermarkBitmap));
-  SetHasHelp(true);
-  // No "?" caption button; modal to the window that started the tool.
-  setWindowFlag(Qt::WindowContextHelpButtonHint, !HideContextHelp);
-  setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-}
 
 CResizePropertySheet::CResizePropertySheet(UINT captionId, QWidget* parent)
     : CWizardSheet(captionId, parent) {}
@@ -126,30 +86,19 @@ void CResizePropertySheet::CreateHyperLink(QWidget* page) {
 }
 
 CResizePropertySheet* RunningResizeSheet() {
-  return g_running;
+  return static_cast<CResizePropertySheet*>(g_running);
 }
 
 // ---------------------------------------------------------------- page base
 
 CBatchResizePage::CBatchResizePage(ui::DialogTemplate t, BatchToolResize& tool)
-    : ui::PropertyPage(std::move(t)), tool_(tool) {}
-
-const ui::MessageMap& CBatchResizePage::PageMap() {
-  static const auto map = ui::MessageMap::For<CBatchResizePage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CBatchResizePage::OnHelp);
-  return map;
-}
-
-void CBatchResizePage::OnHelp() {
-  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, CResizePropertySheet::kHelpContext);
-}
+    : CBatchToolPage(std::move(t), tool, CResizePropertySheet::kHelpContext) {}
 
 // ---------------------------------------------------------------- settings page
 
 CBatchResizeDialog::CBatchResizeDialog(BatchToolResize& tool)
     : CBatchResizePage(SettingsTemplate(), tool) {
-  SetHeaderTitle(Text(kStringSettingsTitle));
-  SetHeaderSubTitle(Text(kStringSettingsSubTitle));
+  SetHeader(kStringSettingsTitle, kStringSettingsSubTitle);
 }
 
 const ui::MessageMap& CBatchResizeDialog::GetMessageMap() const {
@@ -320,79 +269,16 @@ void CBatchResizeDialog::OnOptions() {
 // ---------------------------------------------------------------- options dialog
 
 CBatchResizeOptionsDialog::CBatchResizeOptionsDialog(BatchToolResize& tool, QWidget* parent)
-    : ui::Dialog(OptionsTemplate(), parent),
-      tool_(tool),
-      output_(
-          *this,
-          {kReplaceRadio, kBesideRadio, kFolderRadio, kFolderCombo, kBrowseButton, kOverwriteCombo},
-          tool.RegistryKeyPath, kResizeFolderHistory) {}
-
-const ui::MessageMap& CBatchResizeOptionsDialog::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CBatchResizeOptionsDialog>(ui::Dialog::BaseMap())
-                              .Command(kReplaceRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
-                              .Command(kBesideRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
-                              .Command(kFolderRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
-                              .Command(kBrowseButton, &CBatchResizeOptionsDialog::OnBrowse)
-                              .Command(kJpegButton, &CBatchResizeOptionsDialog::OnJpegOptions);
-  return map;
-}
-
-bool CBatchResizeOptionsDialog::OnInitDialog() {
-  output_.Fill(tool_.OutputFolder);
-  ui::Dialog::OnInitDialog();
-  output_.Enable();
-  return true;
-}
-
-void CBatchResizeOptionsDialog::DoDataExchange(ui::DataExchange& dx) {
-  dx.Radio(kReplaceRadio, tool_.FileOutput);
-  dx.ComboText(kFolderCombo, tool_.OutputFolder);
-  dx.ComboIndex(kOverwriteCombo, tool_.Overwrite);
-  dx.Check(kKeepTimeCheck, tool_.SaveLastModified);
-  dx.Check(kAutoCloseCheck, tool_.AutoClose);
-  dx.Check(kSaveCheck, tool_.SaveSettings);
-}
-
-void CBatchResizeOptionsDialog::OnJpegOptions() {
-  plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
-  int index = -1;
-  plugins::IE_PlugIn* encoder = manager ? manager->FindEncoderById(kJpegFormatId, &index) : nullptr;
-  if (!encoder) return;
-  plugins::EncoderOptions block =
-      plugins::LoadEncoderOptions(tool_.RegistryKeyPath, kResizeEncoderParams, kJpegFormatId);
-  if (block.size() < 5) return;
-  if (encoder->ShowEncodeParamsDialog(kJpegFormatId, this, block.data()) < 0) return;
-  if (block[4] & 1) {
-    block[4] &= ~uint8_t(1);
-    plugins::SaveEncoderOptions(tool_.RegistryKeyPath, kResizeEncoderParams, kJpegFormatId, block);
-  }
-}
-
-void CBatchResizeOptionsDialog::OnOK() {
-  if (!UpdateData(true)) return;
-  if (!output_.Accept(tool_, tool_.FileOutput, tool_.OutputFolder)) return;
-  EndDialog(ui::IDOK);
-}
+    : COutputOptionsDialog(OutputOptionsTemplate(kTemplateId, "調整大小選項", true), tool, parent,
+                           kResizeFolderHistory, 0, kResizeEncoderParams) {}
 
 // ---------------------------------------------------------------- progress page
 
 CBatchResizeProgressDialog::CBatchResizeProgressDialog(BatchToolResize& tool)
-    : CBatchResizePage(
-          ProgressPageTemplate(kTemplateId, {kAllBar, kCurrentBar, kCountLabel, kFileEdit}), tool),
-      progress_(*this, tool, {kAllBar, kCurrentBar, kCountLabel, kFileEdit}) {
-  SetHeaderTitle(Text(kStringProgressTitle));
-  SetHeaderSubTitle(Text(kStringProgressSubTitle));
-}
-
-bool CBatchResizeProgressDialog::OnInitDialog() {
-  CBatchResizePage::OnInitDialog();
-  progress_.InitControls();
-  return true;
-}
-
-bool CBatchResizeProgressDialog::OnSetActive() {
-  progress_.Activate(kStringStart, [this] { StartRun(); });
-  return CBatchResizePage::OnSetActive();
+    : CBatchProgressPage(kTemplateId, tool, CResizePropertySheet::kHelpContext,
+                         {kAllBar, kCurrentBar, kCountLabel, kFileEdit}, kStringStart),
+      tool_(tool) {
+  SetHeader(kStringProgressTitle, kStringProgressSubTitle);
 }
 
 void CBatchResizeProgressDialog::StartRun() {
@@ -406,16 +292,9 @@ void CBatchResizeProgressDialog::StartRun() {
 // ---------------------------------------------------------------- finish page
 
 CBatchResizeFinishDialog::CBatchResizeFinishDialog(BatchToolResize& tool)
-    : CBatchResizePage(FinishPageTemplate(kTemplateId, kLinesEdit), tool) {
-  SetHeaderTitle(Text(kStringFinishTitle));
-  SetHeaderSubTitle(Text(kStringFinishSubTitle));
+    : CBatchFinishPage(kTemplateId, tool, CResizePropertySheet::kHelpContext) {
+  SetHeader(kStringFinishTitle, kStringFinishSubTitle);
   SetHideHeader(true);
-}
-
-bool CBatchResizeFinishDialog::OnSetActive() {
-  CBatchResizePage::OnSetActive();
-  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
-  return true;
 }
 
 // ---------------------------------------------------------------- the tool's wizard
@@ -428,16 +307,10 @@ bool BatchToolResize::RunWizard(const std::string& keyPath, const std::string& d
   CBatchResizeDialog settings(*this);
   CBatchResizeProgressDialog progress(*this);
   CBatchResizeFinishDialog finish(*this);
-  sheet.AddPage(&settings);
-  sheet.AddPage(&progress);
-  sheet.AddPage(&finish);
-  CResizePropertySheet* previous = g_running;
-  g_running = &sheet;
-  const int result = sheet.DoModal();
-  progress.StopRun();
-  StartPendingScans();
-  g_running = previous;
-  const bool finished = result == int(ui::ID_WIZFINISH);
+  const bool finished = ShowWizard(sheet, g_running, {&settings, &progress, &finish}, [&] {
+    progress.StopRun();
+    StartPendingScans();
+  });
   if (finished && SaveSettings) WriteSettings();
   return finished;
 }

@@ -2,13 +2,9 @@
 // The wizard sheets of the batch tools and the Resize Images wizard's pages: the settings
 // page (4412) with its options dialog (4414), the progress page (4413), which runs the
 // tool over every core, and the finish page (4415) with the result lines.
-#include <memory>
-#include <string>
-
-#include "batch/batch_progress.h"
-#include "batch/output_choice.h"
-#include "ui/dialog.h"
-#include "ui/property_sheet.h"
+#include "batch/output_options_dialog.h"
+#include "batch/wizard_pages.h"
+#include "batch/wizard_sheet.h"
 
 namespace foundation {
 class CMyHyperLink;
@@ -18,13 +14,6 @@ namespace batch {
 
 class BatchRun;
 class BatchToolResize;
-
-// A batch wizard: header 4000, watermark 4001, no "?" caption button, modal to its owner.
-class CWizardSheet : public ui::PropertySheet {
- public:
-  CWizardSheet(UINT captionId, QWidget* parent);
-  bool HideContextHelp = true;
-};
 
 // The resize tool's sheet: a link to the tool's help page beside the buttons.
 class CResizePropertySheet : public CWizardSheet {
@@ -40,15 +29,9 @@ class CResizePropertySheet : public CWizardSheet {
   foundation::CMyHyperLink* link_ = nullptr;
 };
 
-class CBatchResizePage : public ui::PropertyPage {
+class CBatchResizePage : public CBatchToolPage<BatchToolResize> {
  public:
   CBatchResizePage(ui::DialogTemplate t, BatchToolResize& tool);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
-
- protected:
-  void OnHelp();
-  BatchToolResize& tool_;
 };
 
 class CBatchResizeDialog : public CBatchResizePage {
@@ -81,53 +64,27 @@ class CBatchResizeDialog : public CBatchResizePage {
   int unit_ = 0;
 };
 
-class CBatchResizeOptionsDialog : public ui::Dialog {
+class CBatchResizeOptionsDialog : public COutputOptionsDialog<BatchToolResize> {
  public:
   static constexpr UINT kTemplateId = 4414;
-  static constexpr UINT kReplaceRadio = 4464, kBesideRadio = 4465, kFolderRadio = 4077;
-  static constexpr UINT kFolderCombo = 4482, kBrowseButton = 4112, kOverwriteCombo = 4021;
-  static constexpr UINT kKeepTimeCheck = 4441, kAutoCloseCheck = 4458, kSaveCheck = 4466;
-  static constexpr UINT kJpegButton = 4295;
-
   CBatchResizeOptionsDialog(BatchToolResize& tool, QWidget* parent);
-  const ui::MessageMap& GetMessageMap() const override;
-  bool OnInitDialog() override;
-  void DoDataExchange(ui::DataExchange& dx) override;
-  void OnOK() override;
-
- private:
-  void OnOutputChanged() { output_.OnOutputChanged(); }
-  void OnBrowse() { output_.OnBrowse(); }
-  void OnJpegOptions();
-  BatchToolResize& tool_;
-  OutputChoice output_;
 };
 
-class CBatchResizeProgressDialog : public CBatchResizePage {
+class CBatchResizeProgressDialog : public CBatchProgressPage {
  public:
   static constexpr UINT kTemplateId = 4413;
   static constexpr UINT kAllBar = 4241, kFileEdit = 4242, kCurrentBar = 4243, kCountLabel = 4318;
-
   explicit CBatchResizeProgressDialog(BatchToolResize& tool);
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnQueryCancel() override { return progress_.QueryCancel(); }
-  bool IsRunning() const { return progress_.IsRunning(); }
-  BatchRun* Run() const { return progress_.Run(); }
-  // Cancels a running run and waits for its workers.
-  void StopRun() { progress_.Stop(); }
 
  private:
-  void StartRun();
-  BatchProgress progress_;
+  void StartRun() override;
+  BatchToolResize& tool_;
 };
 
-class CBatchResizeFinishDialog : public CBatchResizePage {
+class CBatchResizeFinishDialog : public CBatchFinishPage {
  public:
   static constexpr UINT kTemplateId = 4415;
-  static constexpr UINT kLinesEdit = 4251;
   explicit CBatchResizeFinishDialog(BatchToolResize& tool);
-  bool OnSetActive() override;
 };
 
 // Tests see the running sheet (null when none runs).

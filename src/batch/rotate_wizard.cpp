@@ -8,9 +8,9 @@
 #include <QShortcut>
 
 #include "batch/batch_run.h"
-#include "batch/resize_wizard.h"
 #include "batch/rotate_tool.h"
 #include "batch/transform_and_save.h"
+#include "batch/wizard_sheet.h"
 #include "foundation/controls/dib_view.h"
 #include "foundation/util/shell_helpers.h"
 #include "foundation/util/window_helpers.h"
@@ -68,23 +68,6 @@ ui::DialogTemplate OperationsTemplate() {
            Push(D::kOptionsButton, "選項(&O)..."));
 }
 
-ui::DialogTemplate OptionsTemplate() {
-  using namespace ui::tpl;
-  using D = CBatchRotateOptionsDialog;
-  return Template(D::kTemplateId, "旋轉選項")
-      .Row(Check(D::kForceCheck, "強制無損 JPEG 轉換(&L)"))
-      .Row(Radio(D::kReplaceRadio, "取代原始檔案(&R)").Group())
-      .Row(Radio(D::kBesideRadio, "在原始資料夾中以新名稱儲存(&N)"))
-      .Row(Radio(D::kFolderRadio, "放在此資料夾(&F):"), DropDown(D::kFolderCombo).Chars(40),
-           Push(D::kBrowseButton, "..."))
-      .Row(Label("目標檔案已存在時:"), DropList(D::kOverwriteCombo))
-      .Row(Check(D::kKeepTimeCheck, "保留最後修改日期(&M)"))
-      .Row(Check(D::kUsePreviousCheck, "記住並套用上次的旋轉(&U)"))
-      .Row(Check(D::kAutoCloseCheck, "完成後自動關閉(&C)"))
-      .Row(Check(D::kSaveCheck, "將目前設定儲存為預設值(&S)"))
-      .Buttons({ui::IDOK, ui::IDCANCEL, ui::ID_HELP});
-}
-
 constexpr ProgressControls kProgressControls{
     CBatchRotateProgressDialog::kAllBar, CBatchRotateProgressDialog::kCurrentBar,
     CBatchRotateProgressDialog::kCountLabel, CBatchRotateProgressDialog::kFileEdit};
@@ -98,24 +81,13 @@ CWizardSheet* RunningRotateSheet() {
 // ---------------------------------------------------------------- page base
 
 CBatchRotatePage::CBatchRotatePage(ui::DialogTemplate t, BatchToolRotate& tool)
-    : ui::PropertyPage(std::move(t)), tool_(tool) {}
-
-const ui::MessageMap& CBatchRotatePage::PageMap() {
-  static const auto map = ui::MessageMap::For<CBatchRotatePage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CBatchRotatePage::OnHelp);
-  return map;
-}
-
-void CBatchRotatePage::OnHelp() {
-  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
-}
+    : CBatchToolPage(std::move(t), tool, kHelpContext) {}
 
 // ---------------------------------------------------------------- page 1: operations
 
 CBatchRotateDialog::CBatchRotateDialog(BatchToolRotate& tool)
     : CBatchRotatePage(OperationsTemplate(), tool) {
-  SetHeaderTitle(Text(kOperationsTitle));
-  SetHeaderSubTitle(Text(kOperationsSubTitle));
+  SetHeader(kOperationsTitle, kOperationsSubTitle);
 }
 
 CBatchRotateDialog::~CBatchRotateDialog() {
@@ -337,69 +309,24 @@ LRESULT CBatchRotateDialog::OnWizardBack() {
 // ---------------------------------------------------------------- options dialog
 
 CBatchRotateOptionsDialog::CBatchRotateOptionsDialog(BatchToolRotate& tool, QWidget* parent)
-    : ui::Dialog(OptionsTemplate(), parent),
-      tool_(tool),
-      output_(
-          *this,
-          {kReplaceRadio, kBesideRadio, kFolderRadio, kFolderCombo, kBrowseButton, kOverwriteCombo},
-          tool.RegistryKeyPath, kRotateFolderHistory) {}
-
-const ui::MessageMap& CBatchRotateOptionsDialog::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CBatchRotateOptionsDialog>(ui::Dialog::BaseMap())
-                              .Command(kReplaceRadio, &CBatchRotateOptionsDialog::OnOutputChanged)
-                              .Command(kBesideRadio, &CBatchRotateOptionsDialog::OnOutputChanged)
-                              .Command(kFolderRadio, &CBatchRotateOptionsDialog::OnOutputChanged)
-                              .Command(kBrowseButton, &CBatchRotateOptionsDialog::OnBrowse)
-                              .Command(ui::ID_HELP, &CBatchRotateOptionsDialog::OnHelp);
-  return map;
-}
-
-bool CBatchRotateOptionsDialog::OnInitDialog() {
-  output_.Fill(tool_.OutputFolder);
-  ui::Dialog::OnInitDialog();
-  output_.Enable();
-  return true;
-}
+    : COutputOptionsDialog(OutputOptionsTemplate(kTemplateId, "旋轉選項", false,
+                                                 {kForceCheck, "強制無損 JPEG 轉換(&L)"},
+                                                 {kUsePreviousCheck, "記住並套用上次的旋轉(&U)"}),
+                           tool, parent, kRotateFolderHistory, kHelpContext) {}
 
 void CBatchRotateOptionsDialog::DoDataExchange(ui::DataExchange& dx) {
   dx.Check(kForceCheck, tool_.ForceLossless);
-  dx.Radio(kReplaceRadio, tool_.FileOutput);
-  dx.ComboText(kFolderCombo, tool_.OutputFolder);
-  dx.ComboIndex(kOverwriteCombo, tool_.Overwrite);
-  dx.Check(kKeepTimeCheck, tool_.SaveLastModified);
+  COutputOptionsDialog::DoDataExchange(dx);
   dx.Check(kUsePreviousCheck, tool_.UsePreviousOperation);
-  dx.Check(kAutoCloseCheck, tool_.AutoClose);
-  dx.Check(kSaveCheck, tool_.SaveSettings);
-}
-
-void CBatchRotateOptionsDialog::OnHelp() {
-  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
-}
-
-void CBatchRotateOptionsDialog::OnOK() {
-  if (!UpdateData(true)) return;
-  if (!output_.Accept(tool_, tool_.FileOutput, tool_.OutputFolder)) return;
-  EndDialog(ui::IDOK);
 }
 
 // ---------------------------------------------------------------- page 2: progress
 
 CBatchRotateProgressDialog::CBatchRotateProgressDialog(BatchToolRotate& tool)
-    : CBatchRotatePage(ProgressPageTemplate(kTemplateId, kProgressControls), tool),
-      progress_(*this, tool, kProgressControls) {
-  SetHeaderTitle(Text(kProgressTitle));
-  SetHeaderSubTitle(Text(kProgressSubTitle));
-}
-
-bool CBatchRotateProgressDialog::OnInitDialog() {
-  CBatchRotatePage::OnInitDialog();
-  progress_.InitControls();
-  return true;
-}
-
-bool CBatchRotateProgressDialog::OnSetActive() {
-  progress_.Activate(kStringRotateAll, [this] { StartRun(); });
-  return CBatchRotatePage::OnSetActive();
+    : CBatchProgressPage(kTemplateId, tool, CBatchRotatePage::kHelpContext, kProgressControls,
+                         kStringRotateAll),
+      tool_(tool) {
+  SetHeader(kProgressTitle, kProgressSubTitle);
 }
 
 void CBatchRotateProgressDialog::StartRun() {
@@ -413,16 +340,9 @@ void CBatchRotateProgressDialog::StartRun() {
 // ---------------------------------------------------------------- page 3: finish
 
 CRotateFinishDialog::CRotateFinishDialog(BatchToolRotate& tool)
-    : CBatchRotatePage(FinishPageTemplate(kTemplateId, kLinesEdit), tool) {
-  SetHeaderTitle(Text(kFinishTitle));
-  SetHeaderSubTitle(Text(kFinishSubTitle));
+    : CBatchFinishPage(kTemplateId, tool, CBatchRotatePage::kHelpContext) {
+  SetHeader(kFinishTitle, kFinishSubTitle);
   SetHideHeader(true);
-}
-
-bool CRotateFinishDialog::OnSetActive() {
-  CBatchRotatePage::OnSetActive();
-  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
-  return true;
 }
 
 // ---------------------------------------------------------------- the tool's wizard
@@ -435,16 +355,10 @@ bool BatchToolRotate::RunWizard(const std::string& keyPath, const std::string& d
   CBatchRotateDialog operations(*this);
   CBatchRotateProgressDialog progress(*this);
   CRotateFinishDialog finish(*this);
-  sheet.AddPage(&operations);
-  sheet.AddPage(&progress);
-  sheet.AddPage(&finish);
-  CWizardSheet* previous = g_running;
-  g_running = &sheet;
-  const int result = sheet.DoModal();
-  progress.StopRun();
-  StartPendingScans();
-  g_running = previous;
-  const bool finished = result == int(ui::ID_WIZFINISH);
+  const bool finished = ShowWizard(sheet, g_running, {&operations, &progress, &finish}, [&] {
+    progress.StopRun();
+    StartPendingScans();
+  });
   if (finished && SaveSettings) WriteSettings();
   return finished;
 }

@@ -7,10 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "batch/batch_progress.h"
-#include "batch/output_choice.h"
-#include "ui/dialog.h"
-#include "ui/property_sheet.h"
+#include "batch/output_options_dialog.h"
+#include "batch/wizard_pages.h"
 
 namespace imaging {
 class Dib;
@@ -22,16 +20,10 @@ class BatchRun;
 class BatchToolRotate;
 class CWizardSheet;
 
-class CBatchRotatePage : public ui::PropertyPage {
+class CBatchRotatePage : public CBatchToolPage<BatchToolRotate> {
  public:
   static constexpr UINT kHelpContext = 5500;
   CBatchRotatePage(ui::DialogTemplate t, BatchToolRotate& tool);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
-
- protected:
-  void OnHelp();
-  BatchToolRotate& tool_;
 };
 
 class CBatchRotateDialog : public CBatchRotatePage {
@@ -85,54 +77,31 @@ class CBatchRotateDialog : public CBatchRotatePage {
   std::thread decoder_;
 };
 
-class CBatchRotateOptionsDialog : public ui::Dialog {
+class CBatchRotateOptionsDialog : public COutputOptionsDialog<BatchToolRotate> {
  public:
   static constexpr UINT kTemplateId = 4479;
   static constexpr UINT kHelpContext = 5550;
-  static constexpr UINT kForceCheck = 4461;
-  static constexpr UINT kReplaceRadio = 4464, kBesideRadio = 4465, kFolderRadio = 4077;
-  static constexpr UINT kFolderCombo = 4482, kBrowseButton = 4112, kOverwriteCombo = 4021;
-  static constexpr UINT kKeepTimeCheck = 4441, kUsePreviousCheck = 4460, kAutoCloseCheck = 4458,
-                        kSaveCheck = 4466;
+  static constexpr UINT kForceCheck = 4461, kUsePreviousCheck = 4460;
 
   CBatchRotateOptionsDialog(BatchToolRotate& tool, QWidget* parent);
-  const ui::MessageMap& GetMessageMap() const override;
-  bool OnInitDialog() override;
   void DoDataExchange(ui::DataExchange& dx) override;
-  void OnOK() override;
-
- private:
-  void OnOutputChanged() { output_.OnOutputChanged(); }
-  void OnBrowse() { output_.OnBrowse(); }
-  void OnHelp();
-  BatchToolRotate& tool_;
-  OutputChoice output_;
 };
 
-class CBatchRotateProgressDialog : public CBatchRotatePage {
+class CBatchRotateProgressDialog : public CBatchProgressPage {
  public:
   static constexpr UINT kTemplateId = 4409;
   static constexpr UINT kAllBar = 4241, kFileEdit = 4242, kCurrentBar = 4243, kCountLabel = 4282;
-
   explicit CBatchRotateProgressDialog(BatchToolRotate& tool);
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnQueryCancel() override { return progress_.QueryCancel(); }
-  bool IsRunning() const { return progress_.IsRunning(); }
-  BatchRun* Run() const { return progress_.Run(); }
-  void StopRun() { progress_.Stop(); }
 
  private:
-  void StartRun();
-  BatchProgress progress_;
+  void StartRun() override;
+  BatchToolRotate& tool_;
 };
 
-class CRotateFinishDialog : public CBatchRotatePage {
+class CRotateFinishDialog : public CBatchFinishPage {
  public:
   static constexpr UINT kTemplateId = 4411;
-  static constexpr UINT kLinesEdit = 4251;
   explicit CRotateFinishDialog(BatchToolRotate& tool);
-  bool OnSetActive() override;
 };
 
 // Tests see the running sheet (null when none runs).

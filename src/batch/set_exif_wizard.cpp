@@ -8,13 +8,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVariant>
-#include <atomic>
 #include <cstring>
 
 #include "batch/batch_run.h"
-#include "batch/copy_exif_wizard.h"
-#include "batch/resize_wizard.h"
 #include "batch/set_exif_tool.h"
+#include "batch/wizard_sheet.h"
 #include "platform/datetime.h"
 #include "resources/strings.h"
 #include "ui/controls/date_time.h"
@@ -70,8 +68,6 @@ ui::DialogTemplate ValuesTemplate(const BatchToolSetExif& tool) {
   return t;
 }
 
-constexpr ProgressControls kProgressControls{CSetExifProgressDialog::kBar, 0, 0, 0};
-
 // Tells the page when a date picker (or its box) takes the focus.
 class FocusWatch : public QObject {
  public:
@@ -106,24 +102,13 @@ CWizardSheet* RunningSetExifSheet() {
 // ---------------------------------------------------------------- page base
 
 CSetExifPage::CSetExifPage(ui::DialogTemplate t, UINT captionId, BatchToolSetExif& tool)
-    : ui::PropertyPage(std::move(t), Text(captionId)), tool_(tool) {}
-
-const ui::MessageMap& CSetExifPage::PageMap() {
-  static const auto map = ui::MessageMap::For<CSetExifPage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CSetExifPage::OnHelp);
-  return map;
-}
-
-void CSetExifPage::OnHelp() {
-  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
-}
+    : CBatchToolPage(std::move(t), tool, kHelpContext, Text(captionId)) {}
 
 // ---------------------------------------------------------------- page 1: values
 
 CSetExifValuesDialog::CSetExifValuesDialog(BatchToolSetExif& tool)
     : CSetExifPage(ValuesTemplate(tool), kCaption, tool) {
-  SetHeaderTitle(Text(kValuesTitle));
-  SetHeaderSubTitle(Text(kValuesSubTitle));
+  SetHeader(kValuesTitle, kValuesSubTitle);
   tool_.ResetFields();
 }
 
@@ -294,69 +279,24 @@ bool CSetExifValuesDialog::OnKillActive() {
 // ---------------------------------------------------------------- page 2: progress
 
 CSetExifProgressDialog::CSetExifProgressDialog(BatchToolSetExif& tool)
-    : CSetExifPage(
-          [] {
-            using namespace ui::tpl;
-            return Template(kTemplateId)
-                .Row(Label("", kStatus).Chars(50))
-                .Row(Progress(kBar))
-                .Row(Stretch());
-          }(),
-          kProgressCaption, tool),
-      progress_(*this, tool, kProgressControls) {
-  SetHeaderTitle(Text(kProgressTitle));
-  SetHeaderSubTitle(Text(kProgressSubTitle));
-}
-
-bool CSetExifProgressDialog::OnInitDialog() {
-  CSetExifPage::OnInitDialog();
-  progress_.InitControls();
-  return true;
-}
-
-bool CSetExifProgressDialog::OnSetActive() {
-  progress_.Activate(kStringFinish, [this] { StartRun(); });
-  CSetExifPage::OnSetActive();
-  SetDlgItemText(kStatus, FormatProcessingFile(1, tool_.GetItemCount()));
-  return true;
+    : CExifProgressPage(kTemplateId, {}, tool, CSetExifPage::kHelpContext, kStringFinish,
+                        Text(kProgressCaption)),
+      tool_(tool) {
+  SetHeader(kProgressTitle, kProgressSubTitle);
 }
 
 void CSetExifProgressDialog::StartRun() {
   tool_.PrepareRun();
-  auto stopped = std::make_shared<std::atomic<bool>>(false);
-  QPointer<CSetExifProgressDialog> self(this);
-  BatchProgress::RunPlan plan;
-  // Metadata writes are small: one worker, file by file, in selection order.
-  plan.workers = 1;
-  plan.task = [this, stopped, self](int index, BatchRun& run) {
-    if (index == 0 && !tool_.ConfirmReadOnly(&run)) {
-      *stopped = true;
-      run.Cancel();
-      return;
-    }
-    const int count = tool_.GetItemCount();
-    run.Post([self, index, count] {
-      if (self) self->SetDlgItemText(kStatus, FormatProcessingFile(index + 1, count));
-    });
-    tool_.SetValues(index, &run);
-  };
-  plan.autoClose = [this] { return tool_.AutoClose != 0 || tool_.Aborted; };
-  plan.endsAfterCancel = [stopped] { return stopped->load(); };
-  progress_.Start(std::move(plan));
+  StartWriting([this](BatchRun& run) { return tool_.ConfirmReadOnly(&run); },
+               [this](int index, BatchRun& run) { tool_.SetValues(index, &run); },
+               [this] { return tool_.AutoClose != 0 || tool_.Aborted; });
 }
 
 // ---------------------------------------------------------------- page 3: finish
 
 CSetExifFinishDialog::CSetExifFinishDialog(BatchToolSetExif& tool)
-    : CSetExifPage(FinishPageTemplate(kTemplateId, kLinesEdit), kCaption, tool) {
-  SetHeaderTitle(Text(kFinishTitle));
-  SetHeaderSubTitle(Text(kFinishSubTitle));
-}
-
-bool CSetExifFinishDialog::OnSetActive() {
-  CSetExifPage::OnSetActive();
-  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
-  return true;
+    : CBatchFinishPage(kTemplateId, tool, CSetExifPage::kHelpContext, Text(kCaption)) {
+  SetHeader(kFinishTitle, kFinishSubTitle);
 }
 
 // ---------------------------------------------------------------- the tool's wizard
@@ -369,16 +309,10 @@ bool BatchToolSetExif::RunWizard(const std::string& keyPath, const std::string& 
   CSetExifValuesDialog values(*this);
   CSetExifProgressDialog progress(*this);
   CSetExifFinishDialog finish(*this);
-  sheet.AddPage(&values);
-  sheet.AddPage(&progress);
-  sheet.AddPage(&finish);
-  CWizardSheet* previous = g_running;
-  g_running = &sheet;
-  const int result = sheet.DoModal();
-  progress.StopRun();
-  StartPendingScans();
-  g_running = previous;
-  const bool finished = result == int(ui::ID_WIZFINISH);
+  const bool finished = ShowWizard(sheet, g_running, {&values, &progress, &finish}, [&] {
+    progress.StopRun();
+    StartPendingScans();
+  });
   // The tool has no save-settings box: its one setting is kept after every Finish.
   if (finished) WriteSettings();
   return finished;

@@ -4,9 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "batch/batch_progress.h"
-#include "ui/dialog.h"
-#include "ui/property_sheet.h"
+#include "batch/exif_progress_page.h"
+#include "batch/wizard_pages.h"
 
 class QObject;
 
@@ -15,16 +14,10 @@ namespace batch {
 class BatchToolSetExif;
 class CWizardSheet;
 
-class CSetExifPage : public ui::PropertyPage {
+class CSetExifPage : public CBatchToolPage<BatchToolSetExif> {
  public:
   static constexpr UINT kHelpContext = 900;
   CSetExifPage(ui::DialogTemplate t, UINT captionId, BatchToolSetExif& tool);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
-
- protected:
-  void OnHelp();
-  BatchToolSetExif& tool_;
 };
 
 class CSetExifValuesDialog : public CSetExifPage {
@@ -51,29 +44,20 @@ class CSetExifValuesDialog : public CSetExifPage {
   std::unique_ptr<QObject> focusWatch_;
 };
 
-class CSetExifProgressDialog : public CSetExifPage {
+class CSetExifProgressDialog : public CExifProgressPage {
  public:
   static constexpr UINT kTemplateId = 4416;
-  static constexpr UINT kBar = 4241, kStatus = 4328;
   explicit CSetExifProgressDialog(BatchToolSetExif& tool);
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnQueryCancel() override { return progress_.QueryCancel(); }
-  bool IsRunning() const { return progress_.IsRunning(); }
-  BatchRun* Run() const { return progress_.Run(); }
-  void StopRun() { progress_.Stop(); }
 
  private:
-  void StartRun();
-  BatchProgress progress_;
+  void StartRun() override;
+  BatchToolSetExif& tool_;
 };
 
-class CSetExifFinishDialog : public CSetExifPage {
+class CSetExifFinishDialog : public CBatchFinishPage {
  public:
   static constexpr UINT kTemplateId = 4419;
-  static constexpr UINT kLinesEdit = 4251;
   explicit CSetExifFinishDialog(BatchToolSetExif& tool);
-  bool OnSetActive() override;
 };
 
 // Tests see the running sheet (null when none runs).

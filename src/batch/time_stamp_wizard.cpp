@@ -1,12 +1,11 @@
 #include "batch/time_stamp_wizard.h"
 
 #include <QPushButton>
-#include <atomic>
 #include <climits>
 
 #include "batch/batch_run.h"
-#include "batch/resize_wizard.h"
 #include "batch/time_stamp_tool.h"
+#include "batch/wizard_sheet.h"
 #include "model/dir_entry.h"
 #include "platform/datetime.h"
 #include "resources/strings.h"
@@ -98,17 +97,7 @@ CWizardSheet* RunningTimeStampSheet() {
 // ---------------------------------------------------------------- page base
 
 CTimeStampPage::CTimeStampPage(ui::DialogTemplate t, BatchToolTimeStamp& tool)
-    : ui::PropertyPage(std::move(t), Text(kCaption)), tool_(tool) {}
-
-const ui::MessageMap& CTimeStampPage::PageMap() {
-  static const auto map = ui::MessageMap::For<CTimeStampPage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CTimeStampPage::OnHelp);
-  return map;
-}
-
-void CTimeStampPage::OnHelp() {
-  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
-}
+    : CBatchToolPage(std::move(t), tool, kHelpContext, Text(kCaption)) {}
 
 void CTimeStampPage::RelabelNext(UINT textId, bool hideBack) {
   ui::PropertySheet* sheet = GetSheet();
@@ -166,8 +155,7 @@ void CTimeStampOptionsTabDialog::OnSkip() {
 
 CTimeStampSourceDialog::CTimeStampSourceDialog(BatchToolTimeStamp& tool)
     : CTimeStampPage(SourceTemplate(), tool) {
-  SetHeaderTitle(Text(kSourceTitle));
-  SetHeaderSubTitle(Text(kSourceSubTitle));
+  SetHeader(kSourceTitle, kSourceSubTitle);
 }
 
 const ui::MessageMap& CTimeStampSourceDialog::GetMessageMap() const {
@@ -229,8 +217,7 @@ LRESULT CTimeStampSourceDialog::OnWizardNext() {
 
 CTimeStampDestinationDialog::CTimeStampDestinationDialog(BatchToolTimeStamp& tool)
     : CTimeStampPage(DestinationTemplate(), tool) {
-  SetHeaderTitle(Text(kDestinationTitle));
-  SetHeaderSubTitle(Text(kDestinationSubTitle));
+  SetHeader(kDestinationTitle, kDestinationSubTitle);
 }
 
 const ui::MessageMap& CTimeStampDestinationDialog::GetMessageMap() const {
@@ -320,55 +307,29 @@ bool CTimeStampDestinationDialog::OnKillActive() {
 // ---------------------------------------------------------------- page 3: progress
 
 CTimeStampProgressDialog::CTimeStampProgressDialog(BatchToolTimeStamp& tool)
-    : CTimeStampPage(ProgressPageTemplate(kTemplateId, kProgressControls), tool),
-      progress_(*this, tool, kProgressControls) {
-  SetHeaderTitle(Text(kProgressTitle));
-  SetHeaderSubTitle(Text(kProgressSubTitle));
-}
-
-bool CTimeStampProgressDialog::OnInitDialog() {
-  CTimeStampPage::OnInitDialog();
-  progress_.InitControls();
-  return true;
-}
-
-bool CTimeStampProgressDialog::OnSetActive() {
-  progress_.Activate(kStringAdjust, [this] { StartRun(); });
-  return CTimeStampPage::OnSetActive();
+    : CBatchProgressPage(ProgressPageTemplate(kTemplateId, kProgressControls), tool,
+                         CTimeStampPage::kHelpContext, kProgressControls, kStringAdjust,
+                         Text(kCaption)),
+      tool_(tool) {
+  SetHeader(kProgressTitle, kProgressSubTitle);
 }
 
 void CTimeStampProgressDialog::StartRun() {
   tool_.PrepareRun();
-  auto stopped = std::make_shared<std::atomic<bool>>(false);
-  BatchProgress::RunPlan plan;
   // Time stamps are small writes: one worker, file by file, in selection order.
-  plan.workers = 1;
-  plan.task = [this, stopped](int index, BatchRun& run) {
-    if (index == 0 && !tool_.ExamineFiles(&run)) {
-      *stopped = true;
-      run.Cancel();
-      return;
-    }
-    tool_.StampFile(index, &run);
-  };
+  BatchProgress::RunPlan plan =
+      BatchProgress::FileByFile([this](BatchRun& run) { return tool_.ExamineFiles(&run); },
+                                [this](int index, BatchRun& run) { tool_.StampFile(index, &run); });
   plan.autoClose = [this] { return tool_.AutoClose != 0 || tool_.Declined; };
-  plan.endsAfterCancel = [stopped] { return stopped->load(); };
   progress_.Start(std::move(plan));
 }
 
 // ---------------------------------------------------------------- page 4: finish
 
 CTimeStampFinishDialog::CTimeStampFinishDialog(BatchToolTimeStamp& tool)
-    : CTimeStampPage(FinishPageTemplate(kTemplateId, kLinesEdit), tool) {
-  SetHeaderTitle(Text(kFinishTitle));
-  SetHeaderSubTitle(Text(kFinishSubTitle));
+    : CBatchFinishPage(kTemplateId, tool, CTimeStampPage::kHelpContext, Text(kCaption)) {
+  SetHeader(kFinishTitle, kFinishSubTitle);
   SetHideHeader(true);
-}
-
-bool CTimeStampFinishDialog::OnSetActive() {
-  CTimeStampPage::OnSetActive();
-  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
-  return true;
 }
 
 // ---------------------------------------------------------------- the tool's wizard
@@ -399,17 +360,9 @@ bool BatchToolTimeStamp::RunWizard(const std::string& keyPath, const std::string
   CTimeStampDestinationDialog destination(*this);
   CTimeStampProgressDialog progress(*this);
   CTimeStampFinishDialog finish(*this);
-  sheet.AddPage(&source);
-  sheet.AddPage(&destination);
-  sheet.AddPage(&progress);
-  sheet.AddPage(&finish);
-  CWizardSheet* previous = g_running;
-  g_running = &sheet;
-  const int result = sheet.DoModal();
-  progress.StopRun();
-  g_running = previous;
+  const bool finished = ShowWizard(sheet, g_running, {&source, &destination, &progress, &finish},
+                                   [&] { progress.StopRun(); });
   SetItems(nullptr);
-  const bool finished = result == int(ui::ID_WIZFINISH);
   if (finished && SaveSettings) WriteSettings();
   return finished;
 }

@@ -4,27 +4,22 @@
 // page (4233) and the finish page (4407) with the result lines.
 #include <string>
 
-#include "batch/batch_progress.h"
+#include "batch/wizard_pages.h"
 #include "ui/dialog.h"
-#include "ui/property_sheet.h"
 
 namespace batch {
 
 class BatchToolTimeStamp;
 class CWizardSheet;
 
-class CTimeStampPage : public ui::PropertyPage {
+class CTimeStampPage : public CBatchToolPage<BatchToolTimeStamp> {
  public:
   static constexpr UINT kHelpContext = 5000;
   CTimeStampPage(ui::DialogTemplate t, BatchToolTimeStamp& tool);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
 
  protected:
-  void OnHelp();
   // Next reads `textId` (0: its own text again); Back hidden while `hideBack`.
   void RelabelNext(UINT textId, bool hideBack);
-  BatchToolTimeStamp& tool_;
 
  private:
   std::string nextText_;
@@ -104,29 +99,21 @@ class CTimeStampDestinationDialog : public CTimeStampPage {
   void ShowModeControls();
 };
 
-class CTimeStampProgressDialog : public CTimeStampPage {
+class CTimeStampProgressDialog : public CBatchProgressPage {
  public:
   static constexpr UINT kTemplateId = 4233;
   static constexpr UINT kBar = 4241, kCountLabel = 4273;
   explicit CTimeStampProgressDialog(BatchToolTimeStamp& tool);
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnQueryCancel() override { return progress_.QueryCancel(); }
-  bool IsRunning() const { return progress_.IsRunning(); }
-  BatchRun* Run() const { return progress_.Run(); }
-  void StopRun() { progress_.Stop(); }
 
  private:
-  void StartRun();
-  BatchProgress progress_;
+  void StartRun() override;
+  BatchToolTimeStamp& tool_;
 };
 
-class CTimeStampFinishDialog : public CTimeStampPage {
+class CTimeStampFinishDialog : public CBatchFinishPage {
  public:
   static constexpr UINT kTemplateId = 4407;
-  static constexpr UINT kLinesEdit = 4251;
   explicit CTimeStampFinishDialog(BatchToolTimeStamp& tool);
-  bool OnSetActive() override;
 };
 
 // Tests see the running sheet (null when none runs).

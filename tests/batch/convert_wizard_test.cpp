@@ -23,15 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "batch/batch_run.h"
 #include "batch/batch_tools.h"
 #include "batch/convert_tool.h"
 #include "batch/existing_target.h"
+#include "batch_wizard_fixture.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
-#include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/batch_tools.h"
@@ -48,6 +47,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using batch_test::Bytes;
+using batch_test::Shell;
 using picora::test::PumpUntil;
 
 constexpr uint32_t kJpg = PI_FORMAT_JPG;
@@ -55,25 +56,9 @@ constexpr uint32_t kPng = PI_FORMAT_ID('P', 'N', 'G', 0);
 constexpr uint32_t kTif = PI_FORMAT_ID('T', 'I', 'F', 0);
 constexpr uint32_t kGif = PI_FORMAT_ID('G', 'I', 'F', 0);
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), int(buffer.size()), pipe)) out += buffer.data();
-  ::pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
 std::string Identify(const fs::path& path, const std::string& format = "%m %wx%h") {
   return Shell("identify -format '" + format + "\\n' '" + path.string() +
                "' 2>/dev/null | head -1");
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void Make(const std::string& command) {
@@ -86,22 +71,9 @@ void ChooseMerged(batch::CConvertPagesDialog& page) {
     page.CheckDlgButton(id, id == D::kMergedRadio);
 }
 
-class ConvertWizardTest : public browser_test::BrowserWindowFixture {
+class ConvertWizardTest : public batch_test::BatchWizardFixture {
  protected:
-  void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    OpenCatalog();
-    batch::RegisterBatchTools();
-    folder = picora::test::MakeTempDir("convert") / "Trip";
-    fs::create_directories(folder);
-  }
-  void TearDown() override {
-    plugins::SetReplaceRenameForTesting(nullptr);
-    batch::SetConfirmAllHookForTesting(nullptr);
-    CloseWindow(browser);
-    BatchToolsSlot() = nullptr;
-    BrowserWindowFixture::TearDown();
-  }
+  ConvertWizardTest() : BatchWizardFixture("Software\\PicoraTest\\ConvertWindow", "convert") {}
   fs::path Jpeg(const std::string& name, const std::string& size = "64x48", int seed = 1) {
     const fs::path path = folder / name;
     Make("convert -size " + size + " -seed " + std::to_string(seed) +
@@ -110,39 +82,6 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
   }
   void Tag(const fs::path& path) {
     Make("exiftool -q -overwrite_original -Artist='Mara Olsen' -Make=Zav '" + path.string() + "'");
-  }
-  void OpenBrowser(int expected) {
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1000, 700);
-    browser->ShowFirstTime();
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    browser->BrowsePath(folder.string());
-    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == expected; }, 30000));
-  }
-  CFileListController* List() const { return browser->GetFileListController(); }
-  DirEntryRefCountPtr Item(const std::string& name) const {
-    for (int i = 0; i < List()->GetItemCount(true); ++i)
-      if (auto item = List()->GetItem(i); item && item->GetName() == name) return item;
-    return {};
-  }
-  // Selects the named items, in this order, or every item.
-  void Select(const std::vector<std::string>& names = {}) {
-    // A wizard that closed may have left the window inactive.
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    CFileListCtrl* list = List()->GetList();
-    list->setFocus();
-    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
-    for (int i = 0; i < List()->GetItemCount(true); ++i) {
-      const DirEntryRefCountPtr item = List()->GetItem(i);
-      const bool on =
-          names.empty() || std::find(names.begin(), names.end(), item->GetName()) != names.end();
-      list->SetItemState(i, on ? ui::LVIS_SELECTED : 0, ui::LVIS_SELECTED);
-    }
-    List()->ComputeSelectionProperties();
   }
   // The settings a former run left under the program's key: outputs beside the sources.
   void Store(uint32_t format, int overwrite = batch::kOverwriteAsk, int replaceOriginals = 0) {
@@ -204,11 +143,6 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
     }
     return found;
   }
-
-  app::COptions options{"Software\\PicoraTest\\ConvertWindow"};
-  app::CPicoraColorManager colors;
-  std::unique_ptr<CBrowser> browser;
-  fs::path folder;
 };
 
 TEST_F(ConvertWizardTest, EveryKindOfSourceBecomesAPngBesideItWithItsCatalogRow) {

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "batch/batch_tools.h"
 #include "batch/copy_exif_tool.h"
@@ -32,9 +31,9 @@
 #include "batch/set_exif_wizard.h"
 #include "batch/time_stamp_tool.h"
 #include "batch/time_stamp_wizard.h"
+#include "batch_wizard_fixture.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
-#include "browser_window_fixture.h"
 #include "catalog/storage/db_datetime.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/registry/reg_key.h"
@@ -54,18 +53,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using batch_test::Shell;
 using picora::test::PumpUntil;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), int(buffer.size()), pipe)) out += buffer.data();
-  ::pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 
 std::string Exif(const fs::path& path, const std::string& tag) {
   return Shell("exiftool -s3 -" + tag + " '" + path.string() + "'");
@@ -115,20 +104,9 @@ FILETIME LocalTime(int y, int mo, int d, int h, int mi, int s = 0) {
   return out;
 }
 
-class ExifToolsTest : public browser_test::BrowserWindowFixture {
+class ExifToolsTest : public batch_test::BatchWizardFixture {
  protected:
-  void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    OpenCatalog();
-    batch::RegisterBatchTools();
-    folder = picora::test::MakeTempDir("exif-tools") / "Trip";
-    fs::create_directories(folder);
-  }
-  void TearDown() override {
-    if (browser) CloseWindow(browser);
-    BatchToolsSlot() = nullptr;
-    BrowserWindowFixture::TearDown();
-  }
+  ExifToolsTest() : BatchWizardFixture("Software\\PicoraTest\\ExifToolsWindow", "exif-tools") {}
   // A JPEG made by ImageMagick, tagged by exiftool with `tags`.
   fs::path Jpeg(const std::string& name, const std::string& tags = "", int seed = 1) {
     const fs::path path = folder / name;
@@ -143,15 +121,8 @@ class ExifToolsTest : public browser_test::BrowserWindowFixture {
     return path;
   }
   void OpenBrowser(int expected) {
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1000, 700);
-    browser->ShowFirstTime();
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    browser->BrowsePath(folder.string());
-    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == expected; }, 30000));
+    BatchWizardFixture::OpenBrowser(expected);
+    if (HasFatalFailure()) return;
     // The scan has catalogued every file (their records hold what the files hold).
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -159,15 +130,6 @@ class ExifToolsTest : public browser_test::BrowserWindowFixture {
           return !jobs || !jobs->HasActiveJobs();
         },
         30000));
-  }
-  CFileListController* List() const { return browser->GetFileListController(); }
-  void SelectAll() {
-    CFileListCtrl* list = List()->GetList();
-    list->setFocus();
-    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
-    for (int i = 0; i < List()->GetItemCount(true); ++i)
-      list->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-    List()->ComputeSelectionProperties();
   }
   DirEntryRefCountPtr Item(const fs::path& path) { return hub->GetItem(path.string()); }
   void Store(const std::vector<std::pair<const char*, DWORD>>& values) {
@@ -223,11 +185,6 @@ class ExifToolsTest : public browser_test::BrowserWindowFixture {
                            QWidget* window = nullptr, UINT command = TOOLS_CHANGETIMESTAMP) {
     return RunWizard(command, batch::RunningTimeStampSheet, 2, act, window);
   }
-
-  app::COptions options{"Software\\PicoraTest\\ExifToolsWindow"};
-  app::CPicoraColorManager colors;
-  std::unique_ptr<CBrowser> browser;
-  fs::path folder;
 };
 
 // ---------------------------------------------------------------- time stamps

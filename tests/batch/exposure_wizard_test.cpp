@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "batch/batch_tools.h"
 #include "batch/detached_filter.h"
@@ -30,9 +29,9 @@
 #include "batch/filter_dialog.h"
 #include "batch/resize_wizard.h"
 #include "batch/transform_and_save.h"
+#include "batch_wizard_fixture.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
-#include "browser_window_fixture.h"
 #include "editor/document/command_document.h"
 #include "editor/document/settings_blob.h"
 #include "editor/filters/pages/curves_dlg.h"
@@ -54,23 +53,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using batch_test::Bytes;
+using batch_test::Shell;
 using picora::test::PumpUntil;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), int(buffer.size()), pipe)) out += buffer.data();
-  ::pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The group's pages for 24-bit pictures, in tab order.
 constexpr int kAutoPage = 0, kBrightnessPage = 1, kLevelsPage = 2;
@@ -158,21 +143,10 @@ std::unique_ptr<imaging::Dib> Expected(const fs::path& source,
   return group.Apply(settings, *pixels, nullptr, 0, false);
 }
 
-class ExposureWizardTest : public browser_test::BrowserWindowFixture {
+class ExposureWizardTest : public batch_test::BatchWizardFixture {
  protected:
-  void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    OpenCatalog();
-    batch::RegisterBatchTools();
-    folder = picora::test::MakeTempDir("exposure") / "Shoot";
-    fs::create_directories(folder);
-  }
-  void TearDown() override {
-    batch::SetConfirmAllHookForTesting(nullptr);
-    CloseWindow(browser);
-    BatchToolsSlot() = nullptr;
-    BrowserWindowFixture::TearDown();
-  }
+  ExposureWizardTest()
+      : BatchWizardFixture("Software\\PicoraTest\\ExposureWindow", "exposure", "Shoot") {}
   static std::string Name(int i, const char* extension) {
     char name[32];
     std::snprintf(name, sizeof name, "p_%02d.%s", i, extension);
@@ -192,26 +166,6 @@ class ExposureWizardTest : public browser_test::BrowserWindowFixture {
                                 .c_str()),
                 0);
     }
-  }
-  void OpenBrowser(int expected) {
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1000, 700);
-    browser->ShowFirstTime();
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    browser->BrowsePath(folder.string());
-    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == expected; }, 30000));
-  }
-  CFileListController* List() const { return browser->GetFileListController(); }
-  void SelectAll() {
-    CFileListCtrl* list = List()->GetList();
-    list->setFocus();
-    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
-    for (int i = 0; i < List()->GetItemCount(true); ++i)
-      list->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-    List()->ComputeSelectionProperties();
   }
   void StoreSettings(int fileOutput, int autoClose = 0) {
     foundation::RegKey key;
@@ -267,10 +221,6 @@ class ExposureWizardTest : public browser_test::BrowserWindowFixture {
     });
   }
 
-  app::COptions options{"Software\\PicoraTest\\ExposureWindow"};
-  app::CPicoraColorManager colors;
-  std::unique_ptr<CBrowser> browser;
-  fs::path folder;
   bool finishShown = false;
 };
 

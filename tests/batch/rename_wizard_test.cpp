@@ -22,15 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "batch/batch_tools.h"
 #include "batch/rename_tool.h"
 #include "batch/resize_wizard.h"
+#include "batch_wizard_fixture.h"
 #include "browse/metadata_manager.h"
 #include "browse/metadata_utility.h"
 #include "browser/browser_frame.h"
-#include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/registry/reg_key.h"
@@ -47,12 +46,8 @@ namespace {
 namespace fs = std::filesystem;
 using batch::CRenameMainDialog;
 using batch::CRenameTemplateTabDialog;
+using batch_test::Bytes;
 using picora::test::PumpUntil;
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void Make(const std::string& command) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -82,59 +77,23 @@ struct Outcome {
   std::vector<std::string> preview;  // new names the preview showed before Next
 };
 
-class RenameWizardTest : public browser_test::BrowserWindowFixture {
+class RenameWizardTest : public batch_test::BatchWizardFixture {
  protected:
+  RenameWizardTest() : BatchWizardFixture("Software\\PicoraTest\\RenameWindow", "rename") {}
   void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    OpenCatalog();
-    batch::RegisterBatchTools();
-    root = picora::test::MakeTempDir("rename");
-    folder = root / "Trip";
-    fs::create_directories(folder);
+    BatchWizardFixture::SetUp();
+    root = folder.parent_path();
   }
   void TearDown() override {
     batch::CBatchRename::SetRenameHookForTesting(nullptr);
-    CloseWindow(browser);
-    BatchToolsSlot() = nullptr;
-    BrowserWindowFixture::TearDown();
+    BatchWizardFixture::TearDown();
   }
   fs::path Picture(const std::string& name, const char* colour = "red") {
     const fs::path path = folder / name;
     Make(std::string("convert -size 16x12 xc:") + colour + " '" + path.string() + "'");
     return path;
   }
-  void OpenBrowser(int expected) {
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1000, 700);
-    browser->ShowFirstTime();
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    browser->BrowsePath(folder.string());
-    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == expected; }, 30000));
-  }
-  CFileListController* List() const { return browser->GetFileListController(); }
-  DirEntryRefCountPtr Item(const std::string& name) const {
-    for (int i = 0; i < List()->GetItemCount(true); ++i)
-      if (auto item = List()->GetItem(i); item && item->GetName() == name) return item;
-    return {};
-  }
   bool Lists(const std::string& name) const { return bool(Item(name)); }
-  void Select(const std::vector<std::string>& names = {}) {
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    CFileListCtrl* list = List()->GetList();
-    list->setFocus();
-    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
-    for (int i = 0; i < List()->GetItemCount(true); ++i) {
-      const DirEntryRefCountPtr item = List()->GetItem(i);
-      const bool on =
-          names.empty() || std::find(names.begin(), names.end(), item->GetName()) != names.end();
-      list->SetItemState(i, on ? ui::LVIS_SELECTED : 0, ui::LVIS_SELECTED);
-    }
-    List()->ComputeSelectionProperties();
-  }
   static void SetTemplate(CRenameMainDialog& main, const std::string& text, long long start) {
     CRenameTemplateTabDialog* tab = main.TemplateTab();
     auto* combo =
@@ -237,10 +196,7 @@ class RenameWizardTest : public browser_test::BrowserWindowFixture {
     return hub->LookupItem(path.string());
   }
 
-  app::COptions options{"Software\\PicoraTest\\RenameWindow"};
-  app::CPicoraColorManager colors;
-  std::unique_ptr<CBrowser> browser;
-  fs::path root, folder;
+  fs::path root;
 };
 
 TEST_F(RenameWizardTest, ThirtyFilesTakeTheTemplateWithTheirCatalogRows) {

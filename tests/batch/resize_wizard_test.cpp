@@ -19,15 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "batch/batch_run.h"
 #include "batch/batch_tools.h"
 #include "batch/existing_target.h"
 #include "batch/resize_tool.h"
+#include "batch_wizard_fixture.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
-#include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/batch_tools.h"
@@ -40,41 +39,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using batch_test::Bytes;
+using batch_test::Shell;
 using picora::test::PumpUntil;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), int(buffer.size()), pipe)) out += buffer.data();
-  ::pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class ResizeWizardTest : public browser_test::BrowserWindowFixture {
+class ResizeWizardTest : public batch_test::BatchWizardFixture {
  protected:
-  void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    OpenCatalog();
-    batch::RegisterBatchTools();
-    folder = picora::test::MakeTempDir("resize") / "Trip";
-    fs::create_directories(folder);
-  }
+  ResizeWizardTest() : BatchWizardFixture("Software\\PicoraTest\\ResizeWindow", "resize") {}
   void TearDown() override {
-    plugins::SetReplaceRenameForTesting(nullptr);
-    batch::SetConfirmAllHookForTesting(nullptr);
     for (const auto& entry : fs::recursive_directory_iterator(folder))
       fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    CloseWindow(browser);
-    BatchToolsSlot() = nullptr;
-    BrowserWindowFixture::TearDown();
+    BatchWizardFixture::TearDown();
   }
   void MakePictures(int count, const std::string& size = "64x48") {
     ASSERT_EQ(std::system(("convert -size " + size + " plasma:fractal -seed 1 -quality 92 '" +
@@ -90,31 +65,6 @@ class ResizeWizardTest : public browser_test::BrowserWindowFixture {
       std::snprintf(name, sizeof name, "p_%02d.jpg", i);
       fs::copy_file(folder / "p_00.jpg", folder / name);
     }
-  }
-  void OpenBrowser(int expected) {
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1000, 700);
-    browser->ShowFirstTime();
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    browser->BrowsePath(folder.string());
-    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == expected; }, 30000));
-  }
-  CFileListController* List() const { return browser->GetFileListController(); }
-  DirEntryRefCountPtr Item(const std::string& name) const {
-    for (int i = 0; i < List()->GetItemCount(true); ++i)
-      if (auto item = List()->GetItem(i); item && item->GetName() == name) return item;
-    return {};
-  }
-  void SelectAll() {
-    CFileListCtrl* list = List()->GetList();
-    list->setFocus();
-    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
-    for (int i = 0; i < List()->GetItemCount(true); ++i)
-      list->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-    List()->ComputeSelectionProperties();
   }
   // The tool's values under the program's key, as a former run left them.
   void StoreSettings(int operation, int percent, int fileOutput, int keepTime = 0) {
@@ -156,11 +106,6 @@ class ResizeWizardTest : public browser_test::BrowserWindowFixture {
     EXPECT_TRUE(started);
     return lines;
   }
-
-  app::COptions options{"Software\\PicoraTest\\ResizeWindow"};
-  app::CPicoraColorManager colors;
-  std::unique_ptr<CBrowser> browser;
-  fs::path folder;
 };
 
 TEST_F(ResizeWizardTest, HalfSizeCopiesBesideTheSourcesKeepExifAndCatalogRows) {

@@ -23,15 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "batch/batch_tools.h"
 #include "batch/existing_target.h"
 #include "batch/resize_wizard.h"
 #include "batch/rotate_tool.h"
+#include "batch_wizard_fixture.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
-#include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/batch_tools.h"
@@ -48,24 +47,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using batch_test::Bytes;
+using batch_test::Shell;
 using picora::test::PumpUntil;
 using D = batch::CBatchRotateDialog;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), int(buffer.size()), pipe)) out += buffer.data();
-  ::pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The stored pixels of a JPEG, as djpeg decodes them (without regard to its orientation).
 std::string Pixels(const fs::path& path) {
@@ -92,23 +77,13 @@ UINT ButtonOf(int operation) {
   return D::kOperationButtons[operation - 1];
 }
 
-class RotateWizardTest : public browser_test::BrowserWindowFixture {
+class RotateWizardTest : public batch_test::BatchWizardFixture {
  protected:
+  RotateWizardTest() : BatchWizardFixture("Software\\PicoraTest\\RotateWindow", "rotate") {}
   void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    OpenCatalog();
-    batch::RegisterBatchTools();
-    folder = picora::test::MakeTempDir("rotate") / "Trip";
+    BatchWizardFixture::SetUp();
     scratch = folder.parent_path() / "scratch";
-    fs::create_directories(folder);
     fs::create_directories(scratch);
-  }
-  void TearDown() override {
-    plugins::SetReplaceRenameForTesting(nullptr);
-    batch::SetConfirmAllHookForTesting(nullptr);
-    if (browser) CloseWindow(browser);
-    BatchToolsSlot() = nullptr;
-    BrowserWindowFixture::TearDown();
   }
   // A JPEG of `size` made by ImageMagick (distinct content per seed), tagged by exiftool.
   fs::path Jpeg(const std::string& name, const std::string& size, int seed = 1,
@@ -124,26 +99,6 @@ class RotateWizardTest : public browser_test::BrowserWindowFixture {
                               .c_str()),
               0);
     return path;
-  }
-  void OpenBrowser(int expected) {
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1000, 700);
-    browser->ShowFirstTime();
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    browser->BrowsePath(folder.string());
-    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == expected; }, 30000));
-  }
-  CFileListController* List() const { return browser->GetFileListController(); }
-  void SelectAll() {
-    CFileListCtrl* list = List()->GetList();
-    list->setFocus();
-    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
-    for (int i = 0; i < List()->GetItemCount(true); ++i)
-      list->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-    List()->ComputeSelectionProperties();
   }
   // The tool's values under the program's key, as a former run left them.
   void Store(int previousOperation, int fileOutput, int force) {
@@ -208,10 +163,7 @@ class RotateWizardTest : public browser_test::BrowserWindowFixture {
     return tool.ResultLines;
   }
 
-  app::COptions options{"Software\\PicoraTest\\RotateWindow"};
-  app::CPicoraColorManager colors;
-  std::unique_ptr<CBrowser> browser;
-  fs::path folder, scratch;
+  fs::path scratch;
 };
 
 // The turned file says Orientation 1 and who changed it when: the metadata is written again

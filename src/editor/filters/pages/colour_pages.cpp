@@ -359,31 +359,10 @@ void CColorCastDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
 // ---- automatic colour ---------------------------------------------------------------------------
 
 CColorAutoDlg::CColorAutoDlg()
-    : CListedPage({26637, 12200, {40}}, StrengthTemplate(kTemplateId, kStrength)) {
+    : CStrengthPage({26637, 12200, {40}}, StrengthTemplate(kTemplateId, kStrength), kCommand,
+                    kMinStrength, kMaxStrength, kInitialStrength) {
   infoFlags = 7;
   infoOptions = 5;
-}
-
-const ui::MessageMap& CColorAutoDlg::BaseMap() {
-  using D = CColorAutoDlg;
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Message(WM_FANCYSLIDER_CHANGED, &D::OnSliderChanged);
-  return map;
-}
-
-const ui::MessageMap& CColorAutoDlg::GetMessageMap() const {
-  return BaseMap();
-}
-
-bool CColorAutoDlg::OnInitDialog() {
-  CListedPage::OnInitDialog();
-  SetUpSlider(kStrength, 0, kMinStrength, kMaxStrength, strength);
-  SettingsChanged();
-  return true;
-}
-
-void CColorAutoDlg::SetStrength(int value) {
-  strength = SetSliderValue(kStrength, std::clamp(value, kMinStrength, kMaxStrength));
 }
 
 int CColorAutoDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
@@ -410,20 +389,6 @@ int CColorAutoDlg::Process(const imaging::Dib* source, imaging::Dib** result, co
   }
   *result = imaging::AutoColorDib(source, x, x, histogram, progress, context);
   return *result ? 1 : 0;
-}
-
-void CColorAutoDlg::Serialize(std::string* text) {
-  if (text) *text = IntDocument(kCommand, {{"Strength", GetStrength()}});
-}
-
-int CColorAutoDlg::ReadSettings(SettingsBlob* blob) {
-  CommandDocument document;
-  if (!ParseSettings(blob, &document)) return 0;
-  int s = 0;
-  ReadIntSetting(document, "Strength", &s);
-  SetStrength(s);
-  SettingsChanged();
-  return 1;
 }
 
 void CColorAutoDlg::GetDefaultPresets(IDefaultConfigListSet* set) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editor/filters/pages/page_classes.h"
+#include "editor/filters/pages/strength_page.h"
 
 namespace editor {
 
@@ -140,39 +141,22 @@ class CColorCastDlg : public CListedPage {
   BYTE cast[3] = {255, 255, 255};  // blue, green, red
 };
 
-class CColorAutoDlg : public CListedPage {
+class CColorAutoDlg : public CStrengthPage {
  public:
   static constexpr UINT kTemplateId = 26015;
-  static constexpr UINT kStrength = 26351;
   static constexpr const char* kCommand = "ColorAuto";
   static constexpr int kMinStrength = 0, kMaxStrength = 400, kInitialStrength = 20;
 
   CColorAutoDlg();
 
-  static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
-
   // A picture with a flat channel (its black not below its white) comes back unchanged.
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
               int* previewFlag) override;
-  int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
-  void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
-  int GetStrength() const { return SliderValue(kStrength, strength); }
-  void SetStrength(int value);
   // The percentage clipped at each end: strength / 100.
   static double ClipPercent(int strength) { return strength * 0.01; }
-
- protected:
-  bool OnInitDialog() override;
-
- private:
-  void OnSliderChanged(WPARAM, LPARAM) { SettingsChanged(); }
-
-  int strength = kInitialStrength;
 };
 
 }  // namespace editor

@@ -91,36 +91,9 @@ int Scaled(int value, int num, int den) {
 // ---- simple ------------------------------------------------------------------------------------
 
 CSharpnessSimpleDlg::CSharpnessSimpleDlg()
-    : CListedPage({26626, 12400, {40, 48, 80}}, SimpleTemplate()) {
+    : CStrengthPage({26626, 12400, {40, 48, 80}}, SimpleTemplate(), kCommand, -100, 100, 0) {
   infoFlags = 71;
   infoOptions = 7;
-}
-
-const ui::MessageMap& CSharpnessSimpleDlg::BaseMap() {
-  using D = CSharpnessSimpleDlg;
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Message(WM_FANCYSLIDER_CHANGED, &D::OnSliderChanged);
-  return map;
-}
-
-const ui::MessageMap& CSharpnessSimpleDlg::GetMessageMap() const {
-  return BaseMap();
-}
-
-bool CSharpnessSimpleDlg::OnInitDialog() {
-  CListedPage::OnInitDialog();
-  SetUpSlider(kStrength, 0, -100, 100, strength);
-  SettingsChanged();
-  return true;
-}
-
-void CSharpnessSimpleDlg::OnSliderChanged(WPARAM, LPARAM) {
-  strength = GetStrength();
-  SettingsChanged();
-}
-
-void CSharpnessSimpleDlg::SetStrength(int value) {
-  strength = SetSliderValue(kStrength, std::clamp(value, -100, 100));
 }
 
 int CSharpnessSimpleDlg::Process(const imaging::Dib* source, imaging::Dib** result,
@@ -144,20 +117,6 @@ std::string CSharpnessSimpleDlg::GetDescription(int forHistory) {
 
 std::string CSharpnessSimpleDlg::GetPresetKeyName() {
   return CListedPage::GetDescription(0);
-}
-
-void CSharpnessSimpleDlg::Serialize(std::string* text) {
-  if (text) *text = IntDocument(kCommand, {{"Strength", GetStrength()}});
-}
-
-int CSharpnessSimpleDlg::ReadSettings(SettingsBlob* blob) {
-  CommandDocument document;
-  if (!ParseSettings(blob, &document)) return 0;
-  int s = 0;
-  ReadIntSetting(document, "Strength", &s);
-  SetStrength(s);
-  SettingsChanged();
-  return 1;
 }
 
 void CSharpnessSimpleDlg::GetDefaultPresets(IDefaultConfigListSet* set) {

@@ -3,18 +3,16 @@
 // kinds of blur (Gaussian, straight line at an angle, radial and zoom about a centre picked
 // in the image, stretch).
 #include "editor/filters/pages/page_classes.h"
+#include "editor/filters/pages/strength_page.h"
 
 namespace editor {
 
-class CSharpnessSimpleDlg : public CListedPage {
+class CSharpnessSimpleDlg : public CStrengthPage {
  public:
   static constexpr UINT kTemplateId = 26018;
-  static constexpr UINT kStrength = 26351;
   static constexpr const char* kCommand = "SharpSimple";
 
   CSharpnessSimpleDlg();
-  static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   // Below 0 softens, from 0 sharpens; the amount follows the preview's scale.
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
@@ -22,22 +20,9 @@ class CSharpnessSimpleDlg : public CListedPage {
               int* previewFlag) override;
   std::string GetDescription(int forHistory) override;
   std::string GetPresetKeyName() override;
-  int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
-  void Serialize(std::string* text) override;
   void ResetToDefaults() override;
   int IsModified() override { return GetStrength() != 0 ? 1 : 0; }
-  int SupportsFormat(int format) override { return Listed(format); }
-
-  int GetStrength() const { return SliderValue(kStrength, strength); }
-  void SetStrength(int value);
-
- protected:
-  bool OnInitDialog() override;
-
- private:
-  void OnSliderChanged(WPARAM, LPARAM);
-  int strength = 0;
 };
 
 class CSharpnessUnsharpMaskDlg : public CListedPage {
