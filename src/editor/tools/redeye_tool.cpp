@@ -228,8 +228,9 @@ void CRedeyeTool::Render() {
         std::fill(row, row + w, uchar(0));
         continue;
       }
-      std::fill(row, row + std::min<int>(inside.left, w), uchar(0));
-      if (inside.right < w) std::fill(row + inside.right, row + w, uchar(0));
+      // Held to the row, so that no edge outside it can make a fill run past either end.
+      std::fill(row, row + std::clamp<int>(inside.left, 0, w), uchar(0));
+      std::fill(row + std::clamp<int>(inside.right, 0, w), row + w, uchar(0));
     }
   }
   imaging::Dib* mask = Grey8OfPicture(shape);
