@@ -1,10 +1,12 @@
 // TIFF through libtiff, every directory a page. 8-bit greyscale and 16-bit pages (for a raw
-// request) are read by scanline; everything else through the library's RGBA reader, which
-// knows every photometric form, composited over white.
+// request) are read by scanline, plain RGB pages in strips a strip at a time; everything else
+// through the library's RGBA reader, which knows every photometric form, composited over
+// white. Plain RGB pages are also decoded band by band without ever holding the whole page.
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "codec.h"
@@ -183,6 +185,82 @@ bool IsGrey(const Directory& d) {
   return d.photometric == PHOTOMETRIC_MINISBLACK || d.photometric == PHOTOMETRIC_MINISWHITE;
 }
 
+// An 8- or 16-bit RGB page of three samples stored in strips: its rows are read as stored and
+// turned to B G R here, where the library's RGBA reader would first widen every pixel to 32
+// bits (and the caller then narrow it again). Samples of 16 bits become 8 by the RGBA
+// reader's own rounding, so both ways give the same pixels.
+class RgbStripReader {
+ public:
+  static bool Serves(TIFF* tif, const Directory& d, bool raw) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    return d.photometric == PHOTOMETRIC_RGB && d.spp == 3 && (d.bps == 8 || d.bps == 16) &&
+           !(raw && d.bps == 16) && d.sampleFormat == SAMPLEFORMAT_UINT &&
+           d.planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif) &&
+           compression != COMPRESSION_OJPEG && compression != COMPRESSION_JPEG;
+  }
+
+  // False when the page's strips cannot be laid out (a damaged directory).
+  bool Start(TIFF* tif, const Directory& d) {
+    tif_ = tif;
+    width_ = d.width;
+    deep_ = d.bps == 16;
+    uint32_t rows = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    rowsPerStrip_ = std::clamp<uint32_t>(rows, 1, d.height);
+    scanline_ = uint64_t(TIFFScanlineSize64(tif));
+    const uint64_t stripBytes = uint64_t(TIFFStripSize64(tif));
+    const uint64_t used = uint64_t(d.width) * 3 * (deep_ ? 2 : 1);
+    if (scanline_ < used || stripBytes < scanline_ || stripBytes / scanline_ < rowsPerStrip_)
+      return false;
+    strip_.resize(size_t(stripBytes));
+    loaded_ = kNone;
+    return true;
+  }
+
+  // Row y (in any order, best in turn) as B G R; false when its strip does not decode whole.
+  bool ReadRow(uint32_t y, uint8_t* bgr) {
+    const uint32_t strip = y / rowsPerStrip_;
+    if (strip != loaded_) {
+      loaded_ = kNone;
+      filled_ = TIFFReadEncodedStrip(tif_, strip, strip_.data(), tmsize_t(strip_.size()));
+      if (filled_ < 0) return false;
+      loaded_ = strip;
+    }
+    const uint64_t at = uint64_t(y % rowsPerStrip_) * scanline_;
+    if (at + scanline_ > uint64_t(filled_)) return false;
+    const uint8_t* row = strip_.data() + at;
+    if (deep_) {
+      const auto* s = reinterpret_cast<const uint16_t*>(row);
+      for (uint32_t x = 0; x < width_; ++x, s += 3, bgr += 3) {
+        bgr[0] = Narrow(s[2]);
+        bgr[1] = Narrow(s[1]);
+        bgr[2] = Narrow(s[0]);
+      }
+    } else {
+      for (uint32_t x = 0; x < width_; ++x, row += 3, bgr += 3) {
+        bgr[0] = row[2];
+        bgr[1] = row[1];
+        bgr[2] = row[0];
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static uint8_t Narrow(uint16_t v) { return uint8_t((unsigned(v) + 128) / 257); }
+
+  TIFF* tif_ = nullptr;
+  uint32_t width_ = 0;
+  bool deep_ = false;
+  uint32_t rowsPerStrip_ = 1;
+  uint64_t scanline_ = 0;
+  std::vector<uint8_t> strip_;
+  uint32_t loaded_ = kNone;
+  tmsize_t filled_ = 0;
+};
+
 class TiffImage final : public CodecImage {
  public:
   TiffImage(const uint8_t* data, size_t size, std::vector<Directory> pages)
@@ -224,7 +302,58 @@ class TiffImage final : public CodecImage {
     if (uintContig && IsCmyk(t.tif, d)) return ReadCmyk(t, d, out, progress);
     if (uintContig && d.bps == 16 && AlphaSample(t.tif, d) != kNoAlpha)
       return ReadDeepAlpha(t, d, out, progress);
+    if (RgbStripReader::Serves(t.tif, d, request.raw)) return ReadRgbStrips(t, d, out, progress);
     return ReadRgba(t, d, out, progress);
+  }
+
+  int StartBands(const DecodeRequest& request, IDP_BandLayoutS& layout) override {
+    StopBands();
+    if (request.page < 0 || size_t(request.page) >= pages_.size()) return IDP_ERR_NO_PAGE;
+    const Directory& d = pages_[size_t(request.page)];
+    auto t = std::make_unique<Tiff>(data_, size_);
+    if (!t->tif || !TIFFSetDirectory(t->tif, tdir_t(request.page))) return t->Failure();
+    if (!RgbStripReader::Serves(t->tif, d, request.raw))
+      return CodecImage::StartBands(request, layout);
+    auto reader = std::make_unique<RgbStripReader>();
+    if (!reader->Start(t->tif, d)) return t->Failure();
+    layout.flags = IDP_BAND_TOP_DOWN;
+    layout.width = int32_t(d.width);
+    layout.height = int32_t(d.height);
+    layout.bitsPerPixel = 24;
+    layout.colorCount = 0;
+    bandRow_.assign(DibStride(int(d.width), 24), 0);
+    bandWidth_ = d.width;
+    bandHeight_ = d.height;
+    nextBandRow_ = 0;
+    bandTiff_ = std::move(t);
+    bandReader_ = std::move(reader);
+    return IDP_OK;
+  }
+
+  int NextBand(IDP_BandS& band) override {
+    if (!bandReader_) return CodecImage::NextBand(band);
+    if (nextBandRow_ >= bandHeight_) return IDP_ERR_BUSY;
+    const uint32_t y = nextBandRow_;
+    if (!bandReader_->ReadRow(y, bandRow_.data())) return bandTiff_->Failure();
+    ++nextBandRow_;
+    band.left = 0;
+    band.top = int32_t(y);
+    band.right = int32_t(bandWidth_);
+    band.bottom = int32_t(y + 1);
+    band.pixels = bandRow_.data();
+    band.rowsDone = int32_t(y + 1);
+    band.rowsTotal = int32_t(bandHeight_);
+    band.workDone = int32_t(y + 1);
+    band.workTotal = int32_t(bandHeight_);
+    return IDP_OK;
+  }
+
+  void StopBands() override {
+    bandReader_.reset();
+    bandTiff_.reset();
+    bandRow_.clear();
+    bandWidth_ = bandHeight_ = nextBandRow_ = 0;
+    CodecImage::StopBands();
   }
 
   PI_MetadataItemS* PageMetadata(int page) override {
@@ -379,6 +508,17 @@ class TiffImage final : public CodecImage {
     return IDP_OK;
   }
 
+  int ReadRgbStrips(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
+    RgbStripReader reader;
+    if (!reader.Start(t.tif, d)) return t.Failure();
+    if (!out.Allocate(int(d.width), int(d.height), 24)) return IDP_ERR_TOO_LARGE;
+    for (uint32_t y = 0; y < d.height; ++y) {
+      if (!reader.ReadRow(y, out.Row(int(y)))) return t.Failure();
+      if ((y & 63) == 63 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
+    }
+    return IDP_OK;
+  }
+
   // The library's RGBA reader, a band of rows at a time, so a large page never needs a
   // second full-size buffer.
   int ReadRgba(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
@@ -425,6 +565,11 @@ class TiffImage final : public CodecImage {
 
   std::vector<Directory> pages_;
   ImageFacts facts_;
+  // Band decoding of a plain RGB page: its own library handle, read a strip at a time.
+  std::unique_ptr<Tiff> bandTiff_;
+  std::unique_ptr<RgbStripReader> bandReader_;
+  std::vector<uint8_t> bandRow_;
+  uint32_t bandWidth_ = 0, bandHeight_ = 0, nextBandRow_ = 0;
 };
 
 }  // namespace

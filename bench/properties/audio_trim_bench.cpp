@@ -1,6 +1,7 @@
 // Trimming a 10-minute 16-bit stereo WAVE file (made by sox) to the range from 1:00 to 9:00,
-// as the audio editor's Trim does it: the sound it holds in memory is saved in that range (a
-// new file renamed into place) and the saved file read back as the new sound. Against
+// as the audio editor's Trim does it on its working copy: the sound it holds in memory is
+// saved in that range (a new file renamed into place) and the saved file read back as the new
+// sound. Against
 // `sox in.wav out.wav trim 60 =540` of the same range in the same run, which reads the file
 // as well. Goal: at most 1.2 times sox's time.
 #include <benchmark/benchmark.h>
@@ -67,7 +68,8 @@ void BM_EditorTrim(benchmark::State& state) {
   for (auto _ : state) {
     const long long rate = sound.format.avgBytesPerSec;
     if (audio_recording::SaveRange(out, sound.format, {sound.bytes.get(), sound.size}, kFrom * rate,
-                                   kTo * rate, false) != 0)
+                                   kTo * rate, false,
+                                   audio_recording::Durability::kWorkingCopy) != 0)
       return state.SkipWithError("cannot write");
     Loaded trimmed;
     if (!Load(out, &trimmed)) return state.SkipWithError("cannot read back");

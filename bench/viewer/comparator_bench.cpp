@@ -6,12 +6,15 @@
 //
 // The photographs are made once into a folder under the temporary folder and reused.
 //
-// The list of compared pictures opened on 500 JPEGs of 12 megapixels: the time from the
-// comparator being asked to every cell the list shows holding its thumbnail, beside one
+// The list of compared pictures filled with 500 JPEGs of 12 megapixels: the time from the
+// rows being added to every cell the list shows holding its thumbnail, beside one
 // vipsthumbnail run making thumbnails of the same visible files at the same size in the same
-// iterations; the list's peak of cached thumbnail bytes and the peak resident memory one
-// opening adds. The 500 names are hard links to eight distinct photographs, so the files
-// cost little disk while every name is its own cache entry and its own decode.
+// iterations; the list's peak of cached thumbnail bytes and the peak resident memory the list
+// adds. The list is a bar of its own, sized and set as the comparator shows it, so that the
+// comparator's four panes decoding 12 MP pictures at the same time count in neither figure;
+// the time inside a comparator opening is given beside it. The 500 names are hard links to eight
+// distinct photographs, so the files cost little disk while every name is its own cache entry and
+// its own decode.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,9 +22,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frames/comparator.h"
@@ -215,54 +221,126 @@ double VipsThumbnailSeconds(const std::vector<std::string>& files, int width, in
   return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// How the comparator shows its list: the bar's size, the list's text settings and gamma, read
+// from one opening of the comparator on the pictures.
+struct ListLook {
+  QSize barSize;
+  QSize viewportSize;
+  viewer::CompareTextSettings settings;
+  double gamma = 1.0;
+};
+
+ListLook LookOfComparatorList(const CDirRefTable& items, DataManager& hub) {
+  ListLook look;
+  ImageComparatorsSlot()->OpenComparator(items, hub, nullptr, nullptr);
+  viewer::CImageComparator* comparator = OpenComparator();
+  viewer::CAddFileView* list = comparator ? comparator->GetList() : nullptr;
+  if (list) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!list->isVisible() && clock.elapsed() < 10000) QApplication::processEvents();
+    QApplication::processEvents();
+    look.barSize = comparator->GetListBar()->size();
+    look.viewportSize = list->viewport()->size();
+    look.settings = list->GetSettings();
+    look.gamma = list->GetGamma();
+  }
+  CloseAll();
+  return look;
+}
+
+// A list bar of its own, shown as the comparator shows its list, with no rows yet.
+std::unique_ptr<viewer::CCompareListBar> MakeListBar(const ListLook& look, DataManager& hub) {
+  auto bar = std::make_unique<viewer::CCompareListBar>(nullptr);
+  viewer::CAddFileView* list = bar->GetList();
+  list->SetDataManager(&hub);
+  list->SetGamma(look.gamma);
+  list->ApplySettings(look.settings);
+  bar->resize(look.barSize);
+  bar->show();
+  QApplication::processEvents();
+  // The floating bar's frame differs from the docked one: the list gets the same viewport.
+  bar->resize(bar->size() + look.viewportSize - list->viewport()->size());
+  QApplication::processEvents();
+  return bar;
+}
+
+// Runs the window thread's events until the list shows every visible thumbnail; false when
+// two minutes pass first. Sleeps briefly between rounds rather than spinning a core that the
+// loader and the peer would otherwise share.
+bool WaitForVisibleThumbnails(viewer::CAddFileView& list, double* cacheBytes) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 120000) {
+    QApplication::processEvents();
+    *cacheBytes = std::max(*cacheBytes, double(list.GetCache().GetBytesInUse()));
+    if (VisibleThumbnailsShown(list)) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// The goal's figure is the list's own: a list bar alone, sized and set as the comparator
+// shows it, filled with the 500 pictures, to every visible cell holding its thumbnail; its
+// peak memory is the list's (thumbnails and the decoder). The same list inside a comparator
+// opening, whose four panes decode 12 MP pictures at the same time, is given beside it.
 void BM_CompareListThumbnails(benchmark::State& state) {
   bench::DecoderManager();
   viewer::RegisterImageComparators();
   DataManager hub{""};
   CDirRefTable items;
-  for (const std::string& file : ListPhotographs()) items.push_back(hub.GetItem(file));
-  double listTotal = 0, vipsTotal = 0, peakBytes = 0, cacheBytes = 0;
+  std::vector<std::string> paths;
+  for (const std::string& file : ListPhotographs()) {
+    items.push_back(hub.GetItem(file));
+    paths.push_back(file);
+  }
+  const ListLook look = LookOfComparatorList(items, hub);
+  if (look.viewportSize.isEmpty()) return state.SkipWithError("the comparator showed no list");
+  double listTotal = 0, vipsTotal = 0, peakBytes = 0, cacheBytes = 0, inComparatorTotal = 0;
   int runs = 0, vipsRuns = 0, visibleCount = 0;
   bool failed = false;
   for (auto _ : state) {
+    std::unique_ptr<viewer::CCompareListBar> bar = MakeListBar(look, hub);
+    viewer::CAddFileView* list = bar->GetList();
     bench::PeakMemory peak;
     QElapsedTimer clock;
     clock.start();
-    ImageComparatorsSlot()->OpenComparator(items, hub, nullptr, nullptr);
-    viewer::CImageComparator* comparator = OpenComparator();
-    viewer::CAddFileView* list = comparator ? comparator->GetList() : nullptr;
-    bool shown = false;
-    while (list && clock.elapsed() < 120000) {
-      QApplication::processEvents();
-      cacheBytes = std::max(cacheBytes, double(list->GetCache().GetBytesInUse()));
-      if ((shown = VisibleThumbnailsShown(*list))) break;
-    }
+    list->AddFiles(paths, false, -1);
+    const bool shown = WaitForVisibleThumbnails(*list, &cacheBytes);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
     state.PauseTiming();
-    failed = failed || !shown;
+    failed = failed || !shown || list->GetRowCount() != kListPictures;
     peakBytes = std::max(peakBytes, peak.Bytes());
     listTotal += seconds;
     ++runs;
     std::vector<std::string> visible;
-    QSize box;
-    if (list) {
-      for (int row : VisibleRows(*list)) visible.push_back(list->GetPath(row));
-      box = list->GetImageRect(list->GetCellRect(0)).size();
-    }
+    for (int row : VisibleRows(*list)) visible.push_back(list->GetPath(row));
+    const QSize box = list->GetImageRect(list->GetCellRect(0)).size();
     visibleCount = int(visible.size());
-    CloseAll();
+    bar.reset();
+    QApplication::processEvents();
     const double vips =
         visible.empty() ? -1 : VipsThumbnailSeconds(visible, box.width(), box.height());
     if (vips >= 0) {
       vipsTotal += vips;
       ++vipsRuns;
     }
+
+    // The same list as a comparator opening shows it, panes decoding beside it.
+    clock.restart();
+    ImageComparatorsSlot()->OpenComparator(items, hub, nullptr, nullptr);
+    viewer::CImageComparator* comparator = OpenComparator();
+    double ignored = 0;
+    failed = failed || !comparator || !WaitForVisibleThumbnails(*comparator->GetList(), &ignored);
+    inComparatorTotal += double(clock.nsecsElapsed()) / 1e9;
+    CloseAll();
     state.ResumeTiming();
   }
   if (failed) state.SkipWithError("the list did not show its visible thumbnails");
   const double mean = listTotal / std::max(1, runs);
   state.counters["list_ms"] = mean * 1e3;
+  state.counters["in_comparator_ms"] = inComparatorTotal / std::max(1, runs) * 1e3;
   state.counters["visible_cells"] = visibleCount;
   state.counters["thumb_cache_MB"] = cacheBytes / (1024.0 * 1024.0);
   state.counters["peak_MB"] = peakBytes / (1024.0 * 1024.0);
@@ -270,6 +348,7 @@ void BM_CompareListThumbnails(benchmark::State& state) {
     const double peer = vipsTotal / vipsRuns;
     state.counters["vipsthumbnail_ms"] = peer * 1e3;
     state.counters["x_vipsthumbnail"] = mean / peer;
+    state.counters["x_vipsthumbnail_in_comparator"] = inComparatorTotal / std::max(1, runs) / peer;
   }
   state.SetLabel("the comparator's list on 500 12 MP JPEGs to every visible thumbnail shown");
 }

@@ -373,11 +373,12 @@ TEST(CodecPlugin, DamagedBytesGiveCleanCodes) {
 }
 
 // Bands put together give the whole-page decode, for pages the library streams row by row
-// (JPEG, PNG with and without alpha) and for pages served from a whole decode (TIFF,
-// interlaced PNG).
+// (JPEG, PNG with and without alpha, RGB TIFF strips of 8 and 16 bits) and for pages served
+// from a whole decode (tiled and palette TIFF, interlaced PNG).
 TEST(CodecPlugin, BandsAddUpToTheWholePage) {
   for (const char* name :
-       {"photo.jpg", "pages.tif", "palette.png", "alpha.png", "grey16.png", "interlaced.png"}) {
+       {"photo.jpg", "pages.tif", "rgb16.tif", "deep16.tif", "tiled.tif", "palette.tif",
+        "palette.png", "alpha.png", "grey16.png", "interlaced.png"}) {
     SCOPED_TRACE(name);
     OpenFile f(name);
     RgbPicture whole;

@@ -796,6 +796,10 @@ ImageResult DecodeSession::StepBands(int steps, int* bandCount, RECT* rects) {
   const unsigned order = layout_.flags;
   const bool singleRows = (order & IDP_BAND_ANY_ROW) && !(order & 0x0F);
   const int capacity = std::max(steps, 1);
+  // The last line of the steps, kept once they are done (the decoder's pixels stay valid
+  // until its next band): the scaler may still want it repeated at the page's end.
+  const BYTE* last = nullptr;
+  int lastBytes = 0;
   for (int i = 0; i < steps && state_.pageProgress < 10000; ++i) {
     IDP_BandS band;
     const ImageResult rc = NextBand(band);
@@ -813,10 +817,12 @@ ImageResult DecodeSession::StepBands(int steps, int* bandCount, RECT* rects) {
     int written;
     if (order & (IDP_BAND_TOP_DOWN | IDP_BAND_BOTTOM_UP)) {
       written = WriteRow(pixels, band.top);
-      lastLine_.assign(pixels, pixels + BytesPerLine(sourceWidth_, sourceBits_));
+      last = pixels;
+      lastBytes = BytesPerLine(sourceWidth_, sourceBits_);
     } else if (order & (IDP_BAND_LEFT_RIGHT | IDP_BAND_RIGHT_LEFT)) {
       written = WriteColumn(pixels, band.left);
-      lastLine_.assign(pixels, pixels + BytesPerLine(sourceHeight_, sourceBits_));
+      last = pixels;
+      lastBytes = BytesPerLine(sourceHeight_, sourceBits_);
     } else if (singleRows) {
       written = WriteSingleRow(pixels, band.top, bandCount, rects, capacity);
     } else {
@@ -824,6 +830,7 @@ ImageResult DecodeSession::StepBands(int steps, int* bandCount, RECT* rects) {
     }
     if (written < 0) return ImageResult(written);
   }
+  if (last) lastLine_.assign(last, last + lastBytes);
   // The page is in: lines the scaler still holds back come out now.
   const int total = columns_ ? request_.width : request_.height;
   if (state_.pageProgress >= 10000 && !singleRows && !lastLine_.empty()) {

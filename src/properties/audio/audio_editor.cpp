@@ -732,9 +732,9 @@ int CDlgAudioEditor::InsertRecording(const std::string& recorded, DWORD offset) 
   offset = std::min<DWORD>(offset + (offset & 1), size);
   sound_.reset();
   const std::span<const BYTE> all(bytes);
-  if (ar::WriteWaveFile(
-          workingPath_, soundFormat,
-          {all.first(offset), std::span<const BYTE>(recording), all.subspan(offset)}) != S_OK) {
+  if (ar::WriteWaveFile(workingPath_, soundFormat,
+                        {all.first(offset), std::span<const BYTE>(recording), all.subspan(offset)},
+                        DurabilityOf(workingPath_)) != S_OK) {
     SetDlgItemText(kFileLabelId, LoadString(kNoBuffer));
     return -1;
   }
@@ -758,7 +758,8 @@ int CDlgAudioEditor::MixRecording(const std::string& recorded, bool overwrite) {
   const int mixed = ar::MixInto(bytes, soundFormat, recording, format, start, end, overwrite);
   if (mixed != 0) return mixed;
   sound_->Stop();
-  if (ar::WriteWaveFile(workingPath_, soundFormat, {std::span<const BYTE>(bytes)}) != S_OK) {
+  if (ar::WriteWaveFile(workingPath_, soundFormat, {std::span<const BYTE>(bytes)},
+                        DurabilityOf(workingPath_)) != S_OK) {
     SetDlgItemText(kFileLabelId, LoadString(kNoBuffer));
     return -1;
   }
@@ -788,7 +789,8 @@ int CDlgAudioEditor::SaveRange(const std::string& path, long long start, long lo
   if (!buffer || buffer->GetSize() == 0) return -4;
   // Straight from the sound's own memory: a long sound is not copied first.
   const std::span<const BYTE> all(buffer->Lock(), buffer->GetSize());
-  const foundation::HRESULT hr = ar::SaveRange(target, *GetSoundFormat(), all, start, end, cut);
+  const foundation::HRESULT hr =
+      ar::SaveRange(target, *GetSoundFormat(), all, start, end, cut, DurabilityOf(target));
   buffer->Unlock();
   if (hr != S_OK) {
     SetDlgItemText(kFileLabelId, LoadString(kNoBuffer));
@@ -928,6 +930,13 @@ std::string CDlgAudioEditor::MakeTemporary(const std::string& stem) {
   ::close(fd);
   temporaries_.push_back(name);
   return name;
+}
+
+ar::Durability CDlgAudioEditor::DurabilityOf(const std::string& path) const {
+  const bool working = !path.empty() && (path == callerTemporary_ ||
+                                         std::find(temporaries_.begin(), temporaries_.end(),
+                                                   path) != temporaries_.end());
+  return working ? ar::Durability::kWorkingCopy : ar::Durability::kOnDisk;
 }
 
 std::string CDlgAudioEditor::DerivedPath() {

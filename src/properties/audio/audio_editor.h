@@ -128,6 +128,9 @@ class CDlgAudioEditor : public ui::Dialog {
   void UpdateTime(bool fromPlayCursor);
   std::string DerivedPath();
   std::string MakeTemporary(const std::string& stem);
+  // A working file of the editor's own or the caller's copy, both in the private temporary
+  // folder, is a working copy; a file the user chose is kept on the disk.
+  audio_recording::Durability DurabilityOf(const std::string& path) const;
   void DeleteTemporaries();
   bool MarkerRange(DWORD* start, DWORD* end) const;
   void Close(int result);

@@ -277,7 +277,7 @@ ByteRange SaveRangeBounds(long long start, long long end, DWORD size, WORD block
 // ---------------------------------------------------------------- files
 
 HRESULT WriteWaveFile(const std::string& path, const WaveFormat& format,
-                      std::initializer_list<std::span<const BYTE>> parts) {
+                      std::initializer_list<std::span<const BYTE>> parts, Durability durability) {
   if (path.empty()) return E_FAIL;
   int fd = -1;
   const std::string made = MakeNeighbour(path, &fd);
@@ -298,7 +298,7 @@ HRESULT WriteWaveFile(const std::string& path, const WaveFormat& format,
     }
     ok = writer.Close() == S_OK && ok;
   }
-  if (ok) {
+  if (ok && durability == Durability::kOnDisk) {
     // On the disk before it replaces anything.
     const int sync = ::open(made.c_str(), O_RDONLY);
     ok = sync >= 0 && ::fsync(sync) == 0;
@@ -312,10 +312,13 @@ HRESULT WriteWaveFile(const std::string& path, const WaveFormat& format,
 }
 
 HRESULT SaveRange(const std::string& path, const WaveFormat& format, std::span<const BYTE> sound,
-                  long long start, long long end, bool cut) {
+                  long long start, long long end, bool cut, Durability durability) {
   const ByteRange range = SaveRangeBounds(start, end, DWORD(sound.size()), format.blockAlign);
-  if (cut) return WriteWaveFile(path, format, {sound.first(range.start), sound.subspan(range.end)});
-  return WriteWaveFile(path, format, {sound.subspan(range.start, range.end - range.start)});
+  if (cut)
+    return WriteWaveFile(path, format, {sound.first(range.start), sound.subspan(range.end)},
+                         durability);
+  return WriteWaveFile(path, format, {sound.subspan(range.start, range.end - range.start)},
+                       durability);
 }
 
 int ConvertTo4Bit(const std::string& pcm, const std::string& destination) {

@@ -67,17 +67,24 @@ struct ByteRange {
 };
 ByteRange SaveRangeBounds(long long start, long long end, DWORD size, WORD blockAlign);
 
+// What a written file must survive once it is in place. A file the user keeps (an annotation,
+// a Save As) is on the disk before it replaces anything, so that not even a system crash
+// leaves it half there. The editor's working copy in its private temporary folder, which such
+// a crash loses anyway, is renamed into place without waiting for the disk.
+enum class Durability { kOnDisk, kWorkingCopy };
+
 // Writes a WAVE file of `format` holding the parts one after another: into a new file in the
 // same folder, renamed over `path` only once complete, so that a failure half-way leaves an
 // older file at `path` as it was. S_OK or E_FAIL.
 foundation::HRESULT WriteWaveFile(const std::string& path, const WaveFormat& format,
-                                  std::initializer_list<std::span<const BYTE>> parts);
+                                  std::initializer_list<std::span<const BYTE>> parts,
+                                  Durability durability = Durability::kOnDisk);
 
 // Writes the bytes of `sound` in the range SaveRangeBounds makes of start and end (`cut`: the
 // bytes before and after it) as a WAVE file of `format`, through WriteWaveFile.
 foundation::HRESULT SaveRange(const std::string& path, const WaveFormat& format,
-                              std::span<const BYTE> sound, long long start, long long end,
-                              bool cut);
+                              std::span<const BYTE> sound, long long start, long long end, bool cut,
+                              Durability durability = Durability::kOnDisk);
 
 // Converts a 16-bit PCM WAVE file into a 4-bit IMA ADPCM WAVE file (whole or not at all).
 // 0 on success, negative otherwise.
