@@ -228,8 +228,11 @@ void CRedeyeTool::Render() {
         std::fill(row, row + w, uchar(0));
         continue;
       }
-      std::fill(row, row + std::min<int>(inside.left, w), uchar(0));
-      if (inside.right < w) std::fill(row + inside.right, row + w, uchar(0));
+      // Bounds held inside the row whatever the region gave.
+      const int left = std::clamp<int>(inside.left, 0, w);
+      const int right = std::clamp<int>(inside.right, left, w);
+      std::fill(row, row + left, uchar(0));
+      std::fill(row + right, row + w, uchar(0));
     }
   }
   imaging::Dib* mask = Grey8OfPicture(shape);
