@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -345,11 +346,12 @@ void Dib::SetPixel24(int x, int y, DWORD colour) {
 
 HBITMAP Dib::ToDIBSection() const {
   if (IsEmpty()) return nullptr;
-  BYTE* rows = nullptr;
-  HBITMAP section =
-      CreateDIBSection(reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, nullptr, &rows);
-  if (section) std::memcpy(rows, bits, std::size_t(GetImageSize()));
-  return section;
+  // The copy fills every row: a section's own cleared rows would be written twice.
+  const std::size_t size = std::size_t(GetImageSize());
+  std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[size]);
+  if (!rows) return nullptr;
+  std::memcpy(rows.get(), bits, size);
+  return CreateDIBSectionOverRows(reinterpret_cast<const BITMAPINFO*>(header), std::move(rows));
 }
 
 HBITMAP Dib::ReleaseToDIBSection() {

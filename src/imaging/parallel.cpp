@@ -109,10 +109,13 @@ void SetWorkerThreads(int count) {
   g_chosenThreads = std::clamp(count, 0, kMostThreads);
 }
 
-void ParallelBands(int rows, std::size_t workPerRow, const std::function<void(int, int)>& body) {
+namespace {
+
+// The bands of [0, rows) on the pool, whatever the amount of work.
+void RunBands(int rows, const std::function<void(int, int)>& body) {
   if (rows <= 0) return;
   const int threads = std::min(WorkerThreads(), rows);
-  if (threads <= 1 || workPerRow * std::size_t(rows) < kMinWorkForThreads || t_inPool) {
+  if (threads <= 1 || t_inPool) {
     body(0, rows);
     return;
   }
@@ -129,6 +132,17 @@ void ParallelBands(int rows, std::size_t workPerRow, const std::function<void(in
   if (!Pool::Instance().Run(threads - 1, work)) work();
 }
 
+}  // namespace
+
+void ParallelBands(int rows, std::size_t workPerRow, const std::function<void(int, int)>& body) {
+  if (rows <= 0) return;
+  if (workPerRow * std::size_t(rows) < kMinWorkForThreads) {
+    body(0, rows);
+    return;
+  }
+  RunBands(rows, body);
+}
+
 bool ForRowsReporting(int rows, std::size_t workPerRow, const std::function<void(int)>& body,
                       const std::function<bool(int)>& report) {
   // Rows are computed in a few large rounds, in parallel; the callback then hears about each
@@ -139,7 +153,9 @@ bool ForRowsReporting(int rows, std::size_t workPerRow, const std::function<void
   for (int first = 0; first < rows; first += round) {
     const int last = std::min(rows, first + round);
     if (threaded) {
-      ParallelBands(last - first, workPerRow, [&](int a, int b) {
+      // The whole call was large enough for the threads: each round, an eighth of it, uses
+      // them too.
+      RunBands(last - first, [&](int a, int b) {
         for (int i = first + a; i < first + b; ++i) body(i);
       });
     } else {

@@ -148,21 +148,6 @@ int PasteDibAt(const Dib* source, Dib* destination, int left, int top, int right
   return CopyBlock24(source, destination, 0, 0, left, bottom, right - left, top - bottom);
 }
 
-void SampleBilinear(const BYTE* bits, int stride, BYTE* out, int width, int height, double x,
-                    double y) {
-  const int x0 = int(x), y0 = int(y);
-  const double fx = x - x0, fy = y - y0;
-  const int x1 = (x0 + 1 >= 0 && x0 + 1 <= width - 1) ? x0 + 1 : x0;
-  const int y1 = (y0 + 1 >= 0 && y0 + 1 <= height - 1) ? y0 + 1 : y0;
-  const BYTE* p00 = bits + std::ptrdiff_t(y0) * stride + 3 * x0;
-  const BYTE* p10 = bits + std::ptrdiff_t(y0) * stride + 3 * x1;
-  const BYTE* p01 = bits + std::ptrdiff_t(y1) * stride + 3 * x0;
-  const BYTE* p11 = bits + std::ptrdiff_t(y1) * stride + 3 * x1;
-  for (int c = 0; c < 3; ++c)
-    out[c] = BYTE(
-        int(fy * ((1 - fx) * p01[c] + fx * p11[c]) + (1 - fy) * ((1 - fx) * p00[c] + fx * p10[c])));
-}
-
 void SampleBilinear64(const WORD* pixels, WORD* out, int width, int height, double x, double y) {
   const int x0 = int(x), y0 = int(y);
   const double fx = x - x0, fy = y - y0;

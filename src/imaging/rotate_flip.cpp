@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "imaging/parallel.h"
+
 namespace imaging {
 
 namespace {
@@ -63,26 +65,32 @@ template <int B>
 bool TurnBytes(const BYTE* source, std::int64_t sStride, int w, int h, BYTE* target,
                std::int64_t tStride, bool clockwise, DibProgressProc progress,
                DibProgressContext context) {
-  // Blocks keep both the rows read and the rows written in cache.
+  // Blocks keep both the rows read and the rows written in cache. A band of source rows
+  // fills its own columns of every target row, so bands go to several threads at once.
   constexpr int kTile = 64;
   const int rh = w, rw = h;
-  for (int h0 = 0; h0 < h; h0 += kTile) {
-    const int h1 = std::min(h, h0 + kTile);
-    for (int i0 = 0; i0 < w; i0 += kTile) {
-      const int i1 = std::min(w, i0 + kTile);
-      for (int hh = h0; hh < h1; ++hh) {
-        const BYTE* src = source + sStride * hh;
-        for (int i = i0; i < i1; ++i) {
-          BYTE* dst = clockwise ? target + tStride * (rh - 1 - i) + std::ptrdiff_t(hh) * B
-                                : target + tStride * i + std::ptrdiff_t(rw - 1 - hh) * B;
-          std::memcpy(dst, src + std::ptrdiff_t(i) * B, B);
+  const int bands = (h + kTile - 1) / kTile;
+  return ForRowsReporting(
+      bands, std::size_t(kTile) * std::size_t(w) * B,
+      [&](int band) {
+        const int h0 = band * kTile, h1 = std::min(h, h0 + kTile);
+        for (int i0 = 0; i0 < w; i0 += kTile) {
+          const int i1 = std::min(w, i0 + kTile);
+          for (int hh = h0; hh < h1; ++hh) {
+            const BYTE* src = source + sStride * hh;
+            for (int i = i0; i < i1; ++i) {
+              BYTE* dst = clockwise ? target + tStride * (rh - 1 - i) + std::ptrdiff_t(hh) * B
+                                    : target + tStride * i + std::ptrdiff_t(rw - 1 - hh) * B;
+              std::memcpy(dst, src + std::ptrdiff_t(i) * B, B);
+            }
+          }
         }
-      }
-    }
-    for (int hh = h0; hh < h1; ++hh)
-      if (!ReportPercent(progress, context, hh, h)) return false;
-  }
-  return true;
+      },
+      [&](int band) {
+        for (int hh = band * kTile; hh < std::min(h, (band + 1) * kTile); ++hh)
+          if (!ReportPercent(progress, context, hh, h)) return false;
+        return true;
+      });
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ void Viewer::OnUpdateEditPaste(ui::CmdUI& cmd) {
 // ---------------------------------------------------------------- delete
 
 void Viewer::OnEditDelete() {
-  if (editMode_) return;
+  if (editMode_ || saving_) return;
   const DirEntryRefCountPtr item = GetCurrentItem();
   if (!item) return;
   if (history_.GetUndoCount() > 0) {

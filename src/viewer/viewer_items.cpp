@@ -795,6 +795,11 @@ void Viewer::UpdateStatusBar() {
 
 bool Viewer::ConfirmDiscardEdits(bool* cancelled) {
   if (cancelled) *cancelled = false;
+  if (saving_) {
+    // The save is writing the history's bitmap: nothing of it goes before the save ends.
+    if (cancelled) *cancelled = true;
+    return false;
+  }
   if (history_.GetUndoCount() == 0 || suppressEditPrompts_) {
     history_.Clear();
     modified_ = false;

@@ -178,7 +178,8 @@ void Viewer::AfterHistoryStep() {
 // ---------------------------------------------------------------- undo and redo
 
 void Viewer::OnEditUndo() {
-  if (history_.GetUndoCount() == 0 || IsEditorBusy()) return;
+  // A save writes the history's current bitmap as it stands: the history keeps still.
+  if (history_.GetUndoCount() == 0 || IsEditorBusy() || saving_) return;
   std::string error;
   const imaging::Dib* dib = history_.Undo(&error);
   if (ReportHistoryReadError(error)) return;
@@ -193,7 +194,7 @@ void Viewer::OnEditUndo() {
 }
 
 void Viewer::OnEditRedo() {
-  if (!history_.CanRedo() || IsEditorBusy()) return;
+  if (!history_.CanRedo() || IsEditorBusy() || saving_) return;
   std::string error;
   const imaging::Dib* dib = history_.Redo(&error);
   if (ReportHistoryReadError(error)) return;
@@ -259,7 +260,7 @@ std::unique_ptr<imaging::Dib> Viewer::RunOneStepEdit(UINT id, const imaging::Dib
 }
 
 void Viewer::OnOneStepEdit(UINT id) {
-  if (editMode_) return;
+  if (editMode_ || saving_) return;
   const imaging::Dib* source = GetEditImage();
   if (!source) return;
   std::unique_ptr<imaging::Dib> result = RunOneStepEdit(id, *source);
@@ -289,7 +290,7 @@ void Viewer::OnUpdateOneStepEdit(ui::CmdUI& cmd) {
 // ---------------------------------------------------------------- colour depth
 
 void Viewer::OnColourDepth(UINT id) {
-  if (editMode_) return;
+  if (editMode_ || saving_) return;
   const imaging::Dib* source = GetEditImage();
   if (!source) return;
   const int target = ColourDepthTarget(id);

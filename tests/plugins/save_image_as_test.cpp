@@ -403,6 +403,35 @@ TEST_F(SaveAs, AMultiPageSourceKeepsItsOtherPagesWhereTheFormatCan) {
   }
 }
 
+// A bitmap handed over is written as it is, or only its selection; either way the caller's
+// bitmap stays as it was.
+TEST_F(SaveAs, AGivenBitmapIsWrittenWholeOrAsItsSelectionAndStaysUntouched) {
+  Dib picture;
+  picture.Create(40, 30, 24);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      BYTE* p = static_cast<BYTE*>(picture.RowFromTop(y)) + 3 * x;
+      p[0] = BYTE(x * 6), p[1] = BYTE(y * 8), p[2] = BYTE((x + y) * 3);
+    }
+  Dib before;
+  before.Copy(picture);
+  const RECT selection{5, 7, 25, 19};
+  const std::unique_ptr<Dib> cut(imaging::CropDib(&picture, selection));
+  ASSERT_TRUE(cut);
+  for (const bool cropped : {false, true}) {
+    SCOPED_TRACE(cropped);
+    const fs::path out = dir_ / (cropped ? "part.png" : "whole.png");
+    SaveImageAsDialog dialog;
+    dialog.dib = &picture;
+    dialog.formatId = kPng;
+    if (cropped) dialog.cropRect = selection;
+    WhenDialogShows([&](QFileDialog* d) { ChooseFile(d, out); });
+    ASSERT_EQ(dialog.Run(), 1);
+    EXPECT_TRUE(SamePixels(*Decode(out, 0), cropped ? *cut : picture));
+    EXPECT_TRUE(SamePixels(picture, before));
+  }
+}
+
 // Saving onto the file the picture came from replaces it only with a complete new file.
 TEST_F(SaveAs, SavingOntoTheSourceReplacesItOnlyAfterSuccess) {
   const fs::path source = Copy("pages.tif", "same.tif");

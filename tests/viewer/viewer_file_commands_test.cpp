@@ -164,6 +164,29 @@ TEST_F(ViewerFileCommandsTest, ACancelledSaveWithASelectionKeepsTheWholePage) {
   EXPECT_EQ(Identify(root / "A/whole.png", "%w %h"), "80 120");
 }
 
+// The save writes the history's current bitmap where it stands: undo and edits sent while it
+// writes (here from the warning about the samples' precision) change nothing.
+TEST_F(ViewerFileCommandsTest, EditsSentDuringASaveLeaveTheHistoryAndTheFileAlone) {
+  Viewer* viewer = ViewAlone({"p1.jpg"});
+  viewer->SendCommand(VIEWER_COLOR_64_BIT);
+  ASSERT_EQ(viewer->GetHistory().GetUndoCount(), 1);
+  const imaging::Dib* saved = viewer->GetHistory().GetCurrentDib();
+  int warnings = 0;
+  auto previous = foundation::SetMessageBoxHook([&](const foundation::MessageBoxRequest&) {
+    ++warnings;
+    viewer->SendCommand(VIEWER_EDIT_UNDO);
+    viewer->SendCommand(VIEWER_ROTATE_CW);
+    EXPECT_EQ(viewer->GetHistory().GetUndoCount(), 1);
+    EXPECT_EQ(viewer->GetHistory().GetCurrentDib(), saved);
+    return foundation::IDOK;
+  });
+  FileDialogStep save([&](QFileDialog* d) { ChooseFile(d, root / "A/deep.jpg"); });
+  ASSERT_TRUE(Run(viewer, VIEWER_FILE_SAVEAS));
+  foundation::SetMessageBoxHook(previous);
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(Identify(root / "A/deep.jpg", "%w %h"), "120 80");
+}
+
 // ---------------------------------------------------------------- clipboard
 
 TEST_F(ViewerFileCommandsTest, ACutFileMovesWhenPastedIntoAnotherFolder) {

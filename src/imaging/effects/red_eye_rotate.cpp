@@ -218,15 +218,18 @@ Dib* RotateDibByAngle(const Dib* source, double angle, int interpolate, COLORREF
   const Raster s = RasterOf(*source), d = RasterOf(*result);
   const int halfW = int(W * 0.5), halfH = int(H * 0.5), halfw = int(w * 0.5), halfh = int(h * 0.5);
   const double turn = angle * kDegreesToRadians;
+  // The point (dx, dy) from the centre turned by the angle: the same as turning its polar
+  // form, without an arc tangent, a root, a sine and a cosine per pixel.
+  const double cosine = std::cos(turn), sine = std::sin(turn);
   const Bgr24 colour = ColourOf(fill);
   const bool ok = ForRowsReporting(
-      H, std::size_t(W) * 30,
+      H, std::size_t(W) * 8,
       [&](int y) {
+        const double dy = y - halfH;
+        const double rowX = halfw + 0.5 - dy * sine, rowY = halfh + 0.5 + dy * cosine;
         for (int x = 0; x < W; ++x) {
-          const double dx = x - halfW, dy = y - halfH;
-          const double r = std::sqrt(dx * dx + dy * dy);
-          const double a = std::atan2(dy, dx) + turn;
-          const double X = r * std::cos(a) + halfw + 0.5, Y = r * std::sin(a) + halfh + 0.5;
+          const double dx = x - halfW;
+          const double X = dx * cosine + rowX, Y = dx * sine + rowY;
           const bool outside = X >= w || X < 0 || Y >= h || Y < 0;
           if (wide) {
             WORD* o = d.Row16(y) + 4 * x;

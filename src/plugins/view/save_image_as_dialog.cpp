@@ -360,6 +360,7 @@ class SaveRun {
       prepared_->FromBitmap(page->bitmap.get());
     }
     if (!prepared_ || prepared_->IsEmpty()) return Failed(kStringLoadFailed);
+    pixels_ = prepared_.get();
 
     Metadata* metadata = r_.metadata ? r_.metadata : pages_->GetMetadata();
     if (metadata) metadata_ = std::make_unique<Metadata>(metadata->Chain());
@@ -384,9 +385,10 @@ class SaveRun {
 
   bool PrepareFromDib() {
     if (r_.dib && !r_.dib->IsEmpty()) {
-      prepared_ = std::make_unique<Dib>();
-      prepared_->Copy(*r_.dib);
-      const int format = prepared_->GetPixelFormat();
+      // The caller's bitmap is written as it is (a copy of a large one costs as much as a
+      // good part of the encoding); only a selection makes a bitmap of its own.
+      pixels_ = r_.dib;
+      const int format = pixels_->GetPixelFormat();
       if (format == imaging::kFormatRgb64 || format == imaging::kFormatGrey16Bit) progress_->Show();
     }
     if (r_.metadata) metadata_ = std::make_unique<Metadata>(r_.metadata->Chain());
@@ -409,10 +411,11 @@ class SaveRun {
   }
 
   bool Crop() {
-    if (!prepared_ || !r_.cropRect) return true;
-    std::unique_ptr<Dib> cropped(imaging::CropDib(prepared_.get(), *r_.cropRect));
+    if (!pixels_ || !r_.cropRect) return true;
+    std::unique_ptr<Dib> cropped(imaging::CropDib(pixels_, *r_.cropRect));
     if (!cropped) return Failed(kStringLoadFailed);
     prepared_ = std::move(cropped);
+    pixels_ = prepared_.get();
     return true;
   }
 
@@ -424,7 +427,7 @@ class SaveRun {
 
   // ---- step 4: the file
   int Write() {
-    if (!prepared_ || prepared_->IsEmpty()) {
+    if (!pixels_ || pixels_->IsEmpty()) {
       Failed(kStringLoadFailed);
       return 0;
     }
@@ -461,7 +464,7 @@ class SaveRun {
     const bool chosen = count == 1 || i == r_.page || !pages_;
     Dib other;
     std::unique_ptr<Dib> otherDeep;
-    const Dib* pixels = prepared_.get();
+    const Dib* pixels = pixels_;
     IEP_PageS record{};
     if (chosen) {
       if (metadata_) record.metadata = metadata_->Chain();
@@ -519,8 +522,9 @@ class SaveRun {
   std::string tempPath_;
   std::unique_ptr<foundation::ProgressDialog> progress_;
   std::unique_ptr<Image> own_;
-  Image* pages_ = nullptr;  // the source of the other pages
-  std::unique_ptr<Dib> prepared_;
+  Image* pages_ = nullptr;         // the source of the other pages
+  std::unique_ptr<Dib> prepared_;  // a page decoded or cut out here
+  const Dib* pixels_ = nullptr;    // what is written: prepared_, or the caller's bitmap
   std::unique_ptr<Metadata> metadata_;
   std::unique_ptr<MetadataBlockList> embedded_;
   TempFile audio_;
