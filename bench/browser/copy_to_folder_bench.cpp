@@ -1,13 +1,17 @@
-// Copy to folder as a user meets it: a real browser window (offscreen) over a folder of
-// PICORA_BENCH_COPY_PICTURES (default 1,000) JPEGs of about 2 MB each and a fresh catalog,
-// all selected, EDIT_COPYTOFOLDER with the folder chooser answered, timed from the command
-// until the files are on disk (the folder watchers stand aside, the list is told of the new
-// items). Peer in the same run: `cp -r` of the same folder. The ratio is printed at the end.
+// Copy to folder as a user meets it: a real browser window (offscreen, active, the list
+// focused) over a folder of PICORA_BENCH_COPY_PICTURES (default 1,000) JPEGs of about 2 MB
+// each and a fresh catalog, all selected, EDIT_COPYTOFOLDER with its destination dialog
+// answered (the target typed into its box, then OK), timed from that OK until the command
+// returns with the files on disk (the folder watchers stand aside, the list is told of the
+// new items). The dialog's own opening is the user's time, not the copy's. Peer in the same
+// run: `cp -r` of the same folder. The ratio is printed at the end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QVariant>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,29 +19,31 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
+#include "browse/metadata_manager.h"
 #include "browser/browser_frame.h"
 #include "catalog/client/communication_layer.h"
 #include "catalog/client/db_entry_points.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/threads/thread_lib.h"
+#include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "model/folder_tree.h"
 #include "properties/property_framework.h"
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
 #include "trees/dialogs/filters_dialog.h"
+#include "trees/dialogs/move_copy_dialog.h"
 #include "ui/cmd_ui.h"
-#include "ui/common_dialogs.h"
 
 extern char** environ;
 
@@ -71,7 +77,12 @@ struct World {
     foundation::ThreadLib::Init();
     bench::DecoderManager();
     FolderFactory::Init();
+    // The services the program installs at start: the destination dialog's folder tree
+    // is made through them.
     FileTypeRegistry::InstallServices();
+    CCategoryManager::InstallServices();
+    CFolderTree::InstallServices();
+    InstallMetadataService();
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
     RegisterPropertyPageFramework();  // the Properties pane's pages, as the program has
@@ -105,6 +116,7 @@ double Measure(int run) {
   catalog::CLocalDatabase db(catalogFolder);
   if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) return -1;
   auto hub = std::make_unique<DataManager>(catalogFolder);
+  FolderFactory::LoadCatalogIds(hub.get());
   app::COptions options(w.dir + "/options-" + std::to_string(run));
   options.GetFileListOptions().Access()->listStyle = 2;  // a list: no thumbnails to make
   options.GetDisplayOptions().Access()->showTipOfDay = 0;
@@ -118,21 +130,43 @@ double Measure(int run) {
   double seconds = -1;
   const fs::path target = w.dir + "/target-" + std::to_string(run);
   fs::create_directories(target);
-  if (PumpUntil([&] { return list->GetItemCount(true) == Count(); })) {
+  browser->activateWindow();
+  const bool listed = PumpUntil([&] {
+    return QApplication::activeWindow() == browser.get() && list->GetItemCount(true) == Count() &&
+           !hub->GetBrowseAndScanManager()->HasActiveJobs();
+  });
+  if (listed) {
     if (CBrowseAndScanManager* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
     list->GetList()->setFocus();
+    PumpUntil([&] { return list->GetList()->hasFocus(); });
     list->SelectAll();
     list->ComputeSelectionProperties();
-    ui::SetFolderPickerHook([&](const ui::FolderPickerRequest&) {
-      return std::optional<std::string>(target.string());
+    // The destination dialog is answered as a user answers it; the clock starts at its OK.
+    Clock::time_point start{};
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CMoveCopyFilesToDlg*>(QApplication::activeModalWidget());
+      if (!dialog || dialog->property("answered").toBool()) return;
+      dialog->setProperty("answered", true);
+      dialog->SetDlgItemText(CMoveCopyFilesToDlg::kDestinationId, target.string());
+      start = Clock::now();
+      dialog->OnOK();
+      if (dialog->isVisible()) dialog->OnCancel();  // a refused target: the run fails
     });
-    const auto start = Clock::now();
-    ui::ExecuteCommand(list->GetList(), EDIT_COPYTOFOLDER);
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ui::SetFolderPickerHook(nullptr);
+    answer.start(10);
+    const bool ran = ui::ExecuteCommand(QApplication::focusWidget(), EDIT_COPYTOFOLDER);
+    const auto end = Clock::now();
+    answer.stop();
+    if (!ran) std::fprintf(stderr, "EDIT_COPYTOFOLDER is not enabled\n");
+    if (ran && start == Clock::time_point{}) std::fprintf(stderr, "no destination dialog\n");
+    if (ran && start != Clock::time_point{})
+      seconds = std::chrono::duration<double>(end - start).count();
     int copied = 0;
     for (const auto& entry : fs::directory_iterator(target)) (void)entry, ++copied;
-    if (copied != Count()) seconds = -1;
+    if (copied != Count()) {
+      std::fprintf(stderr, "%d of %d files copied\n", copied, Count());
+      seconds = -1;
+    }
   }
   browser->QuitTotalSizeWorkers();
   if (CBrowseAndScanManager* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
@@ -140,6 +174,7 @@ double Measure(int run) {
   hub.reset();
   catalog::DBClientStop();
   catalog::DBClientShutdown();
+  FolderFactory::ForgetCatalogIds();
   FolderFactory::Exit();
   FolderFactory::Init();
   fs::remove_all(target);

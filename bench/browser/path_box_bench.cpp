@@ -129,7 +129,16 @@ struct Window {
     if (!Leave()) return -1;
     const auto begin = Clock::now();
     start();
-    if (!PumpUntil([&] { return FirstScreenShown(); })) return -1;
+    // Looking at the first screen copies each of its thumbnails: done every event pass, the
+    // look took most of the window's thread from the browse it measures. Once a millisecond
+    // it costs little and misses the moment by at most that, on both sides alike.
+    auto looked = Clock::now();
+    const bool shown = PumpUntil([&] {
+      if (Clock::now() - looked < std::chrono::milliseconds(1)) return false;
+      looked = Clock::now();
+      return FirstScreenShown();
+    });
+    if (!shown) return -1;
     return std::chrono::duration<double>(Clock::now() - begin).count();
   }
 

@@ -24,6 +24,7 @@
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/column_info.h"
+#include "browse/metadata_manager.h"
 #include "browser/browser_frame.h"
 #include "browser/viewfilter/view_filter.h"
 #include "catalog/client/communication_layer.h"
@@ -31,10 +32,12 @@
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/threads/thread_lib.h"
+#include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "model/folder_tree.h"
 #include "properties/property_framework.h"
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
@@ -95,7 +98,12 @@ struct Window {
     foundation::ThreadLib::Init();
     bench::DecoderManager();
     FolderFactory::Init();
+    // The services the program installs at start; the metadata manager's fields give the
+    // modified date its type, without which every item compares equal by the date.
     FileTypeRegistry::InstallServices();
+    CCategoryManager::InstallServices();
+    CFolderTree::InstallServices();
+    InstallMetadataService();
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
     RegisterPropertyPageFramework();  // the Properties pane's pages, as the program has
@@ -109,6 +117,7 @@ struct Window {
     catalog::CLocalDatabase db(catalogFolder);
     if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) return;
     hub = std::make_unique<DataManager>(catalogFolder);
+    FolderFactory::LoadCatalogIds(hub.get());
     options = std::make_unique<app::COptions>(dir + "/options");
     {
       auto list = options->GetFileListOptions();
@@ -146,7 +155,11 @@ struct Window {
     backward = !backward;
     browser->SendCommand(backward ? VIEW_SORTBACKWARD : VIEW_SORTFORWARD);
     const std::string& first = backward ? newest : oldest;
-    if (!PumpUntil([&] { return FirstShown() == first; })) return false;
+    if (!PumpUntil([&] { return FirstShown() == first; })) {
+      std::fprintf(stderr, "the list begins with %s, not %s\n", FirstShown().c_str(),
+                   first.c_str());
+      return false;
+    }
     browser->GetFileListController()->GetList()->viewport()->repaint();
     return true;
   }
