@@ -239,8 +239,6 @@ void CDatabaseSession::SyncFileTypes(ItemMetadata& manager, plugins::PlugInManag
   FileTypeRegistration state;
   FileTypeChangeMap changes;
 
-  // The id of the format's file type after registration, with the kind's field sets; 0
-  // when it exists already (nothing to do) or could not be made.
   auto addMissingSets = [&](std::int64_t id, const std::vector<std::int64_t>& fieldSets) {
     std::vector<std::int64_t> present;
     GetFieldSetDefnListForFileType(id, present);
@@ -258,6 +256,9 @@ void CDatabaseSession::SyncFileTypes(ItemMetadata& manager, plugins::PlugInManag
         return;
       }
   };
+  // The id of the format's file type after registration, with the kind's field sets; 0
+  // when it could not be made or exists already (then, with `upgrade`, it learns the sets
+  // it lacks).
   auto registerFormat = [&](const std::string& name, const std::string& extensions,
                             const std::vector<std::int64_t>& fieldSets,
                             bool upgrade = false) -> std::int64_t {
