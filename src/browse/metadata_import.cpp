@@ -203,7 +203,9 @@ bool WriteMetadataToImage(const std::string& path, const int* codes, const Metad
   const std::uint32_t format = image.GetFormatId();
   if (format == 0) return false;
   const plugins::Metadata* table = image.GetMetadata(-1);
-  if (!table && !CMetadataManager::IsExifFormat(format)) return false;
+  // A file without metadata yet gets its first items when its format can hold them.
+  if (!table && !CMetadataManager::IsExifFormat(format) && !plugins::CanWriteMetadata(path.c_str()))
+    return false;
   // Only what is set here goes to the encoder; it merges the items into the file.
   plugins::Metadata changes;
   for (int i = 0; i < count && codes && values; ++i) {

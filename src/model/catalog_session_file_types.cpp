@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "catalog/client/client_codes.h"
 #include "catalog/client/db_entry_points.h"
@@ -15,6 +16,7 @@
 #include "platform/text_case.h"
 #include "plugins/image/file_operations.h"
 #include "plugins/image/image.h"
+#include "plugins/plugin_abi.h"
 #include "plugins/plugin_info.h"
 #include "plugins/plugin_manager.h"
 
@@ -72,6 +74,23 @@ std::vector<plugins::PlugIn*> DecodersInOrder(plugins::PlugInManager& plugIns,
   mediaFrom = ordered.size();
   ordered.insert(ordered.end(), media.begin(), media.end());
   return ordered;
+}
+
+// The formats whose files hold metadata: those known to carry EXIF data, and those an enabled
+// encoder writes metadata into (its decoder reads it back), such as PNG and WebP.
+std::set<std::uint32_t> MetadataFormats(plugins::PlugInManager& plugIns) {
+  std::set<std::uint32_t> formats;
+  plugins::PlugInTable encoders;
+  plugIns.GetEncoderPlugIns(encoders);
+  for (plugins::PlugIn* plugIn : encoders) {
+    if (!plugIn || !IsEnabled(*plugIn)) continue;
+    const auto info = plugIn->Info();
+    if (!info) continue;
+    for (std::size_t i = 0; i < info->EntryCount(); ++i)
+      if (info->Encoder(i).formatFlags & IEP_FORMAT_SET_METADATA)
+        formats.insert(info->Encoder(i).formatId);
+  }
+  return formats;
 }
 
 // The image-type list as read once, so an entry whose key is known is not added twice (the
@@ -220,12 +239,34 @@ void CDatabaseSession::SyncFileTypes(ItemMetadata& manager, plugins::PlugInManag
   FileTypeRegistration state;
   FileTypeChangeMap changes;
 
+  auto addMissingSets = [&](std::int64_t id, const std::vector<std::int64_t>& fieldSets) {
+    std::vector<std::int64_t> present;
+    GetFieldSetDefnListForFileType(id, present);
+    for (std::int64_t set : fieldSets)
+      if (std::find(present.begin(), present.end(), set) == present.end()) {
+        std::int64_t joinId = 0;
+        DBAddFieldSetDefnToFileType(handle_.get(), set, id, &joinId);
+      }
+  };
+  // A type made before its format was known to hold metadata learns the metadata groups.
+  auto upgradeExisting = [&](const std::string& name, const std::vector<std::int64_t>& fieldSets) {
+    for (const CDBFileTypeRec& row : state.rows)
+      if (platform::EqualsNoCase(row.name, name)) {
+        addMissingSets(row.id, fieldSets);
+        return;
+      }
+  };
   // The id of the format's file type after registration, with the kind's field sets; 0
-  // when it exists already (nothing to do) or could not be made.
+  // when it could not be made or exists already (then, with `upgrade`, it learns the sets
+  // it lacks).
   auto registerFormat = [&](const std::string& name, const std::string& extensions,
-                            const std::vector<std::int64_t>& fieldSets) -> std::int64_t {
+                            const std::vector<std::int64_t>& fieldSets,
+                            bool upgrade = false) -> std::int64_t {
     const int result = RegisterFileType(name, extensions, state);
-    if (result == kFileTypeExists) return 0;
+    if (result == kFileTypeExists) {
+      if (upgrade) upgradeExisting(name, fieldSets);
+      return 0;
+    }
     if (result == kNewFileType) {
       const std::int64_t id = AddFileTypeWithFieldSets(name, extensions, fieldSets);
       if (id != 0) {
@@ -239,13 +280,7 @@ void CDatabaseSession::SyncFileTypes(ItemMetadata& manager, plugins::PlugInManag
     }
     // A taken-over generic type already carries some sets: only the missing ones are added.
     const std::int64_t id = state.takenOver.front();
-    std::vector<std::int64_t> present;
-    GetFieldSetDefnListForFileType(id, present);
-    for (std::int64_t set : fieldSets)
-      if (std::find(present.begin(), present.end(), set) == present.end()) {
-        std::int64_t joinId = 0;
-        DBAddFieldSetDefnToFileType(handle_.get(), set, id, &joinId);
-      }
+    addMissingSets(id, fieldSets);
     return id;
   };
   auto collectChanges = [&](std::int64_t fileTypeId, std::int64_t imageTypeItemId) {
@@ -258,6 +293,7 @@ void CDatabaseSession::SyncFileTypes(ItemMetadata& manager, plugins::PlugInManag
     const std::vector<std::int64_t> exifSets = GroupIds(manager, kExifGroups);
     const std::vector<std::int64_t> imageSets = GroupIds(manager, kImageGroups);
     const std::vector<std::int64_t> mediaSets = GroupIds(manager, kMediaGroups);
+    const std::set<std::uint32_t> metadataFormats = MetadataFormats(*plugIns);
     std::size_t mediaFrom = 0;
     const std::vector<plugins::PlugIn*> decoders = DecodersInOrder(*plugIns, mediaFrom);
     for (std::size_t i = 0; i < decoders.size(); ++i) {
@@ -266,9 +302,14 @@ void CDatabaseSession::SyncFileTypes(ItemMetadata& manager, plugins::PlugInManag
       if (!info) continue;
       for (const plugins::FormatEntry& entry : info->formats) {
         const std::string name = FormatName(entry);
-        const std::vector<std::int64_t>& sets =
-            media ? mediaSets : (ItemMetadata::IsExifFormat(entry.formatId) ? exifSets : imageSets);
-        const std::int64_t id = registerFormat(name, JoinExtensionList(entry.extensions), sets);
+        const bool exif = !media && ItemMetadata::IsExifFormat(entry.formatId);
+        // Types of the EXIF formats had their groups from the start; the others may lack them.
+        const bool learnt = !media && !exif && metadataFormats.count(entry.formatId) != 0;
+        const std::vector<std::int64_t>& sets = media              ? mediaSets
+                                                : (exif || learnt) ? exifSets
+                                                                   : imageSets;
+        const std::int64_t id =
+            registerFormat(name, JoinExtensionList(entry.extensions), sets, learnt);
         if (id == 0) continue;
         DBAddFileTypeToAssetType(handle_.get(), id, media ? mediaAssetTypeId_ : imageAssetTypeId_);
         collectChanges(id, imageTypes.Ensure(entry.formatId, name));

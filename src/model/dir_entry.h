@@ -122,6 +122,10 @@ class CDirEntry {
   void SetImageType(std::uint32_t formatKey, int mode);
   void ComputeImageTypeFlags();
   bool IsExifFormat(bool& out, int mode);
+  // Whether the item's file type carries the metadata groups kept in image files (EXIF, GPS,
+  // XMP and the maker notes): the type's field sets as the window's file-type table holds
+  // them; without a catalog, the formats known to carry EXIF data.
+  bool IsMetadataType();
   bool IsMediaPluginFormat(bool& out, int mode);
   virtual bool IsExcluded();
   bool IsOffline();

@@ -388,11 +388,13 @@ bool CDirEntry::GetFieldValue(int group, int code, MetadataValue& out, int mode)
     return *r;
   if (code >= kFirstFileField) {
     // Only formats that carry such fields have them: media fields the media decoder's,
-    // every other one the formats with EXIF data.
+    // every other one the formats with EXIF data and the file types given its groups.
     bool carries = false;
-    const bool media = code >= kFirstMediaField && code <= kLastMediaField;
-    const bool known = media ? IsMediaPluginFormat(carries, mode) : IsExifFormat(carries, mode);
-    if (!known || !carries) return false;
+    if (code >= kFirstMediaField && code <= kLastMediaField) {
+      if (!IsMediaPluginFormat(carries, mode) || !carries) return false;
+    } else if (!(IsExifFormat(carries, mode) && carries) && !IsMetadataType()) {
+      return false;
+    }
   }
   ItemMetadata* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
   const MetadataField* field = manager ? manager->GetField(group, code) : nullptr;

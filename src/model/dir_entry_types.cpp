@@ -1,11 +1,13 @@
 // The item's type tests, image type, capabilities, read-only and hidden state, type colour.
 #include <cstdlib>
 
+#include "model/database_session.h"
 #include "model/dir_entry.h"
 #include "model/dir_entry_internal.h"
 #include "model/item_hub.h"
 #include "model/item_metadata.h"
 #include "model/media_formats.h"
+#include "model/metadata_field.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_info.h"
 #include "plugins/plugin_manager.h"
@@ -246,6 +248,24 @@ bool CDirEntry::IsExifFormat(bool& out, int mode) {
   if (mode != kModeHeld && exifFormatState_ == TriState::kUnknown) result = EnsureImageType(mode);
   out = exifFormatState_ == TriState::kYes;
   return result;
+}
+
+bool CDirEntry::IsMetadataType() {
+  ItemMetadata* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
+  FileTypeTable* types = hub_ ? hub_->GetFileTypeTable() : nullptr;
+  const std::int64_t fileType = metadata && types ? GetFileTypeId(true) : 0;
+  if (fileType == 0) {
+    bool exif = false;
+    return IsExifFormat(exif, kModeCatalogOrFile) && exif;
+  }
+  // The groups whose fields live in the file; the catalog gives each its own field set.
+  for (int group = 0; group < kMetadataGroupCount; ++group) {
+    std::int64_t set = 0;
+    if (ItemMetadata::IsFixedField(group) && metadata->GetGroupId(group, set) && set != 0 &&
+        types->HasFieldSet(fileType, set))
+      return true;
+  }
+  return false;
 }
 
 bool CDirEntry::IsMediaPluginFormat(bool& out, int mode) {

@@ -35,13 +35,6 @@ constexpr int kImagePositions[] = {61, 65, 66, 58, 68, 71, 73, 74, 100};
 constexpr std::size_t kShutterPlace = 1;   // 65, else 54
 constexpr std::size_t kAperturePlace = 2;  // 66, else 55
 
-// Whether the item's file type carries metadata fields: the formats with EXIF data.
-bool IsMetadataType(CDirEntry& item) {
-  bool carries = false;
-  item.IsExifFormat(carries, 0);
-  return carries;
-}
-
 bool InSummary(int code) {
   return code == kExposureTime || code == kFNumber ||
          std::find(std::begin(kSummaryFields), std::end(kSummaryFields), code) !=
@@ -108,7 +101,7 @@ CPropsMetadataDlg::~CPropsMetadataDlg() {
 bool CPropsMetadataDlg::TestItems(const CDirRefTable& items) {
   if (items.size() != 1 || !items.front()) return false;
   const DirEntryRefCountPtr& item = items.front();
-  return item->IsImage() && IsMetadataType(*item);
+  return item->IsImage() && item->IsMetadataType();
 }
 
 int CPropsMetadataDlg::GetPageHeight() {

@@ -8,9 +8,9 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -207,24 +207,36 @@ int CPropertyListItemHeader::HitTest(int x, int y, int offset) const {
 
 // ---------------------------------------------------------------- editors
 
-CPropertyEdit::CPropertyEdit(CPropertyList* grid) : QLineEdit(grid->viewport()), grid_(grid) {
+CPropertyEdit::CPropertyEdit(CPropertyList* grid) : QPlainTextEdit(grid->viewport()), grid_(grid) {
   ui::SetControlId(this, CPropertyList::kTextEditorId);
+  // A row is barely taller than its text: no margins, no scroll bars; the view follows the
+  // caret up and down by itself.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(true);
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+  document()->setDocumentMargin(1);
+  SetMultiLine(false);
   hide();
 }
 
 void CPropertyEdit::SetDigitsOnly(bool on) {
-  if (on && !digits_)
-    digits_ = new QRegularExpressionValidator(
-        QRegularExpression(QString("[0-9]{0,%1}").arg(kMaxDigits)), this);
-  setValidator(on ? digits_ : nullptr);
+  digitsOnly_ = on;
+}
+
+void CPropertyEdit::SetMultiLine(bool on) {
+  multiLine_ = on;
+  setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void CPropertyEdit::Begin(const std::string& text) {
   cancel_ = false;
-  setText(QString::fromStdString(text));
+  setPlainText(QString::fromStdString(text));
   show();
   raise();
   selectAll();
+  ensureCursorVisible();
   setFocus(Qt::OtherFocusReason);
 }
 
@@ -234,18 +246,30 @@ void CPropertyEdit::Finish() {
   grid_->SendMessage(WM_PROPERTY_EDIT_DONE, cancel_ ? 0 : 1);
 }
 
+bool CPropertyEdit::Accepts(const QString& text) const {
+  if (!digitsOnly_) return true;
+  for (const QChar c : text)
+    if (c < u'0' || c > u'9') return false;
+  const int kept = int(toPlainText().size()) - int(textCursor().selectedText().size());
+  return kept + int(text.size()) <= kMaxDigits;
+}
+
 bool CPropertyEdit::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && IsEndKey(event)) {
     event->accept();
     return true;
   }
-  return QLineEdit::event(event);
+  return QPlainTextEdit::event(event);
 }
 
 void CPropertyEdit::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      if (multiLine_ && event->modifiers() == Qt::ControlModifier) {
+        insertPlainText(QStringLiteral("\n"));
+        return;
+      }
       grid_->setFocus(Qt::OtherFocusReason);
       Finish();
       return;
@@ -255,12 +279,30 @@ void CPropertyEdit::keyPressEvent(QKeyEvent* event) {
       Finish();
       return;
     default:
-      QLineEdit::keyPressEvent(event);
+      if (!event->text().isEmpty() && event->text().at(0).isPrint() && !Accepts(event->text()))
+        return;
+      QPlainTextEdit::keyPressEvent(event);
   }
 }
 
+bool CPropertyEdit::canInsertFromMimeData(const QMimeData* source) const {
+  return source->hasText() && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CPropertyEdit::insertFromMimeData(const QMimeData* source) {
+  if (!source->hasText()) return;
+  QString text = source->text();
+  // One line stays one line: pasted line breaks become spaces there.
+  if (!multiLine_) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+  }
+  if (Accepts(text)) insertPlainText(text);
+}
+
 void CPropertyEdit::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
+  QPlainTextEdit::focusOutEvent(event);
   // The editor's own context menu and a switch to another window keep the edit open.
   if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
     return;
@@ -550,10 +592,18 @@ void CPropertyList::BeginEdit() {
   if (!row || !row->editable || row->IsHidden()) return;
   const QRect r = row->valueRect.translated(0, -Offset());
   if (row->GetEditorKind() == 0) {
-    editStartText_ = row->GetValueText();
+    const std::string text = row->GetValueText();
+    const int lines =
+        std::max(row->GetLineCount(), int(std::count(text.begin(), text.end(), '\n')) + 1);
     textEditor_->SetDigitsOnly(row->numeric);
-    textEditor_->setGeometry(r.left() - 1, r.top() - 1, r.width() + 1, r.height() + 2);
-    textEditor_->Begin(editStartText_);
+    textEditor_->SetMultiLine(!row->numeric && lines > 1);
+    // A value of more lines than its row opens tall enough for them, as far as the view goes.
+    const int room = std::max(r.height(), viewport()->height() - r.top());
+    const int height = std::max(r.height(), std::min(lines * rowHeight_, room));
+    textEditor_->setGeometry(r.left() - 1, r.top() - 1, r.width() + 1, height + 2);
+    textEditor_->Begin(text);
+    // What the editor holds at the start (its own line breaks) is what "unchanged" means.
+    editStartText_ = textEditor_->text().toStdString();
   } else if (row->GetEditorKind() == 1) {
     editStartHasDate_ = row->GetDate(editStartDate_);
     dateEditor_->SetFormat(foundation::GetLocaleDateTimePattern(true, true));
@@ -565,6 +615,7 @@ void CPropertyList::BeginEdit() {
 
 LRESULT CPropertyList::OnEditDone(WPARAM commit, LPARAM) {
   textEditor_->SetDigitsOnly(false);
+  textEditor_->SetMultiLine(false);
   CPropertyListItem* row = GetRow(selectedIndex_);
   if (!commit || !row) return 0;
   if (row->GetEditorKind() == 0)

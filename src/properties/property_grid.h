@@ -7,7 +7,7 @@
 // them over with AddRow, sets the item and calls Refresh.
 #include <QAbstractScrollArea>
 #include <QFont>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRect>
 #include <array>
 #include <memory>
@@ -24,7 +24,7 @@ class MetadataField;
 class MetadataValue;
 class QPainter;
 class QPalette;
-class QValidator;
+class QMimeData;
 namespace app {
 class COptions;
 }  // namespace app
@@ -112,13 +112,18 @@ class CPropertyListItemHeader : public CPropertyListItem {
   bool collapsed_ = false;
 };
 
-// The text editor (id 100): Enter commits, Esc cancels; leaving it commits.
-class CPropertyEdit : public QLineEdit {
+// The text editor (id 100): Enter commits, Esc cancels; leaving it commits. It edits several
+// lines when the row has them, where Ctrl+Enter starts a new line.
+class CPropertyEdit : public QPlainTextEdit {
  public:
   explicit CPropertyEdit(CPropertyList* grid);
   // Digits only while an integer field is edited.
   void SetDigitsOnly(bool on);
+  bool IsDigitsOnly() const { return digitsOnly_; }
+  void SetMultiLine(bool on);
+  bool IsMultiLine() const { return multiLine_; }
   void Begin(const std::string& text);
+  QString text() const { return toPlainText(); }
   bool IsCancelled() const { return cancel_; }
   // Hides the editor and tells the grid, once per edit.
   void Finish();
@@ -127,10 +132,16 @@ class CPropertyEdit : public QLineEdit {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  // The text as it may go in at the cursor: all of it, or nothing when a digits-only field
+  // would take anything but digits or more of them than it holds.
+  bool Accepts(const QString& text) const;
   CPropertyList* grid_;
-  QValidator* digits_ = nullptr;
+  bool digitsOnly_ = false;
+  bool multiLine_ = false;
   bool cancel_ = false;
 };
 

@@ -142,8 +142,12 @@ TEST_F(FileTypeSync, EveryFormatBecomesATypeWithTheFieldSetsAndAssetTypeOfItsKin
     const char* assetType;
   } cases[] = {
       {kJpegName, kJpegExtensions, exif, "Image"},
-      {"Portable Network Graphics", "png", Groups({1, 2, 3}), "Image"},
+      // Formats an encoder writes metadata into carry the EXIF groups as well.
+      {"Portable Network Graphics", "png", exif, "Image"},
+      {"WebP Image", "webp", exif, "Image"},
+      {"Tagged Image File Format", "tif,tiff", exif, "Image"},
       {"Device Independent Bitmap", "bmp,dib,rle", Groups({1, 2, 3}), "Image"},
+      {"Graphics Interchange Format", "gif", Groups({1, 2, 3}), "Image"},
       {"Test pictures", "tst,test", Groups({1, 2, 5, 3}), "Media"},  // the media decoder's
       {"ZIP archive", "zip", Groups({1, 2}), "Archive"},
       {"Tape archive", "tar,tgz,tbz,tbz2,txz", Groups({1, 2}), "Archive"},
@@ -265,6 +269,30 @@ TEST_F(FileTypeSync, ASecondSyncChangesNoRow) {
   EXPECT_EQ(snapshot(), types);
   EXPECT_EQ(AssetTypes().size(), assetTypes);
   EXPECT_EQ(ImageTypes().size(), imageTypes);
+}
+
+TEST_F(FileTypeSync, ATypeMadeWithoutTheMetadataGroupsLearnsThemOnce) {
+  OpenWindow();
+  const std::vector<std::int64_t> exif =
+      Groups({1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
+  const std::vector<std::int64_t> image = Groups({1, 2, 3});
+  const std::int64_t png = Type("Portable Network Graphics").id;
+  const std::int64_t bmp = Type("Device Independent Bitmap").id;
+  // As an earlier catalog had it: PNG with the plain image groups only.
+  ASSERT_EQ(DBRemoveAllFieldSetDefnForFileType(Db(), png), kClientOk);
+  for (std::int64_t set : image) {
+    std::int64_t join = 0;
+    ASSERT_EQ(DBAddFieldSetDefnToFileType(Db(), set, png, &join), kClientOk);
+  }
+  OpenWindow();
+  std::vector<std::int64_t> sets = FieldSets(png);
+  std::sort(sets.begin(), sets.end());
+  std::vector<std::int64_t> expected = exif;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sets, expected);  // each once
+  EXPECT_EQ(FieldSets(bmp), image);
+  OpenWindow();
+  EXPECT_EQ(FieldSets(png).size(), exif.size());
 }
 
 TEST_F(FileTypeSync, ADisabledPlugInRegistersNothing) {

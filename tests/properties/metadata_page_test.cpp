@@ -4,13 +4,16 @@
 #include "properties/metadata_page.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "model/image_metadata_io.h"
@@ -54,6 +57,28 @@ std::string CatalogText(const DirEntryRefCountPtr& item, int group, int code) {
   if (item->GetFieldValue(group, code, value, 2)) value.FormatExifValue(text);
   return text;
 }
+
+// Sets the process's time zone for one test and puts the old one back.
+class ZoneGuard {
+ public:
+  explicit ZoneGuard(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneGuard() {
+    if (saved_)
+      ::setenv("TZ", saved_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+  ZoneGuard(const ZoneGuard&) = delete;
+  ZoneGuard& operator=(const ZoneGuard&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 // Counts the window's "items changed" events.
 class ChangeCounter : public foundation::Observer {
@@ -281,12 +306,147 @@ TEST_F(MetadataPageTest, LeavingAnEditorUnchangedOrEmptiedWritesNothing) {
   Grid()->GetTextEditor()->selectAll();
   QTest::keyClicks(Grid()->GetTextEditor(), "12abc");
   EXPECT_EQ(Grid()->GetTextEditor()->text().toStdString(), "12");
+  // A paste goes in whole or not at all: letters never, nor more digits than a field holds.
+  for (const char* pasted : {"3x", "1234567890"}) {
+    QApplication::clipboard()->setText(pasted);
+    Grid()->GetTextEditor()->paste();
+    EXPECT_EQ(Grid()->GetTextEditor()->text().toStdString(), "12") << pasted;
+  }
+  QApplication::clipboard()->setText("34");
+  Grid()->GetTextEditor()->paste();
+  EXPECT_EQ(Grid()->GetTextEditor()->text().toStdString(), "1234");
   Grid()->GetTextEditor()->selectAll();
   QTest::keyClick(Grid()->GetTextEditor(), Qt::Key_Delete);
   QTest::keyClick(Grid()->GetTextEditor(), Qt::Key_Return);
   EXPECT_EQ(Bytes(root / "plain.jpg"), before);
   EXPECT_EQ(ExifTool("ExifImageWidth", "plain.jpg"), "64");
   EXPECT_TRUE(boxes.empty());
+
+  // Enter on a text left as it was writes nothing: neither file nor catalog nor the window.
+  const int make = RowOf(39);
+  ASSERT_TRUE(Grid()->GetRow(make)->editable);
+  StartEdit(make);
+  ASSERT_TRUE(Grid()->IsEditing());
+  QTest::keyClick(Grid()->GetTextEditor(), Qt::Key_Return);
+  EXPECT_FALSE(Grid()->IsEditing());
+  EXPECT_EQ(Bytes(root / "plain.jpg"), before);
+  EXPECT_EQ(counter.changes, 0);
+}
+
+TEST_F(MetadataPageTest, PngAndWebpShowAndEditTheirMetadataAndOtherFormatsHaveNoExifTab) {
+  // PNG with an eXIf chunk and an XMP packet, WebP with EXIF, a PNG with nothing yet, a BMP.
+  MakeImage("tagged.png");
+  Shell(
+      "exiftool -q -overwrite_original -EXIF:Artist=Someone -EXIF:Make=Lumen "
+      "-XMP-dc:Title=Harbour '" +
+      (root / "tagged.png").string() + "'");
+  MakeImage("tagged.webp");
+  Shell("exiftool -q -overwrite_original -EXIF:Artist=Someone -EXIF:Make=Lumen '" +
+        (root / "tagged.webp").string() + "'");
+  MakeImage("bare.png");
+  MakeImage("flat.bmp");
+  OpenOnExif(4);
+
+  for (const char* name : {"tagged.png", "tagged.webp"}) {
+    SCOPED_TRACE(name);
+    SelectCatalogued(name);
+    ASSERT_EQ(Bar()->GetCurrentTab(), kPropertyTabExif);
+    const DirEntryRefCountPtr item = Item(name);
+    ASSERT_NE(RowOf(39), -1);
+    EXPECT_EQ(Grid()->GetRow(RowOf(39))->GetValueText(), "Lumen");
+    ASSERT_NE(RowOf(kArtist), -1);
+    EXPECT_EQ(Grid()->GetRow(RowOf(kArtist))->GetValueText(), "Someone");
+    ASSERT_TRUE(Grid()->GetRow(RowOf(kArtist))->editable);
+    StartEdit(RowOf(kArtist));
+    Grid()->GetTextEditor()->selectAll();
+    QTest::keyClicks(Grid()->GetTextEditor(), "Lin");
+    QTest::keyClick(Grid()->GetTextEditor(), Qt::Key_Return);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ExifTool("EXIF:Artist", name), "Lin");
+    EXPECT_EQ(ExifTool("EXIF:Make", name), "Lumen");
+    EXPECT_EQ(CatalogText(item, kImageGroup, kArtist), "Lin");
+  }
+  EXPECT_EQ(ExifTool("XMP-dc:Title", "tagged.png"), "Harbour");
+
+  // A PNG without metadata shows the fields always listed and takes its first value.
+  SelectCatalogued("bare.png");
+  ASSERT_EQ(Bar()->GetCurrentTab(), kPropertyTabExif);
+  const int date = RowOf(kDateTaken);
+  ASSERT_NE(date, -1);
+  ASSERT_TRUE(Grid()->GetRow(date)->editable);
+  StartEdit(date);
+  Grid()->GetDateEditor()->noneBox()->click();
+  SYSTEMTIME when{2020, 1, 0, 2, 3, 4, 5, 0};
+  Grid()->GetDateEditor()->SetTime(&when);
+  QTest::keyClick(Grid()->GetDateEditor()->editor(), Qt::Key_Return);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(ExifTool("DateTimeOriginal", "bare.png"), "2020:01:02 03:04:05");
+
+  // A format that keeps no metadata gets no tab "EXIF".
+  Select({"flat.bmp"});
+  EXPECT_NE(Bar()->GetCurrentTab(), kPropertyTabExif);
+  EXPECT_EQ(Grid()->GetRowCount(), 0);
+}
+
+TEST_F(MetadataPageTest, DateEditorChangesTheTimeOfDayInAnyTimeZone) {
+  // Away from UTC, where a time carried through the machine's zone would move.
+  const ZoneGuard taipei("Asia/Taipei");
+  MakeTagged("taken.jpg", "'-DateTimeOriginal=2021:05:06 07:08:09'");
+  OpenOnExif(1);
+  SelectCatalogued("taken.jpg");
+  const int date = RowOf(kDateTaken);
+  ASSERT_NE(date, -1);
+  StartEdit(date);
+  QDateTimeEdit* editor = Grid()->GetDateEditor()->editor();
+  ASSERT_FALSE(Grid()->GetDateEditor()->isHidden());
+  EXPECT_TRUE(editor->displayedSections() & QDateTimeEdit::HourSection);
+  EXPECT_EQ(editor->dateTime().time(), QTime(7, 8, 9));
+  editor->setCurrentSection(QDateTimeEdit::HourSection);
+  QTest::keyClick(editor, Qt::Key_Up);
+  editor->setCurrentSection(QDateTimeEdit::MinuteSection);
+  QTest::keyClick(editor, Qt::Key_Up);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(ExifTool("DateTimeOriginal", "taken.jpg"), "2021:05:06 08:09:09");
+  ASSERT_TRUE(PumpUntil([&] {
+    SYSTEMTIME shown{};
+    return RowOf(kDateTaken) >= 0 && Grid()->GetRow(RowOf(kDateTaken))->GetDate(shown) &&
+           shown.wHour == 8 && shown.wMinute == 9 && shown.wSecond == 9;
+  }));
+}
+
+TEST_F(MetadataPageTest, AValueOfSeveralLinesEditsInSeveralLines) {
+  MakeTagged("lines.jpg", "\"-Artist=$(printf 'First\\nSecond')\" -Make=Lumen");
+  OpenOnExif(1);
+  SelectCatalogued("lines.jpg");
+  ASSERT_EQ(Output("exiftool -b -Artist '" + (root / "lines.jpg").string() + "'"), "First\nSecond");
+  const int artist = RowOf(kArtist);
+  ASSERT_NE(artist, -1);
+  ASSERT_EQ(Grid()->GetRow(artist)->GetValueText(), "First\nSecond");
+
+  // Enter ends the edit; Ctrl+Enter starts a new line.
+  StartEdit(artist);
+  picora::CPropertyEdit* editor = Grid()->GetTextEditor();
+  EXPECT_TRUE(editor->IsMultiLine());
+  EXPECT_GE(editor->height(), 2 * Grid()->GetRowHeight());
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(Grid()->IsEditing());
+  QTest::keyClicks(editor, "Third");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(Grid()->IsEditing());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Output("exiftool -b -Artist '" + (root / "lines.jpg").string() + "'"),
+            "First\nSecond\nThird");
+
+  // A one-line value stays one line: Ctrl+Enter ends that edit as Enter does.
+  StartEdit(RowOf(39));
+  EXPECT_FALSE(editor->IsMultiLine());
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClicks(editor, "s");
+  QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(Grid()->IsEditing());
+  EXPECT_EQ(ExifTool("Make", "lines.jpg"), "Lumens");
 }
 
 TEST_F(MetadataPageTest, AFileThatCannotBeWrittenIsReadOnlyOrReportsTheFailure) {
@@ -452,6 +612,46 @@ TEST_F(PropertyGridTest, TipsOnlyForClippedTextAlsoWhenScrolled) {
   EXPECT_TRUE(grid->ToolTipAt(CaptionOf(4), &text, nullptr));
   EXPECT_EQ(text, std::string(80, 'W'));
   EXPECT_FALSE(grid->ToolTipAt(CaptionOf(7), &text, nullptr));
+}
+
+TEST(PropertyGridLines, ARowOfSeveralLinesEditsInAnEditorAsTallAsTheRow) {
+  struct TallRow : CPropertyListItem {
+    using CPropertyListItem::CPropertyListItem;
+    int GetLineCount() const override { return 3; }
+  };
+  QWidget parent;
+  parent.resize(300, 200);
+  auto* grid = new CPropertyList(nullptr, false, &parent);
+  grid->setGeometry(0, 0, 300, 200);
+  grid->AddRow(std::make_unique<CPropertyListItem>(nullptr, 8, 100, "One", "a", true, false));
+  grid->AddRow(std::make_unique<TallRow>(nullptr, 8, 101, "Three", "b", true, false));
+  grid->AddRow(std::make_unique<TallRow>(nullptr, 8, 102, "Number", "7", true, true));
+  grid->Refresh();
+  parent.show();
+  QApplication::processEvents();
+  EXPECT_EQ(grid->GetVisibleLines(), 7);
+  struct Case {
+    int row;
+    bool multiLine;
+    int height;  // in rows
+  };
+  // A number is one line whatever its row; Ctrl+Enter in a one-line editor ends the edit.
+  for (const Case c : {Case{0, false, 1}, Case{1, true, 3}, Case{2, false, 3}}) {
+    grid->setFocus();
+    grid->SelectRow(c.row);
+    QTest::keyClick(grid, Qt::Key_Return);
+    picora::CPropertyEdit* editor = grid->GetTextEditor();
+    ASSERT_TRUE(grid->IsEditing()) << c.row;
+    EXPECT_EQ(editor->IsMultiLine(), c.multiLine) << c.row;
+    EXPECT_EQ(editor->height(), c.height * grid->GetRowHeight() + 2) << c.row;
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(grid->IsEditing(), c.multiLine) << c.row;
+    if (c.multiLine) {
+      EXPECT_EQ(editor->text().toStdString(), "\n");  // the selected value replaced
+      QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    EXPECT_FALSE(grid->IsEditing()) << c.row;
+  }
 }
 
 TEST_F(PropertyGridTest, ReadOnlyRowsNeverOpenAnEditor) {

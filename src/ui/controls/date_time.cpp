@@ -11,9 +11,11 @@
 namespace ui {
 namespace {
 
+// A picker's time has no zone: it is carried as UTC, which has no daylight-saving gaps and
+// is never converted to or from the machine's zone on its way in or out.
 QDateTime ToQ(const SYSTEMTIME& t) {
   return QDateTime(QDate(t.wYear, t.wMonth, t.wDay),
-                   QTime(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds));
+                   QTime(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds), Qt::UTC);
 }
 
 SYSTEMTIME FromQ(const QDateTime& dt) {
@@ -70,7 +72,9 @@ DateTimeCtrl::DateTimeCtrl(DWORD style, QWidget* parent) : QWidget(parent), styl
     });
   }
   const bool time = (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
-  edit_ = time ? static_cast<QDateTimeEdit*>(new QTimeEdit(this)) : new QDateEdit(this);
+  // A date picker edits whatever its display format shows, the time of day included.
+  edit_ = time ? static_cast<QDateTimeEdit*>(new QTimeEdit(this)) : new QDateTimeEdit(this);
+  edit_->setTimeSpec(Qt::UTC);
   edit_->setCalendarPopup(!time && !(style & DTS_UPDOWN));
   const QLocale locale;
   if (time)
@@ -78,7 +82,8 @@ DateTimeCtrl::DateTimeCtrl(DWORD style, QWidget* parent) : QWidget(parent), styl
   else
     edit_->setDisplayFormat(locale.dateFormat(
         (style & DTS_LONGDATEFORMAT) && !time ? QLocale::LongFormat : QLocale::ShortFormat));
-  edit_->setDateTime(QDateTime::currentDateTime());
+  const QDateTime now = QDateTime::currentDateTime();
+  edit_->setDateTime(QDateTime(now.date(), now.time(), Qt::UTC));
   layout->addWidget(edit_, 1);
   setFocusProxy(edit_);
   connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] { Changed(); });
