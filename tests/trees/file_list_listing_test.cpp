@@ -98,11 +98,14 @@ class FileListListingTest : public browser_test::BrowserWindowFixture {
     ASSERT_EQ(std::system(("convert -size 8x8 xc:red '" + (folder / name).string() + "'").c_str()),
               0);
   }
-  // An xdg-open first on PATH that writes down what it was asked to open.
+  // An xdg-open first on PATH that writes down what it was asked to open. The record appears
+  // whole (written aside, then renamed), so a test that sees it never reads it half written.
   void InstallRecordingOpener() {
     const fs::path bin = picora::test::MakeTempDir("opener");
     record = bin / "opened.txt";
-    WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() + "'\n");
+    WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() +
+                                    ".part' && mv '" + record.string() + ".part' '" +
+                                    record.string() + "'\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin.string() + ":" + path_).c_str(), 1);
