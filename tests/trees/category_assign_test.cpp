@@ -502,7 +502,10 @@ struct GatedRecord : BusyWorkerRecord {
 
 int GatedWorker(void* data) {
   auto* record = static_cast<GatedRecord*>(static_cast<BusyWorkerRecord*>(data));
-  while (!record->quit->IsQuitRequested()) std::this_thread::yield();
+  // Held once: read through the token on every turn, the optimiser sees a null path in the loop.
+  const foundation::CThreadStore::CQuitThread* quit = record->quit.Get();
+  if (!quit) return 1;
+  while (!quit->IsQuitRequested()) std::this_thread::yield();
   record->sawQuit = true;
   while (!record->release) std::this_thread::yield();
   platform::PostMessage(record->progressWindow, kWorkerDoneMessage);
