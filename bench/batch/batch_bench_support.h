@@ -55,6 +55,11 @@ class CameraJpegs {
     count_ = count ? std::max(4, std::atoi(count)) : 200;
     size_ = size ? size : "6000x4000";
   }
+  // A set of a fixed size (the tool's size variable is not read).
+  CameraJpegs(const std::string& tool, fs::path dataFolder, std::string size)
+      : CameraJpegs(tool, std::move(dataFolder)) {
+    size_ = std::move(size);
+  }
 
   int Count() const { return count_; }
   const std::string& Size() const { return size_; }

@@ -29,42 +29,23 @@ namespace fs = std::filesystem;
 constexpr const char* kWholeBlocks = "4000x3008";
 constexpr const char* kPartialBlocks = "3999x2999";
 
-int Count() {
-  const char* text = std::getenv("PICORA_ROTATE_BENCH_COUNT");
-  return text ? std::max(4, std::atoi(text)) : 200;
-}
-
 using batch_bench::Codecs;
 using batch_bench::Workers;
 
 // The source pictures of one size, made once.
-std::vector<std::string> Sources(const std::string& size) {
-  const fs::path folder = fs::path(PICORA_BENCH_DATA_DIR) / (size + "-" + std::to_string(Count()));
-  fs::create_directories(folder);
-  const fs::path first = folder / "photo_000.jpg";
-  if (!fs::exists(first)) {
-    const std::string partial = (folder / "photo.part.jpg").string();
-    const std::string command = "convert -size " + size +
-                                " gradient:'#3060a0'-'#e0c080' -attenuate 0.4 +noise Gaussian "
-                                "-quality 90 '" +
-                                partial + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-    fs::rename(partial, first);
-  }
-  std::vector<std::string> out;
-  for (int i = 0; i < Count(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "photo_%03d.jpg", i);
-    const fs::path path = folder / name;
-    if (!fs::exists(path)) fs::copy_file(first, path);
-    out.push_back(path.string());
-  }
-  return out;
+const std::vector<std::string>& Sources(const std::string& size) {
+  static batch_bench::CameraJpegs whole("ROTATE", PICORA_BENCH_DATA_DIR, kWholeBlocks);
+  static batch_bench::CameraJpegs partial("ROTATE", PICORA_BENCH_DATA_DIR, kPartialBlocks);
+  return (size == kWholeBlocks ? whole : partial).Sources();
+}
+
+int Count() {
+  return int(Sources(kWholeBlocks).size());
 }
 
 void RunTool(benchmark::State& state, const std::string& size) {
   Codecs();
-  const std::vector<std::string> sources = Sources(size);
+  const std::vector<std::string>& sources = Sources(size);
   const fs::path out = fs::path(PICORA_BENCH_DATA_DIR) / "work-tool";
   for (auto _ : state) {
     state.PauseTiming();
@@ -95,7 +76,7 @@ void RunTool(benchmark::State& state, const std::string& size) {
 // A peer command run over copies of the pictures as N parallel processes.
 void RunPeer(benchmark::State& state, const std::string& size, const std::string& name,
              const std::string& perFile) {
-  const std::vector<std::string> sources = Sources(size);
+  const std::vector<std::string>& sources = Sources(size);
   const fs::path folder = fs::path(PICORA_BENCH_DATA_DIR) / ("rotate-work-" + name);
   for (auto _ : state) {
     state.PauseTiming();
