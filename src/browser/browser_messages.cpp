@@ -172,6 +172,10 @@ void CBrowser::QuitTotalSizeWorkers() {
 LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   auto job = Take<std::shared_ptr<ScanJob>>(lParam);
   platform::OutputDebugString("Completed the browse\n");
+  // The list is filled again from the whole result; what the user selected among the items
+  // shown while the folder was still being listed stays selected.
+  const std::vector<std::int32_t> picked =
+      fileList_ ? fileList_->GetSelectedSerials() : std::vector<std::int32_t>{};
   ReloadFileList();
   if (completed && platform::testhooks::EventLogActive() && fileList_)
     platform::testhooks::Log("browse listed: " + std::to_string(fileList_->GetItemCount(true)));
@@ -181,6 +185,7 @@ LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   RefreshEmptyListText();
 
   if (fileList_) {
+    if (rememberedIds_.empty() && !picked.empty()) fileList_->SelectItemsById(picked);
     SelectRememberedItems();
     rememberedIds_.clear();
     PublishFirstVisibleIndex();

@@ -302,6 +302,8 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   bool IsLastFocused();
   // Selects the items of the serial numbers (only them); the first found gets the focus.
   void SelectItemsById(const std::vector<std::int32_t>& serials);
+  // The serial numbers of the selected items, in list order.
+  std::vector<std::int32_t> GetSelectedSerials() const;
   // Exactly the items whose catalog folder is the folder item's.
   void SelectItemsOfFolder(const DirEntryRefCountPtr& folder);
   // Exactly the items whose calendar date lies in the range.

@@ -144,6 +144,14 @@ bool CFileListControllerBase::IsLastFocused() {
   return list_->GetNextItem(-1, ui::LVNI_FOCUSED) == list_->GetItemCount() - 1;
 }
 
+std::vector<std::int32_t> CFileListControllerBase::GetSelectedSerials() const {
+  std::vector<std::int32_t> serials;
+  if (!list_) return serials;
+  for (const int index : list_->GetSelectedItems())
+    if (const DirEntryRefCountPtr item = GetItem(index)) serials.push_back(item->GetSerial());
+  return serials;
+}
+
 void CFileListControllerBase::SelectItemsById(const std::vector<std::int32_t>& serials) {
   if (!list_) return;
   std::vector<bool> flags(std::size_t(std::max(0, list_->GetItemCount())));

@@ -32,6 +32,7 @@
 #include "browser/viewfilter/view_filter.h"
 #include "browser/wizard_entry_points.h"
 #include "browser_window_fixture.h"
+#include "filelist/file_list_controller.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/format_helpers.h"
 #include "model/browse_messages.h"
@@ -540,6 +541,22 @@ TEST_F(BrowserMessagesTest, ABackupAtStartResumesTheCancelledWorkAndTheWatch) {
 TEST_F(BrowserMessagesTest, ACatalogChangeIsEvent31) {
   Send(WM_DATABASE_CHANGED, 0x5);
   EXPECT_EQ(browser->Count(kBrowserEventCatalogChanged), 1);
+}
+
+// A folder's items are shown while it is still being listed; the browse's end fills the list
+// again from the whole result. The user's pick among the early items must survive that.
+TEST_F(BrowserMessagesTest, WhatTheUserSelectedBeforeTheBrowseEndedStaysSelected) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Touch(root / name);
+  BrowseAndWait(root);
+  CFileListController* list = browser->GetFileListController();
+  ASSERT_EQ(list->GetItemCount(true), 3);
+  const std::int32_t picked = list->GetItem(2)->GetSerial();
+  list->SelectItemsById({picked});
+  // The end of the same browse, arriving after the pick.
+  ui::PostOwned(Hwnd(), WM_BROWSE_COMPLETED, 0, std::make_unique<std::shared_ptr<ScanJob>>());
+  const int before = browser->Count(kBrowserEventBrowseCompleted);
+  ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > before; }));
+  EXPECT_EQ(list->GetSelectedSerials(), std::vector<std::int32_t>{picked});
 }
 
 // ---------------------------------------------------------------- payload ownership

@@ -144,6 +144,12 @@ class PrintJobs : public PrintDialogs {
                     const std::function<void(CPrintDlg&)>& whileJob = {}) {
     PrintThroughFrom(
         [&] {
+          // The last dialog may still hold the focus for a moment after it closed; the
+          // command is routed from where the focus is, so wait until it is back home.
+          PumpUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return !QApplication::activeModalWidget() && (!focus || browser->isAncestorOf(focus));
+          });
           QWidget* start =
               QApplication::focusWidget() ? QApplication::focusWidget() : browser.get();
           ASSERT_TRUE(ui::ExecuteCommand(start, id));
@@ -502,8 +508,12 @@ TEST_F(PrintJobs, AContactSheetBecomesPngPagesWithImageMapsWhoseLinksSurviveAnyN
 
 TEST_F(PrintJobs, AnExistingSheetIsReplacedOnlyWhenTheUserSaysSo) {
   const fs::path dir = Pictures("Existing", {{"x.png", "#ff00ff"}});
+  // The old sheet lies outside the browsed folder: the folder watch would otherwise add it
+  // to the list at some moment during the test and change what the command works on.
+  const fs::path out = dir.parent_path() / "ExistingOut";
+  fs::create_directories(out);
   const std::string old = "an older sheet";
-  std::ofstream(dir / "sheet.png", std::ios::binary) << old;
+  std::ofstream(out / "sheet.png", std::ios::binary) << old;
   for (const UINT answer : {UINT(ui::IDNO), UINT(kYesToAll)}) {
     SCOPED_TRACE(answer);
     overwriteAnswer = answer;
@@ -513,15 +523,15 @@ TEST_F(PrintJobs, AnExistingSheetIsReplacedOnlyWhenTheUserSaysSo) {
       ChooseFormat(page, "PNG");
       if (page.IsDlgButtonChecked(IDC_OUTPUT_IMAGE_MAP)) Click(page, IDC_OUTPUT_IMAGE_MAP);
       auto* output = page.GetDlgItem<ui::ComboBox>(IDC_OUTPUT_PATH);
-      output->SetWindowText((dir / "sheet.png").string());
+      output->SetWindowText((out / "sheet.png").string());
       ui::NotifyParent(output, ui::CBN_KILLFOCUS);
     });
     ASSERT_EQ(overwriteQuestions.size(), 1u);
-    EXPECT_NE(overwriteQuestions[0].find((dir / "sheet.png").string()), std::string::npos);
+    EXPECT_NE(overwriteQuestions[0].find((out / "sheet.png").string()), std::string::npos);
     if (answer == ui::IDNO) {
-      EXPECT_EQ(ReadFile(dir / "sheet.png"), old);
+      EXPECT_EQ(ReadFile(out / "sheet.png"), old);
     } else {
-      EXPECT_FALSE(QImage(QString::fromStdString((dir / "sheet.png").string())).isNull());
+      EXPECT_FALSE(QImage(QString::fromStdString((out / "sheet.png").string())).isNull());
     }
   }
 }
