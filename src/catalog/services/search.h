@@ -17,6 +17,7 @@
 #include "catalog/storage/field_value.h"
 #include "catalog/storage/records.h"
 #include "foundation/containers/collection.h"
+#include "foundation/util/wildcard.h"
 
 namespace catalog {
 
@@ -137,6 +138,8 @@ class CDBSearch {
   int FillAssetRecList();
   int AddAssetToResults(std::int64_t assetId, int progress, bool seek);
   int AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress);
+  // Whether a name passes the request's masks, compiled once for the whole walk.
+  bool NamePasses(std::string_view name);
   // Whether a stage that is the last one posts its batches as it finds them, in its own
   // order: only to a queue, whose consumer wants the first rows at once; a list delivered
   // all at once keeps ascending IDs.
@@ -187,6 +190,8 @@ class CDBSearch {
   bool hasFileMaskText_ = false;
   std::string fileMaskText_;
   std::vector<std::string> fileMasks_;
+  std::vector<foundation::WildcardPattern> maskPatterns_;
+  std::string foldedName_;  // NamePasses' buffer, kept between names
   std::vector<std::string> words_;
   std::vector<std::int64_t> textFieldIds_;
   std::int64_t lookupFieldId_ = 0;

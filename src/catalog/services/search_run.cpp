@@ -181,7 +181,7 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
   if (seek)
     if (const int rc = assets->SeekAsset(assetId); rc != kDbOk) return rc;
   // The name and the file type decide before anything else is read.
-  if (!MatchFileMasks(fileMasks_, assets->GetString("NAME"))) return kDbOk;
+  if (!NamePasses(assets->GetString("NAME"))) return kDbOk;
   if ((flags_ & kSearchNoFolderEntries) && assets->GetInt64("FILE_TP_ID") == kFolderEntryFileType)
     return kDbOk;
   auto rec = std::make_unique<CDBAssetRec>();
@@ -212,7 +212,6 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
 
 int CDBSearch::RunFileMaskSearch() {
   NotePlan("masks:scan");
-  fileMasks_ = SplitFileMasks(fileMaskText_);
   xbase::Table* t = assets_->GetDataHandle();
   if (!t) return PostFinalBatch(kDbNotOpen);
   if (t->SelectTag(kIdNdTag) != 0) return PostFinalBatch(kDbNoTag);

@@ -11,36 +11,35 @@ namespace {
 // code point.
 constexpr char32_t kStrayBit = 0x80000000u;
 
+// The character at byte `at` and its length in bytes.
+std::size_t CharacterAt(std::string_view s, std::size_t at, char32_t& c) {
+  const auto byte = static_cast<unsigned char>(s[at]);
+  if (byte < 0x80) {
+    c = byte;
+    return 1;
+  }
+  const std::size_t len = platform::utf8::Decode(s, at, &c);
+  if (len != 0) return len;
+  c = kStrayBit | byte;
+  return 1;
+}
+
 std::vector<char32_t> Characters(std::string_view s) {
   std::vector<char32_t> out;
   out.reserve(s.size());
   for (std::size_t at = 0; at < s.size();) {
-    char32_t cp = 0;
-    const std::size_t len = platform::utf8::Decode(s, at, &cp);
-    if (len == 0) {
-      out.push_back(kStrayBit | static_cast<unsigned char>(s[at]));
-      ++at;
-    } else {
-      out.push_back(cp);
-      at += len;
-    }
+    char32_t c = 0;
+    at += CharacterAt(s, at, c);
+    out.push_back(c);
   }
   return out;
 }
 
-enum class Kind { kAny, kOne, kSet, kLiteral };
+}  // namespace
 
-struct Element {
-  explicit Element(Kind k, char32_t c = 0) : kind(k), ch(c) {}
-  Kind kind;
-  char32_t ch = 0;  // kLiteral
-  bool negated = false;
-  std::vector<std::pair<char32_t, char32_t>> ranges;  // kSet: inclusive ranges
-  bool broken = false;                                // a set without its "]" never matches
-};
-
-std::vector<Element> Compile(const std::vector<char32_t>& p) {
-  std::vector<Element> out;
+WildcardPattern::WildcardPattern(std::string_view pattern) {
+  const std::vector<char32_t> p = Characters(pattern);
+  auto& out = elements_;
   for (std::size_t i = 0; i < p.size(); ++i) {
     const char32_t c = p[i];
     if (c == '*') {
@@ -82,10 +81,9 @@ std::vector<Element> Compile(const std::vector<char32_t>& p) {
       out.emplace_back(Kind::kLiteral, c);
     }
   }
-  return out;
 }
 
-bool MatchesOne(const Element& e, char32_t c) {
+bool WildcardPattern::MatchesOne(const Element& e, char32_t c) {
   switch (e.kind) {
     case Kind::kOne:
       return true;
@@ -103,31 +101,39 @@ bool MatchesOne(const Element& e, char32_t c) {
   return false;
 }
 
-}  // namespace
-
-int MatchWildcard(std::string_view textIn, std::string_view patternIn) {
-  const std::vector<char32_t> text = Characters(textIn);
-  const std::vector<Element> pat = Compile(Characters(patternIn));
+bool WildcardPattern::Matches(std::string_view text) const {
+  const std::vector<Element>& pat = elements_;
   // Greedy walk that returns to the last star on a mismatch: each star only ever moves
-  // forwards, so no pattern makes the match slower than text × pattern steps.
+  // forwards, so no pattern makes the match slower than text × pattern steps. Positions
+  // are byte offsets; each character is decoded where it is read.
   std::size_t t = 0, p = 0;
   std::size_t starP = std::string_view::npos, starT = 0;
   while (t < text.size()) {
     if (p < pat.size() && pat[p].kind == Kind::kAny) {
       starP = p++;
       starT = t;
-    } else if (p < pat.size() && MatchesOne(pat[p], text[t])) {
+      continue;
+    }
+    char32_t c = 0;
+    const std::size_t len = CharacterAt(text, t, c);
+    if (p < pat.size() && MatchesOne(pat[p], c)) {
       ++p;
-      ++t;
+      t += len;
     } else if (starP != std::string_view::npos) {
       p = starP + 1;
-      t = ++starT;
+      char32_t skipped = 0;
+      starT += CharacterAt(text, starT, skipped);
+      t = starT;
     } else {
-      return 0;
+      return false;
     }
   }
   while (p < pat.size() && pat[p].kind == Kind::kAny) ++p;
-  return p == pat.size() ? 1 : 0;
+  return p == pat.size();
+}
+
+int MatchWildcard(std::string_view text, std::string_view pattern) {
+  return WildcardPattern(pattern).Matches(text) ? 1 : 0;
 }
 
 }  // namespace foundation

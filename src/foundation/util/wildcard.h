@@ -4,8 +4,33 @@
 // the next character literally. A UTF-8 character counts as one. Comparison is exact:
 // callers that want no case distinction fold both texts first.
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace foundation {
+
+// A pattern compiled once and matched against many texts (every name of a catalog, say):
+// the texts are read in place, without a copy of their characters.
+class WildcardPattern {
+ public:
+  explicit WildcardPattern(std::string_view pattern);
+  // Whether the whole text matches the whole pattern; MatchWildcard's answer.
+  bool Matches(std::string_view text) const;
+
+ private:
+  enum class Kind { kAny, kOne, kSet, kLiteral };
+  struct Element {
+    explicit Element(Kind k, char32_t c = 0) : kind(k), ch(c) {}
+    Kind kind;
+    char32_t ch = 0;  // kLiteral
+    bool negated = false;
+    std::vector<std::pair<char32_t, char32_t>> ranges;  // kSet: inclusive ranges
+    bool broken = false;                                // a set without its "]" never matches
+  };
+  static bool MatchesOne(const Element& e, char32_t c);
+
+  std::vector<Element> elements_;
+};
 
 // 1 when the whole text matches the whole pattern, else 0. Time grows with the product of
 // the two lengths at worst, whatever the pattern holds.
