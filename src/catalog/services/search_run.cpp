@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/services/field_set_interface.h"
@@ -320,7 +321,7 @@ int CDBSearch::RunRelationStage(bool directFill) {
     if (const int q = rel.SetQuery(filter); q != 0) return assets_->MapResult(q);
   }
   std::int64_t previous = 0;
-  std::set<std::int64_t> delivered;
+  std::unordered_set<std::int64_t> delivered;
   rc = StreamRelation(assets_, rel, [&]() -> int {
     if (master->Deleted()) return kDbOk;
     if (lookups && lookupValues_->GetDataHandle()->Deleted()) return kDbOk;
@@ -380,7 +381,11 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
   if (!master || !assetHandle) return finish(kDbNotOpen);
   if (master->SelectTag("ASS_ID_TAG") != 0) return finish(kDbNoTag);
   xbase::Relation rel(*master);
-  int rc = SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag));
+  // The asset's record is read only to deliver it here. A stage that only collects IDs
+  // leaves that to the next one, which reads each asset it keeps and leaves out a deleted
+  // or missing one as this one would.
+  int rc = directFill ? SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag))
+                      : kDbOk;
   // With every category asked for, the rows of one asset must come together: through the
   // earlier stage's IDs they do; through the categories they are sorted by asset. With any
   // of them an asset passes on its first row, and the rows are handed over as found unless
@@ -399,14 +404,17 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
   const std::int64_t count = sorted ? std::max<std::int64_t>(1, rel.Count()) : 0;
   const std::int64_t wanted = std::int64_t(work.ids.size());
   std::int64_t step = 0, current = 0;
-  std::set<std::int64_t> categoriesOfAsset, accepted;
+  std::vector<std::int64_t> categoriesOfAsset;
+  // Only a stage that delivers must remember whom it delivered; collected IDs are made
+  // unique when the set is sealed.
+  std::unordered_set<std::int64_t> accepted;
   std::vector<bool> marks(groups.size(), false);
   const auto progress = [&] {
     return sorted ? int(100 * step / count) : int(100 * rel.StreamProgress());
   };
   const auto each = [&]() -> int {
     ++step;
-    if (master->Deleted() || assetHandle->Deleted()) return kDbOk;
+    if (master->Deleted() || (directFill && assetHandle->Deleted())) return kDbOk;
     const std::int64_t assetId = joinCategory_->GetInt64("ASSET_ID");
     if (assetId != current) {
       current = assetId;
@@ -414,10 +422,12 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
       marks.assign(groups.size(), false);
     }
     const std::int64_t categoryId = joinCategory_->GetInt64("CAT_ID");
-    categoriesOfAsset.insert(categoryId);
     bool accept = true;
     if (all && groups.empty()) {
       // Every given category, each counted once however many links it has.
+      if (std::find(categoriesOfAsset.begin(), categoriesOfAsset.end(), categoryId) ==
+          categoriesOfAsset.end())
+        categoriesOfAsset.push_back(categoryId);
       accept = std::int64_t(categoriesOfAsset.size()) >= wanted;
     } else if (all) {
       for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -425,11 +435,14 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
         accept = accept && marks[g];
       }
     }
-    // An asset is accepted once, whichever of its rows completes it.
-    if (!accept || !accepted.insert(assetId).second) return kDbOk;
-    if (directFill) return AddAssetToResults(assetId, progress(), false);
-    categorySet_.Add(assetId);
-    return kDbOk;
+    if (!accept) return kDbOk;
+    if (!directFill) {
+      categorySet_.Add(assetId);
+      return kDbOk;
+    }
+    // An asset is delivered once, whichever of its rows completes it.
+    if (!accepted.insert(assetId).second) return kDbOk;
+    return AddAssetToResults(assetId, progress(), false);
   };
   rc = sorted ? WalkRelation(assets_, rel, each) : StreamRelation(assets_, rel, each);
   categorySet_.Seal();
