@@ -157,6 +157,8 @@ class CDBSearch {
 
   CDBAssetRecList* results_ = nullptr;
   std::unique_ptr<CDBAssetRecList> ownedResults_;
+  // Records a last stage read for a list, held until they can be added in ID order.
+  std::vector<std::unique_ptr<CDBAssetRec>>* held_ = nullptr;
   QueryResultQueue* queue_ = nullptr;
 
   // The IDs a stage accepted, in ascending order once sealed. A stage that did not run is

@@ -116,7 +116,7 @@ int CDBSearch::DoSearch() {
   if (categoriesFirst) rc = DoCategoryQuery(false);
   // The relation stage delivers its assets itself when nothing comes after it.
   const bool relationLast =
-      (noCategories || categoriesFirst) && !uncategorizedOnly_ && !textSearch_ && Streams();
+      (noCategories || categoriesFirst) && !uncategorizedOnly_ && !textSearch_;
   bool delivered = false;
   if (rc == kDbOk && relationStage) {
     rc = RunRelationQuery(relationLast);
@@ -171,6 +171,10 @@ int CDBSearch::PostFinalBatch(int result) {
 }
 
 int CDBSearch::AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress) {
+  if (held_) {
+    held_->push_back(std::move(rec));
+    return kDbOk;
+  }
   if (!results_) return kDbCancelled;
   if (results_->Add(rec->id, rec.get())) rec.release();
   if (queue_ && results_->GetCount() >= kSearchBatchSize) return PostBatch(0, progress);
@@ -258,8 +262,18 @@ int CDBSearch::CollectFolders() {
 
 int CDBSearch::RunRelationQuery(bool directFill) {
   const auto finish = [&](int rc) { return directFill ? PostFinalBatch(rc) : rc; };
-  const int rc = RunRelationStage(directFill);
+  // A last stage that fills a list reads each record once, where the walk stands on it,
+  // and the list gets them in ascending IDs once the walk is done.
+  std::vector<std::unique_ptr<CDBAssetRec>> held;
+  if (directFill && !Streams()) held_ = &held;
+  int rc = RunRelationStage(directFill);
+  held_ = nullptr;
   if (!directFill) stageOneSet_.Seal();
+  if (rc == kDbOk && !held.empty()) {
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+    for (auto& rec : held)
+      if (rc == kDbOk) rc = AddRecord(std::move(rec), 100);
+  }
   return finish(rc);
 }
 
