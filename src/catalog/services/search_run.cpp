@@ -357,8 +357,9 @@ int CDBSearch::RunRelationStage(bool directFill) {
       stageOneSet_.Add(id);
       return kDbOk;
     }
-    // An asset with several lookup rows passes on more than one of them.
-    if (!delivered.insert(id).second) return kDbOk;
+    // An asset with several lookup rows passes on more than one of them; without lookup
+    // rows each asset comes once.
+    if (lookups && !delivered.insert(id).second) return kDbOk;
     return AddAssetToResults(id, int(100 * rel.StreamProgress()), false);
   });
   return rc;
