@@ -8,6 +8,7 @@
 // batches of kSearchBatchSize to a result queue.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ class CDBFieldSetLookupTempTable;
 class QueryResultQueue;
 class FolderPathCache;
 class FolderRootTypeCache;
+struct TextField;
 
 using CDBAssetRecList = foundation::CollectionClass<CDBAssetRec>;
 
@@ -135,6 +137,10 @@ class CDBSearch {
   int DoCategoryQuery(bool directFill);
   int RunUncategorizedQuery();
   int RunTextSearch();
+  // The words over the asset's own text fields (and its side tables'), the first `tested`
+  // of them tested as the engine tests them.
+  int ScanAssetTexts(const std::vector<TextField>& fields, std::size_t tested,
+                     const std::function<bool(const std::string&)>& wordsPass);
   int FillAssetRecList();
   int AddAssetToResults(std::int64_t assetId, int progress, bool seek);
   int AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress);

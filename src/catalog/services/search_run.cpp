@@ -1,6 +1,7 @@
 // Running a search: the three roads, the stages of the general road and the delivery of
 // the results.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -399,8 +400,8 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
   // The asset's record is read only to deliver it here. A stage that only collects IDs
   // leaves that to the next one, which reads each asset it keeps and leaves out a deleted
   // or missing one as this one would.
-  int rc = directFill ? SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag))
-                      : kDbOk;
+  int rc =
+      directFill ? SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag)) : kDbOk;
   // With every category asked for, the rows of one asset must come together: through the
   // earlier stage's IDs they do; through the categories they are sorted by asset. With any
   // of them an asset passes on its first row, and the rows are handed over as found unless
@@ -499,13 +500,73 @@ int CDBSearch::RunUncategorizedQuery() {
 namespace {
 
 std::string ReadText(const TextField& f, std::int64_t assetId) {
-  // A side table stands on the asset's row only in its own field's walk.
+  // A side table is sought for the asset: the walk stands on the asset alone.
   if (!f.alias.empty() && f.table->SeekID(assetId) != xbase::kSuccess) return {};
   return f.rec.dataType == kFieldMemo ? f.table->GetMemo(f.rec.columnName)
                                       : f.table->GetString(f.rec.columnName);
 }
 
 }  // namespace
+
+int CDBSearch::ScanAssetTexts(const std::vector<TextField>& fields, std::size_t tested,
+                              const std::function<bool(const std::string&)>& wordsPass) {
+  const bool whole = flags_ & kSearchTextWholeWords, allWords = flags_ & kSearchTextAllWords;
+  std::vector<std::string> folded;
+  for (std::size_t i = 0; i < std::min<std::size_t>(words_.size(), kMaxSearchWords); ++i)
+    folded.push_back(platform::FoldCase(words_[i]));
+  // The engine's test of one text: UPPER(word) $ UPPER(text), all of them or any.
+  const auto enginePasses = [&](const std::string& text) {
+    const std::string upper = platform::FoldCase(text);
+    for (const std::string& w : folded) {
+      const bool has = upper.find(w) != std::string::npos;
+      if (allWords && !has) return false;
+      if (!allWords && has) return true;
+    }
+    return allWords;
+  };
+  std::vector<std::string> texts(fields.size());
+  // The text as the engine reads it: a text column at its full width, a memo whole, a
+  // side table's column blank where the asset has no row there.
+  const auto readText = [&](const TextField& f, std::int64_t id) -> std::string {
+    xbase::Table* t = f.table->GetDataHandle();
+    xbase::Field* column = t ? t->GetField(f.rec.columnName) : nullptr;
+    if (!column) return {};
+    const bool memo = column->IsMemo();
+    if (!f.alias.empty() && f.table->SeekID(id) != xbase::kSuccess)
+      return memo ? std::string() : std::string(std::size_t(column->Length()), ' ');
+    return memo ? column->Memo() : std::string(column->Raw());
+  };
+  const auto test = [&](std::int64_t id) {
+    bool passes = false;
+    std::size_t read = 0;  // the texts read for this asset so far
+    for (; read < tested && !passes; ++read) {
+      texts[read] = readText(fields[read], id);
+      passes = enginePasses(texts[read]);
+    }
+    if (passes && whole) {
+      passes = false;
+      for (std::size_t i = 0; i < fields.size() && !passes; ++i)
+        passes = wordsPass(i < read ? texts[i] : ReadText(fields[i], id));
+    }
+    if (passes) textSet_.Add(id);
+  };
+  auto* assets = static_cast<CDBAssetTable*>(assets_);
+  xbase::Table* t = assets_->GetDataHandle();
+  if (current_->open) {
+    for (const std::int64_t id : current_->ids) {
+      const int rc = assets->SeekAsset(id);
+      if (rc == kDbNotFound) continue;
+      if (rc != kDbOk) return rc;
+      test(id);
+    }
+    return kDbOk;
+  }
+  if (t->SelectTag(kIdNdTag) != 0) return kDbNoTag;
+  int rc = t->Top();
+  for (; rc == xbase::kSuccess; rc = t->Skip(1))
+    if (!t->Deleted()) test(assets_->GetInt64("ASSET_ID"));
+  return rc == xbase::kEof ? kDbOk : assets_->MapResult(rc);
+}
 
 int CDBSearch::RunTextSearch() {
   const bool restrict = current_->open;
@@ -558,33 +619,13 @@ int CDBSearch::RunTextSearch() {
   xbase::Table* assetHandle = assets_->GetDataHandle();
   if (!assetHandle) return kDbNotOpen;
 
-  // Asset text fields, one walk per field.
+  // Asset text fields: one walk over the assets (or the earlier stage's), each text read
+  // and folded once. An asset passes when the words pass the engine's test on one of the
+  // first fields (the first words only, a word anywhere in the text), and with whole words
+  // when besides all words lie whole in one field, or any word in any field.
   const std::size_t fieldWalks = std::min<std::size_t>(fields.size(), kMaxSearchTextFields);
-  for (std::size_t i = 0; i < fieldWalks; ++i) {
-    assetHandle->SelectTag(kIdTag);
-    xbase::Relation rel(*assetHandle);
-    int rc = restrictTo(rel, kIdTag);
-    if (rc == kDbOk && fields[i].table != assets_)
-      rc =
-          SlaveResult(assets_, rel.AddSlave(-1, *fields[i].table->GetDataHandle(), "ASSET_ID",
-                                            kIdTag, RelationType::kExact, RelationMissing::kBlank));
-    if (rc != kDbOk) return rc;
-    const std::string expr =
-        fields[i].alias.empty()
-            ? TextSearchExpr(fields[i].rec.columnName, "")
-            : TextSearchExpr(fields[i].rec.columnName, fields[i].alias) + " .AND. .NOT. DELETED()";
-    if (const int q = rel.SetQuery(expr); q != 0) return assets_->MapResult(q);
-    rc = WalkRelation(assets_, rel, [&]() -> int {
-      if (assetHandle->Deleted()) return kDbOk;
-      const std::int64_t id = assets_->GetInt64("ASSET_ID");
-      if (!whole) return accept(id);
-      // Whole words: all words on one and the same field, or any word on any field.
-      for (const TextField& f : fields)
-        if (wordsPass(ReadText(f, id))) return accept(id);
-      return kDbOk;
-    });
-    if (rc != kDbOk) return rc;
-  }
+  if (fieldWalks > 0)
+    if (const int rc = ScanAssetTexts(fields, fieldWalks, wordsPass); rc != kDbOk) return rc;
 
   // With all words an asset's words may lie in several related rows (a keyword each): a row
   // passes the engine's test with any word, and the asset once every word is in some row.
