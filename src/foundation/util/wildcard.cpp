@@ -81,6 +81,24 @@ WildcardPattern::WildcardPattern(std::string_view pattern) {
       out.emplace_back(Kind::kLiteral, c);
     }
   }
+  FindShape();
+}
+
+void WildcardPattern::FindShape() {
+  const std::size_t n = elements_.size();
+  const bool leading = n > 0 && elements_.front().kind == Kind::kAny;
+  const bool trailing = n > 1 && elements_.back().kind == Kind::kAny;
+  std::string literal;
+  for (std::size_t i = leading ? 1 : 0; i < n - (trailing ? 1 : 0); ++i) {
+    const Element& e = elements_[i];
+    if (e.kind != Kind::kLiteral || e.ch >= 0x80) return;
+    literal += char(e.ch);
+  }
+  literal_ = std::move(literal);
+  shape_ = leading && trailing ? Shape::kInside
+           : leading           ? Shape::kSuffix
+           : trailing          ? Shape::kPrefix
+                               : Shape::kExact;
 }
 
 bool WildcardPattern::MatchesOne(const Element& e, char32_t c) {
@@ -102,6 +120,19 @@ bool WildcardPattern::MatchesOne(const Element& e, char32_t c) {
 }
 
 bool WildcardPattern::Matches(std::string_view text) const {
+  switch (shape_) {
+    case Shape::kExact:
+      return text == literal_;
+    case Shape::kPrefix:
+      return text.substr(0, literal_.size()) == literal_;
+    case Shape::kSuffix:
+      return text.size() >= literal_.size() &&
+             text.substr(text.size() - literal_.size()) == literal_;
+    case Shape::kInside:
+      return text.find(literal_) != std::string_view::npos;
+    case Shape::kGeneral:
+      break;
+  }
   const std::vector<Element>& pat = elements_;
   // Greedy walk that returns to the last star on a mismatch: each star only ever moves
   // forwards, so no pattern makes the match slower than text × pattern steps. Positions

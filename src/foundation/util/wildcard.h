@@ -3,6 +3,7 @@
 // one character of a set, "[!abc]" one outside it, "a-c" inside brackets a range, "\" takes
 // the next character literally. A UTF-8 character counts as one. Comparison is exact:
 // callers that want no case distinction fold both texts first.
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,8 +29,14 @@ class WildcardPattern {
     bool broken = false;                                // a set without its "]" never matches
   };
   static bool MatchesOne(const Element& e, char32_t c);
+  // Plain ASCII letters around at most a star at each end ("*.jpg", "img*", "*sea*") are
+  // found as bytes: an ASCII byte is always a character of its own in UTF-8.
+  enum class Shape { kGeneral, kExact, kPrefix, kSuffix, kInside };
+  void FindShape();
 
   std::vector<Element> elements_;
+  Shape shape_ = Shape::kGeneral;
+  std::string literal_;  // the ASCII letters of a shape other than kGeneral
 };
 
 // 1 when the whole text matches the whole pattern, else 0. Time grows with the product of

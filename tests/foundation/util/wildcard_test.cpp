@@ -50,6 +50,15 @@ TEST(Wildcard, PatternTable) {
       {"\xC3\xA9\xC3\xA9x\xC3\xA9", "*\xC3\xA9x?", 1},
       {"\xC3\xA9\xC3\xA9", "*?\xC3\xA9", 1},
       {"\xE6\x97\xA5\xE6\x97\xA5", "*\xA5", 0},
+      // Plain letters with a star at either end, beside stray bytes and other cases.
+      {"x\xFF.jpg", "*.jpg", 1},
+      {"\xC3.jpg", "\xC3*", 1},
+      {"seaside", "*sea*", 1},
+      {"SEASIDE", "*sea*", 0},
+      {"sea", "sea*", 1},
+      {"se", "sea*", 0},
+      {"*", "\\*", 1},
+      {"a", "\\*", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchWildcard(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
