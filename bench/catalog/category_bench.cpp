@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,10 @@ const std::string& BenchDir() {
     if (!mkdtemp(templ.data())) abort();
     setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
     setenv("TMPDIR", templ.c_str(), 1);
+    // Gone when the run ends; the name outlives the handler, being made before it.
+    static std::string made;
+    made = templ;
+    std::atexit([] { std::filesystem::remove_all(made); });
     return templ;
   }();
   return dir;

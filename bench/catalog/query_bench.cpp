@@ -11,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -41,6 +43,11 @@ const std::string& BenchDir() {
     if (!mkdtemp(templ.data())) abort();
     setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
     setenv("TMPDIR", templ.c_str(), 1);
+    // The catalog and the peer's file take some 170 MB: gone when the run ends (after the
+    // connections, made later, have closed).
+    static std::string made;  // outlives the handler, being made before it is registered
+    made = templ;
+    std::atexit([] { std::filesystem::remove_all(made); });
     return templ;
   }();
   return dir;
@@ -150,42 +157,50 @@ struct FirstBatch {
 
 enum Kind { kCategory = 0, kMask = 1, kFolder = 2 };
 
+// One request to its first batch: the seconds from the request to the callback. The
+// cancelled query gives its connection back before this returns.
+double TimeFirstBatch(const BenchCatalog& c, Kind kind) {
+  CConnectionManager& manager = CConnectionManager::Instance();
+  const std::int64_t category = c.category, folder = c.folderId;
+  FirstBatch first;
+  const Clock::time_point start = Clock::now();
+  int rc = kClientOk;
+  auto* db = new CLocalDatabase(c.folder);
+  switch (kind) {
+    case kCategory:
+      rc = DBAsyncGetAssetList(db, &FirstBatch::Callback, &first, nullptr, nullptr, 0, &category, 1,
+                               nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                               kSearchCategoryDescendants, nullptr, 0, nullptr);
+      break;
+    case kMask:
+      rc = DBAsyncGetAssetList(db, &FirstBatch::Callback, &first, c.mask.c_str(), nullptr, 0,
+                               nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
+                               nullptr, 0, nullptr);
+      break;
+    case kFolder:
+      rc = DBAsyncGetAssetList(db, &FirstBatch::Callback, &first, nullptr, &folder, 1, nullptr, 0,
+                               nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                               kSearchFolderDescendants, nullptr, 0, nullptr);
+      break;
+  }
+  if (rc != kClientOk) abort();
+  std::unique_lock g(first.lock);
+  first.arrived.wait(g, [&] { return first.done; });
+  if (first.rows != kBatch) abort();
+  const double seconds = std::chrono::duration<double>(first.at - start).count();
+  g.unlock();
+  while (manager.LiveCount() != manager.IdleCount()) std::this_thread::yield();
+  return seconds;
+}
+
 void BM_AsyncFirstBatch(benchmark::State& state) {
   const BenchCatalog& c = Catalog();
   const Kind kind = Kind(state.range(0));
-  CConnectionManager& manager = CConnectionManager::Instance();
-  const std::int64_t category = c.category, folder = c.folderId;
-  for (auto _ : state) {
-    FirstBatch first;
-    const Clock::time_point start = Clock::now();
-    int rc = kClientOk;
-    auto* db = new CLocalDatabase(c.folder);
-    switch (kind) {
-      case kCategory:
-        rc = DBAsyncGetAssetList(db, &FirstBatch::Callback, &first, nullptr, nullptr, 0, &category,
-                                 1, nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0,
-                                 kSearchCategoryDescendants, nullptr, 0, nullptr);
-        break;
-      case kMask:
-        rc = DBAsyncGetAssetList(db, &FirstBatch::Callback, &first, c.mask.c_str(), nullptr, 0,
-                                 nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0,
-                                 0, nullptr, 0, nullptr);
-        break;
-      case kFolder:
-        rc = DBAsyncGetAssetList(db, &FirstBatch::Callback, &first, nullptr, &folder, 1, nullptr, 0,
-                                 nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0,
-                                 kSearchFolderDescendants, nullptr, 0, nullptr);
-        break;
-    }
-    if (rc != kClientOk) abort();
-    std::unique_lock g(first.lock);
-    first.arrived.wait(g, [&] { return first.done; });
-    if (first.rows != kBatch) abort();
-    state.SetIterationTime(std::chrono::duration<double>(first.at - start).count());
-    g.unlock();
-    // The cancelled query gives its connection back before the next request starts.
-    while (manager.LiveCount() != manager.IdleCount()) std::this_thread::yield();
-  }
+  // The first request of the run opens the catalog's connection, which every later one
+  // takes from the pool: that opening is not a query's time, and is left out.
+  static const bool opened = (TimeFirstBatch(c, kind), true);
+  (void)opened;
+  for (auto _ : state) state.SetIterationTime(TimeFirstBatch(c, kind));
   state.counters["results"] = double(kind == kCategory ? c.categoryHits
                                      : kind == kMask   ? c.maskHits
                                                        : c.folderHits);

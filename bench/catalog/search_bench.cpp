@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,10 @@ Bench& TheBench() {
     if (!mkdtemp(templ.data())) abort();
     setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
     b->folder = templ + "/";
+    // The catalog takes some 165 MB: gone when the run ends.
+    static std::string made;
+    made = templ;
+    std::atexit([] { std::filesystem::remove_all(made); });
     {
       CDBConnectionCore core(nullptr);
       if (core.CreateCatalog(b->folder, false, false) != kDbOk) abort();

@@ -12,6 +12,20 @@ namespace xbase {
 namespace {
 constexpr int kLocField = 20;
 
+// Without trailing blanks and NULs; a run of blanks goes eight bytes at a time.
+std::string_view TrimTrailing(std::string_view s) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t n = s.size();
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return s.substr(0, n);
+}
+
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
@@ -126,8 +140,11 @@ std::string Field::AsString() const {
 }
 
 std::string Field::Trimmed() const {
+  // A text column is cut in place: most of a wide name column is blanks, and copying
+  // them only to drop them one by one cost more than the rest of a record's read.
+  if (Type() == kTypeText) return std::string(TrimTrailing(Raw()));
   std::string s = AsString();
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  s.resize(TrimTrailing(s).size());
   return s;
 }
 

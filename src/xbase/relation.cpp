@@ -341,6 +341,8 @@ int Relation::ExpandDrivenKey(Tag& tag, const Value& key, std::vector<std::int64
   if (seek < 0) return seek;
   for (; seek == kSuccess;) {
     if (const int r = ExpandMaster(recnos, driverTag_); r < 0) return r;
+    // A unique tag holds one entry per key: the next record is not read only to learn that.
+    if (tag.Info().unique) break;
     if (master_.Skip(1) != 0) break;
     if (!tag.KeyOf(k) || k.compare(0, sk.size(), sk) != 0) break;
   }

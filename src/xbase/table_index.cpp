@@ -291,7 +291,9 @@ void Table::FindIn(const Tag& tag, std::string_view sk, Found& found) {
   found.recno = tag.EntryRecno(found.pos);
   found.key.assign(tag.EntryKey(found.pos));
   // A walk through the records of a key reads the records after this one next, scattered
-  // over the file: their bytes are asked for now, while this one is read and used.
+  // over the file: their bytes are asked for now, while this one is read and used. A
+  // unique tag's key has no records after this one.
+  if (tag.Info().unique) return;
   const int count = tag.leaves_[found.pos.leaf].count;
   for (int ahead = 1; ahead <= kRecordsAhead && found.pos.entry + ahead < count; ++ahead)
     PrefetchRecord(tag.EntryRecno(Tag::Pos{found.pos.leaf, found.pos.entry + ahead}));
@@ -371,7 +373,9 @@ void Table::FindNextIn(std::string_view sk, Found& found) {
   found.recno = tag.EntryRecno(found.pos);
   found.key.assign(tag.EntryKey(found.pos));
   // A walk through the records of a key reads the records after this one next, scattered
-  // over the file: their bytes are asked for now, while this one is read and used.
+  // over the file: their bytes are asked for now, while this one is read and used. A
+  // unique tag's key has no records after this one.
+  if (tag.Info().unique) return;
   const int count = tag.leaves_[found.pos.leaf].count;
   for (int ahead = 1; ahead <= kRecordsAhead && found.pos.entry + ahead < count; ++ahead)
     PrefetchRecord(tag.EntryRecno(Tag::Pos{found.pos.leaf, found.pos.entry + ahead}));

@@ -69,10 +69,17 @@ class SearchRunTest : public ::testing::Test {
     return 0;
   }
   void SetCaption(std::int64_t asset, const std::string& text) {
+    SetText(asset, &CDBAssetRec::caption, kAssetMaskCaption, text);
+  }
+  void SetNotes(std::int64_t asset, const std::string& text) {
+    SetText(asset, &CDBAssetRec::notes, kAssetMaskNotes, text);
+  }
+  void SetText(std::int64_t asset, std::string CDBAssetRec::*column, std::uint32_t mask,
+               const std::string& text) {
     CDBAssetRec rec;
     ASSERT_EQ(c.AssetRows()->GetRecord(asset, kAssetMaskAllColumns, nullptr, rec, true), kDbOk);
-    rec.caption = text;
-    rec.columnMask = kAssetMaskCaption;
+    rec.*column = text;
+    rec.columnMask = mask;
     ASSERT_EQ(c.AssetRows()->UpdateRecord(rec), kDbOk);
   }
 };
@@ -204,6 +211,29 @@ TEST_F(SearchRunTest, WholeWordsOnOneRowOrField) {
                   kSearchTextWholeWords | kSearchNoFolderEntries;
   folders.words = {"INNER"};
   EXPECT_EQ(Find(c, folders), (std::set<std::int64_t>{d}));
+}
+
+// Each asset is judged on its own texts: a field read for one asset (its notes, when its
+// caption did not pass) never answers for the next asset, whose caption passed alone.
+TEST_F(SearchRunTest, WholeWordsJudgeEachAssetOnItsOwnFields) {
+  SetNotes(a, "blue");         // caption fails, notes hold the word
+  SetCaption(b, "blueberry");  // caption holds it inside a word only; no notes
+  SetCaption(d, "sky");
+  SetNotes(d, "deep blue");
+  const std::uint16_t base = kSearchText | kSearchTextWholeCatalog | kSearchNoFolderEntries;
+  for (const bool earlierStage : {false, true}) {
+    SearchRequest r;
+    r.masks = "";
+    r.flags = base | kSearchTextWholeWords;
+    r.words = {"blue"};
+    r.textFields = {FieldId("CAPTION"), FieldId("NOTES")};
+    // Through an earlier stage's IDs as well as over the whole catalog.
+    if (earlierStage) {
+      r.folders = {root};
+      r.flags |= kSearchFolderDescendants;
+    }
+    EXPECT_EQ(Find(c, r), (std::set<std::int64_t>{a, d})) << r.Describe();
+  }
 }
 
 // All words over an asset's related rows: every word in some keyword (or category) of the

@@ -90,6 +90,42 @@ std::string Format(const char* pattern, std::initializer_list<std::string> args)
   return out;
 }
 
+// Each mask folded; one without a star matches anywhere in a name.
+std::vector<foundation::WildcardPattern> CompileMasks(const std::vector<std::string>& masks) {
+  std::vector<foundation::WildcardPattern> out;
+  out.reserve(masks.size());
+  for (const std::string& mask : masks) {
+    const std::string m = platform::FoldCase(mask);
+    out.emplace_back(m.find('*') == std::string::npos ? "*" + m + "*" : m);
+  }
+  return out;
+}
+
+// The name folded as FoldCase folds it, without its trailing blanks, into `out`; a plain
+// ASCII name (nearly every one) is folded without a copy of its own.
+void FoldName(std::string_view name, std::string& out) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const bool ascii = std::all_of(name.begin(), name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    out = platform::FoldCase(name);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return;
+  }
+  out.assign(name);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+bool NameMatches(const std::vector<foundation::WildcardPattern>& patterns, std::string_view name,
+                 std::string& scratch) {
+  if (patterns.empty()) return true;
+  FoldName(name, scratch);
+  for (const foundation::WildcardPattern& p : patterns)
+    if (p.Matches(scratch)) return true;
+  return false;
+}
+
 // Frees a relation set before the calculations it compiled are dropped.
 using RelationPtr = std::unique_ptr<xbase::Relation>;
 
@@ -159,6 +195,7 @@ int CDBSearch::Init(const char* fileMasks, const std::int64_t* folderIds, int fo
     fileMaskText_ = fileMasks ? fileMasks : "";
     fileMasks_ = SplitFileMasks(fileMaskText_);
     for (std::string& m : fileMasks_) m = platform::FoldCase(m);
+    maskPatterns_ = CompileMasks(fileMasks_);
     initialised_ = true;
   }
   core_->LogTime("CDBSearch::Init", "Search Init End");
@@ -226,15 +263,12 @@ std::vector<std::string> CDBSearch::SplitFileMasks(const std::string& text) {
 }
 
 bool CDBSearch::MatchFileMasks(const std::vector<std::string>& masks, const std::string& name) {
-  if (masks.empty()) return true;
-  std::string folded = platform::FoldCase(name);
-  while (!folded.empty() && folded.back() == ' ') folded.pop_back();
-  for (const std::string& mask : masks) {
-    const std::string m = platform::FoldCase(mask);
-    const std::string pattern = m.find('*') == std::string::npos ? "*" + m + "*" : m;
-    if (foundation::MatchWildcard(folded, pattern)) return true;
-  }
-  return false;
+  std::string scratch;
+  return NameMatches(CompileMasks(masks), name, scratch);
+}
+
+bool CDBSearch::NamePasses(std::string_view name) {
+  return NameMatches(maskPatterns_, name, foldedName_);
 }
 
 bool CDBSearch::ContainsWord(const std::string& text, const std::string& word) {

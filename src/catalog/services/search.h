@@ -8,6 +8,7 @@
 // batches of kSearchBatchSize to a result queue.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "catalog/storage/field_value.h"
 #include "catalog/storage/records.h"
 #include "foundation/containers/collection.h"
+#include "foundation/util/wildcard.h"
 
 namespace catalog {
 
@@ -27,6 +29,7 @@ class CDBFieldSetLookupTempTable;
 class QueryResultQueue;
 class FolderPathCache;
 class FolderRootTypeCache;
+struct TextField;
 
 using CDBAssetRecList = foundation::CollectionClass<CDBAssetRec>;
 
@@ -134,9 +137,15 @@ class CDBSearch {
   int DoCategoryQuery(bool directFill);
   int RunUncategorizedQuery();
   int RunTextSearch();
+  // The words over the asset's own text fields (and its side tables'), the first `tested`
+  // of them tested as the engine tests them.
+  int ScanAssetTexts(const std::vector<TextField>& fields, std::size_t tested,
+                     const std::function<bool(const std::string&)>& wordsPass);
   int FillAssetRecList();
   int AddAssetToResults(std::int64_t assetId, int progress, bool seek);
   int AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress);
+  // Whether a name passes the request's masks, compiled once for the whole walk.
+  bool NamePasses(std::string_view name);
   // Whether a stage that is the last one posts its batches as it finds them, in its own
   // order: only to a queue, whose consumer wants the first rows at once; a list delivered
   // all at once keeps ascending IDs.
@@ -154,6 +163,8 @@ class CDBSearch {
 
   CDBAssetRecList* results_ = nullptr;
   std::unique_ptr<CDBAssetRecList> ownedResults_;
+  // Records a last stage read for a list, held until they can be added in ID order.
+  std::vector<std::unique_ptr<CDBAssetRec>>* held_ = nullptr;
   QueryResultQueue* queue_ = nullptr;
 
   // The IDs a stage accepted, in ascending order once sealed. A stage that did not run is
@@ -187,6 +198,8 @@ class CDBSearch {
   bool hasFileMaskText_ = false;
   std::string fileMaskText_;
   std::vector<std::string> fileMasks_;
+  std::vector<foundation::WildcardPattern> maskPatterns_;
+  std::string foldedName_;  // NamePasses' buffer, kept between names
   std::vector<std::string> words_;
   std::vector<std::int64_t> textFieldIds_;
   std::int64_t lookupFieldId_ = 0;

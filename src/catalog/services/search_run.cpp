@@ -1,8 +1,10 @@
 // Running a search: the three roads, the stages of the general road and the delivery of
 // the results.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/services/field_set_interface.h"
@@ -115,7 +117,7 @@ int CDBSearch::DoSearch() {
   if (categoriesFirst) rc = DoCategoryQuery(false);
   // The relation stage delivers its assets itself when nothing comes after it.
   const bool relationLast =
-      (noCategories || categoriesFirst) && !uncategorizedOnly_ && !textSearch_ && Streams();
+      (noCategories || categoriesFirst) && !uncategorizedOnly_ && !textSearch_;
   bool delivered = false;
   if (rc == kDbOk && relationStage) {
     rc = RunRelationQuery(relationLast);
@@ -170,6 +172,10 @@ int CDBSearch::PostFinalBatch(int result) {
 }
 
 int CDBSearch::AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress) {
+  if (held_) {
+    held_->push_back(std::move(rec));
+    return kDbOk;
+  }
   if (!results_) return kDbCancelled;
   if (results_->Add(rec->id, rec.get())) rec.release();
   if (queue_ && results_->GetCount() >= kSearchBatchSize) return PostBatch(0, progress);
@@ -181,7 +187,7 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
   if (seek)
     if (const int rc = assets->SeekAsset(assetId); rc != kDbOk) return rc;
   // The name and the file type decide before anything else is read.
-  if (!MatchFileMasks(fileMasks_, assets->GetString("NAME"))) return kDbOk;
+  if (!NamePasses(assets->GetString("NAME"))) return kDbOk;
   if ((flags_ & kSearchNoFolderEntries) && assets->GetInt64("FILE_TP_ID") == kFolderEntryFileType)
     return kDbOk;
   auto rec = std::make_unique<CDBAssetRec>();
@@ -212,7 +218,6 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
 
 int CDBSearch::RunFileMaskSearch() {
   NotePlan("masks:scan");
-  fileMasks_ = SplitFileMasks(fileMaskText_);
   xbase::Table* t = assets_->GetDataHandle();
   if (!t) return PostFinalBatch(kDbNotOpen);
   if (t->SelectTag(kIdNdTag) != 0) return PostFinalBatch(kDbNoTag);
@@ -258,8 +263,18 @@ int CDBSearch::CollectFolders() {
 
 int CDBSearch::RunRelationQuery(bool directFill) {
   const auto finish = [&](int rc) { return directFill ? PostFinalBatch(rc) : rc; };
-  const int rc = RunRelationStage(directFill);
+  // A last stage that fills a list reads each record once, where the walk stands on it,
+  // and the list gets them in ascending IDs once the walk is done.
+  std::vector<std::unique_ptr<CDBAssetRec>> held;
+  if (directFill && !Streams()) held_ = &held;
+  int rc = RunRelationStage(directFill);
+  held_ = nullptr;
   if (!directFill) stageOneSet_.Seal();
+  if (rc == kDbOk && !held.empty()) {
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+    for (auto& rec : held)
+      if (rc == kDbOk) rc = AddRecord(std::move(rec), 100);
+  }
   return finish(rc);
 }
 
@@ -321,7 +336,7 @@ int CDBSearch::RunRelationStage(bool directFill) {
     if (const int q = rel.SetQuery(filter); q != 0) return assets_->MapResult(q);
   }
   std::int64_t previous = 0;
-  std::set<std::int64_t> delivered;
+  std::unordered_set<std::int64_t> delivered;
   rc = StreamRelation(assets_, rel, [&]() -> int {
     if (master->Deleted()) return kDbOk;
     if (lookups && lookupValues_->GetDataHandle()->Deleted()) return kDbOk;
@@ -343,8 +358,9 @@ int CDBSearch::RunRelationStage(bool directFill) {
       stageOneSet_.Add(id);
       return kDbOk;
     }
-    // An asset with several lookup rows passes on more than one of them.
-    if (!delivered.insert(id).second) return kDbOk;
+    // An asset with several lookup rows passes on more than one of them; without lookup
+    // rows each asset comes once.
+    if (lookups && !delivered.insert(id).second) return kDbOk;
     return AddAssetToResults(id, int(100 * rel.StreamProgress()), false);
   });
   return rc;
@@ -381,7 +397,11 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
   if (!master || !assetHandle) return finish(kDbNotOpen);
   if (master->SelectTag("ASS_ID_TAG") != 0) return finish(kDbNoTag);
   xbase::Relation rel(*master);
-  int rc = SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag));
+  // The asset's record is read only to deliver it here. A stage that only collects IDs
+  // leaves that to the next one, which reads each asset it keeps and leaves out a deleted
+  // or missing one as this one would.
+  int rc =
+      directFill ? SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag)) : kDbOk;
   // With every category asked for, the rows of one asset must come together: through the
   // earlier stage's IDs they do; through the categories they are sorted by asset. With any
   // of them an asset passes on its first row, and the rows are handed over as found unless
@@ -400,14 +420,17 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
   const std::int64_t count = sorted ? std::max<std::int64_t>(1, rel.Count()) : 0;
   const std::int64_t wanted = std::int64_t(work.ids.size());
   std::int64_t step = 0, current = 0;
-  std::set<std::int64_t> categoriesOfAsset, accepted;
+  std::vector<std::int64_t> categoriesOfAsset;
+  // Only a stage that delivers must remember whom it delivered; collected IDs are made
+  // unique when the set is sealed.
+  std::unordered_set<std::int64_t> accepted;
   std::vector<bool> marks(groups.size(), false);
   const auto progress = [&] {
     return sorted ? int(100 * step / count) : int(100 * rel.StreamProgress());
   };
   const auto each = [&]() -> int {
     ++step;
-    if (master->Deleted() || assetHandle->Deleted()) return kDbOk;
+    if (master->Deleted() || (directFill && assetHandle->Deleted())) return kDbOk;
     const std::int64_t assetId = joinCategory_->GetInt64("ASSET_ID");
     if (assetId != current) {
       current = assetId;
@@ -415,10 +438,12 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
       marks.assign(groups.size(), false);
     }
     const std::int64_t categoryId = joinCategory_->GetInt64("CAT_ID");
-    categoriesOfAsset.insert(categoryId);
     bool accept = true;
     if (all && groups.empty()) {
       // Every given category, each counted once however many links it has.
+      if (std::find(categoriesOfAsset.begin(), categoriesOfAsset.end(), categoryId) ==
+          categoriesOfAsset.end())
+        categoriesOfAsset.push_back(categoryId);
       accept = std::int64_t(categoriesOfAsset.size()) >= wanted;
     } else if (all) {
       for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -426,11 +451,14 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
         accept = accept && marks[g];
       }
     }
-    // An asset is accepted once, whichever of its rows completes it.
-    if (!accept || !accepted.insert(assetId).second) return kDbOk;
-    if (directFill) return AddAssetToResults(assetId, progress(), false);
-    categorySet_.Add(assetId);
-    return kDbOk;
+    if (!accept) return kDbOk;
+    if (!directFill) {
+      categorySet_.Add(assetId);
+      return kDbOk;
+    }
+    // An asset is delivered once, whichever of its rows completes it.
+    if (!accepted.insert(assetId).second) return kDbOk;
+    return AddAssetToResults(assetId, progress(), false);
   };
   rc = sorted ? WalkRelation(assets_, rel, each) : StreamRelation(assets_, rel, each);
   categorySet_.Seal();
@@ -472,13 +500,73 @@ int CDBSearch::RunUncategorizedQuery() {
 namespace {
 
 std::string ReadText(const TextField& f, std::int64_t assetId) {
-  // A side table stands on the asset's row only in its own field's walk.
+  // A side table is sought for the asset: the walk stands on the asset alone.
   if (!f.alias.empty() && f.table->SeekID(assetId) != xbase::kSuccess) return {};
   return f.rec.dataType == kFieldMemo ? f.table->GetMemo(f.rec.columnName)
                                       : f.table->GetString(f.rec.columnName);
 }
 
 }  // namespace
+
+int CDBSearch::ScanAssetTexts(const std::vector<TextField>& fields, std::size_t tested,
+                              const std::function<bool(const std::string&)>& wordsPass) {
+  const bool whole = flags_ & kSearchTextWholeWords, allWords = flags_ & kSearchTextAllWords;
+  std::vector<std::string> folded;
+  for (std::size_t i = 0; i < std::min<std::size_t>(words_.size(), kMaxSearchWords); ++i)
+    folded.push_back(platform::FoldCase(words_[i]));
+  // The engine's test of one text: UPPER(word) $ UPPER(text), all of them or any.
+  const auto enginePasses = [&](const std::string& text) {
+    const std::string upper = platform::FoldCase(text);
+    for (const std::string& w : folded) {
+      const bool has = upper.find(w) != std::string::npos;
+      if (allWords && !has) return false;
+      if (!allWords && has) return true;
+    }
+    return allWords;
+  };
+  std::vector<std::string> texts(fields.size());
+  // The text as the engine reads it: a text column at its full width, a memo whole, a
+  // side table's column blank where the asset has no row there.
+  const auto readText = [&](const TextField& f, std::int64_t id) -> std::string {
+    xbase::Table* t = f.table->GetDataHandle();
+    xbase::Field* column = t ? t->GetField(f.rec.columnName) : nullptr;
+    if (!column) return {};
+    const bool memo = column->IsMemo();
+    if (!f.alias.empty() && f.table->SeekID(id) != xbase::kSuccess)
+      return memo ? std::string() : std::string(std::size_t(column->Length()), ' ');
+    return memo ? column->Memo() : std::string(column->Raw());
+  };
+  const auto test = [&](std::int64_t id) {
+    bool passes = false;
+    std::size_t read = 0;  // the texts read for this asset so far
+    for (; read < tested && !passes; ++read) {
+      texts[read] = readText(fields[read], id);
+      passes = enginePasses(texts[read]);
+    }
+    if (passes && whole) {
+      passes = false;
+      for (std::size_t i = 0; i < fields.size() && !passes; ++i)
+        passes = wordsPass(i < read ? texts[i] : ReadText(fields[i], id));
+    }
+    if (passes) textSet_.Add(id);
+  };
+  auto* assets = static_cast<CDBAssetTable*>(assets_);
+  xbase::Table* t = assets_->GetDataHandle();
+  if (current_->open) {
+    for (const std::int64_t id : current_->ids) {
+      const int rc = assets->SeekAsset(id);
+      if (rc == kDbNotFound) continue;
+      if (rc != kDbOk) return rc;
+      test(id);
+    }
+    return kDbOk;
+  }
+  if (t->SelectTag(kIdNdTag) != 0) return kDbNoTag;
+  int rc = t->Top();
+  for (; rc == xbase::kSuccess; rc = t->Skip(1))
+    if (!t->Deleted()) test(assets_->GetInt64("ASSET_ID"));
+  return rc == xbase::kEof ? kDbOk : assets_->MapResult(rc);
+}
 
 int CDBSearch::RunTextSearch() {
   const bool restrict = current_->open;
@@ -531,33 +619,13 @@ int CDBSearch::RunTextSearch() {
   xbase::Table* assetHandle = assets_->GetDataHandle();
   if (!assetHandle) return kDbNotOpen;
 
-  // Asset text fields, one walk per field.
+  // Asset text fields: one walk over the assets (or the earlier stage's), each text read
+  // and folded once. An asset passes when the words pass the engine's test on one of the
+  // first fields (the first words only, a word anywhere in the text), and with whole words
+  // when besides all words lie whole in one field, or any word in any field.
   const std::size_t fieldWalks = std::min<std::size_t>(fields.size(), kMaxSearchTextFields);
-  for (std::size_t i = 0; i < fieldWalks; ++i) {
-    assetHandle->SelectTag(kIdTag);
-    xbase::Relation rel(*assetHandle);
-    int rc = restrictTo(rel, kIdTag);
-    if (rc == kDbOk && fields[i].table != assets_)
-      rc =
-          SlaveResult(assets_, rel.AddSlave(-1, *fields[i].table->GetDataHandle(), "ASSET_ID",
-                                            kIdTag, RelationType::kExact, RelationMissing::kBlank));
-    if (rc != kDbOk) return rc;
-    const std::string expr =
-        fields[i].alias.empty()
-            ? TextSearchExpr(fields[i].rec.columnName, "")
-            : TextSearchExpr(fields[i].rec.columnName, fields[i].alias) + " .AND. .NOT. DELETED()";
-    if (const int q = rel.SetQuery(expr); q != 0) return assets_->MapResult(q);
-    rc = WalkRelation(assets_, rel, [&]() -> int {
-      if (assetHandle->Deleted()) return kDbOk;
-      const std::int64_t id = assets_->GetInt64("ASSET_ID");
-      if (!whole) return accept(id);
-      // Whole words: all words on one and the same field, or any word on any field.
-      for (const TextField& f : fields)
-        if (wordsPass(ReadText(f, id))) return accept(id);
-      return kDbOk;
-    });
-    if (rc != kDbOk) return rc;
-  }
+  if (fieldWalks > 0)
+    if (const int rc = ScanAssetTexts(fields, fieldWalks, wordsPass); rc != kDbOk) return rc;
 
   // With all words an asset's words may lie in several related rows (a keyword each): a row
   // passes the engine's test with any word, and the asset once every word is in some row.

@@ -11,36 +11,35 @@ namespace {
 // code point.
 constexpr char32_t kStrayBit = 0x80000000u;
 
+// The character at byte `at` and its length in bytes.
+std::size_t CharacterAt(std::string_view s, std::size_t at, char32_t& c) {
+  const auto byte = static_cast<unsigned char>(s[at]);
+  if (byte < 0x80) {
+    c = byte;
+    return 1;
+  }
+  const std::size_t len = platform::utf8::Decode(s, at, &c);
+  if (len != 0) return len;
+  c = kStrayBit | byte;
+  return 1;
+}
+
 std::vector<char32_t> Characters(std::string_view s) {
   std::vector<char32_t> out;
   out.reserve(s.size());
   for (std::size_t at = 0; at < s.size();) {
-    char32_t cp = 0;
-    const std::size_t len = platform::utf8::Decode(s, at, &cp);
-    if (len == 0) {
-      out.push_back(kStrayBit | static_cast<unsigned char>(s[at]));
-      ++at;
-    } else {
-      out.push_back(cp);
-      at += len;
-    }
+    char32_t c = 0;
+    at += CharacterAt(s, at, c);
+    out.push_back(c);
   }
   return out;
 }
 
-enum class Kind { kAny, kOne, kSet, kLiteral };
+}  // namespace
 
-struct Element {
-  explicit Element(Kind k, char32_t c = 0) : kind(k), ch(c) {}
-  Kind kind;
-  char32_t ch = 0;  // kLiteral
-  bool negated = false;
-  std::vector<std::pair<char32_t, char32_t>> ranges;  // kSet: inclusive ranges
-  bool broken = false;                                // a set without its "]" never matches
-};
-
-std::vector<Element> Compile(const std::vector<char32_t>& p) {
-  std::vector<Element> out;
+WildcardPattern::WildcardPattern(std::string_view pattern) {
+  const std::vector<char32_t> p = Characters(pattern);
+  auto& out = elements_;
   for (std::size_t i = 0; i < p.size(); ++i) {
     const char32_t c = p[i];
     if (c == '*') {
@@ -82,10 +81,27 @@ std::vector<Element> Compile(const std::vector<char32_t>& p) {
       out.emplace_back(Kind::kLiteral, c);
     }
   }
-  return out;
+  FindShape();
 }
 
-bool MatchesOne(const Element& e, char32_t c) {
+void WildcardPattern::FindShape() {
+  const std::size_t n = elements_.size();
+  const bool leading = n > 0 && elements_.front().kind == Kind::kAny;
+  const bool trailing = n > 1 && elements_.back().kind == Kind::kAny;
+  std::string literal;
+  for (std::size_t i = leading ? 1 : 0; i < n - (trailing ? 1 : 0); ++i) {
+    const Element& e = elements_[i];
+    if (e.kind != Kind::kLiteral || e.ch >= 0x80) return;
+    literal += char(e.ch);
+  }
+  literal_ = std::move(literal);
+  shape_ = leading && trailing ? Shape::kInside
+           : leading           ? Shape::kSuffix
+           : trailing          ? Shape::kPrefix
+                               : Shape::kExact;
+}
+
+bool WildcardPattern::MatchesOne(const Element& e, char32_t c) {
   switch (e.kind) {
     case Kind::kOne:
       return true;
@@ -103,31 +119,52 @@ bool MatchesOne(const Element& e, char32_t c) {
   return false;
 }
 
-}  // namespace
-
-int MatchWildcard(std::string_view textIn, std::string_view patternIn) {
-  const std::vector<char32_t> text = Characters(textIn);
-  const std::vector<Element> pat = Compile(Characters(patternIn));
+bool WildcardPattern::Matches(std::string_view text) const {
+  switch (shape_) {
+    case Shape::kExact:
+      return text == literal_;
+    case Shape::kPrefix:
+      return text.substr(0, literal_.size()) == literal_;
+    case Shape::kSuffix:
+      return text.size() >= literal_.size() &&
+             text.substr(text.size() - literal_.size()) == literal_;
+    case Shape::kInside:
+      return text.find(literal_) != std::string_view::npos;
+    case Shape::kGeneral:
+      break;
+  }
+  const std::vector<Element>& pat = elements_;
   // Greedy walk that returns to the last star on a mismatch: each star only ever moves
-  // forwards, so no pattern makes the match slower than text × pattern steps.
+  // forwards, so no pattern makes the match slower than text × pattern steps. Positions
+  // are byte offsets; each character is decoded where it is read.
   std::size_t t = 0, p = 0;
   std::size_t starP = std::string_view::npos, starT = 0;
   while (t < text.size()) {
     if (p < pat.size() && pat[p].kind == Kind::kAny) {
       starP = p++;
       starT = t;
-    } else if (p < pat.size() && MatchesOne(pat[p], text[t])) {
+      continue;
+    }
+    char32_t c = 0;
+    const std::size_t len = CharacterAt(text, t, c);
+    if (p < pat.size() && MatchesOne(pat[p], c)) {
       ++p;
-      ++t;
+      t += len;
     } else if (starP != std::string_view::npos) {
       p = starP + 1;
-      t = ++starT;
+      char32_t skipped = 0;
+      starT += CharacterAt(text, starT, skipped);
+      t = starT;
     } else {
-      return 0;
+      return false;
     }
   }
   while (p < pat.size() && pat[p].kind == Kind::kAny) ++p;
-  return p == pat.size() ? 1 : 0;
+  return p == pat.size();
+}
+
+int MatchWildcard(std::string_view text, std::string_view pattern) {
+  return WildcardPattern(pattern).Matches(text) ? 1 : 0;
 }
 
 }  // namespace foundation

@@ -46,6 +46,19 @@ TEST(Wildcard, PatternTable) {
       {"\xE6\x97\xA5", "[\xE6\x97\xA0-\xE6\x97\xBF]", 1},
       {"\xE6\x97\xA5", "[!\xE6\x97\xA5]", 0},
       {"\xE6\x97\xA5x", "??x", 0},
+      // A star gives back whole characters when the rest fails to match.
+      {"\xC3\xA9\xC3\xA9x\xC3\xA9", "*\xC3\xA9x?", 1},
+      {"\xC3\xA9\xC3\xA9", "*?\xC3\xA9", 1},
+      {"\xE6\x97\xA5\xE6\x97\xA5", "*\xA5", 0},
+      // Plain letters with a star at either end, beside stray bytes and other cases.
+      {"x\xFF.jpg", "*.jpg", 1},
+      {"\xC3.jpg", "\xC3*", 1},
+      {"seaside", "*sea*", 1},
+      {"SEASIDE", "*sea*", 0},
+      {"sea", "sea*", 1},
+      {"se", "sea*", 0},
+      {"*", "\\*", 1},
+      {"a", "\\*", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchWildcard(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
@@ -62,4 +75,27 @@ TEST(Wildcard, HostilePatternsStayFast) {
   // Stray bytes are characters of their own and never read past the end.
   EXPECT_EQ(MatchWildcard("\xFF\xC3", "??"), 1);
   EXPECT_EQ(MatchWildcard("\xC3", "[\xC3"), 0);
+}
+
+// A pattern compiled once keeps answering each text on its own, whatever came before.
+TEST(Wildcard, CompiledPatternServesManyTexts) {
+  const foundation::WildcardPattern png("*.png"), one("?\xC3\xA9*");
+  const struct {
+    const char* text;
+    bool png, one;
+  } cases[] = {
+      {"a.png", true, false},
+      {"a.png.jpg", false, false},
+      {".png", true, false},
+      {"", false, false},
+      {"x\xC3\xA9.png", true, true},
+      {"x\xC3\xA9", false, true},
+      {"\xC3\xA9\xC3\xA9", false, true},
+      {"xe", false, false},
+      {"b.png", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(png.Matches(c.text), c.png) << c.text;
+    EXPECT_EQ(one.Matches(c.text), c.one) << c.text;
+  }
 }
