@@ -1,5 +1,6 @@
 #include "imaging/effects/red_eye_rotate.h"
 
+#include <cmath>
 #include <vector>
 
 #include "imaging/colour/colour_space.h"
@@ -7,6 +8,20 @@
 
 namespace imaging {
 namespace {
+
+// The cube roots of every channel value of a depth: the same doubles std::cbrt gives, looked
+// up instead of computed for each channel of each pixel of the ellipse.
+const std::vector<double>& CubeRoots(bool wide) {
+  const auto make = [](int count) {
+    std::vector<double> roots(static_cast<std::size_t>(count));
+    for (int v = 0; v < count; ++v) roots[std::size_t(v)] = std::cbrt(double(v));
+    return roots;
+  };
+  static const std::vector<double> narrow = make(256);
+  if (!wide) return narrow;
+  static const std::vector<double> deep = make(65536);
+  return deep;
+}
 
 // Reads and writes the red, green and blue of a pixel of either depth as ints.
 struct PixelAccess {
@@ -117,15 +132,16 @@ Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, C
   double sum = 0, maxI = 0, minI = 1.0;
   long long count = 1;
   std::vector<double> iValue(std::size_t(w) * std::size_t(h), 0.0);
+  const std::vector<double>& roots = CubeRoots(wide);
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int col = std::max(0, cx - halfWidth(row)); col < w && col < cx + halfWidth(row) + 1;
          ++col) {
       if (!inside(col, row)) continue;
       int rgb[3];
       in.Get(col, row, rgb);
-      const double I =
-          RgbToYiq(std::cbrt(double(rgb[0])), std::cbrt(double(rgb[1])), std::cbrt(double(rgb[2])))
-              .i;
+      const double I = RgbToYiq(roots[std::size_t(rgb[0])], roots[std::size_t(rgb[1])],
+                                roots[std::size_t(rgb[2])])
+                           .i;
       iValue[std::size_t(row) * std::size_t(w) + std::size_t(col)] = I;
       sum += I;
       ++count;
