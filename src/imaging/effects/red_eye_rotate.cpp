@@ -92,6 +92,23 @@ void Recolour(int eye, const Hsl& custom, int maxValue, bool wide, int rgb[3]) {
   }
 }
 
+// One row of a 24-bit turn: output pixel x samples the source at (x - halfW) times the
+// turn's cosine and sine from the row's start. Every value is a parameter or a local, so the
+// stores into the row cannot be taken for changes of them.
+void TurnRow24(const BYTE* bits, int stride, int w, int h, BYTE* out, int W, int halfW,
+               double cosine, double sine, double rowX, double rowY, Bgr24 fill, bool interpolate) {
+  for (int x = 0; x < W; ++x, out += 3) {
+    const double dx = x - halfW;
+    const double X = dx * cosine + rowX, Y = dx * sine + rowY;
+    if (X >= w || X < 0 || Y >= h || Y < 0)
+      PutColour(out, fill);
+    else if (interpolate)
+      SampleBilinear(bits, stride, out, w, h, X, Y);
+    else
+      CopyPixel24(out, bits + std::ptrdiff_t(int(Y)) * stride + 3 * int(X));
+  }
+}
+
 }  // namespace
 
 Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, COLORREF custom,
@@ -243,6 +260,11 @@ Dib* RotateDibByAngle(const Dib* source, double angle, int interpolate, COLORREF
       [&](int y) {
         const double dy = y - halfH;
         const double rowX = halfw + 0.5 - dy * sine, rowY = halfh + 0.5 + dy * cosine;
+        if (!wide) {
+          TurnRow24(s.bits, s.stride, w, h, d.Row(y), W, halfW, cosine, sine, rowX, rowY, colour,
+                    interpolate != 0);
+          return;
+        }
         for (int x = 0; x < W; ++x) {
           const double dx = x - halfW;
           const double X = dx * cosine + rowX, Y = dx * sine + rowY;
