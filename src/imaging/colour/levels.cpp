@@ -338,11 +338,16 @@ Dib* AutoColorDib(const Dib* source, double lowPercent, double highPercent,
   const Raster s = RasterOf(*source), d = RasterOf(*result);
   const Progress p{progress, context};
   const auto body = [&](int row) {
-    const BYTE* in = s.Row(row);
-    BYTE* out = d.Row(row);
-    for (int x = 0; x < s.width; ++x, in += 3, out += 3) {
+    // Locals, so that the byte stores cannot be taken for changes of the tables or the width.
+    const BYTE* __restrict in = s.Row(row);
+    BYTE* __restrict out = d.Row(row);
+    const BYTE* __restrict redTable = tables[0];
+    const BYTE* __restrict greenTable = tables[1];
+    const BYTE* __restrict blueTable = tables[2];
+    const int width = s.width;
+    for (int x = 0; x < width; ++x, in += 3, out += 3) {
       const int R = in[2], G = in[1], B = in[0];
-      const int r = tables[0][R], g = tables[1][G], b = tables[2][B];
+      const int r = redTable[R], g = greenTable[G], b = blueTable[B];
       const double D = (0.30 * r + 0.59 * g + 0.11 * b) - (0.30 * R + 0.59 * G + 0.11 * B);
       int rr = r + int(-0.30 * D), gg = g + int(-0.59 * D), bb = b + int(-0.11 * D);
       ClampInt(&rr, 0, 255);

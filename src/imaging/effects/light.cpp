@@ -183,12 +183,14 @@ Dib* RemoveColorCastDib(const Dib* source, int strength, const BYTE* picked,
         out[3] = in[3];
       }
     } else {
-      const BYTE* in = s.Row(row);
-      BYTE* out = d.Row(row);
-      for (int x = 0; x < s.width; ++x, in += 3, out += 3) {
-        out[0] = ClampByte(in[0] - shift.b);
-        out[1] = ClampByte(in[1] - shift.g);
-        out[2] = ClampByte(in[2] - shift.r);
+      // Locals, so that the byte stores cannot be taken for changes of the shift.
+      const BYTE* __restrict in = s.Row(row);
+      BYTE* __restrict out = d.Row(row);
+      const int width = s.width, b = shift.b, g = shift.g, r = shift.r;
+      for (int x = 0; x < width; ++x, in += 3, out += 3) {
+        out[0] = ClampByte(in[0] - b);
+        out[1] = ClampByte(in[1] - g);
+        out[2] = ClampByte(in[2] - r);
       }
     }
   });
