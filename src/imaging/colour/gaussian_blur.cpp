@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "imaging/colour/filters.h"
@@ -48,9 +49,13 @@ class Blur {
     padded.resize(std::size_t((width + 2 * n_) * ch_));
     acc.assign(std::size_t(count), Acc(0));
     Sample* row = Row(dst_, k);
-    for (int x = -n_; x < width + n_; ++x) {
-      const Sample* p = row + ClampTo(x, 0, width - 1) * ch_;
-      for (int c = 0; c < ch_; ++c) padded[std::size_t((x + n_) * ch_ + c)] = p[c];
+    // The row between n copies of its first and of its last pixel.
+    Sample* inner = padded.data() + std::size_t(n_) * std::size_t(ch_);
+    std::memcpy(inner, row, std::size_t(count) * sizeof(Sample));
+    for (int x = 1; x <= n_; ++x) {
+      std::memcpy(inner - std::ptrdiff_t(x) * ch_, row, std::size_t(ch_) * sizeof(Sample));
+      std::memcpy(inner + std::ptrdiff_t(width - 1 + x) * ch_,
+                  row + std::ptrdiff_t(width - 1) * ch_, std::size_t(ch_) * sizeof(Sample));
     }
     for (int t = -n_; t < n_; ++t)
       AddWeighted(acc.data(), padded.data() + (t + n_) * ch_, w_[std::size_t(t + n_)], count);
