@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "browse/metadata_manager.h"
 #include "editor/views/view_tab_manager.h"
 #include "model/data_manager.h"
 #include "plugins/image/image.h"
@@ -23,6 +25,7 @@
 #include "support/photo_jpeg.h"
 #include "support/vips_command.h"
 #include "test_filter_groups.h"
+#include "ui/message_box.h"
 #include "viewer/edit_commands.h"
 #include "viewer/viewer_editor.h"
 #include "viewer/viewer_frame.h"
@@ -47,6 +50,14 @@ std::string Photograph() {
 struct Bench {
   Bench() {
     bench::DecoderManager();
+    // Edit mode needs the hub's metadata manager, as in the program; without it the viewer
+    // reports the catalog as unavailable and refuses edit mode.
+    InstallMetadataService();
+    // A box would wait for a user that a benchmark does not have: it is printed and answered.
+    ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
+      std::fprintf(stderr, "message box: %s\n", request.text.c_str());
+      return ui::IDNO;
+    });
     WindowParts parts;
     parts.dataManager = &hub;
     viewer = new Viewer(parts);
@@ -72,16 +83,23 @@ struct Bench {
     }
     if (!viewer->EnterEditMode()) return nullptr;
     auto* editor = dynamic_cast<viewer::ViewerEditor*>(viewer->GetEditor());
-    if (editor) editor->OpenFilterGroup("COLOR", -1);
+    if (!editor) return nullptr;
+    editor->OpenFilterGroup("COLOR", -1);
+    // The current pane is what the steps repaint: shown, or its repaint would do nothing.
+    editor->GetTabs()->SelectTab(editor::CViewTabManager::kCurrentTab, 1);
     QApplication::processEvents();
-    return editor;
+    return editor->GetTabs()->GetCurrentStatePane()->isVisible() ? editor : nullptr;
   }
-  // Seconds from the command to the repainted current pane.
+  // Seconds from the command to the repainted current pane; negative when the command left
+  // the history where it was (a step that did nothing is not a step measured).
   double TimeCommand(viewer::ViewerEditor* editor, UINT command) {
+    const int before = viewer->GetHistory().GetUndoCount();
     const auto start = std::chrono::steady_clock::now();
     viewer->SendCommand(command);
     editor->GetTabs()->GetCurrentStatePane()->repaint();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return viewer->GetHistory().GetUndoCount() == before ? -1 : seconds;
   }
   DataManager hub{""};
   Viewer* viewer = nullptr;
@@ -126,15 +144,16 @@ void UndoRedo(benchmark::State& state, std::uint64_t budget, const char* label) 
   int runs = 0;
   for (auto _ : state) {
     // Down to the first step and up again, each step timed.
-    for (int i = 0; i < 5; ++i) {
-      const double seconds = b.TimeCommand(editor, viewer::VIEWER_EDIT_UNDO);
-      total += seconds;
-      ++runs;
-    }
-    for (int i = 0; i < 5; ++i) {
-      const double seconds = b.TimeCommand(editor, viewer::VIEWER_EDIT_REDO);
-      total += seconds;
-      ++runs;
+    for (const UINT command : {viewer::VIEWER_EDIT_UNDO, viewer::VIEWER_EDIT_REDO}) {
+      for (int i = 0; i < 5; ++i) {
+        const double seconds = b.TimeCommand(editor, command);
+        if (seconds < 0) {
+          state.SkipWithError("an undo or redo left the history where it was");
+          return;
+        }
+        total += seconds;
+        ++runs;
+      }
     }
     state.SetIterationTime(total / runs);
   }

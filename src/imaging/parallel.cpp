@@ -14,6 +14,9 @@ namespace {
 // Below this much work per call the threads cost more than they save.
 constexpr std::size_t kMinWorkForThreads = std::size_t(1) << 22;
 constexpr int kMostThreads = 8;
+// ForRowsReporting: the least work of one round of reports, and the most rounds.
+constexpr std::size_t kWorkPerRound = std::size_t(1) << 24;
+constexpr std::size_t kMostRounds = 8;
 
 std::atomic<int> g_chosenThreads{0};
 
@@ -147,9 +150,14 @@ bool ForRowsReporting(int rows, std::size_t workPerRow, const std::function<void
                       const std::function<bool(int)>& report) {
   // Rows are computed in a few large rounds, in parallel; the callback then hears about each
   // row of the round in order, so a caller sees the same sequence of reports as a row-by-row
-  // loop. Few rounds keep the waits for the slowest thread few.
-  const bool threaded = WorkerThreads() > 1 && workPerRow * std::size_t(rows) >= kMinWorkForThreads;
-  const int round = threaded ? std::max(1, (rows + 7) / 8) : 1;
+  // loop. Few rounds keep the waits for the slowest thread few: on a busy machine a helper
+  // can lose its core in mid-band and each round waits for it. A job the size of a screen's
+  // preview is one round; a larger one up to eight, so that its progress still moves and a
+  // stop still comes soon.
+  const std::size_t work = workPerRow * std::size_t(rows);
+  const bool threaded = WorkerThreads() > 1 && work >= kMinWorkForThreads;
+  const int rounds = int(std::clamp<std::size_t>(work / kWorkPerRound, 1, kMostRounds));
+  const int round = threaded ? std::max(1, (rows + rounds - 1) / rounds) : 1;
   for (int first = 0; first < rows; first += round) {
     const int last = std::min(rows, first + round);
     if (threaded) {

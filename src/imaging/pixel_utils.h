@@ -2,6 +2,7 @@
 // Small pixel routines shared by the effects and the editor: histograms, clamping,
 // bilinear sampling, fills and rectangle copies of 24-bit images, sample lines across an
 // image at an angle and a rotatable list of points. Rows are in storage order (bottom-up).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,19 +55,28 @@ int PasteDibAt(const Dib* source, Dib* destination, int left, int top, int right
 // Bilinear value at (x, y) in storage coordinates; the right and upper neighbours fall back
 // to the pixel itself at the last column or row. x and y must lie inside the image. Inline:
 // the turns call it for every pixel of their target.
+// Every byte as a double, read instead of converted for each sample.
+inline constexpr std::array<double, 256> kByteAsDouble = [] {
+  std::array<double, 256> values{};
+  for (int i = 0; i < 256; ++i) values[std::size_t(i)] = double(i);
+  return values;
+}();
+
 inline void SampleBilinear(const BYTE* bits, int stride, BYTE* out, int width, int height, double x,
                            double y) {
   const int x0 = int(x), y0 = int(y);
   const double fx = x - x0, fy = y - y0;
+  const double gx = 1 - fx, gy = 1 - fy;
   const int x1 = (x0 + 1 >= 0 && x0 + 1 <= width - 1) ? x0 + 1 : x0;
   const int y1 = (y0 + 1 >= 0 && y0 + 1 <= height - 1) ? y0 + 1 : y0;
   const BYTE* p00 = bits + std::ptrdiff_t(y0) * stride + 3 * x0;
   const BYTE* p10 = bits + std::ptrdiff_t(y0) * stride + 3 * x1;
   const BYTE* p01 = bits + std::ptrdiff_t(y1) * stride + 3 * x0;
   const BYTE* p11 = bits + std::ptrdiff_t(y1) * stride + 3 * x1;
+  const double* v = kByteAsDouble.data();
   for (int c = 0; c < 3; ++c)
-    out[c] = BYTE(
-        int(fy * ((1 - fx) * p01[c] + fx * p11[c]) + (1 - fy) * ((1 - fx) * p00[c] + fx * p10[c])));
+    out[c] =
+        BYTE(int(fy * (gx * v[p01[c]] + fx * v[p11[c]]) + gy * (gx * v[p00[c]] + fx * v[p10[c]])));
 }
 // The same on the four 16-bit words of 64-bit pixels (row pitch width x 8 bytes).
 void SampleBilinear64(const WORD* pixels, WORD* out, int width, int height, double x, double y);

@@ -303,15 +303,14 @@ inline void BlockAverageClamped(const BYTE* const* lines, int c0, int n, int las
   for (int c = 0; c < 3; ++c) o[c] = BYTE(sum[c] >> shift);
 }
 
-// `guarded`: a block of n rows is taken only while n rows remain in the image below the
-// current row; otherwise the next smaller block (the scaling into a Dib does this).
-void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarnings* warnings,
-            bool guarded) {
-  const ReduceSpans cols = Reduce(rg.sw, out.width), rows = Reduce(rg.sh, out.height);
+// Destination rows [first, last) of Sample.
+void SampleRows(PixelSource& src, const Region& rg, Canvas& out, const ReduceSpans& cols,
+                const ReduceSpans& rows, const ExposureWarnings* warnings, bool guarded, int first,
+                int last) {
   const int lastColumn = src.width() - 1;
   const bool oneBit = src.bpp() == 1;
   const int rowsBelow = rg.imageHeight - rg.sy;  // image rows from the region's top row down
-  for (int t = 0; t < out.height; ++t) {
+  for (int t = first; t < last; ++t) {
     const int r0 = rows.first[std::size_t(t)], rn = rows.count[std::size_t(t)];
     // The rows a block of this destination row can reach, looked up once.
     const BYTE* lines[8];
@@ -336,6 +335,21 @@ void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarni
       if (warnings) Warn(o, *warnings);
     }
   }
+}
+
+// `guarded`: a block of n rows is taken only while n rows remain in the image below the
+// current row; otherwise the next smaller block (the scaling into a Dib does this).
+// A full view of a large photograph is millions of blocks: the destination rows are shared
+// out over the cores, each band reading through a source of its own (the widened-row cache
+// of a palette or 5-5-5 source is not to be shared).
+void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarnings* warnings,
+            bool guarded) {
+  const ReduceSpans cols = Reduce(rg.sw, out.width), rows = Reduce(rg.sh, out.height);
+  // About a 2 x 2 block of three channels read per destination pixel.
+  ParallelBands(out.height, std::size_t(out.width) * 12, [&](int first, int last) {
+    PixelSource band(src);
+    SampleRows(band, rg, out, cols, rows, warnings, guarded, first, last);
+  });
 }
 
 // Reciprocal of a span length in 23-bit fixed point.

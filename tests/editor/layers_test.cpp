@@ -285,6 +285,38 @@ TEST_F(LayersTest, RightDragWithAnEnabledTrackerDoesNotPan) {
   EXPECT_EQ(view.GetScrollPosition(), (POINT{before.x + 60, before.y + 70}));
 }
 
+// The view keeps its scaled picture of the canvas between paints: a layer moved, or the view
+// scrolled and zoomed, must show as it now is and never as the kept picture was.
+TEST_F(LayersTest, PaintsFollowTheCanvasAtAReducedZoom) {
+  view.resize(200, 150);
+  view.SetSmoothReduce(true);
+  list->SetCanvasSize(400, 300);
+  view.SetZoom(1, 2, false);
+  auto red = Solid(60, 40, 0, 0, 255);
+  CLayer* layer = Add(red.get(), nullptr, 40, 40, 3);
+  list->Composite();
+  const auto shownAt = [&](int x, int y) {
+    QImage frame(view.size(), QImage::Format_RGB32);
+    view.render(&frame);
+    const POINT p = view.ImageToView(x, y);
+    return frame.pixel(p.x, p.y) & 0xFFFFFF;
+  };
+  EXPECT_EQ(shownAt(70, 60), 0xFF0000u);
+  EXPECT_EQ(shownAt(270, 210), 0u);
+  layer->SetPosition(240, 190);
+  list->Composite();
+  EXPECT_EQ(shownAt(70, 60), 0u);
+  EXPECT_EQ(shownAt(270, 210), 0xFF0000u);
+  // Another zoom and another canvas draw afresh.
+  view.SetZoom(1, 3, false);
+  EXPECT_EQ(shownAt(270, 210), 0xFF0000u);
+  list->SetCanvasSize(400, 300);
+  layer->SetPosition(40, 40);
+  list->Composite();
+  EXPECT_EQ(shownAt(70, 60), 0xFF0000u);
+  EXPECT_EQ(shownAt(270, 210), 0u);
+}
+
 TEST_F(LayersTest, LayersBeforeTheCanvasAreHarmless) {
   CLayerView other;
   CLayerList early(&other);

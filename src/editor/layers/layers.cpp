@@ -179,6 +179,7 @@ CLayerList::~CLayerList() {
     view->SetLayerList(nullptr);
     view->SetLayerTracker(nullptr);
     if (view->GetImage() == canvas) view->SetImage(nullptr, true);
+    view->TrackImageChanges(nullptr);
   }
   delete canvas;
   canvas = nullptr;
@@ -188,14 +189,21 @@ CLayerList::~CLayerList() {
 
 void CLayerList::SetCanvasSize(int width, int height) {
   if (canvas) {
-    if (view) view->SetImage(nullptr, true);
+    if (view) {
+      view->SetImage(nullptr, true);
+      view->TrackImageChanges(nullptr);
+    }
     delete canvas;
     canvas = nullptr;
   }
   canvas = new imaging::Dib;
   canvas->Create(width, height, 24);
   if (!canvas->IsEmpty()) std::memset(canvas->bits, 0, std::size_t(canvas->GetImageSize()));
-  if (view) view->SetImage(canvas, true);
+  if (view) {
+    view->SetImage(canvas, true);
+    // Every change of the canvas's pixels comes from Composite, which reports it.
+    view->TrackImageChanges(canvas);
+  }
 }
 
 CLayer* CLayerList::AddLayer(CLayerContent* content, CLayerHandler* handler, bool ownsContent) {
@@ -260,6 +268,7 @@ void CLayerList::Composite() {
   }
   // 4. Shown at once.
   if (view) {
+    view->ImagePixelsChanged(area);
     view->InvalidateImageRect(&area, false);
     const RECT v = view->ImageToViewRect(area.left, area.top, area.right, area.bottom);
     if (view->isVisible()) view->repaint(ui::ToQRect(v));

@@ -248,6 +248,7 @@ int CCropTool::Attach(CEditDIBView* v) {
 }
 
 void CCropTool::BuildDimmed() {
+  scaled.valid = false;
   dimmed.reset();
   if (bright && !bright->IsEmpty()) {
     const imaging::Dib* source = bright;
@@ -578,6 +579,29 @@ int CCropTool::OnDoubleClick(UINT, int x, int y) {
 
 // ---- painting ------------------------------------------------------------------------------
 
+void CCropTool::UpdateScaled() {
+  const CLayerView::DrawState state = view->GetDrawState();
+  if (scaled.valid && scaled.state == state && scaled.source == bright) return;
+  const RECT client = state.client;
+  const auto draw = [&](const imaging::Dib* image, QImage& out, RECT* covered) {
+    out = QImage();
+    if (!image) return;
+    out = QImage(client.Width(), client.Height(), QImage::Format_RGB32);
+    if (out.isNull()) return;
+    out.fill(Qt::white);
+    QPainter dc(&out);
+    dc.translate(-client.left, -client.top);
+    view->DrawImage(image, &client, &dc, covered);
+  };
+  RECT outsideCovered{}, insideCovered{};
+  draw(dimmed ? dimmed.get() : bright, scaled.outside, &outsideCovered);
+  draw(bright, scaled.inside, &insideCovered);
+  scaled.covered = outsideCovered.IsEmpty() ? insideCovered : outsideCovered;
+  scaled.state = state;
+  scaled.source = bright;
+  scaled.valid = true;
+}
+
 int CCropTool::OnPaint() {
   QPainter* dc = view ? view->PaintDC() : nullptr;
   if (!dc) return 0;
@@ -586,29 +610,27 @@ int CCropTool::OnPaint() {
   if (offscreen.width() != client.Width() || offscreen.height() != client.Height())
     offscreen = QImage(client.Width(), client.Height(), QImage::Format_RGB32);
   if (offscreen.isNull()) return 1;
+  UpdateScaled();
   QPainter off(&offscreen);
   const RECT r = RectInView();
-  RECT covered{};
 
   // 1. Outside the rectangle: the darkened copy.
-  if (const imaging::Dib* outside = dimmed ? dimmed.get() : bright) {
+  if (!scaled.outside.isNull()) {
     QRegion rest(ui::ToQRect(client));
     rest -= QRegion(ui::ToQRect(r));
     off.setClipRegion(rest);
-    view->DrawImage(outside, &client, &off, &covered);
+    off.drawImage(QPoint(0, 0), scaled.outside);
     off.setClipping(false);
   }
   // 3. Inside the frame: the image itself.
   const RECT inner = ui::InflatedRect(r, -1, -1);
-  if (bright && !inner.IsEmpty()) {
-    RECT painted{};
+  if (!scaled.inside.isNull() && !inner.IsEmpty()) {
     off.setClipRect(ui::ToQRect(inner));
-    view->DrawImage(bright, &inner, &off, &painted);
+    off.drawImage(QPoint(0, 0), scaled.inside);
     off.setClipping(false);
-    covered = covered.IsEmpty() ? painted : covered;
   }
   // 6. White wherever the image is not.
-  covered = ui::IntersectionOfRects(covered, client);
+  RECT covered = ui::IntersectionOfRects(scaled.covered, client);
   {
     QRegion blank(ui::ToQRect(client));
     if (!covered.IsEmpty()) blank -= QRegion(ui::ToQRect(covered));

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "editor/tools/edit_view_tool.h"
+#include "editor/views/layer_view.h"
 #include "imaging/dib.h"
 
 namespace editor {
@@ -109,6 +110,17 @@ class CCropTool : public CEditViewTool {
   UINT heldFlags = 0;
   QTimer scrollTimer;
   QImage offscreen;
+  // The darkened copy and the image as the view shows them, drawn over the whole client
+  // area once for the view's scroll and zoom: a drag step only moves the border between
+  // them and does not scale the picture again.
+  struct Scaled {
+    QImage outside, inside;
+    RECT covered{};  // where the image lies in the client area
+    CLayerView::DrawState state;
+    const imaging::Dib* source = nullptr;  // the `bright` it was drawn from
+    bool valid = false;
+  } scaled;
+  void UpdateScaled();
 };
 
 }  // namespace editor

@@ -123,6 +123,9 @@ POINT CLayerView::VisibleCentre() const {
 
 void CLayerView::SetImage(imaging::Dib* newImage, bool redraw) {
   image = newImage;
+  // A new image may live where the last one did: its picture is drawn afresh.
+  tracked.valid = false;
+  tracked.picture = QImage();
   if (redraw) update();
   if (image) {
     const POINT c = VisibleCentre();
@@ -345,6 +348,23 @@ void CLayerView::InvalidateView(const RECT& r) {
   update(ui::ToQRect(r));
 }
 
+void CLayerView::TrackImageChanges(const imaging::Dib* trackedImage) {
+  tracked.image = trackedImage;
+  tracked.valid = false;
+  tracked.picture = QImage();
+}
+
+void CLayerView::ImagePixelsChanged(const RECT& imageRect) {
+  if (!tracked.valid) return;
+  // A reduced pixel averages a block starting in its own span and reaching up to two view
+  // pixels on: the margin takes in every pixel that read a changed one.
+  const RECT v = ui::IntersectionOfRects(
+      ui::InflatedRect(
+          ImageToViewRect(imageRect.left, imageRect.top, imageRect.right, imageRect.bottom), 3, 3),
+      tracked.state.client);
+  if (!v.IsEmpty()) tracked.stale += ui::ToQRect(v);
+}
+
 void CLayerView::InvalidateImageRect(const RECT* r, bool) {
   if (!r) return;
   InvalidateView(ImageToViewRect(r->left, r->top, r->right, r->bottom));
@@ -435,6 +455,10 @@ BYTE* CLayerView::ScanBuffer(int pixels) {
   const std::size_t need = std::size_t(std::max(pixels, 1)) * 3;
   if (scanBuffer.size() < need) scanBuffer.resize(need);
   return scanBuffer.data();
+}
+
+CLayerView::DrawState CLayerView::GetDrawState() const {
+  return DrawState{sx, sy, zoomNum, zoomDen, smoothReduce, options.gamma, ClientRect()};
 }
 
 bool CLayerView::DrawImage(const imaging::Dib* img, const RECT* area, QPainter* dc,
@@ -698,10 +722,46 @@ void CLayerView::paintEvent(QPaintEvent* event) {
   OnPaint(&dc, ui::ToRect(event->rect()));
 }
 
+RECT CLayerView::DrawTrackedImage(QPainter* dc, const RECT& update) {
+  const DrawState state = GetDrawState();
+  const RECT client = state.client;
+  if (!tracked.valid || !(tracked.state == state)) {
+    tracked.stale = QRegion();
+    tracked.picture = QImage(client.Width(), client.Height(), QImage::Format_RGB32);
+    RECT covered{};
+    if (tracked.picture.isNull()) {
+      DrawImage(image, &update, dc, &covered);
+      return covered;
+    }
+    QPainter off(&tracked.picture);
+    DrawImage(image, &client, &off, &covered);
+    tracked.covered = ui::IntersectionOfRects(covered, client);
+    tracked.state = state;
+    tracked.valid = true;
+  } else if (!tracked.stale.isEmpty()) {
+    QPainter off(&tracked.picture);
+    for (const QRect& part : tracked.stale) {
+      const RECT area = ui::ToRect(part);
+      RECT covered{};
+      off.setClipRect(part);
+      DrawImage(image, &area, &off, &covered);
+    }
+    tracked.stale = QRegion();
+  }
+  const RECT shown = ui::IntersectionOfRects(update, tracked.covered);
+  if (!shown.IsEmpty()) dc->drawImage(ui::ToQRect(shown), tracked.picture, ui::ToQRect(shown));
+  return tracked.covered;
+}
+
 void CLayerView::OnPaint(QPainter* dc, const RECT& update) {
   if (icmEnabled) ApplyColorManagement(dc);
   RECT painted{};
-  if (image) DrawImage(image, &update, dc, &painted);
+  if (image) {
+    if (image == tracked.image && !icmEnabled && !imaging::GetDeviceColorTransform(dc->device()))
+      painted = DrawTrackedImage(dc, update);
+    else
+      DrawImage(image, &update, dc, &painted);
+  }
   // What the image covers inside the client area; the rest (the corner between two scroll
   // bars included) is background.
   painted = ui::IntersectionOfRects(painted, ClientRect());

@@ -11,6 +11,8 @@
 // The one-pixel term is deliberate: at 1:1 view (10, 10) is image (9, 9). Scaled sizes and
 // centres round with MulDiv. The scroll position (sx, sy) is negative when the scaled image
 // is smaller than the client area, which centres it.
+#include <QImage>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWidget>
 #include <memory>
@@ -100,6 +102,21 @@ class CLayerView : public QWidget, public ui::Window {
   int HitTestHandle(int x, int y) const;
 
   // ---- drawing
+  // What DrawImage's picture depends on besides the image's pixels: while it stays equal, a
+  // picture drawn before may be shown again.
+  struct DrawState {
+    int scrollX = 0, scrollY = 0, num = 1, den = 1, smooth = 0;
+    double gamma = 1.0;
+    RECT client{};
+    bool operator==(const DrawState&) const = default;
+  };
+  DrawState GetDrawState() const;
+  // An image whose every change of pixels is reported through ImagePixelsChanged (the layer
+  // list's canvas; null for none). While the view shows it, its picture at the view's scale
+  // is kept, and a paint draws again only what changed: a layer moved over a large photograph
+  // does not scale the whole photograph again.
+  void TrackImageChanges(const imaging::Dib* trackedImage);
+  void ImagePixelsChanged(const RECT& imageRect);
   // Draws the part of `image` inside `area` (view coordinates) with the view's scroll and
   // zoom; `outPainted` gets the view rectangle covered. False when nothing was drawn.
   bool DrawImage(const imaging::Dib* image, const RECT* area, QPainter* dc, RECT* outPainted);
@@ -184,6 +201,8 @@ class CLayerView : public QWidget, public ui::Window {
   void LayOutScrollBars();
   void InvalidateView(const RECT& r);
   void DrawFrame(QPainter* dc);
+  // The tracked image's part of a paint, from its kept picture; the view rectangle it covers.
+  RECT DrawTrackedImage(QPainter* dc, const RECT& update);
   // Row-by-row and palette paths of DrawImage over `source`, whose pixel (0, 0) is image pixel
   // (originX, originY).
   bool DrawRows(const imaging::Dib* source, int originX, int originY, QPainter* dc, int left,
@@ -233,6 +252,14 @@ class CLayerView : public QWidget, public ui::Window {
   bool captured = false;
   bool grabbed = false;
   POINT cursorPoint{-1, -1};
+  struct {
+    const imaging::Dib* image = nullptr;
+    QImage picture;   // the whole client area as drawn
+    RECT covered{};   // where the image lies in it
+    DrawState state;  // what it was drawn with
+    QRegion stale;    // view parts whose pixels changed since
+    bool valid = false;
+  } tracked;
 };
 
 }  // namespace editor

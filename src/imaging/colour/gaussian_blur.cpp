@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "imaging/colour/filters.h"
@@ -34,13 +35,10 @@ class Blur {
       std::vector<Acc> acc(static_cast<std::size_t>(count));
       for (int k = k0; k < k1; ++k) {
         std::fill(acc.begin(), acc.end(), Acc(0));
-        for (int t = -n_; t < n_; ++t) {
-          const Acc wt = w_[std::size_t(t + n_)];
-          const Sample* in = Row(src_, ClampTo(k + t, 0, src_.height - 1)) + s0;
-          for (int s = 0; s < count; ++s) acc[std::size_t(s)] += wt * in[s];
-        }
-        Sample* out = Row(dst_, k) + s0;
-        for (int s = 0; s < count; ++s) out[s] = Sample(acc[std::size_t(s)] / total_);
+        for (int t = -n_; t < n_; ++t)
+          AddWeighted(acc.data(), Row(src_, ClampTo(k + t, 0, src_.height - 1)) + s0,
+                      w_[std::size_t(t + n_)], count);
+        Divide(Row(dst_, k) + s0, acc.data(), count);
       }
     });
   }
@@ -51,21 +49,25 @@ class Blur {
     padded.resize(std::size_t((width + 2 * n_) * ch_));
     acc.assign(std::size_t(count), Acc(0));
     Sample* row = Row(dst_, k);
-    for (int x = -n_; x < width + n_; ++x) {
-      const Sample* p = row + ClampTo(x, 0, width - 1) * ch_;
-      for (int c = 0; c < ch_; ++c) padded[std::size_t((x + n_) * ch_ + c)] = p[c];
+    // The row between n copies of its first and of its last pixel.
+    Sample* inner = padded.data() + std::size_t(n_) * std::size_t(ch_);
+    std::memcpy(inner, row, std::size_t(count) * sizeof(Sample));
+    for (int x = 1; x <= n_; ++x) {
+      std::memcpy(inner - std::ptrdiff_t(x) * ch_, row, std::size_t(ch_) * sizeof(Sample));
+      std::memcpy(inner + std::ptrdiff_t(width - 1 + x) * ch_,
+                  row + std::ptrdiff_t(width - 1) * ch_, std::size_t(ch_) * sizeof(Sample));
     }
-    for (int t = -n_; t < n_; ++t) {
-      const Acc wt = w_[std::size_t(t + n_)];
-      const Sample* in = padded.data() + (t + n_) * ch_;
-      for (int s = 0; s < count; ++s) acc[std::size_t(s)] += wt * in[s];
-    }
-    for (int s = 0; s < count; ++s) row[s] = Sample(acc[std::size_t(s)] / total_);
+    for (int t = -n_; t < n_; ++t)
+      AddWeighted(acc.data(), padded.data() + (t + n_) * ch_, w_[std::size_t(t + n_)], count);
+    Divide(row, acc.data(), count);
   }
 
   int Run(const Progress& progress) {
     const int width = src_.width, height = src_.height;
-    const int strip = std::max(32, width / 32);
+    // Eight strips of columns, each shared out over the cores by rows: narrower strips made
+    // each call too small for the threads, and the whole pass ran on one core. The sums are
+    // integers, so how the work is split never changes a pixel.
+    const int strip = std::max(32, (width + 7) / 8);
     for (int c0 = 0; c0 < width; c0 += strip) {
       const int c1 = std::min(width, c0 + strip);
       Columns(c0, c1);
@@ -86,6 +88,24 @@ class Blur {
 
  private:
   static Sample* Row(const Raster& r, int i) { return reinterpret_cast<Sample*>(r.Row(i)); }
+
+  // The sums and the samples never overlap: said, so that the loop runs on vectors.
+  static void AddWeighted(Acc* __restrict acc, const Sample* __restrict in, Acc weight, int count) {
+    for (int s = 0; s < count; ++s) acc[s] += weight * Acc(in[s]);
+  }
+
+  // out = acc / total, the integer quotient. Below 2^31 a sum and the total are exact
+  // doubles, and a quotient that is not whole lies at least 1 / sum below the next whole
+  // number, far more than the division's rounding: the double quotient truncates to the
+  // integer one, and it runs on vectors where an integer division does not.
+  void Divide(Sample* __restrict out, const Acc* __restrict acc, int count) const {
+    if constexpr (sizeof(Acc) == 4) {
+      const double total = double(total_);
+      for (int s = 0; s < count; ++s) out[s] = Sample(std::int32_t(double(acc[s]) / total));
+    } else {
+      for (int s = 0; s < count; ++s) out[s] = Sample(acc[s] / total_);
+    }
+  }
 
   const Raster& src_;
   const Raster& dst_;

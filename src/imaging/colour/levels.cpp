@@ -337,13 +337,33 @@ Dib* AutoColorDib(const Dib* source, double lowPercent, double highPercent,
   if (!result) return nullptr;
   const Raster s = RasterOf(*source), d = RasterOf(*result);
   const Progress p{progress, context};
+  // The weighted channels of the lightness before and after the tables, one product per
+  // level: the same doubles the products per pixel gave.
+  double before[3][256], after[3][256];
+  static constexpr double kWeight[3] = {0.30, 0.59, 0.11};
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 256; ++i) {
+      before[c][i] = kWeight[c] * i;
+      after[c][i] = kWeight[c] * tables[c][i];
+    }
   const auto body = [&](int row) {
-    const BYTE* in = s.Row(row);
-    BYTE* out = d.Row(row);
-    for (int x = 0; x < s.width; ++x, in += 3, out += 3) {
+    // Locals, so that the byte stores cannot be taken for changes of the tables or the width.
+    const BYTE* __restrict in = s.Row(row);
+    BYTE* __restrict out = d.Row(row);
+    const BYTE* __restrict redTable = tables[0];
+    const BYTE* __restrict greenTable = tables[1];
+    const BYTE* __restrict blueTable = tables[2];
+    const double* __restrict beforeR = before[0];
+    const double* __restrict beforeG = before[1];
+    const double* __restrict beforeB = before[2];
+    const double* __restrict afterR = after[0];
+    const double* __restrict afterG = after[1];
+    const double* __restrict afterB = after[2];
+    const int width = s.width;
+    for (int x = 0; x < width; ++x, in += 3, out += 3) {
       const int R = in[2], G = in[1], B = in[0];
-      const int r = tables[0][R], g = tables[1][G], b = tables[2][B];
-      const double D = (0.30 * r + 0.59 * g + 0.11 * b) - (0.30 * R + 0.59 * G + 0.11 * B);
+      const int r = redTable[R], g = greenTable[G], b = blueTable[B];
+      const double D = (afterR[R] + afterG[G] + afterB[B]) - (beforeR[R] + beforeG[G] + beforeB[B]);
       int rr = r + int(-0.30 * D), gg = g + int(-0.59 * D), bb = b + int(-0.11 * D);
       ClampInt(&rr, 0, 255);
       ClampInt(&gg, 0, 255);

@@ -28,32 +28,49 @@ class Hull {
   }
 
  private:
+  // Each step reads a few bytes per cell: the work told to ParallelBands counts that, so that
+  // a screen-sized plane goes over the cores. The rules are written on bytes (a step moves a
+  // cell by one level at most, and never past 0 or 255) in functions of their own, so that
+  // the loops run on vectors.
   template <bool Raise>
   void Sweep(int dx, int dy) {
     const std::ptrdiff_t e = std::ptrdiff_t(dy) * w_ + dx;
     const int cols = w_ - 2;
-    ParallelBands(h_ - 2, std::size_t(cols), [&](int r0, int r1) {
-      for (int r = r0 + 1; r < r1 + 1; ++r) {
-        const BYTE* __restrict a = a_.data() + std::ptrdiff_t(r) * w_ + 1;
-        BYTE* __restrict s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
-        for (int x = 0; x < cols; ++x) {
-          const int v = a[x], n = a[x + e];
-          s[x] = BYTE(Raise ? (n > v ? v + 1 : v) : (v > n + 1 ? v - 1 : v));
-        }
-      }
+    const std::size_t work = std::size_t(cols) * 4;
+    ParallelBands(h_ - 2, work, [&](int r0, int r1) {
+      for (int r = r0 + 1; r < r1 + 1; ++r)
+        Towards<Raise>(a_.data() + std::ptrdiff_t(r) * w_ + 1,
+                       s_.data() + std::ptrdiff_t(r) * w_ + 1, e, cols);
     });
-    ParallelBands(h_ - 2, std::size_t(cols), [&](int r0, int r1) {
-      for (int r = r0 + 1; r < r1 + 1; ++r) {
-        BYTE* __restrict a = a_.data() + std::ptrdiff_t(r) * w_ + 1;
-        const BYTE* __restrict s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
-        for (int x = 0; x < cols; ++x) {
-          const int v = s[x], before = s[x - e], after = s[x + e];
-          a[x] = BYTE(Raise ? (before >= v && after > v ? v + 1 : v)
-                            : (v > before + 1 && after < v ? v - 1 : v));
-        }
-      }
+    ParallelBands(h_ - 2, work, [&](int r0, int r1) {
+      for (int r = r0 + 1; r < r1 + 1; ++r)
+        Between<Raise>(s_.data() + std::ptrdiff_t(r) * w_ + 1,
+                       a_.data() + std::ptrdiff_t(r) * w_ + 1, e, cols);
     });
   }
+
+  // One row of cells from `a` into `s`, each moved one level towards its neighbour at offset
+  // e. Raise: when the neighbour is above it. Lower: when it is more than one level below,
+  // that is v - n >= 2 with the difference stopping at 0.
+  template <bool Raise>
+  static void Towards(const BYTE* __restrict a, BYTE* __restrict s, std::ptrdiff_t e, int cols) {
+    for (int x = 0; x < cols; ++x) {
+      const BYTE v = a[x], n = a[x + e];
+      s[x] = Raise ? BYTE(v + BYTE(n > v)) : BYTE(v - BYTE(SubAtZero(v, n) > 1));
+    }
+  }
+  // One row from `s` back into `a`: a cell between its two neighbours along e moves one level
+  // when both allow it.
+  template <bool Raise>
+  static void Between(const BYTE* __restrict s, BYTE* __restrict a, std::ptrdiff_t e, int cols) {
+    for (int x = 0; x < cols; ++x) {
+      const BYTE v = s[x], before = s[x - e], after = s[x + e];
+      a[x] = Raise ? BYTE(v + BYTE((before >= v) & (after > v)))
+                   : BYTE(v - BYTE((SubAtZero(v, before) > 1) & (after < v)));
+    }
+  }
+
+  static BYTE SubAtZero(BYTE a, BYTE b) { return a > b ? BYTE(a - b) : BYTE(0); }
 
   int w_, h_;
   std::vector<BYTE> a_, s_;

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -7,15 +8,32 @@
 namespace imaging {
 namespace {
 
+// Division by a fixed divisor below 2^16, truncating toward zero like the integer division,
+// by a multiplication and a shift. With m = floor(2^40 / d) + 1, x * m / 2^40 exceeds x / d
+// by less than |x| / 2^40 < 2^-16 for |x| < 2^24, and a quotient that is not whole lies at
+// least 1 / d > 2^-16 below the next whole number: the shift gives the integer quotient.
+class FixedDivisor {
+ public:
+  explicit FixedDivisor(int d) : m_((std::int64_t(1) << 40) / d + 1) {}
+  int Divide(int x) const {
+    return x >= 0 ? int((std::int64_t(x) * m_) >> 40) : -int((std::int64_t(-x) * m_) >> 40);
+  }
+
+ private:
+  std::int64_t m_;
+};
+
 // 3x3 filter with the edge weights 1 2 1 / 2 c 2 / 1 2 1, negated for sharpening.
 template <typename Sample, int Channels, int Step>
 void FilterRow(const Raster& s, const Raster& d, int row, int centre, int total, bool sharpen,
                int maxValue) {
-  const Sample* up = reinterpret_cast<const Sample*>(s.Row(row + 1));
-  const Sample* mid = reinterpret_cast<const Sample*>(s.Row(row));
-  const Sample* down = reinterpret_cast<const Sample*>(s.Row(row - 1));
-  Sample* out = reinterpret_cast<Sample*>(d.Row(row));
+  const Sample* __restrict up = reinterpret_cast<const Sample*>(s.Row(row + 1));
+  const Sample* __restrict mid = reinterpret_cast<const Sample*>(s.Row(row));
+  const Sample* __restrict down = reinterpret_cast<const Sample*>(s.Row(row - 1));
+  Sample* __restrict out = reinterpret_cast<Sample*>(d.Row(row));
   const int w = s.width;
+  // The sums stay below 2^24 (a centre below 100 and 12 times a 16-bit sample).
+  const FixedDivisor divisor(total);
   std::memcpy(out, mid, sizeof(Sample) * Step);
   std::memcpy(out + (w - 1) * Step, mid + (w - 1) * Step, sizeof(Sample) * Step);
   for (int x = 1; x < w - 1; ++x) {
@@ -25,10 +43,10 @@ void FilterRow(const Raster& s, const Raster& d, int row, int centre, int total,
                        2 * (up[c + k] + down[c + k] + mid[l + k] + mid[r + k]);
       int v;
       if (sharpen) {
-        v = (centre * mid[c + k] - ring + total / 2) / total;
+        v = divisor.Divide(centre * mid[c + k] - ring + total / 2);
         v = v < 0 ? 0 : (v > maxValue ? maxValue : v);
       } else {
-        v = (centre * mid[c + k] + ring + total / 2) / total;
+        v = divisor.Divide(centre * mid[c + k] + ring + total / 2);
       }
       out[c + k] = Sample(v);
     }

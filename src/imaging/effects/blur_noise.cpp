@@ -329,6 +329,23 @@ Dib* StretchBlurDib(const Dib* source, int amountX, int amountY, int seed, DibPr
   return DiffuseDib(source, amountX, amountY, seed, progress, context);
 }
 
+namespace {
+
+// One 24-bit row of the unsharp mask: each pixel moves away from its blurred self by the
+// amount, where the difference of their channel sums passes the threshold. A function of its
+// own, so that the stores into the row are not taken for changes of the settings.
+void UnsharpRow24(const BYTE* __restrict in, const BYTE* __restrict blurred, BYTE* __restrict out,
+                  int width, double k, int threshold) {
+  for (int x = 0; x < width; ++x, in += 3, blurred += 3, out += 3) {
+    const int a =
+        int(((blurred[0] + blurred[1] + blurred[2]) - (in[0] + in[1] + in[2])) * (1.0 / 3));
+    const int v = std::abs(a) > threshold ? int(k * a) : 0;
+    for (int c = 0; c < 3; ++c) out[c] = ClampByte(in[c] - v);
+  }
+}
+
+}  // namespace
+
 Dib* UnsharpMaskDib(const Dib* source, int amount, int radius, int threshold,
                     DibProgressProc progress, DibProgressContext context) {
   ClampInt(&amount, 1, 300);
@@ -345,23 +362,18 @@ Dib* UnsharpMaskDib(const Dib* source, int amount, int radius, int threshold,
   if (!GaussianBlur(s, b, radius, progress, context)) return nullptr;
   const double k = amount * 0.01;
   const bool ok = RowsInParallel(s, std::size_t(s.width) * 8, {progress, context}, [&](int row) {
+    if (!wide) {
+      UnsharpRow24(s.Row(row), b.Row(row), d.Row(row), s.width, k, threshold);
+      return;
+    }
     for (int x = 0; x < s.width; ++x) {
-      if (wide) {
-        const WORD* in = s.Row16(row) + 4 * x;
-        const WORD* bl = b.Row16(row) + 4 * x;
-        WORD* out = d.Row16(row) + 4 * x;
-        const int a = int(((bl[0] + bl[1] + bl[2]) - (in[0] + in[1] + in[2])) * (1.0 / 3));
-        const int v = std::abs(a) > threshold ? int(k * a) : 0;
-        for (int c = 0; c < 3; ++c) out[c] = ClampWord(in[c] - v);
-        out[3] = in[3];
-      } else {
-        const BYTE* in = s.Row(row) + 3 * x;
-        const BYTE* bl = b.Row(row) + 3 * x;
-        BYTE* out = d.Row(row) + 3 * x;
-        const int a = int(((bl[0] + bl[1] + bl[2]) - (in[0] + in[1] + in[2])) * (1.0 / 3));
-        const int v = std::abs(a) > threshold ? int(k * a) : 0;
-        for (int c = 0; c < 3; ++c) out[c] = ClampByte(in[c] - v);
-      }
+      const WORD* in = s.Row16(row) + 4 * x;
+      const WORD* bl = b.Row16(row) + 4 * x;
+      WORD* out = d.Row16(row) + 4 * x;
+      const int a = int(((bl[0] + bl[1] + bl[2]) - (in[0] + in[1] + in[2])) * (1.0 / 3));
+      const int v = std::abs(a) > threshold ? int(k * a) : 0;
+      for (int c = 0; c < 3; ++c) out[c] = ClampWord(in[c] - v);
+      out[3] = in[3];
     }
   });
   return ok ? result.release() : nullptr;

@@ -124,7 +124,22 @@ Dib* CurvesDib(const Dib* source, const int* master, const int* red, const int* 
     else if (low)
       v[0] = 0, v[1] = top, v[2] = 0;
   };
+  const int* const redTable = tables[0].data();
+  const int* const greenTable = tables[1].data();
+  const int* const blueTable = tables[2].data();
   const bool ok = RowsInParallel(s, std::size_t(s.width) * 6, {progress, context}, [&](int row) {
+    if (!wide && !warning) {
+      // The common case with nothing but locals in the loop: the stores through the byte
+      // pointer could otherwise be any of the captured values, read again for every pixel.
+      const BYTE* __restrict p = s.Row(row);
+      BYTE* __restrict o = d.Row(row);
+      const int width = s.width;
+      for (int x = 0; x < width; ++x, p += 3, o += 3) {
+        const BYTE b = BYTE(blueTable[p[0]]), g = BYTE(greenTable[p[1]]), r = BYTE(redTable[p[2]]);
+        o[0] = b, o[1] = g, o[2] = r;
+      }
+      return;
+    }
     for (int x = 0; x < s.width; ++x) {
       int in[3], v[3];
       if (wide) {
@@ -168,12 +183,14 @@ Dib* RemoveColorCastDib(const Dib* source, int strength, const BYTE* picked,
         out[3] = in[3];
       }
     } else {
-      const BYTE* in = s.Row(row);
-      BYTE* out = d.Row(row);
-      for (int x = 0; x < s.width; ++x, in += 3, out += 3) {
-        out[0] = ClampByte(in[0] - shift.b);
-        out[1] = ClampByte(in[1] - shift.g);
-        out[2] = ClampByte(in[2] - shift.r);
+      // Locals, so that the byte stores cannot be taken for changes of the shift.
+      const BYTE* __restrict in = s.Row(row);
+      BYTE* __restrict out = d.Row(row);
+      const int width = s.width, b = shift.b, g = shift.g, r = shift.r;
+      for (int x = 0; x < width; ++x, in += 3, out += 3) {
+        out[0] = ClampByte(in[0] - b);
+        out[1] = ClampByte(in[1] - g);
+        out[2] = ClampByte(in[2] - r);
       }
     }
   });

@@ -1,5 +1,6 @@
 #include "imaging/effects/red_eye_rotate.h"
 
+#include <cmath>
 #include <vector>
 
 #include "imaging/colour/colour_space.h"
@@ -7,6 +8,20 @@
 
 namespace imaging {
 namespace {
+
+// The cube roots of every channel value of a depth: the same doubles std::cbrt gives, looked
+// up instead of computed for each channel of each pixel of the ellipse.
+const std::vector<double>& CubeRoots(bool wide) {
+  const auto make = [](int count) {
+    std::vector<double> roots(static_cast<std::size_t>(count));
+    for (int v = 0; v < count; ++v) roots[std::size_t(v)] = std::cbrt(double(v));
+    return roots;
+  };
+  static const std::vector<double> narrow = make(256);
+  if (!wide) return narrow;
+  static const std::vector<double> deep = make(65536);
+  return deep;
+}
 
 // Reads and writes the red, green and blue of a pixel of either depth as ints.
 struct PixelAccess {
@@ -77,6 +92,23 @@ void Recolour(int eye, const Hsl& custom, int maxValue, bool wide, int rgb[3]) {
   }
 }
 
+// One row of a 24-bit turn: output pixel x samples the source at (x - halfW) times the
+// turn's cosine and sine from the row's start. Every value is a parameter or a local, so the
+// stores into the row cannot be taken for changes of them.
+void TurnRow24(const BYTE* bits, int stride, int w, int h, BYTE* out, int W, int halfW,
+               double cosine, double sine, double rowX, double rowY, Bgr24 fill, bool interpolate) {
+  for (int x = 0; x < W; ++x, out += 3) {
+    const double dx = x - halfW;
+    const double X = dx * cosine + rowX, Y = dx * sine + rowY;
+    if (X >= w || X < 0 || Y >= h || Y < 0)
+      PutColour(out, fill);
+    else if (interpolate)
+      SampleBilinear(bits, stride, out, w, h, X, Y);
+    else
+      CopyPixel24(out, bits + std::ptrdiff_t(int(Y)) * stride + 3 * int(X));
+  }
+}
+
 }  // namespace
 
 Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, COLORREF custom,
@@ -117,15 +149,16 @@ Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, C
   double sum = 0, maxI = 0, minI = 1.0;
   long long count = 1;
   std::vector<double> iValue(std::size_t(w) * std::size_t(h), 0.0);
+  const std::vector<double>& roots = CubeRoots(wide);
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int col = std::max(0, cx - halfWidth(row)); col < w && col < cx + halfWidth(row) + 1;
          ++col) {
       if (!inside(col, row)) continue;
       int rgb[3];
       in.Get(col, row, rgb);
-      const double I =
-          RgbToYiq(std::cbrt(double(rgb[0])), std::cbrt(double(rgb[1])), std::cbrt(double(rgb[2])))
-              .i;
+      const double I = RgbToYiq(roots[std::size_t(rgb[0])], roots[std::size_t(rgb[1])],
+                                roots[std::size_t(rgb[2])])
+                           .i;
       iValue[std::size_t(row) * std::size_t(w) + std::size_t(col)] = I;
       sum += I;
       ++count;
@@ -227,6 +260,11 @@ Dib* RotateDibByAngle(const Dib* source, double angle, int interpolate, COLORREF
       [&](int y) {
         const double dy = y - halfH;
         const double rowX = halfw + 0.5 - dy * sine, rowY = halfh + 0.5 + dy * cosine;
+        if (!wide) {
+          TurnRow24(s.bits, s.stride, w, h, d.Row(y), W, halfW, cosine, sine, rowX, rowY, colour,
+                    interpolate != 0);
+          return;
+        }
         for (int x = 0; x < W; ++x) {
           const double dx = x - halfW;
           const double X = dx * cosine + rowX, Y = dx * sine + rowY;
