@@ -244,6 +244,7 @@ void Viewer::CreateBars() {
     OnImageWindowResized();
   });
   plugInView_ = new plugins::CPlugInView(0, imageWnd_);
+  plugInView_->OfferKeysOf(this);
   ApplyViewTool(ReadViewerOptions(parts_.options, [](const auto& o) { return o.viewTool; }));
   thirdToolBar_->LoadToolBar(kViewerThirdToolBar);
 }
