@@ -1,10 +1,14 @@
 #include "plugins/view/mci_player.h"
 
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "resources/strings.h"
@@ -72,6 +76,29 @@ AudioOutputFactory& Factory() {
 }
 
 }  // namespace
+
+bool ReplaceSoundFile(const std::string& target,
+                      const std::function<bool(const std::string&)>& write) {
+  if (target.empty() || !write) return false;
+  const std::filesystem::path path(target);
+  const std::string extension = path.extension().string();
+  std::string pattern =
+      (path.parent_path() / (path.stem().string() + ".XXXXXX" + extension)).string();
+  const int fd = ::mkstemps(pattern.data(), int(extension.size()));
+  if (fd < 0) return false;
+  ::close(fd);
+  std::error_code ec;
+  if (!write(pattern)) {
+    std::filesystem::remove(pattern, ec);
+    return false;
+  }
+  std::filesystem::rename(pattern, target, ec);
+  if (ec) {
+    std::filesystem::remove(pattern, ec);
+    return false;
+  }
+  return true;
+}
 
 AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory factory) {
   AudioOutputFactory previous = std::move(Factory());

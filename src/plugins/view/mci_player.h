@@ -32,6 +32,13 @@ class AudioOutput {
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
 AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory factory);
 
+// Writes a sound through `write` (handed a path) into a new file beside `target`, then puts
+// that file in the target's place in one rename: a player still reading the copy before, or
+// a second play started at once, never meets a half-written file. False (and nothing left
+// behind) when writing fails.
+bool ReplaceSoundFile(const std::string& target,
+                      const std::function<bool(const std::string&)>& write);
+
 class CMCIPlayer {
  public:
   // What the owner's callback hears.
