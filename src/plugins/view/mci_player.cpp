@@ -19,7 +19,6 @@ namespace plugins {
 
 namespace {
 
-constexpr int kNoPlayerError = 1;
 constexpr int kUnreadableError = 2;
 
 // Plays through sox's command-line player; the path is one argument, never a shell word.
@@ -36,7 +35,7 @@ class ProcessAudioOutput : public AudioOutput {
     }
     const QString player = QStandardPaths::findExecutable("play");
     if (player.isEmpty()) {
-      error = kNoPlayerError;
+      error = kUnavailable;
       return false;
     }
     process_ = new QProcess;
@@ -50,7 +49,7 @@ class ProcessAudioOutput : public AudioOutput {
     if (!process_->waitForStarted(3000)) {
       delete process_.data();
       process_ = nullptr;
-      error = kNoPlayerError;
+      error = kUnavailable;
       return false;
     }
     return true;
@@ -130,6 +129,10 @@ bool CMCIPlayer::Play(QWidget* owner, const std::string& soundFile, const std::s
         if (alive && *alive == started) OnFinished();
       },
       error);
+  if (!ok && error == AudioOutput::kUnavailable) {
+    output_.reset();
+    return false;
+  }
   if (!ok) {
     std::string text = resources::LoadString(kCannotPlayString);
     const std::string::size_type mark = text.find("%d");

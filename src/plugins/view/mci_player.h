@@ -23,6 +23,9 @@ namespace plugins {
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
+  // The error of an output that has nothing to play with (no player on the system): the
+  // player then answers 0 without a message, as for any sound.
+  static constexpr int kUnavailable = -1;
   // Starts playing the file: false (with an error code in `error`) when it cannot.
   virtual bool Start(const std::string& path, std::function<void()> finished, int& error) = 0;
   virtual void Stop() = 0;
