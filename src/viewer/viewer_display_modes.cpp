@@ -297,6 +297,10 @@ void Viewer::AutoSizeToImage() {
     in.imageWidth = page.cx;
     in.imageHeight = page.cy;
     in.zoom = view_->GetZoom();
+  } else if (plugins::Image* current = IsPlugInViewActive() ? GetCurrentImage() : nullptr) {
+    // The plug-in shows the item at its own size; the view holds no image meanwhile.
+    in.imageWidth = current->GetWidth();
+    in.imageHeight = current->GetHeight();
   }
   // The media plug-in's player puts its controls under the picture.
   if (IsPlugInViewActive() && plugInView_->GetPlugIn() &&

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "app/settings/viewer_options.h"
 #include "imaging/dib.h"
 #include "plugins/image/decode_params.h"
 #include "plugins/image/file_operations.h"
@@ -134,6 +135,31 @@ TEST_F(MediaPlugIn, AVideoPlaysInTheViewerAndTheSpaceKeyPausesItFirst) {
   EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
   EXPECT_EQ(NameOf(viewer->GetCurrentItem()), "red.mp4");
   EXPECT_TRUE(viewer->IsPlugInViewActive());
+}
+
+// The viewer sized to its item leaves the player's controls their room under a video.
+TEST_F(MediaPlugIn, AnAutoSizedViewerAddsThePlayersControlsUnderAVideo) {
+  SetViewerOption(&app::CViewerOptions::autoCenterWindow, 0);
+  const std::string clip = Path("grey.mp4"), still = Path("grey.png");
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i color=c=gray:size=320x240:rate=25:duration=1 -c:v mpeg4 '" + clip + "'"));
+  ASSERT_TRUE(Convert("-size 320x240 xc:gray '" + still + "'"));
+  const auto sizedHeight = [&](const std::string& file, bool media) {
+    Viewer* viewer = MakeViewer(640, 480);
+    EXPECT_TRUE(viewer->SetItems(Items({file}), 0, false, true));
+    viewer->show();
+    if (media)
+      EXPECT_TRUE(PumpUntil([&] { return viewer->IsPlugInViewActive(); }, kMediaWait));
+    else
+      EXPECT_TRUE(Decoded(viewer));
+    viewer->AutoSizeToImage();
+    QApplication::processEvents();
+    const int height = viewer->geometry().height();
+    viewer->hide();
+    return height;
+  };
+  const int picture = sizedHeight(still, false);
+  EXPECT_EQ(sizedHeight(clip, true) - picture, viewer::kMediaControlsHeight);
 }
 
 }  // namespace
