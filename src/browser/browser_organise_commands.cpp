@@ -441,7 +441,9 @@ bool CBrowser::PlayItemAudio(int how) {
   audioPlayer_->Close();
   RedrawListItem(playing);
   if (stop) return true;
-  if (audioFile_.empty() || !item->SaveAudioAs(audioFile_)) return false;
+  if (!plugins::ReplaceSoundFile(audioFile_,
+                                 [&](const std::string& to) { return item->SaveAudioAs(to); }))
+    return false;
   const std::uint32_t serial = std::uint32_t(item->GetSerial());
   QPointer<CBrowser> self(this);
   const bool started = audioPlayer_->Play(this, audioFile_, path, serial, [self, serial](int) {

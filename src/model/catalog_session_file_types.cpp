@@ -2,7 +2,6 @@
 // enabled decoder or archive plug-in becomes a file type with the field sets its files can
 // carry, generic types made earlier for single extensions are taken over by the format that
 // now names them, and the image-type list learns every decoder format.
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +52,7 @@ std::string FormatName(const plugins::FormatEntry& entry) {
 }
 
 bool IsMediaDecoder(const plugins::PlugIn& plugIn) {
-  return ::strcasecmp(plugIn.FileName().c_str(), plugins::kVideoDecoderFile) == 0;
+  return plugins::IsVideoDecoderFile(plugIn.FileName());
 }
 
 bool IsEnabled(const plugins::PlugIn& plugIn) {

@@ -1,7 +1,6 @@
 #pragma once
 // Which decoder owns a format: the media plug-in's formats are videos and sounds that the
 // item model treats apart from still images.
-#include <strings.h>
 
 #include <cstdint>
 
@@ -15,5 +14,5 @@ inline bool IsMediaPluginFormat(std::uint32_t formatKey) {
   if (!manager || formatKey <= 1) return false;
   int index = -1;
   plugins::ID_PlugIn* decoder = manager->FindDecoderByFormat(formatKey, &index);
-  return decoder && ::strcasecmp(decoder->FileName().c_str(), plugins::kVideoDecoderFile) == 0;
+  return decoder && plugins::IsVideoDecoderFile(decoder->FileName());
 }

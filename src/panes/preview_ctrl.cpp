@@ -87,6 +87,7 @@ bool CPreviewCtrl::Create(QWidget* parent, UINT id, const char* name) {
   imageView_->hide();
   if (host_) observing_ = host_->AddObserver(this) != 0;
   plugInView_ = new plugins::CPlugInView(1, this);
+  plugInView_->OfferKeysOf(this);
   plugInView_->hide();
   show();
   return true;

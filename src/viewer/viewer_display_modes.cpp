@@ -18,8 +18,11 @@
 #include "panes/menu_bar.h"
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
+#include "plugins/image/file_operations.h"
 #include "plugins/image/image.h"
+#include "plugins/plugin.h"
 #include "plugins/view/image_view.h"
+#include "plugins/view/plugin_view.h"
 #include "ui/cmd_ui.h"
 #include "ui/frame/window_placement.h"
 #include "viewer/image_view_wnd.h"
@@ -294,7 +297,15 @@ void Viewer::AutoSizeToImage() {
     in.imageWidth = page.cx;
     in.imageHeight = page.cy;
     in.zoom = view_->GetZoom();
+  } else if (plugins::Image* current = IsPlugInViewActive() ? GetCurrentImage() : nullptr) {
+    // The plug-in shows the item at its own size; the view holds no image meanwhile.
+    in.imageWidth = current->GetWidth();
+    in.imageHeight = current->GetHeight();
   }
+  // The media plug-in's player puts its controls under the picture.
+  if (IsPlugInViewActive() && plugInView_->GetPlugIn() &&
+      plugins::IsVideoDecoderFile(plugInView_->GetPlugIn()->FileName()))
+    in.extraHeight = viewer::kMediaControlsHeight;
   in.menuHeight = GetBarHeight(0);
   in.toolBarHeight = GetBarHeight(1);
   in.statusBarHeight = GetBarHeight(2);

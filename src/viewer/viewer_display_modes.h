@@ -10,6 +10,8 @@ namespace viewer {
 inline constexpr int kAutoSizeLimit = 32000;
 // The size when there is no image.
 inline constexpr int kAutoSizeDefaultWidth = 460;
+// The height the media plug-in's player controls take under a video or sound.
+inline constexpr int kMediaControlsHeight = 57;
 inline constexpr int kAutoSizeDefaultHeight = 200;
 // The smallest window: with the tool bar or the status bar, with the menu bar alone.
 inline constexpr int kAutoSizeBarsMinWidth = 460, kAutoSizeBarsMinHeight = 200;

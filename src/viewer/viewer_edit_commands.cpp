@@ -18,7 +18,6 @@
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/audio_editor.h"
-#include "frames/audio_output.h"
 #include "frames/browser_dialogs.h"
 #include "frames/clipboard_save.h"
 #include "model/data_manager.h"
@@ -32,6 +31,7 @@
 #include "plugins/image/image.h"
 #include "plugins/view/image_clipboard.h"
 #include "plugins/view/image_view.h"
+#include "plugins/view/mci_player.h"
 #include "resources/strings.h"
 #include "ui/cmd_ui.h"
 #include "ui/message_box.h"
@@ -463,32 +463,31 @@ bool Viewer::CurrentItemHasAudio() {
 }
 
 bool Viewer::IsAnnotationPlaying() const {
-  AudioOutput* output = AudioOutputSlot();
-  return output && !annotationPath_.empty() && output->IsPlaying();
+  return audioPlayer_ && audioPlayer_->IsPlaying();
 }
 
 void Viewer::CloseAnnotationPlayer() {
-  if (AudioOutput* output = AudioOutputSlot(); output && !annotationPath_.empty()) output->Stop();
-  annotationPath_.clear();
-  annotationSerial_ = 0;
+  if (audioPlayer_) audioPlayer_->Close();
 }
 
 int Viewer::PlayItemAudio(int mode) {
+  if (!audioPlayer_) audioPlayer_ = std::make_unique<plugins::CMCIPlayer>();
   const DirEntryRefCountPtr item = GetCurrentItem();
   if (!item || !(item->HasEmbeddedAudio() || item->HasAudio(false))) {
     CloseAnnotationPlayer();
     return mode == 1 ? 0 : 1;
   }
   const std::string path = item->GetPath();
-  const bool stop = mode == 0 || (mode == -1 && IsAnnotationPlaying() && annotationPath_ == path);
+  const bool stop =
+      mode == 0 || (mode == -1 && IsAnnotationPlaying() && audioPlayer_->GetItemPath() == path);
   CloseAnnotationPlayer();
   if (stop) return 1;
-  if (tempAudioPath_.empty() || !item->SaveAudioAs(tempAudioPath_)) return 0;
-  AudioOutput* output = AudioOutputSlot();
-  if (!output || !output->Play(tempAudioPath_)) return 0;
-  annotationPath_ = path;
-  annotationSerial_ = item->GetSerial();
-  return 1;
+  if (!plugins::ReplaceSoundFile(tempAudioPath_,
+                                 [&](const std::string& to) { return item->SaveAudioAs(to); }))
+    return 0;
+  // The play and stop commands read the player's state at the next idle update.
+  return audioPlayer_->Play(this, tempAudioPath_, path, std::uint32_t(item->GetSerial()), {}) ? 1
+                                                                                              : 0;
 }
 
 void Viewer::OnAudio() {
@@ -496,7 +495,7 @@ void Viewer::OnAudio() {
 }
 
 void Viewer::OnUpdateAudio(ui::CmdUI& cmd) {
-  cmd.Enable(GetCurrentItem() && !IsPlugInViewActive() && AudioOutputSlot());
+  cmd.Enable(GetCurrentItem() && !IsPlugInViewActive());
 }
 
 void Viewer::OnAudioPlay() {
@@ -504,8 +503,7 @@ void Viewer::OnAudioPlay() {
 }
 
 void Viewer::OnUpdateAudioPlay(ui::CmdUI& cmd) {
-  // Greyed while the program has no player for the annotation.
-  cmd.Enable(AudioOutputSlot() && CurrentItemHasAudio());
+  cmd.Enable(CurrentItemHasAudio());
   cmd.SetCheck(IsAnnotationPlaying() && !IsPlugInViewActive() ? 1 : 0);
 }
 

@@ -33,6 +33,7 @@
 #include "panes/visual_style.h"
 #include "platform/test_hooks.h"
 #include "plugins/view/image_view.h"
+#include "plugins/view/mci_player.h"
 #include "plugins/view/plugin_view.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
@@ -244,6 +245,7 @@ void Viewer::CreateBars() {
     OnImageWindowResized();
   });
   plugInView_ = new plugins::CPlugInView(0, imageWnd_);
+  plugInView_->OfferKeysOf(this);
   ApplyViewTool(ReadViewerOptions(parts_.options, [](const auto& o) { return o.viewTool; }));
   thirdToolBar_->LoadToolBar(kViewerThirdToolBar);
 }

@@ -63,6 +63,7 @@ class CPicoraToolBar;
 class QMenu;
 class QScreen;
 namespace plugins {
+class CMCIPlayer;
 class CPlugInView;
 class Image;
 class ImageView;
@@ -533,9 +534,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void StopDecodeOfCurrent();
   void TellItemChanged(const DirEntryRefCountPtr& item);
   CImageBasketBar* PairedImageBasket() const;
-  // The annotation playing: the item's path and serial number.
-  std::string annotationPath_;
-  std::int32_t annotationSerial_ = 0;
+  // Plays the items' annotations; made on the first play.
+  std::unique_ptr<plugins::CMCIPlayer> audioPlayer_;
 
  public:
   // ---- end of the commands on the current item's file

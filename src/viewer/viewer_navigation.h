@@ -12,6 +12,7 @@
 
 #include "model/dir_entry.h"
 #include "platform/wintypes.h"
+#include "viewer/zoom_steps.h"
 
 namespace plugins {
 class Image;
@@ -163,7 +164,7 @@ class ViewerItemState {
   RandomOrder random;
   // The image point under the view's centre as fractions of the image's size, kept across a
   // step for pan lock.
-  double centreX = 0.5, centreY = 0.5;
+  RelativePoint centre;
   // The plug-in view shows the current item; the bars it hid (magnifier, histogram, navigator).
   bool pluginViewShown = false;
   bool pluginHidBars[3] = {false, false, false};

@@ -386,16 +386,20 @@ void Viewer::TakePanPoint() {
   const SIZE size = view_->GetPageSize();
   if (size.cx <= 0 || size.cy <= 0) return;
   const POINT centre = GetViewCentre();
-  items_.centreX = ClampPanFraction(double(centre.x) / size.cx);
-  items_.centreY = ClampPanFraction(double(centre.y) / size.cy);
+  items_.centre = RelativePoint(centre, size);
+  items_.centre.x = ClampPanFraction(items_.centre.x);
+  items_.centre.y = ClampPanFraction(items_.centre.y);
 }
 
 void Viewer::RecentreOnPanPoint() {
   if (!view_ || !GetCurrentImage()) return;
   const SIZE size = view_->GetPageSize();
   if (size.cx <= 0 || size.cy <= 0) return;
-  const int px = int(ClampPanFraction(items_.centreX) * size.cx);
-  const int py = int(ClampPanFraction(items_.centreY) * size.cy);
+  RelativePoint kept = items_.centre;
+  kept.x = ClampPanFraction(kept.x);
+  kept.y = ClampPanFraction(kept.y);
+  const POINT point = kept.ToPoint(size.cx, size.cy);
+  const int px = point.x, py = point.y;
   const double zoom = view_->GetZoom();
   const POINT scroll = view_->GetScrollPos();
   view_->ScrollBy(int(px * zoom - scroll.x - view_->width() / 2),

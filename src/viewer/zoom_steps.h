@@ -131,4 +131,17 @@ constexpr double ClampPanFraction(double fraction) {
   return std::clamp(fraction, 0.0, 1.0);
 }
 
+// A point kept as fractions of an area (x = a / c, y = b / d for the point (a, b) of a c x d
+// area) and turned back into a point of an area of another size, truncated toward zero: the
+// picture point under the view's centre, carried from one picture to the next under pan lock.
+struct RelativePoint {
+  double x = 0.5, y = 0.5;
+
+  RelativePoint() = default;
+  RelativePoint(POINT point, SIZE area)
+      : x(area.cx ? double(point.x) / area.cx : 0.5),
+        y(area.cy ? double(point.y) / area.cy : 0.5) {}
+  POINT ToPoint(int width, int height) const { return POINT{LONG(x * width), LONG(y * height)}; }
+};
+
 }  // namespace viewer

@@ -491,6 +491,12 @@ TEST_F(OrganiseCommands, AnAnnotationTheOutputCannotPlayIsReportedAndNotRemember
   EXPECT_EQ(boxes[0], "錯誤 263: 此音效無法播放。");
   EXPECT_FALSE(browser->GetAudioPlayer()->IsPlaying());
   EXPECT_EQ(browser->GetPlayingAudioItemId(), 0u);
+  // A system without a player plays nothing and says nothing.
+  sound.refuseWith = plugins::AudioOutput::kUnavailable;
+  boxes.clear();
+  Run(IMAGEAUDIO_PLAY);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(browser->GetAudioPlayer()->IsPlaying());
 }
 
 }  // namespace

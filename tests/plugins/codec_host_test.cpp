@@ -61,8 +61,9 @@ TEST_F(BundledCodec, IsFoundAndKeptLoadedByName) {
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   }
   const auto filters = manager_->OpenNameFilters(true);
-  ASSERT_EQ(filters.size(), 6u);
-  EXPECT_EQ(filters[1], "GIF Graphics Interchange Format (*.gif)");  // sorted by short name
+  // The codec's six formats and the media plug-in's thirteen, sorted by short name.
+  ASSERT_EQ(filters.size(), 19u);
+  EXPECT_EQ(filters[3], "GIF Graphics Interchange Format (*.gif)");
 }
 
 TEST_F(BundledCodec, DecodesMappedFilesThroughTheChosenDecoder) {

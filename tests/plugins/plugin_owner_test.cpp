@@ -50,7 +50,8 @@ TEST(PlugInOwner, DecodersFirstThenTheRest) {
   EXPECT_NE(host.manager().FindCameraPlugIn("Directory Browse", nullptr), nullptr);
   plugins::PlugInTable decoders;
   host.manager().GetDecoderPlugIns(decoders);
-  EXPECT_EQ(decoders.size(), 1u);
+  // The standard codec file and the media plug-in.
+  EXPECT_EQ(decoders.size(), 2u);
 }
 
 // What the test plug-in logs when the host lets it go: its Free entry, then its library
@@ -121,7 +122,8 @@ TEST(PlugInOwner, ThreadsDecodingAtOnceOnAFreshManagerAllFindTheirDecoder) {
     plugins::PlugInHost host(StoreWithFolder(ExecutableDir() / "apl"));
     host.Initialize(QuietRecord());
     // Registration only: the codec is unloaded again and loads on the threads' first use.
-    ASSERT_EQ(host.manager().RegisterPlugIns(plugins::kDecoder), 1);
+    // The standard codec file and the media plug-in.
+    ASSERT_EQ(host.manager().RegisterPlugIns(plugins::kDecoder), 2);
     std::atomic<int> failed{0};
     std::latch start(kThreads);
     std::vector<std::thread> threads;

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -15,20 +17,26 @@
 #include <map>
 #include <set>
 
+#include "browse/metadata_manager.h"
+#include "browse/metadata_utility.h"
 #include "browser/tool_commands.h"
 #include "comparator_fixture.h"
+#include "dialog_script.h"
 #include "editor/controls/histogram_graph.h"
 #include "filelist/drop_source.h"
+#include "frames/picker_dialogs.h"
 #include "model/archive_folder.h"
 #include "model/dir_entries_data_object.h"
 #include "model/dir_entry.h"
 #include "ui/controls/rich_edit.h"
+#include "ui/controls/tab_ctrl.h"
 #include "ui/drag_drop.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/views/list_ctrl.h"
 #include "viewer/comparator/add_file_view.h"
 #include "viewer/comparator/compare_list_bar.h"
+#include "viewer/comparator/compare_props_dlg.h"
 #include "viewer/comparator/compare_text.h"
 #include "viewer/comparator/image_comparator.h"
 
@@ -37,6 +45,7 @@ namespace {
 using namespace viewer_test;
 using viewer::CAddFileView;
 using viewer::CImageComparator;
+using viewer::CompareTextSettings;
 
 // ---------------------------------------------------------------- layout arithmetic
 
@@ -150,6 +159,97 @@ TEST_F(ComparatorWindow, ThreePicturesSideBySideWithTheirDifferencesInBold) {
   // Closing brings the browser back.
   c->close();
   EXPECT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+}
+
+// The field picker of these tests: it answers with the exposure time whatever it is asked.
+struct ExposureTimePicker : PickerDialogs {
+  int RunColumnPicker(DataManager*, QWidget*, app::COptions&) override { return ui::IDCANCEL; }
+  int RunTilesPicker(DataManager*, QWidget*, app::COptions&, int) override { return ui::IDCANCEL; }
+  int RunFieldPicker(DataManager* hub, QWidget*, int, unsigned, std::vector<int>& groups,
+                     std::vector<int>& tags) override {
+    const CMetadataManager* manager = MetadataManagerOf(hub);
+    int code = -1;
+    if (!manager || !CMetadataManager::LookupExifTag(0x829A, code)) return ui::IDCANCEL;
+    groups = {manager->GetGroupOf(code)};
+    tags = {code};
+    token = CMetadataUtility::BuildTemplateTokens(*manager, groups, tags);
+    return ui::IDOK;
+  }
+  int RunSingleFieldPicker(DataManager*, QWidget*, int, unsigned, int&, int&) override {
+    return ui::IDCANCEL;
+  }
+  std::string token;
+};
+
+// Command 2490: the pane page turns the fixed values off and takes a picked field with its
+// name, the thumbnail page its own switch; after OK the strips follow, after Cancel nothing.
+TEST_F(ComparatorWindow, TheTextSettingsDialogChangesWhatTheStripsShow) {
+  MakePicture("a.jpg", 120, 90, "#d02020", "1/60");
+  MakePicture("b.jpg", 160, 90, "#20c020", "1/125");
+  OpenOn(2);
+  options->GetCompareOptions().Access()->text = 1;
+  CImageComparator* c = Compare({"a.jpg", "b.jpg"});
+  ASSERT_NE(c, nullptr);
+  ExposureTimePicker picker;
+  PickerDialogs* saved = PickerDialogsSlot();
+  PickerDialogsSlot() = &picker;
+  const auto click = [](ui::Dialog* dialog, UINT id) {
+    auto* button = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  };
+  const CompareTextSettings thumbBefore = c->GetThumbTextSettings();
+
+  picora::test::DialogScript script;
+  script.Then([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<viewer::CDlgComparePropsMain*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    viewer::CDlgComparePropSetup* page = dialog->GetImagePage();
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_FALSE(dialog->GetThumbnailPage()->isVisible());
+    for (UINT id : {viewer::IDC_CMP_SHOW_NAME, viewer::IDC_CMP_SHOW_SIZE, viewer::IDC_CMP_SHOW_DIMS,
+                    viewer::IDC_CMP_SHOW_TYPE, viewer::IDC_CMP_SHOW_DATE})
+      page->CheckDlgButton(id, 0);
+    click(page, viewer::IDC_CMP_CLEAR);
+    EXPECT_FALSE(page->GetDlgItem(viewer::IDC_CMP_CLEAR)->isEnabled());
+    click(page, viewer::IDC_CMP_PICK_FIELDS);
+    EXPECT_TRUE(page->GetDlgItem(viewer::IDC_CMP_CLEAR)->isEnabled());
+    EXPECT_TRUE(page->GetDlgItem(viewer::IDC_CMP_FIELD_NAMES)->isEnabled());
+    page->CheckDlgButton(viewer::IDC_CMP_FIELD_NAMES, 1);
+    // The user's tab change reads the page left and shows the other one.
+    QTabBar* tabs = dialog->GetTabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    EXPECT_FALSE(page->isVisible());
+    ASSERT_TRUE(dialog->GetThumbnailPage()->isVisible());
+    EXPECT_EQ(dialog->GetImageSettings().showName, 0);
+    dialog->GetThumbnailPage()->CheckDlgButton(viewer::IDC_CMP_SHOW_TYPE, 1);
+    click(dialog, ui::IDOK);
+  });
+  ASSERT_TRUE(Run(c, viewer::CMP_TEXTOPTIONS));
+  EXPECT_EQ(script.Left(), 0u);
+  const CompareTextSettings& image = c->GetImageTextSettings();
+  EXPECT_EQ(
+      image.showName + image.showSize + image.showDimensions + image.showType + image.showDate, 0);
+  EXPECT_FALSE(picker.token.empty());
+  EXPECT_EQ(image.metadataTemplate, picker.token);
+  EXPECT_EQ(image.includeFieldNames, 1);
+  EXPECT_EQ(c->GetThumbTextSettings().showType, 1);
+  EXPECT_EQ(c->GetThumbTextSettings().showName, thumbBefore.showName);
+  const std::string strip = StripHtml(c, 0);
+  EXPECT_EQ(strip.find("a.jpg"), std::string::npos) << strip;
+  EXPECT_EQ(strip.find("120x90"), std::string::npos) << strip;
+  EXPECT_NE(strip.find("1/60"), std::string::npos) << strip;
+
+  // Cancel keeps what was there.
+  script.Then([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<viewer::CDlgComparePropsMain*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetImagePage()->CheckDlgButton(viewer::IDC_CMP_SHOW_NAME, 1);
+    click(dialog, ui::IDCANCEL);
+  });
+  ASSERT_TRUE(Run(c, viewer::CMP_TEXTOPTIONS));
+  EXPECT_EQ(c->GetImageTextSettings().showName, 0);
+  PickerDialogsSlot() = saved;
 }
 
 TEST_F(ComparatorWindow, ZoomLockZoomsEveryPaneAndPanLockScrollsThemTogether) {

@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/clipboard_save_as.h"
@@ -25,11 +27,11 @@
 #include "dialog_script.h"
 #include "filelist/clipboard_paste.h"
 #include "foundation/util/ui_helpers.h"
-#include "frames/audio_output.h"
 #include "frames/browser_dialogs.h"
 #include "frames/clipboard_save.h"
 #include "model/drop_data.h"
 #include "model/virtual_folder.h"
+#include "plugins/view/mci_player.h"
 #include "resources/strings.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/move_copy_dialog.h"
@@ -52,17 +54,24 @@ using viewer_test::FileDialogStep;
 using viewer_test::Identify;
 
 // A player that plays nothing but says what it was asked.
-class FakeOutput : public AudioOutput {
- public:
-  bool Play(const std::string& file) override {
-    played = file;
-    playing = true;
+// Stands for the sound output: what it was told to play, a copy of the file made when it
+// started, and whether it plays now.
+struct FakeOutput : plugins::AudioOutput {
+  struct Log {
+    std::string played;
+    std::string copy;
+    bool playing = false;
+  };
+  explicit FakeOutput(Log* log) : log(log) {}
+  bool Start(const std::string& path, std::function<void()>, int&) override {
+    log->played = path;
+    std::ifstream in(path, std::ios::binary);
+    log->copy.assign(std::istreambuf_iterator<char>(in), {});
+    log->playing = true;
     return true;
   }
-  void Stop() override { playing = false; }
-  bool IsPlaying() const override { return playing; }
-  std::string played;
-  bool playing = false;
+  void Stop() override { log->playing = false; }
+  Log* log;
 };
 
 class ViewerFileCommandsTest : public viewer_test::ViewerWindowFixture {
@@ -84,7 +93,7 @@ class ViewerFileCommandsTest : public viewer_test::ViewerWindowFixture {
   }
   void TearDown() override {
     ClipboardSaveAsSlot() = nullptr;
-    AudioOutputSlot() = nullptr;
+    plugins::SetAudioOutputFactory(nullptr);
     PasteFolder().clear();
     ViewerWindowFixture::TearDown();
   }
@@ -486,23 +495,53 @@ TEST_F(ViewerFileCommandsTest, TheGraveKeyTogglesTheAnnotationOfAPictureWithASib
                          "' synth 0.2 sine 440 >/dev/null 2>&1")
                             .c_str()),
             0);
-  FakeOutput output;
+  FakeOutput::Log output;
+  plugins::SetAudioOutputFactory([&output] { return std::make_unique<FakeOutput>(&output); });
   Viewer* viewer = ViewAlone({"p1.jpg", "p2.png"});
-  EXPECT_FALSE(Enabled(viewer, VIEWER_AUDIO_PLAY));  // no player yet
-  AudioOutputSlot() = &output;
   ASSERT_TRUE(Enabled(viewer, VIEWER_AUDIO_PLAY));
+  EXPECT_FALSE(Enabled(viewer, VIEWER_AUDIO_STOP));
   Key(viewer, Qt::Key_QuoteLeft, Qt::NoModifier);
   EXPECT_TRUE(output.playing);
   EXPECT_EQ(output.played, viewer->GetTempAudioPath());
-  EXPECT_EQ(fs::file_size(output.played), fs::file_size(root / "A/p1.wav"));
+  EXPECT_EQ(output.copy.size(), fs::file_size(root / "A/p1.wav"));
   EXPECT_EQ(Checked(viewer, VIEWER_AUDIO_PLAY), 1);
   EXPECT_TRUE(Enabled(viewer, VIEWER_AUDIO_STOP));
   Key(viewer, Qt::Key_QuoteLeft, Qt::NoModifier);
   EXPECT_FALSE(output.playing);
+  EXPECT_FALSE(Enabled(viewer, VIEWER_AUDIO_STOP));
   // The second picture has no annotation: play is greyed there.
   viewer->SendCommand(2153);
   ASSERT_TRUE(Decoded(viewer));
   EXPECT_FALSE(Enabled(viewer, VIEWER_AUDIO_PLAY));
+}
+
+// The annotation's copy is written beside the file a player may still be reading and then
+// renamed over it: the reader keeps the whole sound before, a failed write leaves nothing.
+TEST(SoundFileCopy, AReaderOfTheCopyBeforeKeepsItWholeAndAFailedWriteLeavesNothing) {
+  const fs::path dir = picora::test::MakeTempDir("sound-copy");
+  const std::string target = (dir / "Zav1.wav").string();
+  auto writing = [](std::string text) {
+    return [text](const std::string& to) {
+      std::ofstream(to, std::ios::binary) << text;
+      return true;
+    };
+  };
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ASSERT_TRUE(plugins::ReplaceSoundFile(target, writing("the first sound")));
+  std::ifstream player(target, std::ios::binary);
+  ASSERT_TRUE(plugins::ReplaceSoundFile(target, writing("second")));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(player), {}), "the first sound");
+  EXPECT_EQ(contents(target), "second");
+  EXPECT_FALSE(plugins::ReplaceSoundFile(target, [](const std::string& to) {
+    std::ofstream(to) << "half";
+    return false;
+  }));
+  EXPECT_EQ(contents(target), "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -107,5 +107,24 @@ TEST(ZoomStepsTest, ResamplingCyclesAndPanFractionsStayInside) {
     EXPECT_FALSE(IsFitMode(mode));
 }
 
+TEST(ZoomStepsTest, ARelativePointCarriesToAnotherAreaTruncatedTowardZero) {
+  struct Case {
+    POINT point;
+    SIZE from;
+    int width, height;
+    POINT expected;
+  } cases[] = {
+      {{50, 30}, {200, 100}, 400, 200, {100, 60}},
+      {{1, 2}, {3, 3}, 10, 10, {3, 6}},  // 3.33 and 6.67 both go down
+      {{199, 99}, {200, 100}, 100, 50, {99, 49}},
+      {{10, 10}, {0, 0}, 80, 60, {40, 30}},  // no area: the middle
+  };
+  for (const Case& c : cases) {
+    const POINT to = RelativePoint(c.point, c.from).ToPoint(c.width, c.height);
+    EXPECT_EQ(to.x, c.expected.x) << c.point.x << "," << c.point.y;
+    EXPECT_EQ(to.y, c.expected.y) << c.point.x << "," << c.point.y;
+  }
+}
+
 }  // namespace
 }  // namespace viewer

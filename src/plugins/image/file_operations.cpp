@@ -298,13 +298,19 @@ int32_t TransformAsShown(Image& image, int32_t transform) {
   return ComposeTransforms(kUprightTransform[PageOrientation(image)], transform);
 }
 
+bool IsVideoDecoderFile(const std::string& fileName) {
+  const std::string::size_type dot = fileName.rfind('.');
+  const std::string stem = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+  return ::strcasecmp(stem.c_str(), kVideoDecoderStem) == 0;
+}
+
 bool IsStillImageFile(const std::string& path) {
   Image image(path.c_str());
   const uint32_t formatId = image.GetFormatId();
   if (PlugInManager* manager = Image::GetPlugInManager()) {
     int index = -1;
     ID_PlugIn* decoder = manager->FindDecoderByFormat(formatId, &index);
-    if (decoder && ::strcasecmp(decoder->FileName().c_str(), kVideoDecoderFile) == 0) return false;
+    if (decoder && IsVideoDecoderFile(decoder->FileName())) return false;
   }
   return image.GetWidth() != 0;
 }

@@ -16,8 +16,14 @@ namespace plugins {
 
 class Image;
 
-// The decoder file whose images are moving pictures, never still ones.
+// The decoder file whose images are moving pictures, never still ones. The bundled one is
+// "DO_Vuzir.apl"; a file of the same name with another extension (an older plug-in folder's)
+// is the same plug-in.
 inline constexpr const char* kVideoDecoderFile = "DO_Vuzir.azu";
+inline constexpr const char* kVideoDecoderStem = "DO_Vuzir";
+
+// True when a plug-in file name is the media decoder's, whatever its extension and case.
+bool IsVideoDecoderFile(const std::string& fileName);
 
 // True when the file opens as an image whose current page has pixels and whose decoder is
 // not the video decoder.

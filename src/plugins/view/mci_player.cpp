@@ -1,10 +1,14 @@
 #include "plugins/view/mci_player.h"
 
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "resources/strings.h"
@@ -15,7 +19,6 @@ namespace plugins {
 
 namespace {
 
-constexpr int kNoPlayerError = 1;
 constexpr int kUnreadableError = 2;
 
 // Plays through sox's command-line player; the path is one argument, never a shell word.
@@ -32,7 +35,7 @@ class ProcessAudioOutput : public AudioOutput {
     }
     const QString player = QStandardPaths::findExecutable("play");
     if (player.isEmpty()) {
-      error = kNoPlayerError;
+      error = kUnavailable;
       return false;
     }
     process_ = new QProcess;
@@ -46,7 +49,7 @@ class ProcessAudioOutput : public AudioOutput {
     if (!process_->waitForStarted(3000)) {
       delete process_.data();
       process_ = nullptr;
-      error = kNoPlayerError;
+      error = kUnavailable;
       return false;
     }
     return true;
@@ -72,6 +75,29 @@ AudioOutputFactory& Factory() {
 }
 
 }  // namespace
+
+bool ReplaceSoundFile(const std::string& target,
+                      const std::function<bool(const std::string&)>& write) {
+  if (target.empty() || !write) return false;
+  const std::filesystem::path path(target);
+  const std::string extension = path.extension().string();
+  std::string pattern =
+      (path.parent_path() / (path.stem().string() + ".XXXXXX" + extension)).string();
+  const int fd = ::mkstemps(pattern.data(), int(extension.size()));
+  if (fd < 0) return false;
+  ::close(fd);
+  std::error_code ec;
+  if (!write(pattern)) {
+    std::filesystem::remove(pattern, ec);
+    return false;
+  }
+  std::filesystem::rename(pattern, target, ec);
+  if (ec) {
+    std::filesystem::remove(pattern, ec);
+    return false;
+  }
+  return true;
+}
 
 AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory factory) {
   AudioOutputFactory previous = std::move(Factory());
@@ -103,6 +129,10 @@ bool CMCIPlayer::Play(QWidget* owner, const std::string& soundFile, const std::s
         if (alive && *alive == started) OnFinished();
       },
       error);
+  if (!ok && error == AudioOutput::kUnavailable) {
+    output_.reset();
+    return false;
+  }
   if (!ok) {
     std::string text = resources::LoadString(kCannotPlayString);
     const std::string::size_type mark = text.find("%d");

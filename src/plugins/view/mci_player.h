@@ -23,6 +23,9 @@ namespace plugins {
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
+  // The error of an output that has nothing to play with (no player on the system): the
+  // player then answers 0 without a message, as for any sound.
+  static constexpr int kUnavailable = -1;
   // Starts playing the file: false (with an error code in `error`) when it cannot.
   virtual bool Start(const std::string& path, std::function<void()> finished, int& error) = 0;
   virtual void Stop() = 0;
@@ -31,6 +34,13 @@ class AudioOutput {
 // Makes the output a player uses; the default makes the system player's.
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
 AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory factory);
+
+// Writes a sound through `write` (handed a path) into a new file beside `target`, then puts
+// that file in the target's place in one rename: a player still reading the copy before, or
+// a second play started at once, never meets a half-written file. False (and nothing left
+// behind) when writing fails.
+bool ReplaceSoundFile(const std::string& target,
+                      const std::function<bool(const std::string&)>& write);
 
 class CMCIPlayer {
  public:

@@ -1,10 +1,11 @@
 #include "plugins/view/plugin_view.h"
 
-#include <strings.h>
-
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
+#include <optional>
 
 #include "plugins/image/file_operations.h"
 #include "plugins/image/image.h"
@@ -34,12 +35,64 @@ int Send(QWidget* widget, PlugInViewEvent& event) {
 
 }  // namespace
 
+// Sees the key events of the whole application and hands those for its window to the
+// plug-in first. A shortcut is claimed at its override event, before the accelerator runs:
+// the plug-in is asked with the press the override stands for, and the press that follows
+// is then neither offered again nor delivered when the plug-in took it.
+class CPlugInView::KeyFilter : public QObject {
+ public:
+  KeyFilter(CPlugInView& view, QWidget* window) : view_(view), window_(window) {
+    qApp->installEventFilter(this);
+  }
+  ~KeyFilter() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+    if (!view_.viewWindow_ || !view_.isVisible() || !window_ || !watched->isWidgetType())
+      return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (target != window_ && !window_->isAncestorOf(target)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Offer offer{key->key(), key->modifiers(), key->timestamp()};
+    if (type == QEvent::KeyPress && offered_ && *offered_ == offer) {
+      // Asked at its override already.
+      offered_.reset();
+      return taken_;
+    }
+    QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(),
+                    key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                    key->isAutoRepeat(), ushort(key->count()));
+    taken_ = view_.PreTranslate(&press);
+    if (type == QEvent::ShortcutOverride) {
+      offered_ = offer;
+      if (taken_) event->accept();
+    } else {
+      offered_.reset();
+    }
+    return taken_;
+  }
+
+ private:
+  struct Offer {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    ulong timestamp;
+    bool operator==(const Offer&) const = default;
+  };
+  CPlugInView& view_;
+  QPointer<QWidget> window_;
+  std::optional<Offer> offered_;
+  bool taken_ = false;
+};
+
 CPlugInView::CPlugInView(int previewMode, QWidget* parent, PlugInManager* manager)
     : QWidget(parent), manager_(manager), previewMode_(previewMode) {
   hide();
 }
 
 CPlugInView::~CPlugInView() {
+  keyFilter_.reset();
   // The widget is the plug-in's: it goes before the plug-in could be unloaded.
   delete viewWindow_;
 }
@@ -91,7 +144,7 @@ int CPlugInView::Show(std::shared_ptr<const void> item, Image* image,
   plugIn_ = decoder;
   viewWindow_ = created;
   formatIndex_ = index;
-  if (::strcasecmp(decoder->FileName().c_str(), kVideoDecoderFile) == 0) {
+  if (IsVideoDecoderFile(decoder->FileName())) {
     PlugInViewEvent mode(kViewPreviewMode);
     mode.value = 1 - previewMode_;
     Send(viewWindow_, mode);
@@ -132,6 +185,11 @@ void CPlugInView::LayoutView() {
     place.rect = layout.rect;
     Send(viewWindow_, place);
   }
+}
+
+void CPlugInView::OfferKeysOf(QWidget* window) {
+  keyFilter_.reset();
+  if (window) keyFilter_ = std::make_unique<KeyFilter>(*this, window);
 }
 
 bool CPlugInView::PreTranslate(QEvent* event) {

@@ -46,10 +46,15 @@ class CPlugInView : public QWidget {
   bool HoldsItem() const { return item_ != nullptr; }
   const std::shared_ptr<const void>& GetItem() const { return item_; }
   QWidget* GetViewWindow() const { return viewWindow_; }
+  ID_PlugIn* GetPlugIn() const { return plugIn_; }
   int GetFormatIndex() const { return formatIndex_; }
   // Offers an input event to the plug-in (its pre-translation entry) while it shows a file;
   // true when the plug-in took it.
   bool PreTranslate(QEvent* event);
+  // Keys pressed anywhere in `window` (the host's frame) reach the plug-in before the
+  // window's accelerators and key handling while this view shows a file; a key the plug-in
+  // takes goes no further. Null stops it.
+  void OfferKeysOf(QWidget* window);
   // Places the plug-in's widget over the whole view after telling it the size.
   void LayoutView();
 
@@ -59,6 +64,7 @@ class CPlugInView : public QWidget {
 
  private:
   PlugInManager* Manager() const;
+  class KeyFilter;
 
   PlugInManager* manager_;
   int previewMode_;
@@ -67,6 +73,7 @@ class CPlugInView : public QWidget {
   ID_PlugIn* plugIn_ = nullptr;
   QWidget* viewWindow_ = nullptr;
   int formatIndex_ = -1;
+  std::unique_ptr<KeyFilter> keyFilter_;
 };
 
 }  // namespace plugins

@@ -16,6 +16,7 @@
 #include "ui/cmd_ui.h"
 #include "ui/help.h"
 #include "ui/message_box.h"
+#include "viewer/comparator/compare_props_dlg.h"
 #include "viewer/comparator/exposure_threshold_dlg.h"
 #include "viewer/comparator/image_comparator.h"
 #include "viewer/zoom_steps.h"
@@ -48,6 +49,8 @@ const ui::MessageMap& CImageComparator::BaseMap() {
           .Message(WM_COMPARE_CLOSE_KEEP_TAGGED, &C::OnCloseKeepTagged)
           .Command(CMP_TAGGED, &C::OnTagged)
           .Update(CMP_TAGGED, &C::OnUpdateTagged)
+          .Command(CMP_TEXTOPTIONS, &C::OnTextOptions)
+          .Update(CMP_TEXTOPTIONS, &C::OnUpdateAlways)
           .Command(CMP_ZOOM_IN, &C::OnZoomIn)
           .Update(CMP_ZOOM_IN, &C::OnUpdateZoomIn)
           .Command(CMP_ZOOM_OUT, &C::OnZoomOut)
@@ -458,6 +461,16 @@ void CImageComparator::OnHelp() {
 
 void CImageComparator::OnQuitViewing() {
   close();
+}
+
+void CImageComparator::OnTextOptions() {
+  CDlgComparePropsMain dialog(hub_, this);
+  dialog.SetImageSettings(imageText_);
+  dialog.SetThumbnailSettings(thumbText_);
+  if (dialog.DoModal() != ui::IDOK) return;
+  // The texts, the list's captions and the strips' heights all follow; the option group is
+  // written when the comparator closes.
+  SetTextSettings(dialog.GetImageSettings(), dialog.GetThumbnailSettings());
 }
 
 }  // namespace viewer

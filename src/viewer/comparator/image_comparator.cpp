@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
@@ -16,6 +18,7 @@
 #include "panes/tool_bar.h"
 #include "panes/visual_style.h"
 #include "platform/registry.h"
+#include "plugins/image/decode_params.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "resources/strings.h"
@@ -181,6 +184,25 @@ void CImageComparator::FillList() {
   list->SetItems(items_);
 }
 
+namespace {
+
+// The first pictures decode side by side, each on a thread of its own, before the panes take
+// them decoded: opening waits for the slowest picture rather than for all of them in turn.
+// Every thread is joined before this returns.
+void DecodeSideBySide(std::vector<std::unique_ptr<plugins::Image>>& images) {
+  std::vector<std::thread> workers;
+  for (const std::unique_ptr<plugins::Image>& image : images) {
+    if (!image || image->IsPageDecoded()) continue;
+    workers.emplace_back([picture = image.get()] {
+      plugins::DecodeParams params;
+      picture->DecodePage(params);
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace
+
 bool CImageComparator::Populate() {
   if (!notLocal_) FillList();
   if (notLocal_ || items_.empty()) {
@@ -201,8 +223,11 @@ bool CImageComparator::Populate() {
   else
     show();
   bar_->Relayout(layoutCount_);
+  std::vector<std::unique_ptr<plugins::Image>> images(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) images[std::size_t(i)] = GetItemImage(i);
+  DecodeSideBySide(images);
   for (int i = 0; i < n; ++i) {
-    std::unique_ptr<plugins::Image> image = GetItemImage(i);
+    std::unique_ptr<plugins::Image> image = std::move(images[std::size_t(i)]);
     if (!image) continue;
     bar_->SetPanePaintEnabled(false, i);
     plugins::Image* shown = image.get();

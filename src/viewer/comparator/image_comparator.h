@@ -185,6 +185,7 @@ class CImageComparator : public ui::FrameWnd, public ComparatorHost {
   LRESULT OnCloseKeepTagged(WPARAM, LPARAM);
   void OnTagged();
   void OnUpdateTagged(ui::CmdUI& cmd);
+  void OnTextOptions();
   // Drops the items the list would not show (and repeated paths), then fills the list with
   // the rest: row i is item i from here on.
   void FillList();
