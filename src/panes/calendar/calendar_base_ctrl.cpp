@@ -6,7 +6,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPixmap>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
@@ -819,11 +819,17 @@ void CCalendarBaseCtrl::paintEvent(QPaintEvent*) {
 void CCalendarBaseCtrl::PaintAll(QPainter& painter) {
   LoadColors();
   const QRect area = GetClientAreaRect();
-  painter.fillRect(area, ui::ToQColor(colors_[4]));
   if (rows_ == 0 && columns_ == 0) {
+    painter.fillRect(area, ui::ToQColor(colors_[4]));
     PaintEmpty(painter);
     return;
   }
+  // The background shows only around the blocks, which paint every pixel of their own.
+  QRegion background(area);
+  for (int row = 0; row < rows_; ++row)
+    for (int column = 0; column < columns_; ++column)
+      if (const QRect rect = ShownBlockRect(column, row); !rect.isEmpty()) background -= rect;
+  for (const QRect& rect : background) painter.fillRect(rect, ui::ToQColor(colors_[4]));
   const bool focused = hasFocus();
   // The blocks go straight into the window's back buffer (the widget is double-buffered, so
   // nothing half drawn is ever shown), held to the client area the scrolled blocks overhang.

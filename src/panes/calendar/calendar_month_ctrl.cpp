@@ -1,6 +1,7 @@
 #include "panes/calendar/calendar_month_ctrl.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <algorithm>
 #include <array>
@@ -202,9 +203,11 @@ void CCalendarMonthCtrl::PaintBlockAt(QPainter& painter, int column, int row, bo
 void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int year, int month,
                                     bool focused) {
   const auto color = [&](int entry) { return ui::ToQColor(colors_[std::size_t(entry)]); };
-  painter.fillRect(g.block, color(4));
-  // Title, raised while the pointer is over it.
+  // The block's own background where the title and the day cells, filled below, leave it.
   const QRect title = g.Title();
+  const QRect days(g.x0, g.y0 + 2 * g.h, 7 * g.w, 6 * g.h);
+  for (const QRect& rect : QRegion(g.block) - title - days) painter.fillRect(rect, color(4));
+  // Title, raised while the pointer is over it.
   painter.fillRect(title, color(0));
   PaintHotTitle(painter, title, DateTimeFields(year, month, 1, 12, 0, 0));
   QString caption;
@@ -248,8 +251,9 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
   const QFont& bold = fonts_.GetBoldFont();
   // The cells touch one another: their common background goes down in one fill, and only a
   // selected day paints its own.
-  painter.fillRect(QRect(g.x0, g.y0 + 2 * g.h, 7 * g.w, 6 * g.h), color(5));
+  painter.fillRect(days, color(5));
   const QFont* cellFont = nullptr;
+  int cellPen = -1;
   for (int row = 0; row < 6; ++row)
     for (int column = 0; column < 7; ++column) {
       const QRect cell = g.Cell(row, column);
@@ -269,7 +273,9 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
       const QFont* font = count > 0 ? &bold : &normal;
       if (font != cellFont) painter.setFont(*font);
       cellFont = font;
-      painter.setPen(color(selected ? selectedText : (count > 0 ? 13 : 12)));
+      const int pen = selected ? selectedText : (count > 0 ? 13 : 12);
+      if (pen != cellPen) painter.setPen(color(pen));
+      cellPen = pen;
       texts_.Draw(painter, cell, Qt::AlignCenter, QString::number(day));
     }
 }
