@@ -14,6 +14,13 @@ QImage Blank() {
   return image;
 }
 
+bool HasRedInk(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qRed(image.pixel(x, y)) > qGreen(image.pixel(x, y)) + 60) return true;
+  return false;
+}
+
 // The ink's bounding box: where the text landed.
 QRect InkBox(const QImage& image) {
   QRect box;
@@ -23,9 +30,9 @@ QRect InkBox(const QImage& image) {
   return box;
 }
 
-// The cache places every alignment where drawText puts the same text, on the first draw
-// and from the cache; a text that does not fit its rectangle is clipped to it as drawText
-// clips it.
+// The cache places every alignment where drawText puts the same text, on the first draw,
+// from the cache and gathered for one flush; a text that does not fit its rectangle is
+// clipped to it as drawText clips it.
 TEST(StaticTextCache, PlacesTextsAsDrawTextDoes) {
   struct Case {
     QString text;
@@ -53,14 +60,24 @@ TEST(StaticTextCache, PlacesTextsAsDrawTextDoes) {
         painter.setPen(Qt::black);
         painter.drawText(c.rect, c.flags | Qt::TextSingleLine, c.text);
       }
-      for (int pass = 0; pass < 2; ++pass) {
+      // Drawn at once, twice (laid out, then from the cache), and gathered until a flush.
+      for (int pass = 0; pass < 3; ++pass) {
         QImage drawn = Blank();
         {
           QPainter painter(&drawn);
           painter.setFont(font);
           painter.setPen(Qt::black);
-          cache.Draw(painter, c.rect, c.flags, c.text);
+          if (pass < 2) {
+            cache.Draw(painter, c.rect, c.flags, c.text);
+          } else {
+            cache.Queue(painter, c.rect, c.flags, c.text);
+            painter.setPen(Qt::red);  // the pen the text was queued with draws it
+            cache.Flush(painter);
+            EXPECT_EQ(painter.pen().color(), QColor(Qt::red)) << "the painter's pen is kept";
+          }
         }
+        EXPECT_FALSE(HasRedInk(drawn))
+            << "the pen set after queueing drew it: " << c.text.toStdString();
         const QRect ink = InkBox(drawn);
         EXPECT_FALSE(ink.isEmpty()) << c.text.toStdString();
         EXPECT_TRUE(c.rect.contains(ink)) << c.text.toStdString();

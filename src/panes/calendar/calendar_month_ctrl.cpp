@@ -233,7 +233,7 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
     const QRect cell = g.Weekday(column);
     const QString name =
         QString::fromStdString(names_.weekdayNames[std::size_t((column + startOfWeek_) % 7)]);
-    texts_.Draw(painter, cell, Qt::AlignCenter, fonts_.UsesLocaleCaptions() ? name : name.left(1));
+    texts_.Queue(painter, cell, Qt::AlignCenter, fonts_.UsesLocaleCaptions() ? name : name.left(1));
   }
   painter.setPen(color(3));
   painter.drawLine(g.x0, g.y0 + 2 * g.h - 1, g.x0 + 7 * g.w - 1, g.y0 + 2 * g.h - 1);
@@ -276,8 +276,9 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
       const int pen = selected ? selectedText : (count > 0 ? 13 : 12);
       if (pen != cellPen) painter.setPen(color(pen));
       cellPen = pen;
-      texts_.Draw(painter, cell, Qt::AlignCenter, QString::number(day));
+      texts_.Queue(painter, cell, Qt::AlignCenter, QString::number(day));
     }
+  texts_.Flush(painter);
 }
 
 bool CCalendarMonthCtrl::InDragSpan(const DateTimeFields& day) const {
