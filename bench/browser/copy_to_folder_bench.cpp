@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -153,6 +154,8 @@ double Measure(int run) {
       dialog->OnOK();
       if (dialog->isVisible()) dialog->OnCancel();  // a refused target: the run fails
     });
+    // The previous run's writes are on disk before the clock can start, as for the peer.
+    ::sync();
     answer.start(10);
     const bool ran = ui::ExecuteCommand(QApplication::focusWidget(), EDIT_COPYTOFOLDER);
     const auto end = Clock::now();
@@ -203,6 +206,7 @@ void BM_Peer_CpR(benchmark::State& state) {
   const std::string target = TheWorld().dir + "/cp-target";
   for (auto _ : state) {
     std::filesystem::remove_all(target);
+    ::sync();
     const auto start = Clock::now();
     const char* argv[] = {"cp", "-r", Pictures().c_str(), target.c_str(), nullptr};
     pid_t pid = -1;

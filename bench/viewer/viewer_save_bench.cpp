@@ -1,6 +1,7 @@
 // Save As of an edited 24-megapixel photograph from a viewer window (the file dialog accepted
 // at once, JPEG at the encoder's default quality 90), beside `cjpeg -quality 90` writing the
-// same pixels from a PPM file. Both time the encode and the write of the file.
+// same pixels from a PPM file. Both time the encode and the write of the file: the viewer from
+// the dialog's OK on.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -84,25 +85,30 @@ struct Bench {
     plugins::Image* image = viewer->GetCurrentImage();
     return image && image->IsPageDecoded() && !viewer->GetView()->IsDecodeThreadRunning();
   }
-  // Seconds of one Save As to `target`, the dialog accepted as soon as it shows.
+  // Seconds of one Save As to `target`, from the file dialog's OK to the file written; the
+  // dialog is accepted as soon as it shows. Its opening and the user's choice are the user's
+  // time, not the save's.
   double SaveAs(const fs::path& target) {
     fs::remove(target);
     // The dialog is answered as soon as it shows, with the file chosen as a user chooses it.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start{};
     QTimer poll;
     poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&poll, target] {
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &start, target] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
           poll.stop();
           d->selectFile(QString::fromStdString(target.string()));
+          start = Clock::now();
           static_cast<QDialog*>(d)->accept();
         }
     });
     poll.start();
-    const auto start = std::chrono::steady_clock::now();
     const bool saved = viewer->SaveImage();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = Clock::now();
+    if (start == Clock::time_point{}) return -1;  // no file dialog: not a Save As
+    const double seconds = std::chrono::duration<double>(end - start).count();
     // The save showed the new file: the edit is made again for the next run.
     viewer->SendCommand(viewer::VIEWER_FILE_CLOSE);
     viewer->SetItems(CDirRefTable{hub.GetItem(Photograph())}, 0, false, true);

@@ -296,6 +296,41 @@ TEST(AssetService, CopyCarriesColumnsValuesLinksAndThumbnails) {
   EXPECT_EQ(c.conn.Core()->notificationsSuppressed, 0);
 }
 
+// The fields a copy carries are read from the dictionary once per connection; a field added
+// or removed between two copies is seen by the next copy.
+TEST(AssetService, CopyFollowsFieldsAddedAndRemovedBetweenCopies) {
+  ServiceCatalog c(NewCatalog("copy-fields"), kConnExclusive);
+  const std::int64_t root = c.Root();
+  const std::int64_t src = c.NewAsset(root, "a.jpg");
+  const std::int64_t word = c.KeywordItem("sea");
+  c.SetKeywords(src, {word});
+  CDBAssetRec first;
+  ASSERT_EQ(c.Assets()->CopyAsset(src, root, "b.jpg", &first), kDbOk);
+  EXPECT_EQ(c.Keywords(first.id), std::vector<std::int64_t>{word});
+
+  // A second list field over the keyword list, with a value on the source.
+  CDBFieldSetFieldRec added;
+  added.displayName = "Places";
+  added.dataType = kFieldIDList;
+  added.lookupListId = c.KeywordField().lookupListId;
+  ASSERT_EQ(c.conn.GetFieldSetInterface()->AddFieldSetFields(&added, 1, nullptr, 0), kDbOk);
+  auto* values = c.Table<CDBLookupValueItemTable>(TableSlot::kLookupValueItem);
+  CDBIDVector places;
+  places.Add(c.KeywordItem("harbour"));
+  ASSERT_EQ(values->ReplaceItems(src, added.id, places), kDbOk);
+  CDBAssetRec second;
+  ASSERT_EQ(c.Assets()->CopyAsset(src, root, "c.jpg", &second), kDbOk);
+  CDBIDVector carried;
+  ASSERT_EQ(values->GetItemIDs(second.id, added.id, carried), kDbOk);
+  EXPECT_EQ(carried.Ids(), places.Ids()) << "the new field's values came along";
+
+  // Removed again: the next copy does not ask for a field that is gone.
+  ASSERT_EQ(c.conn.GetFieldSetInterface()->DeleteFieldSetFields(&added.id, 1), kDbOk);
+  CDBAssetRec third;
+  ASSERT_EQ(c.Assets()->CopyAsset(src, root, "d.jpg", &third), kDbOk);
+  EXPECT_EQ(c.Keywords(third.id), std::vector<std::int64_t>{word});
+}
+
 TEST(AssetService, CopyThatFailsAfterTheAddLeavesNoHalfCopy) {
   ServiceCatalog c;
   const std::int64_t root = c.Root();

@@ -36,6 +36,7 @@
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/replace_confirmation.h"
 #include "ui/controls/edit.h"
+#include "ui/controls/slider.h"
 #include "ui/help.h"
 #include "ui/window.h"
 
@@ -484,6 +485,42 @@ TEST_F(FileOperationDialogs, AReadOnlyFolderRefusesTheCopyWithTheSystemText) {
   EXPECT_EQ(result, kFileOperationCancelled);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "\"a.jpg\": " + std::string(std::strerror(EACCES)));
+}
+
+// The bars are moved only when the window is painted, a few times a second: a burst of
+// reports leaves them at the last one by the next paint, and a question shows them current.
+TEST_F(FileOperationDialogs, TheBarsShowTheLastReportAtEachPaint) {
+  trees::CFileOperationProgressDlg dialog;
+  ASSERT_TRUE(dialog.Create(owner->GetSafeHwnd(), 0, hub.get(), &options));
+  picora::test::WriteFile(from / "a.jpg", "a");
+  auto* overall = dialog.GetWindow()->GetDlgItem<ui::ProgressCtrl>(
+      trees::CFileOperationProgressDlg::kOverallBarId);
+  ASSERT_NE(overall, nullptr);
+  FileOperationProgress record;
+  record.callbackData = &dialog;
+  record.kind = 0;
+  record.item = Item(from / "a.jpg");
+  record.range = record.filesTotal = 100;
+  record.bytesTotal = 1;
+  for (int i = 0; i < 50; ++i) {
+    record.position = i;
+    ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
+  }
+  QTest::qWait(150);
+  record.position = 50;
+  ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
+  QTest::qWait(150);
+  record.position = 51;
+  ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
+  EXPECT_EQ(overall->value(), 51) << "the paint's own report";
+  record.position = 52;
+  ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
+  errorAnswer = [](const ui::MessageBoxRequest&) { return ui::IDIGNORE; };
+  record.kind = 2;
+  record.errorCode = kFileOperationNoTargetFolder;
+  EXPECT_EQ(dialog.GetCallback()(&dialog, 2, &record), -1);
+  EXPECT_EQ(overall->value(), 52) << "current under the question";
+  dialog.Destroy();
 }
 
 TEST_F(FileOperationDialogs, AnErrorWithoutSystemTextIsAskedAboutToo) {

@@ -260,6 +260,20 @@ TEST(Controls, StaticTextKeepsItsWholeTextBehindAnEllipsis) {
   EXPECT_EQ(label->GetWindowText(), path);
   EXPECT_TRUE(label->text().endsWith("/photo.jpg"));
   EXPECT_TRUE(label->text().contains("..."));
+
+  // The same text again leaves the label as it is; a larger font, a wider label or a text
+  // that was replaced meanwhile shows it afresh.
+  const QString shown = label->text();
+  label->SetWindowText(path);
+  EXPECT_EQ(label->text(), shown);
+  QFont large = label->font();
+  large.setPixelSize(large.pixelSize() > 0 ? large.pixelSize() * 2 : 26);
+  label->setFont(large);
+  EXPECT_LT(label->text().size(), shown.size()) << label->text().toStdString();
+  EXPECT_TRUE(label->text().endsWith("photo.jpg") || label->text().endsWith("..."));
+  label->setText("set behind its back");
+  label->SetWindowText(path);
+  EXPECT_TRUE(label->text().contains("...")) << label->text().toStdString();
 }
 
 }  // namespace

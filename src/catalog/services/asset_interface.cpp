@@ -163,17 +163,43 @@ int CDBAssetInterface::DeleteAssetsByFolderID(std::int64_t folderId) {
                                 });
 }
 
-int CDBAssetInterface::CopiedFieldIds(std::int64_t sourceId, CDBIDVector& out) {
+int CDBAssetInterface::CopyCandidates(const std::vector<std::pair<std::int64_t, bool>>*& out) {
+  out = nullptr;
   CDBFieldSetFieldTable* fields = nullptr;
-  CDBLookupValueItemTable* values = nullptr;
   int rc = GetTable(TableSlot::kFieldSetField, fields);
+  if (rc != kDbOk) return rc;
+  xbase::Table* handle = fields->GetDataHandle();
+  if (!handle) return kDbNotOpen;
+  const std::int64_t count = handle->RecCount();
+  const std::uint64_t counter = handle->IndexChangeCounter();
+  if (handle != candidatesHandle_ || count != candidatesCount_ || counter != candidatesCounter_) {
+    candidatesHandle_ = nullptr;
+    copyCandidates_.clear();
+    foundation::CollectionClass<CDBFieldSetFieldRec> all;
+    rc = fields->GetAll(all);
+    if (rc != kDbOk) return rc;
+    for (const CDBFieldSetFieldRec* f = all.GetFirst(); f; f = all.GetNext())
+      if (f->dataType == kFieldIDList || f->lookupListId != 0)
+        copyCandidates_.emplace_back(f->id, f->dataType == kFieldIDList);
+    candidatesHandle_ = handle;
+    candidatesCount_ = count;
+    candidatesCounter_ = counter;
+  }
+  out = &copyCandidates_;
+  return kDbOk;
+}
+
+int CDBAssetInterface::CopiedFieldIds(std::int64_t sourceId, CDBIDVector& out) {
+  CDBLookupValueItemTable* values = nullptr;
+  const std::vector<std::pair<std::int64_t, bool>>* candidates = nullptr;
+  int rc = CopyCandidates(candidates);
   if (rc == kDbOk) rc = GetTable(TableSlot::kLookupValueItem, values);
-  foundation::CollectionClass<CDBFieldSetFieldRec> all;
-  if (rc == kDbOk) rc = fields->GetAll(all);
-  for (CDBFieldSetFieldRec* f = all.GetFirst(); rc == kDbOk && f; f = all.GetNext()) {
-    bool copied = f->dataType == kFieldIDList;
-    if (!copied && f->lookupListId != 0) rc = values->HasItems(sourceId, f->id, copied);
-    if (rc == kDbOk && copied) out.Add(f->id);
+  if (rc != kDbOk) return rc;
+  for (const auto& [fieldId, idList] : *candidates) {
+    bool copied = idList;
+    if (!copied) rc = values->HasItems(sourceId, fieldId, copied);
+    if (rc != kDbOk) break;
+    if (copied) out.Add(fieldId);
   }
   return rc;
 }

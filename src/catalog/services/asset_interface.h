@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/services/interface_base.h"
@@ -117,6 +118,10 @@ class CDBAssetInterface : public CDBInterfaceBase {
   // The fields CopyAsset carries as separate values: ID lists and the list fields the
   // source has values of.
   int CopiedFieldIds(std::int64_t sourceId, CDBIDVector& out);
+  // The dictionary's fields that may be carried (ID lists and fields with a lookup list),
+  // read once and again only when the dictionary table changed: a copy of many files reads
+  // the dictionary once instead of once a file.
+  int CopyCandidates(const std::vector<std::pair<std::int64_t, bool>>*& out);
   int CopyLinks(std::int64_t sourceId, std::int64_t newId);
   int CopyThumbnails(std::int64_t sourceId, std::int64_t newId);
   // The rows that refer to an asset, in every thumbnail table, the list values and the
@@ -126,6 +131,15 @@ class CDBAssetInterface : public CDBInterfaceBase {
   // connection's write half done. `retryMissing` also waits for a row not there yet.
   int ReadWithRetries(CDBAssetTable* assets, std::int64_t assetId, std::uint32_t mask,
                       const CDBIDVector* fieldIds, CDBAssetRec& rec, bool retryMissing);
+
+  // CopyCandidates' list, (field ID, is an ID list) in dictionary order, and the state of
+  // the dictionary table it was read from: its handle, row count and index change counter
+  // (the test the dictionary's own record cache makes: rows added, removed or renamed here
+  // or by another process change one of them).
+  std::vector<std::pair<std::int64_t, bool>> copyCandidates_;
+  const void* candidatesHandle_ = nullptr;
+  std::int64_t candidatesCount_ = -1;
+  std::uint64_t candidatesCounter_ = 0;
 };
 
 }  // namespace catalog

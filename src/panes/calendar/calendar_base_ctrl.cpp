@@ -6,7 +6,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPixmap>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
@@ -819,25 +819,29 @@ void CCalendarBaseCtrl::paintEvent(QPaintEvent*) {
 void CCalendarBaseCtrl::PaintAll(QPainter& painter) {
   LoadColors();
   const QRect area = GetClientAreaRect();
-  painter.fillRect(area, ui::ToQColor(colors_[4]));
   if (rows_ == 0 && columns_ == 0) {
+    painter.fillRect(area, ui::ToQColor(colors_[4]));
     PaintEmpty(painter);
     return;
   }
+  // The background shows only around the blocks, which paint every pixel of their own.
+  QRegion background(area);
+  for (int row = 0; row < rows_; ++row)
+    for (int column = 0; column < columns_; ++column)
+      if (const QRect rect = ShownBlockRect(column, row); !rect.isEmpty()) background -= rect;
+  for (const QRect& rect : background) painter.fillRect(rect, ui::ToQColor(colors_[4]));
   const bool focused = hasFocus();
+  // The blocks go straight into the window's back buffer (the widget is double-buffered, so
+  // nothing half drawn is ever shown), held to the client area the scrolled blocks overhang.
+  painter.save();
+  painter.setClipRect(area, Qt::IntersectClip);
   for (int row = 0; row < rows_; ++row)
     for (int column = 0; column < columns_; ++column) {
       const QRect rect = ShownBlockRect(column, row);
       if (rect.isEmpty() || !rect.intersects(area)) continue;
-      // Each block is drawn whole off screen and copied in one go.
-      QPixmap block(rect.size());
-      {
-        QPainter blockPainter(&block);
-        blockPainter.translate(-rect.topLeft());
-        PaintBlockAt(blockPainter, column, row, focused);
-      }
-      painter.drawPixmap(rect.topLeft(), block);
+      PaintBlockAt(painter, column, row, focused);
     }
+  painter.restore();
 }
 
 void CCalendarBaseCtrl::PaintEmpty(QPainter& painter) {
@@ -870,14 +874,14 @@ void CCalendarBaseCtrl::PaintTitleText(QPainter& painter, const QRect& title,
     painter.setFont(fonts_.GetBoldFont());
     painter.setPen(ui::ToQColor(colors_[15]));
     const QString number = QString::number(total);
-    const int width = painter.fontMetrics().horizontalAdvance(number);
-    painter.drawText(QRect(text.right() - width, title.top(), width, title.height()),
-                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, number);
+    const int width = qRound(texts_.Size(painter.font(), number).width());
+    texts_.Draw(painter, QRect(text.right() - width, title.top(), width, title.height()),
+                Qt::AlignRight | Qt::AlignVCenter, number);
     painter.setFont(fonts_.GetLocaleBoldFont());
     text.setRight(text.right() - width - 1);
   } else {
     painter.setFont(fonts_.GetLocaleFont());
   }
   painter.setPen(ui::ToQColor(colors_[14]));
-  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+  texts_.Draw(painter, text, Qt::AlignLeft | Qt::AlignVCenter, caption);
 }

@@ -19,6 +19,7 @@
 #include "foundation/util/date_time_fields.h"
 #include "panes/calendar/calendar_fonts.h"
 #include "panes/calendar/calendar_selection.h"
+#include "ui/static_text_cache.h"
 #include "ui/window.h"
 
 class CCalendarCache;
@@ -224,6 +225,8 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   CCalendarFonts& fonts_;
   CalendarNameTables names_;
   ColorTable colors_{};
+  // The labels of the cells laid out once per font, placed at every repaint.
+  ui::StaticTextCache texts_;
 
   int blockHeight_ = 0, blockWidth_ = 0;
   int rows_ = 0, columns_ = 0;

@@ -196,6 +196,6 @@ void CCalendarDayCtrl::PaintBlock(QPainter& painter, const Geometry& g, const Da
     painter.fillRect(cell, color(selected ? fill : 5));
     painter.setFont(dated ? fonts_.GetBoldFont() : fonts_.GetNormalFont());
     painter.setPen(color(selected ? selectedText : (dated ? 13 : 12)));
-    painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, HourLabel(hour));
+    texts_.Draw(painter, cell, Qt::AlignCenter, HourLabel(hour));
   }
 }

@@ -1,8 +1,10 @@
 #include "panes/calendar/calendar_month_ctrl.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 
 #include "panes/calendar/calendar_cache.h"
 #include "panes/calendar/calendar_dates.h"
@@ -201,9 +203,11 @@ void CCalendarMonthCtrl::PaintBlockAt(QPainter& painter, int column, int row, bo
 void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int year, int month,
                                     bool focused) {
   const auto color = [&](int entry) { return ui::ToQColor(colors_[std::size_t(entry)]); };
-  painter.fillRect(g.block, color(4));
-  // Title, raised while the pointer is over it.
+  // The block's own background where the title and the day cells, filled below, leave it.
   const QRect title = g.Title();
+  const QRect days(g.x0, g.y0 + 2 * g.h, 7 * g.w, 6 * g.h);
+  for (const QRect& rect : QRegion(g.block) - title - days) painter.fillRect(rect, color(4));
+  // Title, raised while the pointer is over it.
   painter.fillRect(title, color(0));
   PaintHotTitle(painter, title, DateTimeFields(year, month, 1, 12, 0, 0));
   QString caption;
@@ -213,8 +217,13 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
     caption = QString::fromStdString(names_.shortMonthNames[std::size_t(month - 1)]) + " " +
               QString::number(year);
   const int length = foundation::DaysInMonth(year, month);
+  // Each day's count, looked up once for the total and the cells.
+  std::array<int, 32> counts{};
   int total = 0;
-  for (int day = 1; day <= length; ++day) total += LookupCount(DateTimeFields(year, month, day));
+  for (int day = 1; day <= length; ++day) {
+    counts[std::size_t(day)] = LookupCount(DateTimeFields(year, month, day));
+    total += counts[std::size_t(day)];
+  }
   PaintTitleText(painter, title, caption, total);
 
   // Weekday header, and the line under it (its last pixel row).
@@ -224,8 +233,7 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
     const QRect cell = g.Weekday(column);
     const QString name =
         QString::fromStdString(names_.weekdayNames[std::size_t((column + startOfWeek_) % 7)]);
-    painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine,
-                     fonts_.UsesLocaleCaptions() ? name : name.left(1));
+    texts_.Queue(painter, cell, Qt::AlignCenter, fonts_.UsesLocaleCaptions() ? name : name.left(1));
   }
   painter.setPen(color(3));
   painter.drawLine(g.x0, g.y0 + 2 * g.h - 1, g.x0 + 7 * g.w - 1, g.y0 + 2 * g.h - 1);
@@ -241,16 +249,18 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
   const int offset = FirstColumnOffset(year, month);
   const QFont& normal = fonts_.GetNormalFont();
   const QFont& bold = fonts_.GetBoldFont();
+  // The cells touch one another: their common background goes down in one fill, and only a
+  // selected day paints its own.
+  painter.fillRect(days, color(5));
+  const QFont* cellFont = nullptr;
+  int cellPen = -1;
   for (int row = 0; row < 6; ++row)
     for (int column = 0; column < 7; ++column) {
       const QRect cell = g.Cell(row, column);
       const int day = offset + 7 * row + column + 1;
-      if (day < 1 || day > length) {
-        painter.fillRect(cell, color(5));
-        continue;
-      }
+      if (day < 1 || day > length) continue;
       const DateTimeFields date(year, month, day);
-      const int count = LookupCount(date);
+      const int count = counts[std::size_t(day)];
       bool selected = false;
       const DateTimeFields end = calendar_dates::EndOfDay(date);
       for (const CalendarRange& r : selection)
@@ -259,11 +269,16 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
           break;
         }
       if (dragging && InDragSpan(date)) selected = dragSelects;
-      painter.fillRect(cell, color(selected ? fill : 5));
-      painter.setFont(count > 0 ? bold : normal);
-      painter.setPen(color(selected ? selectedText : (count > 0 ? 13 : 12)));
-      painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(day));
+      if (selected) painter.fillRect(cell, color(fill));
+      const QFont* font = count > 0 ? &bold : &normal;
+      if (font != cellFont) painter.setFont(*font);
+      cellFont = font;
+      const int pen = selected ? selectedText : (count > 0 ? 13 : 12);
+      if (pen != cellPen) painter.setPen(color(pen));
+      cellPen = pen;
+      texts_.Queue(painter, cell, Qt::AlignCenter, QString::number(day));
     }
+  texts_.Flush(painter);
 }
 
 bool CCalendarMonthCtrl::InDragSpan(const DateTimeFields& day) const {

@@ -161,6 +161,6 @@ void CCalendarYearCtrl::PaintBlock(QPainter& painter, const Geometry& g, int yea
     painter.fillRect(cell, color(selected ? fill : 5));
     painter.setFont(dated ? fonts_.GetLocaleBoldFont() : fonts_.GetLocaleFont());
     painter.setPen(color(selected ? selectedText : (dated ? 13 : 12)));
-    painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, MonthLabel(month));
+    texts_.Draw(painter, cell, Qt::AlignCenter, MonthLabel(month));
   }
 }

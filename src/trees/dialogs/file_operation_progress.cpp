@@ -180,6 +180,7 @@ bool CFileOperationProgressDlg::PumpMessages() {
     const bool paint = now - lastPaint_ >= kPaintInterval;
     if (paint) lastPaint_ = now;
     if (window_->updatesEnabled() != paint) window_->setUpdatesEnabled(paint);
+    if (paint) ApplyBars();
   }
   // The window is modal for the program: what arrives now is its own input, its timers and
   // the repaints of every window.
@@ -189,6 +190,8 @@ bool CFileOperationProgressDlg::PumpMessages() {
 
 int CFileOperationProgressDlg::OnCallback(FileOperationProgress& record) {
   if (!PumpMessages()) return 0;
+  // A question shows over the window: its bars tell where the operation stands.
+  if (record.kind != 0) ApplyBars();
   switch (record.kind) {
     case 0:
       ShowProgress(record);
@@ -204,9 +207,12 @@ int CFileOperationProgressDlg::OnCallback(FileOperationProgress& record) {
 
 void CFileOperationProgressDlg::ShowProgress(const FileOperationProgress& record) {
   if (!window_) return;
-  SetBar(window_->GetDlgItem<ui::ProgressCtrl>(kFileBarId), record.bytesDone, record.bytesTotal);
-  SetBar(window_->GetDlgItem<ui::ProgressCtrl>(kOverallBarId),
-         std::uint64_t(std::max(record.position, 0)), std::uint64_t(std::max(record.range, 0)));
+  bars_.filePosition = record.bytesDone;
+  bars_.fileRange = record.bytesTotal;
+  bars_.overallPosition = std::uint64_t(std::max(record.position, 0));
+  bars_.overallRange = std::uint64_t(std::max(record.range, 0));
+  barsPending_ = true;
+  if (window_->updatesEnabled()) ApplyBars();
   if (record.item.get() == shownItem_) return;  // the texts describe this item already
   shownItem_ = record.item.get();
   UINT action = kStringCopyingFile;
@@ -235,6 +241,14 @@ void CFileOperationProgressDlg::ShowProgress(const FileOperationProgress& record
   window_->SetDlgItemText(
       kFilesLeftId,
       foundation::FormatResString(kStringFilesLeft, record.filesTotal - record.filesDone));
+}
+
+void CFileOperationProgressDlg::ApplyBars() {
+  if (!window_ || !barsPending_) return;
+  barsPending_ = false;
+  SetBar(window_->GetDlgItem<ui::ProgressCtrl>(kFileBarId), bars_.filePosition, bars_.fileRange);
+  SetBar(window_->GetDlgItem<ui::ProgressCtrl>(kOverallBarId), bars_.overallPosition,
+         bars_.overallRange);
 }
 
 int CFileOperationProgressDlg::AskAboutTakenName(FileOperationProgress& record) {

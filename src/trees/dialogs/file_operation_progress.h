@@ -66,6 +66,8 @@ class CFileOperationProgressDlg : public ::CFileOperationProgressDlg {
   // Handles the window's waiting events; false once cancelled.
   bool PumpMessages();
   void ShowProgress(const FileOperationProgress& record);
+  // Puts the bar positions last reported on the bars.
+  void ApplyBars();
   int AskAboutTakenName(FileOperationProgress& record);
   int AskAboutError(const FileOperationProgress& record);
 
@@ -80,6 +82,13 @@ class CFileOperationProgressDlg : public ::CFileOperationProgressDlg {
   int skipAll_ = 0;
   DataManager* hub_ = nullptr;
   const void* shownItem_ = nullptr;  // the item the texts describe now
+  // The bars' last reported positions: set on the bars when the window is painted (a bar
+  // moved between two paints would only be measured and drawn for nothing).
+  struct BarState {
+    std::uint64_t filePosition = 0, fileRange = 0, overallPosition = 0, overallRange = 0;
+  };
+  BarState bars_;
+  bool barsPending_ = false;
   static constexpr std::chrono::milliseconds kPaintInterval{100};
   std::chrono::steady_clock::time_point lastPaint_{};
 };

@@ -1,5 +1,6 @@
 #include "ui/controls/static.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QMouseEvent>
 
@@ -13,6 +14,9 @@ Static::Static(const std::string& text, QWidget* parent) : QLabel(parent) {
 }
 
 void Static::SetWindowText(const std::string& text) {
+  // The same text again shows as it does: no new ellipsis to measure (a progress window
+  // sets its folders' paths once a file).
+  if (!text.empty() && text == text_ && QLabel::text() == shown_) return;
   text_ = text;
   Refresh();
 }
@@ -46,14 +50,22 @@ void Static::mouseDoubleClickEvent(QMouseEvent* e) {
   if (notify_) NotifyParent(this, STN_DBLCLK);
 }
 
+void Static::changeEvent(QEvent* e) {
+  QLabel::changeEvent(e);
+  // Another font makes another ellipsis.
+  if (e->type() == QEvent::FontChange && ellipsis_ != Ellipsis::None) Refresh();
+}
+
 void Static::Refresh() {
   if (ellipsis_ == Ellipsis::None) {
-    setText(QString::fromStdString(text_));
+    shown_ = QString::fromStdString(text_);
+    setText(shown_);
     return;
   }
   const int width = contentsRect().width();
   const UINT flags = ellipsis_ == Ellipsis::Path ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS;
-  setText(QString::fromStdString(EllipsizeText(fontMetrics(), text_, width, flags)));
+  shown_ = QString::fromStdString(EllipsizeText(fontMetrics(), text_, width, flags));
+  setText(shown_);
 }
 
 }  // namespace ui

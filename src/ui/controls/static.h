@@ -3,6 +3,7 @@
 // fits (end ellipsis, or path ellipsis that keeps the last folder and file name) while
 // GetWindowText keeps the whole text. With notify on, a click sends STN_CLICKED.
 #include <QLabel>
+#include <QString>
 #include <string>
 
 namespace ui {
@@ -24,10 +25,12 @@ class Static : public QLabel {
   void resizeEvent(QResizeEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void Refresh();
   std::string text_;
+  QString shown_;  // what Refresh last gave the label for text_
   Ellipsis ellipsis_ = Ellipsis::None;
   bool notify_ = false;
 };
