@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cctype>
 #include <cerrno>
@@ -151,14 +152,18 @@ bool UnpackEntries(ValueType type, const TagInfo& info, int keyLen, const char* 
 
 namespace {
 // Up to 16 bytes of `p` as two big-endian words, zero beyond `n`.
+// Two loads and byte swaps: the upper level is refitted at every key added at a leaf's end.
+std::uint64_t BigEndianWord(const unsigned char* b) {
+  std::uint64_t v;
+  std::memcpy(&v, b, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
 void Words(const char* p, std::size_t n, std::uint64_t& hi, std::uint64_t& lo) {
   unsigned char b[16] = {};
   std::memcpy(b, p, std::min<std::size_t>(n, 16));
-  hi = lo = 0;
-  for (int i = 0; i < 8; ++i) {
-    hi = hi << 8 | b[i];
-    lo = lo << 8 | b[8 + i];
-  }
+  hi = BigEndianWord(b);
+  lo = BigEndianWord(b + 8);
 }
 }  // namespace
 
