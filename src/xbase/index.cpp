@@ -307,6 +307,8 @@ Tag::Pos Tag::LowerBound(std::string_view prefix) const {
     if (prefix.size() <= 16) return false;
     return LastBelow(l, prefix);
   };
+  // Keys added in order (new IDs, a scan's names) go past the last leaf: one look decides.
+  if (hi > 0 && below(hi - 1)) lo = hi;
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
     if (below(mid))
