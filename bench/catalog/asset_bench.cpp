@@ -98,7 +98,10 @@ void BM_AssetReadColumns(benchmark::State& state) {
 BENCHMARK(BM_AssetReadColumns);
 
 void BM_AssetWriteFieldValues(benchmark::State& state) {
-  const std::string folder = BenchDir() + "/write-" + std::to_string(state.range(0)) + "/";
+  // A fresh catalog for each run: repetitions never meet the one an earlier run left.
+  static int run = 0;
+  const std::string folder =
+      BenchDir() + "/write-" + std::to_string(state.range(0)) + "-" + std::to_string(++run) + "/";
   {
     CDBConnectionCore maker(nullptr);
     if (maker.CreateCatalog(folder, false, false) != kDbOk) abort();

@@ -115,13 +115,29 @@ std::optional<DateTime> ParseDateTimeText(std::string_view text) {
   return dt;
 }
 
+std::string SystemTimeText(const SYSTEMTIME& st) {
+  // Written digit by digit: every date-time column written goes through here, and printf
+  // cost more than the rest of storing it.
+  std::string out(20, '0');
+  auto put = [&](std::size_t at, unsigned v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10) out[at + std::size_t(i)] = char('0' + v % 10);
+  };
+  put(0, st.wYear, 4);
+  put(4, st.wMonth, 2);
+  put(6, st.wDay, 2);
+  put(8, st.wHour, 2);
+  out[10] = ':';
+  put(11, st.wMinute, 2);
+  out[13] = ':';
+  put(14, st.wSecond, 2);
+  out[16] = '.';
+  put(17, st.wMilliseconds, 3);
+  return out;
+}
+
 std::string FormatDateTimeText(const DateTime& dt) {
   if (dt.IsEmpty() || !InRange(dt)) return {};
-  const SYSTEMTIME st = ToSystemTime(dt);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
-                st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
-  return buf;
+  return SystemTimeText(ToSystemTime(dt));
 }
 
 std::string DateKey(const DateTime& dt) {

@@ -43,6 +43,9 @@ std::optional<DateTime> ParseDateTimeText(std::string_view text);
 
 // "YYYYMMDDhh:mm:ss.fff" ("" for the empty date-time and one out of range).
 std::string FormatDateTimeText(const DateTime& dt);
+// The same text of the parts of a time (each field zero-padded to its width; the caller
+// keeps them in range: a year below 10000, the others below 1000).
+std::string SystemTimeText(const SYSTEMTIME& st);
 
 // "YYYYMMDD" of the date part ("        " for the empty date-time and one out of range), as
 // DTOS gives it.

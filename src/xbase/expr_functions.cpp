@@ -17,6 +17,44 @@ namespace {
 namespace utf8 = platform::utf8;
 using V = ValueType;
 
+// The text printf gives a number already rounded to `decimals` places, made from its
+// scaled integer: index keys of IDs (STRZERO(ID, 10)) are built for every record written,
+// and printf costs most of such a key. False (nothing made) where the integer would not
+// stand for the number exactly, or for a negative zero (printf keeps its sign).
+bool ScaledText(double v, int width, int decimals, bool zeros, std::string& out) {
+  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+  // Past 1e15 NumberText leaves the rounding to printf (ties to even).
+  if (decimals >= int(std::size(kPowers)) || !(std::fabs(v) < 1e15)) return false;
+  const double scaled = std::round(v * kPowers[decimals]);
+  // Below 2^52 the scaled integer is exact, and printf's text of it over the scale, to
+  // `decimals` places, is its digits.
+  if (std::fabs(scaled) >= 4503599627370496.0 || (scaled == 0 && std::signbit(v))) return false;
+  const bool negative = scaled < 0;
+  // The digits, led by zeros up to one before the point: "0.05", never ".05".
+  char digits[32];
+  char* const first = digits + 8;
+  char* end = std::to_chars(first, digits + sizeof digits, std::uint64_t(std::fabs(scaled))).ptr;
+  char* start = first;
+  while (end - start < decimals + 1) *--start = '0';
+  const int n = int(end - start);
+  const int length = int(negative) + n + (decimals > 0 ? 1 : 0);
+  if (length > width) {
+    out.assign(std::size_t(width), '*');
+    return true;
+  }
+  out.clear();
+  out.reserve(std::size_t(width));
+  if (!zeros) out.append(std::size_t(width - length), ' ');
+  if (negative) out.push_back('-');
+  if (zeros) out.append(std::size_t(width - length), '0');
+  out.append(start, std::size_t(n - decimals));
+  if (decimals > 0) {
+    out.push_back('.');
+    out.append(end - decimals, std::size_t(decimals));
+  }
+  return true;
+}
+
 // Fixed-width number text as STR() and STRZERO() give it, rounded half away from zero;
 // asterisks when the number does not fit.
 std::string NumberText(double v, double widthArg, double decimalsArg, bool zeros) {
@@ -29,6 +67,7 @@ std::string NumberText(double v, double widthArg, double decimalsArg, bool zeros
     const double scale = std::pow(10.0, decimals);
     v = std::round(v * scale) / scale;
   }
+  if (std::string s; ScaledText(v, width, decimals, zeros, s)) return s;
   char buf[400];
   std::snprintf(buf, sizeof buf, zeros ? "%0*.*f" : "%*.*f", width, decimals, v);
   std::string s(buf);

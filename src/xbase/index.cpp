@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -53,6 +55,9 @@ std::uint32_t GetBE32(const char* p) {
 }
 void PutLE(std::string& s, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(char(v >> (8 * i)));
+}
+void StoreLE(char* p, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = char(v >> (8 * i));
 }
 std::uint64_t GetLE(const char* p, int bytes) {
   std::uint64_t v = 0;
@@ -147,14 +152,18 @@ bool UnpackEntries(ValueType type, const TagInfo& info, int keyLen, const char* 
 
 namespace {
 // Up to 16 bytes of `p` as two big-endian words, zero beyond `n`.
+// Two loads and byte swaps: the upper level is refitted at every key added at a leaf's end.
+std::uint64_t BigEndianWord(const unsigned char* b) {
+  std::uint64_t v;
+  std::memcpy(&v, b, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
 void Words(const char* p, std::size_t n, std::uint64_t& hi, std::uint64_t& lo) {
   unsigned char b[16] = {};
   std::memcpy(b, p, std::min<std::size_t>(n, 16));
-  hi = lo = 0;
-  for (int i = 0; i < 8; ++i) {
-    hi = hi << 8 | b[i];
-    lo = lo << 8 | b[8 + i];
-  }
+  hi = BigEndianWord(b);
+  lo = BigEndianWord(b + 8);
 }
 }  // namespace
 
@@ -298,6 +307,8 @@ Tag::Pos Tag::LowerBound(std::string_view prefix) const {
     if (prefix.size() <= 16) return false;
     return LastBelow(l, prefix);
   };
+  // Keys added in order (new IDs, a scan's names) go past the last leaf: one look decides.
+  if (hi > 0 && below(hi - 1)) lo = hi;
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
     if (below(mid))
@@ -395,7 +406,7 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
     p.leaf = leaves_.size() - 1;
     p.entry = leaves_[p.leaf].count;
   }
-  std::string& entries = file_->Change(*this, p.leaf);
+  std::string& entries = file_->Change(*this, p.leaf, p.entry);
   const std::size_t fullPage = std::size_t(LeafCapacity() + 1) * std::size_t(el);
   // A page read or split holds just its entries: it grows once to a full page (and the one
   // entry over it that splits it), not again with every key.
@@ -429,7 +440,7 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   Refit(summary, upper.entries);
   Refit(leaf, entries);
   leaf.next = upper.page;
-  file_->Change(*this, p.leaf);  // takes the new link
+  file_->Change(*this, p.leaf, half);  // takes the new link
   file_->KeepNew(std::move(upper));
   leaves_.insert(leaves_.begin() + std::ptrdiff_t(p.leaf + 1), summary);
 }
@@ -438,7 +449,7 @@ bool Tag::Remove(std::string_view key, std::uint32_t recno) {
   const Pos p = FindEntry(key, recno);
   if (AtEnd(p) || EntryKey(p) != key || EntryRecno(p) != recno) return false;
   const int el = EntryLen();
-  std::string& entries = file_->Change(*this, p.leaf);
+  std::string& entries = file_->Change(*this, p.leaf, p.entry);
   entries.erase(std::size_t(p.entry * el), std::size_t(el));
   Leaf& leaf = leaves_[p.leaf];
   if (p.entry + 1 == leaf.count)
@@ -830,6 +841,7 @@ bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool ve
   out.tag = t.number_;
   out.next = GetBE32(page.data() + 8);
   out.dirty = false;
+  out.imaged = false;
   return true;
 }
 
@@ -999,7 +1011,7 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
 }
 
 bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t next,
-                          std::string_view entries, PosixFile& out) {
+                          std::string_view entries, PosixFile& out, CachedPage* kept) {
   const Tag& t = *tags_[tag];
   const std::size_t count = entries.size() / std::size_t(t.EntryLen());
   static thread_local std::string page;
@@ -1013,9 +1025,103 @@ bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t
   const std::size_t used =
       PackEntries(t.keyType_, t.info_, t.keyLen_, entries, packed, kIndexPageSize - kLeafHeader);
   if (used == SIZE_MAX) return false;  // never: capacity allows for it
-  PutBE32(page.data() + 16, PageChecksum(sumKind_, packed, used));
+  const std::uint32_t sum = LeafSum(packed, used, kept);
+  PutBE32(page.data() + 16, sum);
+  if (kept) {
+    kept->imaged = false;
+    const bool mapped = &out == &file_ && MappedPage(pageNo) && sumKind_ == PageSum::kCrc32c;
+    if (!(&out == &file_
+              ? PutPage(pageNo, page.data())
+              : out.WriteAt(page.data(), page.size(), std::int64_t(pageNo) * kIndexPageSize)))
+      return false;
+    kept->imaged = mapped;
+    kept->clean = int(count);
+    kept->packedUsed = std::uint16_t(used);
+    kept->storedSum = sum;
+    return true;
+  }
   if (&out == &file_) return PutPage(pageNo, page.data());
   return out.WriteAt(page.data(), page.size(), std::int64_t(pageNo) * kIndexPageSize);
+}
+
+std::uint32_t IndexFile::LeafSum(const char* packed, std::size_t used, CachedPage* kept) const {
+  if (!kept || sumKind_ != PageSum::kCrc32c) return PageChecksum(sumKind_, packed, used);
+  const std::size_t whole = used & ~std::size_t(7);
+  kept->mark = Crc32cExtend(kCrc32cStart, packed, whole);
+  kept->markAt = std::uint16_t(whole);
+  return ~Crc32cExtend(kept->mark, packed + whole, used - whole);
+}
+
+bool IndexFile::MappedPage(std::uint32_t p) const {
+  const std::size_t at = std::size_t(p) * kIndexPageSize;
+  return head_.writable() && p < solidPages_ && at + kIndexPageSize <= head_.length();
+}
+
+bool IndexFile::StoreInPlace(CachedPage& cp) {
+  if (!cp.imaged || sumKind_ != PageSum::kCrc32c || cp.tag >= tags_.size() || !MappedPage(cp.page))
+    return false;
+  const Tag& t = *tags_[cp.tag];
+  char* const pg =
+      reinterpret_cast<char*>(head_.writable()) + std::size_t(cp.page) * kIndexPageSize;
+  char* const packed = pg + kLeafHeader;
+  const std::size_t room = kIndexPageSize - kLeafHeader;
+  const std::size_t el = std::size_t(t.EntryLen());
+  const std::size_t count = cp.entries.size() / el;
+  // The page must still be the one this handle stored: same leaf, same checksum.
+  if (GetBE32(pg) != kLeafMagic || GetBE32(pg + 4) != cp.tag || GetBE32(pg + 16) != cp.storedSum ||
+      cp.packedUsed > room)
+    return false;
+  const std::size_t clean = std::min(std::size_t(std::max(cp.clean, 0)), count);
+  // Where the first changed entry starts in the stored image.
+  std::size_t off = 0;
+  if (t.keyType_ != ValueType::kText) {
+    off = clean * el;
+  } else {
+    for (std::size_t k = 0; k < clean; ++k) {
+      if (off + 2 > cp.packedUsed) return false;
+      off += (std::size_t(static_cast<unsigned char>(packed[off])) << 8 |
+              static_cast<unsigned char>(packed[off + 1])) +
+             6;
+    }
+  }
+  if (off > cp.packedUsed) return false;
+  const std::size_t tail =
+      PackEntries(t.keyType_, t.info_, t.keyLen_, std::string_view(cp.entries).substr(clean * el),
+                  packed + off, room - off);
+  if (tail == SIZE_MAX) {
+    cp.imaged = false;  // partly packed over: stored whole below
+    return false;
+  }
+  const std::size_t used = off + tail;
+  if (used < cp.packedUsed) std::memset(packed + used, 0, cp.packedUsed - used);
+#ifndef NDEBUG
+  {
+    std::string whole(room, '\0');
+    const std::size_t n =
+        PackEntries(t.keyType_, t.info_, t.keyLen_, cp.entries, whole.data(), whole.size());
+    assert(n == used && std::memcmp(whole.data(), packed, room) == 0);
+  }
+#endif
+  PutBE32(pg + 8, cp.next);
+  pg[12] = char(count >> 8);
+  pg[13] = char(count);
+  // The sum carries on from the register kept before the first changed byte.
+  std::uint32_t state = kCrc32cStart;
+  std::size_t from = 0;
+  if (cp.markAt <= off) {
+    state = cp.mark;
+    from = cp.markAt;
+  }
+  const std::size_t whole = used & ~std::size_t(7);
+  cp.mark = Crc32cExtend(state, packed + from, whole - from);
+  cp.markAt = std::uint16_t(whole);
+  const std::uint32_t sum = ~Crc32cExtend(cp.mark, packed + whole, used - whole);
+  assert(sum == Crc32c(packed, used));
+  PutBE32(pg + 16, sum);
+  cp.storedSum = sum;
+  cp.packedUsed = std::uint16_t(used);
+  cp.clean = int(count);
+  return true;
 }
 
 void IndexFile::MapFile(bool writable) {
@@ -1085,7 +1191,8 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
     j.assign(kIndexPageSize, '\0');
     if (!GetPage(JournalPage(), j.data())) return false;
   }
-  if (!JournalIntact(sumKind_, j)) {
+  // Ours, it carries the sum we gave it.
+  if (!current && !JournalIntact(sumKind_, j)) {
     // Start it afresh: readers behind this write read every leaf.
     std::fill(j.begin(), j.end(), '\0');
     std::string s;
@@ -1098,20 +1205,14 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
     char* e = j.data() + 12 + std::size_t(slot) * 16;
     // The entry overwritten leaves the journal: readers behind it must read everything.
     oldest = std::max(oldest, GetLE(e, 8));
-    std::string s;
-    PutLE(s, counter_, 8);
-    PutLE(s, page, 4);
-    PutLE(s, tag, 4);
-    std::memcpy(e, s.data(), 16);
+    StoreLE(e, counter_, 8);
+    StoreLE(e + 8, page, 4);
+    StoreLE(e + 12, tag, 4);
     slot = std::uint32_t((slot + 1) % kJournalSlots);
   }
-  std::string head;
-  PutLE(head, oldest, 8);
-  PutLE(head, slot, 4);
-  std::memcpy(j.data(), head.data(), head.size());
-  std::string sum;
-  PutLE(sum, PageChecksum(sumKind_, j.data(), kJournalSum), 4);
-  std::memcpy(j.data() + kJournalSum, sum.data(), 4);
+  StoreLE(j.data(), oldest, 8);
+  StoreLE(j.data() + 8, slot, 4);
+  StoreLE(j.data() + kJournalSum, PageChecksum(sumKind_, j.data(), kJournalSum), 4);
   if (!PutPage(JournalPage(), j.data())) return false;
   journalAt_ = counter_;
   return true;
@@ -1134,7 +1235,9 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
     if (slot >= slots_.size()) continue;
     CachedPage& page = slots_[slot];
     if (page.page == 0 || !page.dirty) continue;
-    if (!WriteLeaf(page.tag, page.page, page.next, page.entries, file_)) return false;
+    if (!StoreInPlace(page) &&
+        !WriteLeaf(page.tag, page.page, page.next, page.entries, file_, &page))
+      return false;
     page.dirty = false;
     --dirtyPages_;
     written.emplace_back(page.page, page.tag);

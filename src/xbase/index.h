@@ -208,6 +208,16 @@ class IndexFile {
     bool dirty = false;
     bool used = false;    // looked at since the clock hand last passed
     std::string entries;  // unpacked, count * EntryLen bytes
+    // Set once this handle stored the page through the mapping, which holds it as stored
+    // since (any other writer's change of it makes the page read again): the next store
+    // packs and sums only what follows its `clean` leading entries, unchanged since.
+    bool imaged = false;
+    int clean = 0;
+    std::uint16_t packedUsed = 0;  // the packed entries' bytes as stored
+    std::uint32_t storedSum = 0;   // the checksum as stored
+    // The CRC32C register after the first `markAt` packed bytes (a multiple of 8).
+    std::uint16_t markAt = 0;
+    std::uint32_t mark = kCrc32cStart;
   };
 
   LoadResult LoadFile(Table& table, const std::string& path, bool readOnly,
@@ -220,8 +230,17 @@ class IndexFile {
   // Reads one leaf page of `tag`, checking its checksum when asked; false when it is not
   // a sound leaf of it.
   bool ReadPage(const Tag& tag, std::uint32_t page, CachedPage& out, bool verify);
+  // `kept`, when given, is the cached page written: it learns what StoreInPlace needs.
   bool WriteLeaf(std::uint32_t tag, std::uint32_t page, std::uint32_t next,
-                 std::string_view entries, PosixFile& out);
+                 std::string_view entries, PosixFile& out, CachedPage* kept = nullptr);
+  // A changed page stored over its image in the mapping, packing and summing only what
+  // follows its clean entries; false (nothing decided) when it cannot be.
+  bool StoreInPlace(CachedPage& page);
+  // The checksum of packed entries; with `kept` (CRC32C only) its register after the last
+  // whole eight bytes is kept, from where the next store of the page may carry on.
+  std::uint32_t LeafSum(const char* packed, std::size_t used, CachedPage* kept) const;
+  // Whether page `p` is stored and read through the mapping.
+  bool MappedPage(std::uint32_t p) const;
   std::uint32_t JournalPage() const { return dirPages_ - 1; }
   // Journal page: u64 oldest counter still complete, u32 next slot, then slots of
   // (u64 counter, u32 page, u32 tag); its last four bytes are a checksum of the rest.
@@ -231,7 +250,8 @@ class IndexFile {
   // The page cache.
   const std::string& Fetch(const Tag& tag, std::size_t leaf);
   // The leaf's entries for a change: fetched, marked dirty, its chain link taken over.
-  std::string& Change(const Tag& tag, std::size_t leaf);
+  // The change leaves the entries before `from` as they are.
+  std::string& Change(const Tag& tag, std::size_t leaf, int from = 0);
   CachedPage& Keep(CachedPage page);  // adds a page, evicting one when the cache is full
   CachedPage& KeepScanned(CachedPage page);
   void KeepNew(CachedPage page);  // adds a page not yet on disk

@@ -59,13 +59,14 @@ IndexFile::CachedPage& IndexFile::KeepScanned(CachedPage page) {
   return kept;
 }
 
-std::string& IndexFile::Change(const Tag& t, std::size_t leaf) {
+std::string& IndexFile::Change(const Tag& t, std::size_t leaf, int from) {
   Fetch(t, leaf);
   if (!recent_) return faulted_;  // the fault is reported on the next move
   if (!recent_->dirty) {
     ++dirtyPages_;
     dirtySlots_.push_back(std::size_t(recent_ - slots_.data()));
   }
+  recent_->clean = std::min(recent_->clean, std::max(from, 0));
   recent_->dirty = true;
   recent_->next = t.leaves_[leaf].next;
   return recent_->entries;

@@ -86,16 +86,16 @@ __attribute__((target("sse4.2"))) std::uint32_t ThreeRuns(std::uint32_t c, const
 
 constexpr std::size_t kLongPart = 1024, kShortPart = 128;
 
-__attribute__((target("sse4.2"))) std::uint32_t Crc32cHardware(const char* p, std::size_t n) {
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cHardware(std::uint32_t c, const char* p,
+                                                               std::size_t n) {
   static const ZeroShift longShift = MakeShift(kLongPart), shortShift = MakeShift(kShortPart);
-  std::uint32_t c = 0xFFFFFFFFu;
   c = ThreeRuns<kLongPart>(c, p, n, longShift);
   c = ThreeRuns<kShortPart>(c, p, n, shortShift);
   std::uint64_t r = c;
   for (; n >= 8; n -= 8, p += 8) r = _mm_crc32_u64(r, Load8(p));
   auto c32 = std::uint32_t(r);
   for (; n > 0; --n, ++p) c32 = _mm_crc32_u8(c32, static_cast<unsigned char>(*p));
-  return ~c32;
+  return c32;
 }
 
 bool HasCrcInstruction() {
@@ -106,18 +106,27 @@ bool HasCrcInstruction() {
 
 }  // namespace
 
-std::uint32_t Crc32cByTable(const char* p, std::size_t n) {
-  std::uint32_t c = 0xFFFFFFFFu;
+namespace {
+std::uint32_t ExtendByTable(std::uint32_t c, const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
     c = kTable[(c ^ static_cast<unsigned char>(p[i])) & 0xFF] ^ (c >> 8);
-  return ~c;
+  return c;
+}
+}  // namespace
+
+std::uint32_t Crc32cByTable(const char* p, std::size_t n) {
+  return ~ExtendByTable(kCrc32cStart, p, n);
+}
+
+std::uint32_t Crc32cExtend(std::uint32_t state, const char* p, std::size_t n) {
+#if defined(__x86_64__)
+  if (HasCrcInstruction()) return Crc32cHardware(state, p, n);
+#endif
+  return ExtendByTable(state, p, n);
 }
 
 std::uint32_t Crc32c(const char* p, std::size_t n) {
-#if defined(__x86_64__)
-  if (HasCrcInstruction()) return Crc32cHardware(p, n);
-#endif
-  return Crc32cByTable(p, n);
+  return ~Crc32cExtend(kCrc32cStart, p, n);
 }
 
 }  // namespace xbase

@@ -15,6 +15,11 @@ enum class PageSum : std::uint32_t {
 
 std::uint32_t Fnv1a(const char* p, std::size_t n);
 std::uint32_t Crc32c(const char* p, std::size_t n);
+// The CRC32C register carried over more bytes: Crc32c(p, n) is
+// ~Crc32cExtend(kCrc32cStart, p, n), and a register kept after some bytes continues over
+// the bytes that follow them as if the whole had been taken at once.
+inline constexpr std::uint32_t kCrc32cStart = 0xFFFFFFFFu;
+std::uint32_t Crc32cExtend(std::uint32_t state, const char* p, std::size_t n);
 // The table-driven CRC32C alone (what Crc32c falls back to without the instruction).
 std::uint32_t Crc32cByTable(const char* p, std::size_t n);
 

@@ -693,13 +693,14 @@ int Table::Append() {
   // Keys of the new record, with RECNO() already its own; a unique tag may refuse it.
   bool tookIndex = false;
   int rc = IndexLockForChange(tookIndex);
-  std::vector<std::optional<std::string>> newKeys, noKeys;
+  auto& newKeys = keysNew_;
+  auto& noKeys = keysNone_;  // never holds a key
   const std::int64_t savedRecno = recno_;
   if (rc == 0 && index_) {
     rc = RefreshIndex();
     recno_ = recno;
     if (rc == 0) KeysOf(newKeys);
-    noKeys.assign(newKeys.size(), std::nullopt);
+    noKeys.resize(newKeys.size());
     if (rc == 0) rc = CheckUnique(newKeys, noKeys);
     recno_ = savedRecno;
   }
@@ -771,7 +772,8 @@ int Table::Write() {
   bool tookAppend = false, tookIndex = false;
   int rc = anyMemo ? LockAppend(tookAppend) : 0;
   if (rc == 0) rc = IndexLockForChange(tookIndex);
-  std::vector<std::optional<std::string>> newKeys, oldKeys;
+  auto& newKeys = keysNew_;
+  auto& oldKeys = keysOld_;
   if (rc == 0 && index_) {
     rc = RefreshIndex();
     if (rc == 0) {

@@ -365,6 +365,9 @@ class Table {
   Buffering readBuffering_ = Buffering::kOff, writeBuffering_ = Buffering::kOff;
   std::uint32_t fileCount_ = 0;  // count written to the file (exclusive/locked use)
   std::string appendBuf_;
+  // The keys of a record being written and of its former state (none for an append): kept
+  // from write to write, so that making them allocates nothing once their strings are grown.
+  std::vector<std::optional<std::string>> keysNew_, keysOld_, keysNone_;
   bool autoValuesDirty_ = false;
   bool autoIncrement_ = true;
   std::uint64_t changeStamp_ = 0;

@@ -149,13 +149,13 @@ std::uint64_t Table::IndexChangeCounter() {
 }
 
 void Table::KeysOf(std::vector<std::optional<std::string>>& keys) {
-  keys.clear();
-  std::string k;
-  for (auto& t : index_->tags()) {
-    if (t->KeyOf(k))
-      keys.emplace_back(k);
-    else
-      keys.emplace_back(std::nullopt);
+  auto& tags = index_->tags();
+  keys.resize(tags.size());
+  // Made in the strings already there: their room stays from record to record.
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    std::optional<std::string>& key = keys[i];
+    if (!key) key.emplace();
+    if (!tags[i]->KeyOf(*key)) key.reset();
   }
 }
 

@@ -392,6 +392,12 @@ TEST(XbaseIndexFile, Crc32cMatchesItsDefinitionWithAndWithoutTheInstruction) {
     for (std::size_t n = 0; from + n <= bytes.size(); n += n < 400 ? 7 : 61)
       ASSERT_EQ(Crc32c(bytes.data() + from, n), Crc32cByTable(bytes.data() + from, n))
           << from << " " << n;
+  // Carried on from a register kept at any cut, the sum is the sum of the whole.
+  for (std::size_t cut = 0; cut <= 4096; cut += cut < 64 ? 1 : 123) {
+    const std::uint32_t kept = Crc32cExtend(kCrc32cStart, bytes.data(), cut);
+    ASSERT_EQ(~Crc32cExtend(kept, bytes.data() + cut, 4096 - cut), Crc32c(bytes.data(), 4096))
+        << cut;
+  }
 }
 
 // An index written before the pages carried CRC32C (its header's checksum field 0, its

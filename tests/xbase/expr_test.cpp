@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "platform/utf8.h"
 #include "test_env.h"
 #include "xbase/relation.h"
@@ -231,6 +234,35 @@ TEST_F(XbaseExpr, FollowsTheLanguageRules) {
   t->GetField("I")->AssignInt(2147483647);
   EXPECT_EQ(Eval("LEN(PADR(NAME, I)) + LEN(PADL(NAME, I))"), "131070");
   EXPECT_EQ(Eval("LEN(SUBSTR(NAME, 2, I))"), "9");
+}
+
+// STR and STRZERO give printf's text of the number rounded half away from zero, over
+// IDs, fractions, negatives, a negative zero, numbers too wide and numbers past 2^52.
+TEST_F(XbaseExpr, NumberTextMatchesPrintf) {
+  const double values[] = {0,         -0.0,        -0.004,   7,         -7,         12.5,
+                           -12.5,     0.05,        -0.05,    99.995,    1234567,    9999999999,
+                           123456789, 2147483648., -1e9 - 1, 0.1234567, 1e14 + 0.5, 4e15,
+                           1e15 + 1,  -3e15,       1e300,    123.456};
+  const int widths[] = {1, 3, 5, 10, 20};
+  const int places[] = {0, 1, 2, 3, 7, 9};
+  for (double v : values) {
+    t->GetField("N")->AssignDouble(v);
+    for (int w : widths) {
+      for (int d : places) {
+        for (bool zeros : {false, true}) {
+          double r = v;
+          if (std::fabs(r) < 1e15) r = std::round(r * std::pow(10.0, d)) / std::pow(10.0, d);
+          char buf[400];
+          std::snprintf(buf, sizeof buf, zeros ? "%0*.*f" : "%*.*f", w, d, r);
+          std::string want = buf;
+          if (want.size() > std::size_t(w)) want.assign(std::size_t(w), '*');
+          const std::string source = std::string(zeros ? "STRZERO" : "STR") + "(N, " +
+                                     std::to_string(w) + ", " + std::to_string(d) + ")";
+          EXPECT_EQ(Eval(source), "'" + want + "'") << source << " of " << v;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(XbaseExpr, NestingBeyondTheLimitIsASyntaxError) {

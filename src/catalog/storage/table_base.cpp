@@ -442,10 +442,7 @@ int CDBTableBase::FormatDateTime(const DBDateTime& value, std::string& out) {
   if (st.wYear > 3000 || st.wMonth > 12 || st.wDay > 31 || st.wHour > 24 || st.wMinute > 60 ||
       st.wSecond > 60 || st.wMilliseconds > 999)
     return kDbBadDateTime;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
-                st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
-  out = buf;
+  out = xbase::SystemTimeText(st);
   return kDbOk;
 }
 
