@@ -82,6 +82,7 @@ class ScanWindow : public ui::Wnd {
       return ui::Wnd::WindowProc(msg, wParam, lParam);
     if (msg == kScanThumbnailReady) ready.push_back(std::int32_t(lParam));
     if (msg == WM_JOB_FINISHED) ++finished;
+    if (msg == WM_JOB_PROGRESS) progress.emplace_back(int(wParam), int(lParam));
     if (msg == WM_SCAN_ITEM_ADDED) {
       std::unique_ptr<DirEntryRefCountPtr> item(reinterpret_cast<DirEntryRefCountPtr*>(lParam));
       added.push_back((*item)->GetName());
@@ -96,6 +97,7 @@ class ScanWindow : public ui::Wnd {
   }
   std::vector<std::int32_t> ready;
   std::vector<std::string> added;
+  std::vector<std::pair<int, int>> progress;  // (done, total) of each progress message
   int finished = 0;
   std::function<void(const std::shared_ptr<ScanJob>&)> onCompleted;
 };
@@ -219,6 +221,32 @@ TEST_F(CatalogJobs, TheWindowSteersTheOrderAndFilesComeBeforeFolders) {
     std::vector<std::string> expected;
     for (int i : c.order) expected.push_back(paths[std::size_t(i)].filename().string());
     EXPECT_EQ(window.added, expected) << "answer " << c.answer;
+  }
+}
+
+// A long listing tells the window its progress once per whole percent, not once per item: a
+// message per item flooded the window's queue and the indicator stayed at 0 % to the end.
+TEST_F(CatalogJobs, ALongScanPostsItsProgressOncePerPercentUpToTheEnd) {
+  const fs::path folder = t / "long";
+  fs::create_directories(folder);
+  std::vector<fs::path> paths;
+  for (int i = 0; i < 450; ++i) {
+    paths.push_back(folder / ("f" + std::to_string(i) + ".txt"));
+    picora::test::WriteFile(paths.back(), "x");
+  }
+  CScanParam scan;
+  scan.workerThreads = 2;
+  ASSERT_TRUE(manager->StartScan(scan, window.GetSafeHwnd(), Items(paths), false));
+  ASSERT_TRUE(
+      PumpUntil([&] { return !window.progress.empty() && window.progress.back().first == 450; }));
+  EXPECT_LE(window.progress.size(), 101u);
+  EXPECT_GE(window.progress.size(), 90u);
+  int previous = -1;
+  for (const auto& [done, total] : window.progress) {
+    EXPECT_EQ(total, 450);
+    const int percent = done * 100 / total;
+    EXPECT_GT(percent, previous) << done;
+    previous = percent;
   }
 }
 
