@@ -10,6 +10,7 @@
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/folder_caches.h"
+#include "catalog/storage/folder_path.h"
 #include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_table.h"
@@ -181,7 +182,8 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
   if (seek)
     if (const int rc = assets->SeekAsset(assetId); rc != kDbOk) return rc;
   // The name and the file type decide before anything else is read.
-  if (!MatchFileMasks(fileMasks_, assets->GetString("NAME"))) return kDbOk;
+  if (!MatchFileMasks(fileMasks_, folder_path::NativeFileName(assets->GetString("NAME"))))
+    return kDbOk;
   if ((flags_ & kSearchNoFolderEntries) && assets->GetInt64("FILE_TP_ID") == kFolderEntryFileType)
     return kDbOk;
   auto rec = std::make_unique<CDBAssetRec>();
