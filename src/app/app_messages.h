@@ -16,6 +16,7 @@ inline constexpr UINT kStringPrintNeedsImages = 1079;
 inline constexpr UINT kStringCannotOpen = 1080;
 inline constexpr UINT kStringSyncFolderMissing = 1081;
 inline constexpr UINT kStringCatalogUnreachable = 1537;
+inline constexpr UINT kStringOpenWithoutCatalog = 22905;
 
 // The string with its first "%s" replaced by `argument` (the text is not a format: an
 // argument holding '%' stays as it is).

@@ -610,6 +610,19 @@ void CPicoraApp::StartPlugInManager(int mode) {
   platform::testhooks::Log("plug-ins mask " + std::to_string(mask));
 }
 
+namespace {
+
+// Whether the folder holds a catalog's tables (a folder that is missing or holds none has no
+// catalog to be damaged).
+bool HoldsCatalogTables(const std::string& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".dbf") return true;
+  return false;
+}
+
+}  // namespace
+
 CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
   notificationHandlers_ = Model().NewNotificationHandlers();
   catalogLayerLoaded_ = CatalogClient().DBClientStartup(notificationHandlers_.get());
@@ -636,19 +649,34 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
     Model().LoadFolderRootCache(hub);
     return notificationHandlers_.get();
   }
-  ShowMessage(FormatString(kStringCatalogUnreachable, folder));
   // The client goes down again, so that the next window tries the catalog anew instead of
   // being built on a catalog that never opened.
   CloseDatabaseLayer();
+  // A catalog whose tables are there but cannot be opened is damaged beyond what the start-up
+  // check mends: the user may still browse and view without it.
+  if (HoldsCatalogTables(folder)) {
+    if (ShowMessage(FormatString(kStringOpenWithoutCatalog, folder),
+                    ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+      return nullptr;
+    withoutCatalog_ = true;
+    platform::testhooks::Log("without a catalog");
+    notificationHandlers_ = Model().NewNotificationHandlers();
+    return notificationHandlers_.get();
+  }
+  ShowMessage(FormatString(kStringCatalogUnreachable, folder));
   return nullptr;
 }
 
 BrowserWindow* CPicoraApp::NewBrowserWindow(const std::string* path) {
   std::string catalog;
   GetDatabasePath(catalog);
-  std::unique_ptr<DataManager> hub = Model().NewDataManager(catalog, BrowserClientLogPath());
+  std::unique_ptr<DataManager> hub =
+      Model().NewDataManager(withoutCatalog_ ? std::string() : catalog, BrowserClientLogPath());
   if (!plugInsStarted_) StartPlugInManager(0);
-  if (!catalogLayerLoaded_ && !OpenDatabaseLayer(*hub)) return nullptr;
+  if (!catalogLayerLoaded_ && !withoutCatalog_) {
+    if (!OpenDatabaseLayer(*hub)) return nullptr;
+    if (withoutCatalog_) hub = Model().NewDataManager(std::string(), BrowserClientLogPath());
+  }
   options_.push_back(std::make_unique<COptions>(kRegistryRoot));
   colorManagers_.push_back(std::make_unique<CPicoraColorManager>());
   DataManager* ownHub = hub.get();
@@ -686,7 +714,8 @@ ViewerWindow* CPicoraApp::GetOrCreateViewer(bool forceNew) {
       return viewer;
     }
   }
-  std::unique_ptr<DataManager> hub = Model().NewDataManager(catalog, ViewerClientLogPath());
+  std::unique_ptr<DataManager> hub =
+      Model().NewDataManager(withoutCatalog_ ? std::string() : catalog, ViewerClientLogPath());
   options_.push_back(std::move(options));
   colorManagers_.push_back(std::make_unique<CPicoraColorManager>());
   DataManager* ownHub = hub.get();

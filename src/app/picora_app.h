@@ -125,6 +125,7 @@ class CPicoraApp : public ui::App, public WindowHost {
   bool CatalogLayerLoaded() const override { return catalogLayerLoaded_; }
   // The catalog's last answer to DBCreateCatalog (0 before the first), for the tests.
   int GetLastCatalogResult() const { return lastCatalogResult_; }
+  bool RunsWithoutCatalog() const { return withoutCatalog_; }
 
   // The subsystems, or their stand-ins while a subsystem has not filled its slot.
   FolderModel& Model();
@@ -171,6 +172,9 @@ class CPicoraApp : public ui::App, public WindowHost {
   std::unique_ptr<CDBNotificationHandlers> notificationHandlers_;
   bool initialised_ = false;
   bool catalogLayerLoaded_ = false;
+  // The catalog was damaged and the user chose to go on without one: every window's hub of
+  // this run has none.
+  bool withoutCatalog_ = false;
   bool plugInsStarted_ = false;
   bool restartOnExit_ = false;
   bool threadLibStarted_ = false;

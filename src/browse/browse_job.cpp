@@ -43,6 +43,7 @@ void ScanJob::SetItems(const CDirRefTable& items) {
   std::lock_guard lock(itemsLock_);
   items_ = items;
   remaining_ = items_.size();
+  postedPercent_ = 0;
 }
 
 DirEntryRefCountPtr ScanJob::GetItem(std::size_t index) const {
@@ -138,6 +139,9 @@ void ScanJob::ItemDone(const DirEntryRefCountPtr& item, bool notify) {
     if (remaining_ > 0) --remaining_;
     count = items_.size();
     remaining = remaining_;
+    const int percent = count ? int((count - remaining) * 100 / count) : 100;
+    if (remaining != 0 && percent <= postedPercent_) return;
+    postedPercent_ = percent;
   }
   Post(WM_JOB_PROGRESS, WPARAM(count - remaining), LPARAM(count));
 }

@@ -85,7 +85,10 @@ class ScanJob : public browse::EnumerationJob, public std::enable_shared_from_th
   void PostFinished();
   void PostPartialResults(std::unique_ptr<CDirRefTable> batch);
   void PostResults(std::unique_ptr<CDirRefTable> batch);
-  // Called by the scan for every visited item (see NotifyMode); then counts it done.
+  // Called by the scan for every visited item (see NotifyMode); then counts it done. The
+  // window hears the count only when the whole percentage it shows changes, and at the end:
+  // one message per item flooded its queue on a long listing, so the indicator was never
+  // painted between two of them and showed 0 % until the scan ended.
   void ItemDone(const DirEntryRefCountPtr& item, bool notify);
   // An item the scan passes over: counted done without a message.
   void ItemSkipped();
@@ -125,4 +128,5 @@ class ScanJob : public browse::EnumerationJob, public std::enable_shared_from_th
   mutable std::mutex itemsLock_;
   CDirRefTable items_;
   std::size_t remaining_ = 0;
+  int postedPercent_ = 0;  // the percentage of the last progress message
 };

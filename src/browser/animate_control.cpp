@@ -54,7 +54,9 @@ void CAnimateControl::SetProgress(double done, double total) {
   const int percent = PercentOf(done, total);
   if (percent == percent_) return;
   percent_ = percent;
-  if (running_) update();
+  // Painted now: the scan's messages may arrive in one long run, and a paint left to the
+  // event loop would show the new percentage only after the last of them.
+  if (running_ && isVisible()) repaint();
 }
 
 void CAnimateControl::Stop() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -18,6 +19,12 @@ namespace mask = catalog;
 
 namespace {
 
+// The parameters of the last sort: the window's sorts and the view's sort on the browse
+// thread both record theirs.
+std::mutex& LastParamsLock() {
+  static std::mutex lock;
+  return lock;
+}
 ItemSortParams& LastParams() {
   static ItemSortParams params;
   return params;
@@ -147,7 +154,8 @@ bool ReadItemSortValue(CDirEntry& item, int group, int field, int valueType, Sor
   return true;
 }
 
-const ItemSortParams& LastItemSortParams() {
+ItemSortParams LastItemSortParams() {
+  std::lock_guard lock(LastParamsLock());
   return LastParams();
 }
 
@@ -226,7 +234,10 @@ void SortItems(CDirRefTable& table, ItemHub* hub, int group, int field, bool des
   p.useStoredOrder = useStoredOrder;
   if (group == 1 && field == kSortFieldSizeKb) p.field = kSortFieldSize;
   p.valueType = ItemSortFieldType(hub, group, p.field);
-  LastParams() = p;
+  {
+    std::lock_guard lock(LastParamsLock());
+    LastParams() = p;
+  }
   // No field (a sort column that names none): the list keeps the order it has.
   if ((group < 0 || field < 0) && !useStoredOrder) return;
   // The stored positions, and the catalog dates the items do not hold yet, come in one

@@ -73,8 +73,9 @@ int CompareItemSortKeys(const ItemSortKey& a, const ItemSortKey& b, const ItemSo
 // Reads every item's stored order from the catalog in one request.
 bool LoadSortFields(const CDirRefTable& table, ItemHub* hub);
 // Sorts the list in place; a negative group or field names no field and leaves the order
-// as it is (unless the stored order is asked for). Sorting happens on the user-interface
-// thread; the parameters of the last sort stay readable through LastItemSortParams.
+// as it is (unless the stored order is asked for). The window sorts on its thread and the
+// view's sort runs on the browse thread; the parameters of the last sort of either stay
+// readable through LastItemSortParams.
 void SortItems(CDirRefTable& table, ItemHub* hub, int group, int field, bool descending,
                bool archivesAsFolders, bool foldersFirst, bool useStoredOrder);
-const ItemSortParams& LastItemSortParams();
+ItemSortParams LastItemSortParams();

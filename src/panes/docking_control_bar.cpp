@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "foundation/controls/theme.h"
 #include "panes/visual_style.h"
@@ -34,10 +39,70 @@ class TabGroupWatcher : public QObject {
   }
 };
 
-void WatchTabGroups(QWidget* frame) {
+// Sizes a docked bar with a resize step to a whole number of steps (the nearest, at least
+// one) once the user has dragged the frame's separator beside it: the extent across its dock
+// side, its width beside the centre, its height above or below it. The frame takes the
+// separator's mouse events itself; a bar whose extent the drag left alone stays as it is.
+class ResizeStepWatcher : public QObject {
+ public:
+  explicit ResizeStepWatcher(QMainWindow* frame) : QObject(frame), frame_(frame) {
+    frame->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == frame_ && e->type() == QEvent::MouseButtonPress) {
+      extents_.clear();
+      for (CPicoraDockingControlBar* bar : SteppedBars()) extents_.emplace_back(bar, Extent(bar));
+    } else if (watched == frame_ && e->type() == QEvent::MouseButtonRelease && !extents_.empty()) {
+      // After the frame has ended the drag with this release.
+      QTimer::singleShot(0, this, [this] { Snap(); });
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  std::vector<CPicoraDockingControlBar*> SteppedBars() const {
+    std::vector<CPicoraDockingControlBar*> bars;
+    for (QDockWidget* dock : frame_->findChildren<QDockWidget*>())
+      if (auto* bar = dynamic_cast<CPicoraDockingControlBar*>(dock);
+          bar && bar->GetResizeStep() > 0)
+        bars.push_back(bar);
+    return bars;
+  }
+  Qt::Orientation Across(const QDockWidget* bar) const {
+    const Qt::DockWidgetArea area = frame_->dockWidgetArea(const_cast<QDockWidget*>(bar));
+    return area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea ? Qt::Vertical
+                                                                             : Qt::Horizontal;
+  }
+  // -1 for a bar that floats or is hidden.
+  int Extent(const QDockWidget* bar) const {
+    if (bar->isFloating() || !bar->isVisible() ||
+        frame_->dockWidgetArea(const_cast<QDockWidget*>(bar)) == Qt::NoDockWidgetArea)
+      return -1;
+    return Across(bar) == Qt::Horizontal ? bar->width() : bar->height();
+  }
+  void Snap() {
+    std::vector<std::pair<QPointer<CPicoraDockingControlBar>, int>> pressed;
+    pressed.swap(extents_);
+    for (const auto& [bar, before] : pressed) {
+      if (!bar) continue;
+      const int extent = Extent(bar);
+      const int step = bar->GetResizeStep();
+      if (extent < 0 || extent == before || step <= 0) continue;
+      const int snapped = std::max(step, (extent + step / 2) / step * step);
+      if (snapped != extent) frame_->resizeDocks({bar.data()}, {snapped}, Across(bar));
+    }
+  }
+
+  QMainWindow* frame_;
+  std::vector<std::pair<QPointer<CPicoraDockingControlBar>, int>> extents_;
+};
+
+// The frame's watchers, once per frame.
+void WatchFrame(QWidget* frame) {
   if (!frame || frame->property(kWatchedProperty).toBool()) return;
   frame->setProperty(kWatchedProperty, true);
   new TabGroupWatcher(frame);
+  if (auto* window = qobject_cast<QMainWindow*>(frame)) new ResizeStepWatcher(window);
 }
 
 // Whether the dragged widget may join a bar as a tab: our bars answer for themselves, any
@@ -104,7 +169,7 @@ CPicoraDockingControlBar::CPicoraDockingControlBar(UINT id, const std::string& c
   frame_ = new Frame(this);
   client_ = new Client(frame_, [this](int cx, int cy) { OnSize(cx, cy); });
   SetContent(frame_);
-  WatchTabGroups(parent);
+  WatchFrame(parent);
   connect(this, &QDockWidget::topLevelChanged, this, [this] { RecalcFrame(); });
   connect(this, &QDockWidget::dockLocationChanged, this, [this] { RecalcFrame(); });
 }
@@ -114,7 +179,7 @@ CPicoraDockingControlBar::~CPicoraDockingControlBar() = default;
 bool CPicoraDockingControlBar::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::ParentChange:
-      WatchTabGroups(GetFrame());
+      WatchFrame(GetFrame());
       break;
     case QEvent::MouseMove:
       // Dragged by its caption: the pane under the cursor decides whether it may join it.

@@ -462,6 +462,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void ReturnToBrowser(bool withItem);
   // The current item's annotation: 1 play, 0 stop, -1 toggle. 0 when it could not play.
   int PlayItemAudio(int mode);
+  // During a slide show with its sound setting on: the current picture's sound, when it has
+  // one, plays in place of any other.
+  void PlaySlideSound(const viewer::ItemSettings& s);
   bool IsAnnotationPlaying() const;
   void CopyOrMoveTo(bool move);
   // The browser rescans the items and hears they changed.

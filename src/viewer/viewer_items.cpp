@@ -628,6 +628,7 @@ bool Viewer::DisplayCurrentImage() {
     colors->CreateImageColorSpace(&image);
   if (decodeStarted) SetTimer(kDecodePriorityTimer, 0);
   UpdateStatusBar();
+  PlaySlideSound(s);
   return true;
 }
 

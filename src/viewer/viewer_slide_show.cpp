@@ -238,7 +238,13 @@ void Viewer::StartSlideShow() {
   autoAdvancePaused_ = false;
   ReadAhead();
   lastAutoAdvanceCursor_ = QCursor::pos();
-  // Audio annotations play once the file commands that own them stand.
+  PlaySlideSound(s);
+}
+
+void Viewer::PlaySlideSound(const viewer::ItemSettings& s) {
+  // The sound of the picture now shown replaces whatever played; a picture without one
+  // leaves the last sound to end by itself.
+  if (autoAdvanceRunning_ && s.playAudio && CurrentItemHasAudio()) PlayItemAudio(1);
 }
 
 void Viewer::StopSlideShow() {

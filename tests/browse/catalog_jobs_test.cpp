@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -82,6 +83,7 @@ class ScanWindow : public ui::Wnd {
       return ui::Wnd::WindowProc(msg, wParam, lParam);
     if (msg == kScanThumbnailReady) ready.push_back(std::int32_t(lParam));
     if (msg == WM_JOB_FINISHED) ++finished;
+    if (msg == WM_JOB_PROGRESS) progress.emplace_back(int(wParam), int(lParam));
     if (msg == WM_SCAN_ITEM_ADDED) {
       std::unique_ptr<DirEntryRefCountPtr> item(reinterpret_cast<DirEntryRefCountPtr*>(lParam));
       added.push_back((*item)->GetName());
@@ -96,6 +98,7 @@ class ScanWindow : public ui::Wnd {
   }
   std::vector<std::int32_t> ready;
   std::vector<std::string> added;
+  std::vector<std::pair<int, int>> progress;  // (done, total) of each progress message
   int finished = 0;
   std::function<void(const std::shared_ptr<ScanJob>&)> onCompleted;
 };
@@ -219,6 +222,32 @@ TEST_F(CatalogJobs, TheWindowSteersTheOrderAndFilesComeBeforeFolders) {
     std::vector<std::string> expected;
     for (int i : c.order) expected.push_back(paths[std::size_t(i)].filename().string());
     EXPECT_EQ(window.added, expected) << "answer " << c.answer;
+  }
+}
+
+// A long listing tells the window its progress once per whole percent, not once per item: a
+// message per item flooded the window's queue and the indicator stayed at 0 % to the end.
+TEST_F(CatalogJobs, ALongScanPostsItsProgressOncePerPercentUpToTheEnd) {
+  const fs::path folder = t / "long";
+  fs::create_directories(folder);
+  std::vector<fs::path> paths;
+  for (int i = 0; i < 450; ++i) {
+    paths.push_back(folder / ("f" + std::to_string(i) + ".txt"));
+    picora::test::WriteFile(paths.back(), "x");
+  }
+  CScanParam scan;
+  scan.workerThreads = 2;
+  ASSERT_TRUE(manager->StartScan(scan, window.GetSafeHwnd(), Items(paths), false));
+  ASSERT_TRUE(
+      PumpUntil([&] { return !window.progress.empty() && window.progress.back().first == 450; }));
+  EXPECT_LE(window.progress.size(), 101u);
+  EXPECT_GE(window.progress.size(), 90u);
+  int previous = -1;
+  for (const auto& [done, total] : window.progress) {
+    EXPECT_EQ(total, 450);
+    const int percent = done * 100 / total;
+    EXPECT_GT(percent, previous) << done;
+    previous = percent;
   }
 }
 
@@ -490,6 +519,51 @@ TEST_F(CaseNames, TwoFilesOfOneNameButCaseAreBrowsedRatedAndDeletedApart) {
   const catalog::CDBAssetRec kept = Row(upper);
   EXPECT_EQ(kept.id, a.id);
   EXPECT_EQ(kept.rating, 4);
+}
+
+// The independent DBF reader's view of a catalog table, read as strict UTF-8.
+std::string ReadTable(const std::string& dbf) {
+  const std::string script = picora::test::DataPath("catalog/read_table.py").string();
+  std::string out;
+  if (FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + dbf + "' 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// File names written in another encoding than UTF-8 (a Latin-1 "é" is the lone byte E9): the
+// folder lists, each picture opens for its thumbnail and is catalogued under its own bytes,
+// a second scan finds the same rows, and the asset table stays UTF-8 text a strict reader
+// reads, the odd names in an escape form. A plain name with '%' is stored as it is.
+TEST_F(CaseNames, NamesInAnotherEncodingAreListedCataloguedAndFoundAgain) {
+  const fs::path folder = t / "latin";
+  fs::create_directories(folder);
+  const std::string latin = "caf\xE9.jpg", percent = "100%.jpg", marked = "\xEF\xBF\xBDmark.jpg";
+  for (const std::string& name : {latin, percent, marked})
+    fs::copy_file(JpegSource(0), folder / name);
+  std::vector<std::string> expected{percent, latin, marked};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(BrowseAndScan(folder), expected);
+  std::map<std::string, std::int64_t> ids;
+  for (const std::string& name : expected) {
+    const catalog::CDBAssetRec row = Row(folder / name);
+    EXPECT_EQ(row.name, name);
+    EXPECT_FALSE(SmallThumbnail(*hub, row.id).empty()) << "the picture was opened";
+    ids[name] = row.id;
+  }
+  EXPECT_EQ(BrowseAndScan(folder), expected);
+  for (const std::string& name : expected) EXPECT_EQ(Row(folder / name).id, ids[name]) << name;
+
+  const std::string assets = ReadTable(catalogFolder + "Asset.dbf");
+  EXPECT_EQ(assets.find("Traceback"), std::string::npos) << assets;
+  EXPECT_NE(assets.find("NAME=\xEF\xBF\xBD"
+                        "caf%E9.jpg|"),
+            std::string::npos)
+      << assets;
+  EXPECT_NE(assets.find("NAME=100%.jpg|"), std::string::npos) << assets;
+  EXPECT_NE(assets.find("NAME=\xEF\xBF\xBD\xEF\xBF\xBDmark.jpg|"), std::string::npos) << assets;
 }
 
 TEST_F(CaseNames, TwoFoldersOfOneNameButCaseHaveTheirOwnRows) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStyle>
 #include <QTabBar>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -211,6 +213,49 @@ TEST(PaneBars, MinimumSizesResizeStepAndNoAutoHide) {
     EXPECT_FALSE(bar->CanAutoHide());
     EXPECT_FALSE(browser.frame.SetAutoHide(bar, true));
   }
+}
+
+// Dragging the edge of the docked Calendar pane sizes it to whole month blocks of 356 pixels
+// (the nearest, at least one); the Folders pane beside it takes any size. The drag is the
+// user's: a press on the separator, a move and a release on the frame.
+TEST(PaneBars, DraggingTheCalendarsEdgeSizesItInStepsOfAMonthBlock) {
+  RecordingBrowser browser;
+  auto* calendar = new CCalendarBar(&browser, &browser.frame);
+  auto* folders = new CFolderTreeBar(&browser, &browser.frame);
+  browser.frame.AddPane(calendar, ui::CBRS_ALIGN_LEFT);
+  browser.frame.AddPane(folders, ui::CBRS_ALIGN_RIGHT);
+  Shown shown(browser);
+  browser.frame.resize(1600, 700);
+  ui::test::PumpEvents();
+  // Drags the separator beside `bar`'s inner edge by `dx` and answers the bar's width.
+  const auto drag = [&](QWidget* bar, bool innerIsRight, int dx) {
+    const QRect r = bar->geometry();
+    const int gap = browser.frame.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+    const QPoint from(innerIsRight ? r.right() + 1 + gap / 2 : r.left() - 1 - gap / 2,
+                      r.center().y());
+    QTest::mousePress(&browser.frame, Qt::LeftButton, Qt::NoModifier, from);
+    // The frame moves the separator on a zero timer after each move, as the user's pause
+    // between moving and letting go gives it.
+    for (const int step : {dx / 2, dx}) {
+      QTest::mouseMove(&browser.frame, from + QPoint(step, 0));
+      ui::test::PumpEvents();
+    }
+    QTest::mouseRelease(&browser.frame, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    ui::test::PumpEvents();
+    return bar->width();
+  };
+  struct Case {
+    int dragTo;  // the width the drag alone would give
+    int width;   // the width the pane ends at
+  };
+  for (const Case& c : {Case{600, 712}, Case{300, 356}, Case{150, 356}, Case{800, 712}}) {
+    SCOPED_TRACE(c.dragTo);
+    EXPECT_EQ(drag(calendar, true, c.dragTo - calendar->width()), c.width);
+  }
+  // A pane without a step keeps the width the drag gave it.
+  const int before = folders->width();
+  EXPECT_EQ(drag(folders, false, -37), before + 37);
+  EXPECT_EQ(calendar->width(), 712);
 }
 
 TEST(PaneBars, TheOnePixelFrameFollowsFloatingAndTheTabCount) {

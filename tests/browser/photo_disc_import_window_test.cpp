@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using picora::test::PumpUntil;
+
+// Calls its function at each paint of the widget it watches.
+class PaintSpy : public QObject {
+ public:
+  explicit PaintSpy(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) onPaint_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onPaint_;
+};
 
 class FolderPaneDiscs : public browser_test::BrowserWindowFixture {
  protected:
@@ -145,6 +160,9 @@ TEST_F(FolderPaneDiscs, CancelledDialogImportsNothing) {
 
 // ---------------------------------------------------------------- the activity indicator
 
+// The percentages are those the indicator painted: on a fast machine the whole scan may
+// reach the window in one run of messages, between two looks of the test's loop, but each
+// new percentage is painted as it comes.
 TEST_F(FolderPaneDiscs, BrowseOfManyFilesShowsRisingProgressAndAClickCancelsIt) {
   const fs::path many = folder / "many";
   fs::create_directories(many);
@@ -153,20 +171,23 @@ TEST_F(FolderPaneDiscs, BrowseOfManyFilesShowsRisingProgressAndAClickCancelsIt) 
   Open(many);
   CAnimateControl* indicator = browser->GetActivityIndicator();
   ASSERT_NE(indicator, nullptr);
-  std::vector<int> seen;
+  std::vector<int> painted;
+  PaintSpy spy([&] {
+    if (indicator->IsRunning()) painted.push_back(indicator->GetPercent());
+  });
+  indicator->installEventFilter(&spy);
   ASSERT_TRUE(PumpUntil(
-      [&] {
-        if (indicator->IsRunning()) seen.push_back(indicator->GetPercent());
-        return indicator->IsRunning() && indicator->GetPercent() > 0;
-      },
+      [&] { return std::any_of(painted.begin(), painted.end(), [](int p) { return p > 0; }); },
       20000));
-  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_LE(seen.back(), 100);
+  EXPECT_TRUE(std::is_sorted(painted.begin(), painted.end()));
+  EXPECT_LE(painted.back(), 100);
+  // A click while the jobs run cancels them; after their end it finds nothing to cancel.
   QTest::mouseClick(indicator, Qt::LeftButton);
   CBrowseAndScanManager* jobs = hub->GetBrowseAndScanManager();
   EXPECT_TRUE(PumpUntil([&] { return !jobs->HasActiveJobs(); }, 10000));
   EXPECT_FALSE(indicator->IsRunning());
   EXPECT_TRUE(indicator->isHidden());
+  indicator->removeEventFilter(&spy);
 }
 
 }  // namespace

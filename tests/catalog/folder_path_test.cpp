@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "platform/utf8.h"
+
 using namespace catalog::folder_path;
 
 TEST(CatalogFolderPath, NamesSurviveTheStoredForm) {
@@ -99,5 +101,39 @@ TEST(CatalogFolderPath, AnyBytesRoundTrip) {
     if (!name.empty() && name.find('/') == std::string::npos) {
       EXPECT_EQ(NativeFromStored("/media/usb", stored2), "/media/usb/" + name + "/x/");
     }
+  }
+}
+
+// A file's name in the asset table: UTF-8 names as they are (a '%' too: catalogs written
+// before read the same), others escaped behind U+FFFD; every stored form is UTF-8 text and
+// reads back to the bytes it came from.
+TEST(CatalogFolderPath, FileNamesAreStoredAsUtf8TextAndReadBackWhole) {
+  const std::string mark = "\xEF\xBF\xBD";
+  const struct {
+    std::string native, stored;
+  } cases[] = {
+      {"IMG_0001.JPG", "IMG_0001.JPG"},
+      {"100%.jpg", "100%.jpg"},
+      {"caf%E9.jpg", "caf%E9.jpg"},  // looks escaped, but is a valid name as it stands
+      {"日本.png", "日本.png"},
+      {"caf\xE9.jpg", mark + "caf%E9.jpg"},
+      {"50%\xFF.jpg", mark + "50%25%FF.jpg"},
+      {mark + "x.jpg", mark + mark + "x.jpg"},  // a name that starts with the mark itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.native);
+    EXPECT_EQ(StoredFileName(c.native), c.stored);
+    EXPECT_EQ(NativeFileName(c.stored), c.native);
+  }
+  std::mt19937 random(77);
+  const std::string alphabet = std::string("a%5\x00\xe9\xff", 6) + "日" + mark;
+  for (int round = 0; round < 2000; ++round) {
+    std::string name;
+    const int length = int(random() % 10);
+    for (int i = 0; i < length; ++i) name += alphabet[random() % alphabet.size()];
+    SCOPED_TRACE(::testing::PrintToString(name));
+    const std::string stored = StoredFileName(name);
+    EXPECT_TRUE(platform::utf8::IsValid(stored));
+    EXPECT_EQ(NativeFileName(stored), name);
   }
 }

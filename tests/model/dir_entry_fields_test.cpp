@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "browse/metadata_import.h"
 #include "foundation/util/format_helpers.h"
@@ -331,6 +333,43 @@ TEST_F(ItemFields, ListsSortByTheValueOfAnyField) {
       EXPECT_EQ(shown, expected) << c.kind << (descending ? " descending" : "");
     }
   }
+}
+
+// The view's sort runs on the browse thread while the window sorts and rates the same items
+// on its own: each sort reads the items' field values under their locks and keeps what it
+// records of its parameters to itself (run under the thread checker).
+TEST_F(ItemFields, SortsOnTwoThreadsReadTheFieldsTheOtherChanges) {
+  const char* names[] = {"a.jpg", "b.png", "c.jpg", "d.jpg"};
+  for (const char* name : {"c.jpg", "d.jpg"}) model_test::WritePicture(root / name, 16, 16);
+  CDirRefTable items;
+  for (int i = 0; i < 4; ++i) {
+    DirEntryRefCountPtr item = Catalogued(names[i]);
+    item->SetRating(i + 1, 1);
+    items.push_back(item);
+  }
+  std::atomic<bool> done{false};
+  std::thread browse([&] {
+    for (int round = 0; round < 200; ++round) {
+      CDirRefTable copy = items;
+      SortItems(copy, &hub, 2, 21, false, false, false, false);  // by rating
+      ASSERT_EQ(copy.size(), 4u);
+    }
+    done = true;
+  });
+  for (int round = 0; !done; ++round) {
+    items[std::size_t(round % 4)]->SetRating((round % 5) + 1, 0);
+    CDirRefTable copy = items;
+    SortItems(copy, &hub, 1, kSortFieldName, round % 2 != 0, false, false, false);
+    EXPECT_EQ(copy.size(), 4u);
+  }
+  browse.join();
+  // Settled ratings give the order they say.
+  for (int i = 0; i < 4; ++i) items[std::size_t(i)]->SetRating(4 - i, 0);
+  SortItems(items, &hub, 2, 21, false, false, false, false);
+  std::vector<std::string> shown;
+  for (const auto& item : items) shown.push_back(item->GetName());
+  EXPECT_EQ(shown, (std::vector<std::string>{"d.jpg", "c.jpg", "b.png", "a.jpg"}));
+  EXPECT_EQ(LastItemSortParams().field, 21);
 }
 
 TEST_F(ItemFields, ModeThreeTouchesNeitherTheCatalogNorTheFile) {

@@ -544,4 +544,49 @@ TEST(SoundFileCopy, AReaderOfTheCopyBeforeKeepsItWholeAndAFailedWriteLeavesNothi
   fs::remove_all(dir);
 }
 
+// With "play audio" on, a slide show plays each picture's sound as the picture comes; with it
+// off it plays none. Each picture has a sound of its own length, so the copy the player got
+// tells whose it is.
+TEST_F(ViewerFileCommandsTest, ASlideShowPlaysEachPicturesSoundAsItComesWhenAskedTo) {
+  for (const auto& [name, seconds] : {std::pair{"p1", "0.2"}, std::pair{"p2", "0.5"}})
+    ASSERT_EQ(std::system(("sox -n -r 8000 -c 1 '" + (root / "A" / name).string() + ".wav' synth " +
+                           seconds + " sine 440 >/dev/null 2>&1")
+                              .c_str()),
+              0);
+  for (const int playAudio : {1, 0}) {
+    SCOPED_TRACE(playAudio);
+    {
+      auto viewerOptions = options->GetViewerOptions();
+      viewerOptions.Access()->ssPlayAudio = playAudio;
+      viewerOptions.Access()->ssFlipDelay = 150;
+    }
+    FakeOutput::Log output;
+    plugins::SetAudioOutputFactory([&output] { return std::make_unique<FakeOutput>(&output); });
+    Viewer* viewer = ViewAlone({"p1.jpg", "p2.png"});
+    viewer->StartSlideShow();
+    const auto played = [&] { return output.playing ? output.copy.size() : 0u; };
+    // The program's idle step decodes the next picture, which each flip waits for.
+    const auto shows = [&](const char* name) {
+      return PumpUntil(
+          [&] {
+            viewer->OnIdle(0);
+            return NameOf(viewer->GetCurrentItem()) == name;
+          },
+          5000);
+    };
+    if (playAudio) {
+      EXPECT_EQ(played(), fs::file_size(root / "A/p1.wav"));
+      ASSERT_TRUE(shows("p2.png"));
+      EXPECT_EQ(played(), fs::file_size(root / "A/p2.wav"));
+    } else {
+      ASSERT_TRUE(shows("p2.png"));
+      EXPECT_FALSE(output.playing);
+      EXPECT_TRUE(output.played.empty());
+    }
+    viewer->StopSlideShow();
+    viewer->PlayItemAudio(0);
+    plugins::SetAudioOutputFactory(nullptr);
+  }
+}
+
 }  // namespace

@@ -507,7 +507,9 @@ void CConnectionManager::ReturnNormalConnection(CatalogConnections& entry,
     waiter->wake.Unlock();
     return;
   }
-  if (!connection->IsConnected() || !idle_.Add(entry.idle, connection, ticks_)) Destroy(connection);
+  if (!connection->IsConnected() || idle_.CountOfCatalog(entry.idle) >= options_.idleKeep ||
+      !idle_.Add(entry.idle, connection, ticks_))
+    Destroy(connection);
 }
 
 void CConnectionManager::Destroy(CDBConnection* connection) {

@@ -54,6 +54,11 @@ class CConnectionManager {
     // How long a normal connection may stay idle beside a newer idle one of its catalog:
     // a burst's connections hold many open files each, and a quiet window keeps one.
     int idleCloseMs = 30000;
+    // How many idle normal connections a catalog keeps at most: one given back beyond them
+    // is closed at once, so a burst of requests leaves a window a few connections' files
+    // open, not the pool's worth (ten connections hold about 900 files, near the usual
+    // limit of 1,024 open files a process has).
+    int idleKeep = 2;
     int exclusiveWaitMs = 500;  // one step of waiting for an exclusive connection to go
     int maxWaiters = 20;
     int shutdownChecks = 3;     // UnInit's looks for connections not given back ...

@@ -100,6 +100,13 @@ void CIdleConnectionPool::Unlink(Node* node) {
   --count_;
 }
 
+int CIdleConnectionPool::CountOfCatalog(const Node& catalog) {
+  int count = 0;
+  for (const Node* node = catalog.catalogNext; node && node != &catalog; node = node->catalogNext)
+    ++count;
+  return count;
+}
+
 CDBConnection* CIdleConnectionPool::TakeOldestOfCatalog(Node& catalog) {
   Node* first = catalog.catalogNext;
   if (first == &catalog) return nullptr;

@@ -73,6 +73,8 @@ class CIdleConnectionPool {
   // Appends to the catalog's list and to the pool, idle since `since`; 0 for null or without
   // memory.
   int Add(Node& catalog, CDBConnection* connection, std::int64_t since = 0);
+  // How many idle connections the catalog has.
+  static int CountOfCatalog(const Node& catalog);
   // The catalog's oldest idle connection, or null.
   CDBConnection* TakeOldestOfCatalog(Node& catalog);
   // The catalog's most recently idle connection, or null.

@@ -12,6 +12,7 @@
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/folder_caches.h"
+#include "catalog/storage/folder_path.h"
 #include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_table.h"
@@ -187,7 +188,12 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
   if (seek)
     if (const int rc = assets->SeekAsset(assetId); rc != kDbOk) return rc;
   // The name and the file type decide before anything else is read.
-  if (!NamePasses(assets->GetString("NAME"))) return kDbOk;
+  {
+    // Names that are not UTF-8 are stored escaped; masks are matched against the real name.
+    std::string name = assets->GetString("NAME");
+    if (name.starts_with(folder_path::kEscapedNameMark)) name = folder_path::NativeFileName(name);
+    if (!NamePasses(name)) return kDbOk;
+  }
   if ((flags_ & kSearchNoFolderEntries) && assets->GetInt64("FILE_TP_ID") == kFolderEntryFileType)
     return kDbOk;
   auto rec = std::make_unique<CDBAssetRec>();

@@ -1,5 +1,7 @@
 #include "catalog/storage/folder_path.h"
 
+#include "platform/utf8.h"
+
 namespace catalog::folder_path {
 namespace {
 
@@ -8,6 +10,14 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+void AppendEscape(std::string& out, char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  out += '%';
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
 }
 
 }  // namespace
@@ -30,6 +40,29 @@ std::string EscapeName(std::string_view nativeName) {
       out += c;
   }
   return out;
+}
+
+std::string StoredFileName(std::string_view nativeName) {
+  if (platform::utf8::IsValid(nativeName) && !nativeName.starts_with(kEscapedNameMark))
+    return std::string(nativeName);
+  std::string out(kEscapedNameMark);
+  for (std::size_t i = 0; i < nativeName.size();) {
+    char32_t cp = 0;
+    const std::size_t length = platform::utf8::Decode(nativeName, i, &cp);
+    if (length == 0 || nativeName[i] == '%') {
+      AppendEscape(out, nativeName[i]);
+      ++i;
+    } else {
+      out.append(nativeName.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
+std::string NativeFileName(std::string_view storedName) {
+  if (!storedName.starts_with(kEscapedNameMark)) return std::string(storedName);
+  return UnescapeName(storedName.substr(kEscapedNameMark.size()));
 }
 
 std::string UnescapeName(std::string_view storedName) {

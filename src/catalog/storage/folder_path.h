@@ -22,6 +22,16 @@ inline constexpr const char* kRootFolderName = "\\";
 std::string EscapeName(std::string_view nativeName);
 std::string UnescapeName(std::string_view storedName);
 
+// A file's name as the asset table's NAME column holds it, and back. A name of valid UTF-8
+// is stored as it is (every catalog written before keeps reading the same); one that is not
+// becomes kEscapedNameMark followed by the name with '%' and each byte that starts no valid
+// character as "%XX", so a strict UTF-8 reader reads the table and the program still finds
+// the file. A valid name that itself starts with the mark is escaped too, so the stored
+// form always reads back to the bytes it came from.
+inline constexpr std::string_view kEscapedNameMark = "\xEF\xBF\xBD";  // U+FFFD
+std::string StoredFileName(std::string_view nativeName);
+std::string NativeFileName(std::string_view storedName);
+
 // The components of an absolute native path: empty and "." parts dropped, ".." taking the
 // previous part away (never above "/"). False for an empty or relative path.
 bool SplitNative(std::string_view path, std::vector<std::string>& parts);

@@ -61,6 +61,52 @@ TEST_F(Windows, UnusableCatalogFolderGivesNoBrowserAndTheNextWindowTriesAgain) {
   EXPECT_EQ(messages.size(), 2u);
 }
 
+// A catalog whose tables are there but cannot be opened (a garbage Config.dbf beside a
+// garbage Asset.dbf, so the defaults cannot be trusted) asks the user whether to go on
+// without a catalog: yes opens every window of the run without one and leaves the damaged
+// files as they are; no ends the start as before.
+TEST_F(Windows, DamagedCatalogOffersToOpenWithoutOne) {
+  struct Case {
+    const char* name;
+    UINT answer;
+  };
+  for (const Case& c : {Case{"yes", ui::IDYES}, Case{"no", ui::IDNO}}) {
+    SCOPED_TRACE(c.name);
+    const std::string catalog = MakeFolder(std::string("damaged-") + c.name);
+    picora::test::WriteFile(catalog + "/Config.dbf", std::string(700, 'G'));
+    picora::test::WriteFile(catalog + "/Asset.dbf", std::string(900, 'A'));
+    SetText("DBPath", catalog);
+    std::vector<std::string> asked;
+    ui::MessageBoxHook previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& request) {
+      asked.push_back(request.text);
+      return int(c.answer);
+    });
+    CPicoraApp& application = MakeApp();
+    BrowserWindow* first = application.NewBrowserWindow(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], FormatString(kStringOpenWithoutCatalog, catalog));
+    EXPECT_FALSE(application.CatalogLayerLoaded());
+    if (c.answer == ui::IDYES) {
+      ASSERT_NE(first, nullptr);
+      EXPECT_TRUE(application.RunsWithoutCatalog());
+      std::string path = "unset";
+      Browser(0)->GetDataManager()->GetCatalogPath(path);
+      EXPECT_EQ(path, "");
+      // The next window asks nothing and has no catalog either.
+      ASSERT_NE(application.NewBrowserWindow(nullptr), nullptr);
+      EXPECT_EQ(asked.size(), 1u);
+      Browser(1)->GetDataManager()->GetCatalogPath(path);
+      EXPECT_EQ(path, "");
+    } else {
+      EXPECT_EQ(first, nullptr);
+      EXPECT_FALSE(application.RunsWithoutCatalog());
+      EXPECT_TRUE(application.Browsers().empty());
+    }
+    EXPECT_EQ(picora::test::ReadFile(catalog + "/Asset.dbf"), std::string(900, 'A'));
+    ui::SetMessageBoxHook(previous);
+  }
+}
+
 TEST_F(Windows, ClientLayerThatDoesNotStartIsReportedAndNothingOfItKeepsRunning) {
   const std::string catalog = cwd + "/catalog";
   SetText("DBPath", catalog);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,34 @@ TEST_F(ManagerTest, ABurstsIdleConnectionsCloseButOneWhenQuiet) {
   EXPECT_EQ(m->ConnectCount(), connects);
 }
 
+// The process's open files.
+std::size_t OpenFiles() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+// A burst of requests on one catalog leaves at most two idle connections open: each holds the
+// table, index and memo files of every table, so nine left idle held some 800 files at once.
+TEST_F(ManagerTest, ABurstLeavesTheOpenFilesOfTwoIdleConnections) {
+  const std::string a = NewCatalog("a");
+  auto m = Make();
+  ReleaseAll(*m, Hold(*m, a, 1));
+  const std::size_t withOne = OpenFiles();
+  std::vector<CDBConnection*> held = Hold(*m, a, 9);
+  const std::size_t perConnection = (OpenFiles() - withOne) / 8;
+  ASSERT_GT(perConnection, 30u) << "a connection opens every table's files";
+  ReleaseAll(*m, held);
+  EXPECT_EQ(m->IdleCount(), 2);
+  EXPECT_EQ(m->LiveCount(), 2);
+  EXPECT_LE(OpenFiles(), withOne + perConnection + 2);
+  // What stays still serves a request without connecting again.
+  const std::int64_t connects = m->ConnectCount();
+  ReleaseAll(*m, Hold(*m, a, 2));
+  EXPECT_EQ(m->ConnectCount(), connects);
+}
+
 TEST_F(ManagerTest, EleventhRequestWaitsAndTakesOverTheFirstReleased) {
   const std::string a = NewCatalog("a");
   const std::string b = NewCatalog("b");
@@ -105,7 +134,9 @@ TEST_F(ManagerTest, EleventhRequestWaitsAndTakesOverTheFirstReleased) {
     EXPECT_EQ(m->LiveCount(), 10);
     held.push_back(got.connection);
     ReleaseAll(*m, held);
-    EXPECT_EQ(m->IdleCount(), 10);
+    // Each catalog keeps at most its few idle connections.
+    const int keep = CConnectionManager::Options{}.idleKeep;
+    EXPECT_EQ(m->IdleCount(), c.otherCatalog ? keep + 1 : keep);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
+#include "catalog/storage/folder_path.h"
 #include "catalog/storage/function_timer.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_name_lock.h"
@@ -63,7 +64,7 @@ int CDBAssetTable::WriteColumns(const CDBAssetRec& rec, std::uint32_t mask, bool
   if (rc == kDbOk && (mask & c::kName)) {
     xbase::Field* f = GetField(kNameColumn);
     if (!f) return kDbInvalidArg;
-    AssignFieldText(*f, rec.name);
+    AssignFieldText(*f, folder_path::StoredFileName(rec.name));
   }
   integer(c::kCrc, "CRC", rec.crc);
   integer(c::kSortOrder, "SORT_ORDER", rec.sortOrder);
@@ -193,8 +194,9 @@ int CDBAssetTable::EditRecord(CDBAssetRec& rec) {
   std::optional<TableNameLock> hold;
   if (mask & (c::kFolder | c::kName)) {
     const int rc = HoldNameFor(rec.id, hold, [&] {
-      return std::pair{(mask & c::kFolder) ? rec.folderId : GetInt64(kFolderColumn),
-                       (mask & c::kName) ? rec.name : GetString(kNameColumn)};
+      return std::pair{
+          (mask & c::kFolder) ? rec.folderId : GetInt64(kFolderColumn),
+          (mask & c::kName) ? rec.name : folder_path::NativeFileName(GetString(kNameColumn))};
     });
     if (rc != kDbOk) return rc;
   }

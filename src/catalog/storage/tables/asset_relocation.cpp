@@ -11,6 +11,7 @@
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
+#include "catalog/storage/folder_path.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/field_set_side_table.h"
@@ -308,7 +309,7 @@ int CDBAssetTable::ExportRelocated(const std::string& target, int flags,
     }
     // The folder the folder walk wrote into the relocation row.
     if (rc == kDbOk) rc = fresh.SetInt64("FOLDER_ID", r.folderId);
-    if (rc == kDbOk) rc = fresh.SetString("NAME", file);
+    if (rc == kDbOk) rc = fresh.SetString("NAME", folder_path::StoredFileName(file));
     if (rc == kDbOk) rc = fresh.WriteRecord();
     if (rc == kDbOk) rc = fresh.UnlockAll(kDbOk);
     return rc == kDbOk;

@@ -5,6 +5,7 @@
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
+#include "catalog/storage/folder_path.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_schema.h"
 #include "catalog/storage/tables/field_set_defn_tables.h"
@@ -390,14 +391,16 @@ int CDBAssetTable::SeekAsset(std::int64_t assetId) {
 
 std::string CDBAssetTable::StoredName(std::string_view name) {
   // Cut to the column as it is written, without the blanks a read leaves off.
-  std::string stored(xbase::CutUtf8(name, kNameWidth));
+  const std::string escaped = folder_path::StoredFileName(name);
+  std::string stored(xbase::CutUtf8(escaped, kNameWidth));
   while (!stored.empty() && stored.back() == ' ') stored.pop_back();
   return stored;
 }
 
 std::string CDBAssetTable::NameKey(std::string_view name) {
   // The name as its column holds it, then the tag's expression over that.
-  std::string column(xbase::CutUtf8(name, kNameWidth));
+  const std::string escaped = folder_path::StoredFileName(name);
+  std::string column(xbase::CutUtf8(escaped, kNameWidth));
   column.resize(kNameWidth, ' ');
   std::string key = platform::FoldCase(platform::utf8::Left(column, kNameKeyChars));
   key.resize(xbase::CutUtf8(key, kNameWidth).size());
@@ -442,7 +445,7 @@ int CDBAssetTable::ReadBasic(CDBAssetRec& rec) {
   rec.id = GetInt64(kIdColumn);
   rec.folderId = GetInt64(kFolderColumn);
   rec.fileTypeId = GetInt64(kFileTypeColumn);
-  rec.name = GetString(kNameColumn);
+  rec.name = folder_path::NativeFileName(GetString(kNameColumn));
   rec.sortOrder = GetInt("SORT_ORDER");
   return GetDateTime(rec.ts) ? kDbOk : kDbBadDateTime;
 }
@@ -468,7 +471,7 @@ int CDBAssetTable::ReadColumns(CDBAssetRec& rec, std::uint32_t mask, int categor
   auto byte = [&](const char* column) { return std::uint8_t(GetInt(column)); };
   if (mask & c::kFileType) rec.fileTypeId = GetInt64(kFileTypeColumn);
   if (mask & c::kFolder) rec.folderId = GetInt64(kFolderColumn);
-  if (mask & c::kName) rec.name = GetString(kNameColumn);
+  if (mask & c::kName) rec.name = folder_path::NativeFileName(GetString(kNameColumn));
   if (mask & c::kCrc) rec.crc = GetInt("CRC");
   if (mask & c::kSortOrder) rec.sortOrder = GetInt("SORT_ORDER");
   if (mask & c::kReadOnly) rec.isReadOnly = byte("ISREADONLY");
