@@ -540,6 +540,19 @@ void CArchiveFolder::CloseContents(const std::string& archiveFilePath) {
   CloseOpenContents(*contents);
 }
 
+void CArchiveFolder::CloseAllContents() {
+  std::map<std::string, std::shared_ptr<ArchiveContents>> entries;
+  {
+    ContentsCache& cache = Cache();
+    auto lock = LockPumping(cache.lock);
+    entries.swap(cache.entries);
+  }
+  for (auto& [path, contents] : entries) {
+    auto lock = LockPumping(contents->lock);
+    CloseOpenContents(*contents);
+  }
+}
+
 void CArchiveFolder::RenameContents(const std::string& oldPath, const std::string& newPath) {
   if (oldPath == newPath) return;
   ContentsCache& cache = Cache();

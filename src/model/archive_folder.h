@@ -93,6 +93,10 @@ class CArchiveFolder : public CVirtualFolder {
   std::shared_ptr<ArchiveContents> GetContents(bool cachedOnly, bool askPassword, bool resetCancel);
   // Closes the archive's shared contents (the archive's own folder does it on Close).
   static void CloseContents(const std::string& archiveFilePath);
+  // Closes every archive still open and empties the cache. The folder model's shut-down
+  // calls it while the plug-ins are still there: a session closed after them could only be
+  // dropped, with the plug-in's archive (and the reader it keeps) never freed.
+  static void CloseAllContents();
   // The contents cache entry follows an archive file given a new name.
   static void RenameContents(const std::string& oldPath, const std::string& newPath);
   // How many archives are open (for the tests).

@@ -142,6 +142,9 @@ void FolderFactory::Exit() {
       folder->ReleaseShellFolder();
     }
   }
+  // Archives whose folders went earlier may still be open: they close while their plug-ins
+  // are there.
+  CArchiveFolder::CloseAllContents();
   catalog_ids::ClearCatalogIds();
 }
 

@@ -19,9 +19,11 @@ class FolderFactory {
   // Longest path that makes a folder: a path of this many bytes or more gives none.
   static constexpr std::size_t kMaxFolderPath = 4096;  // PATH_MAX
 
-  // Once per process at start-up; a second call does nothing.
+  // At the start-up of the cache's owner (the program, a test suite); a second call does
+  // nothing until Exit.
   static void Init();
-  // At exit: empties the cache (closing every folder). GetFolder answers empty afterwards.
+  // At the owner's shut-down, before the plug-ins go: empties the cache (closing every
+  // folder and every archive still open). GetFolder answers empty afterwards.
   static void Exit();
   static bool IsInitialized();
 

@@ -184,7 +184,8 @@ class MemoryArchive : public FsFolder {
     ++opens;
     return Open(path);
   }
-  // An item of the archive: the handle it was given is kept.
+  // An item of the archive: the handle it was given is kept, weakly (the item holds its
+  // folder: a strong one would keep both alive past the test).
   plugins::Image* OpenItemImage(std::shared_ptr<CDirEntry> item, int) override {
     std::lock_guard lock(lock_);
     ++itemOpens;
@@ -193,7 +194,7 @@ class MemoryArchive : public FsFolder {
   }
   std::map<std::string, std::string> members;  // full member path -> bytes
   int opens = 0, itemOpens = 0;
-  std::shared_ptr<CDirEntry> lastItem;
+  std::weak_ptr<CDirEntry> lastItem;
 
  private:
   plugins::Image* Open(const std::string& path) {

@@ -70,7 +70,7 @@ TEST_F(Images, ArchiveMemberOpensThroughItsArchive) {
   // A member is no file: the archive reads the item itself, given the hub's handle of it.
   EXPECT_EQ(archive->itemOpens, 1);
   EXPECT_EQ(archive->opens, 0);
-  EXPECT_EQ(archive->lastItem, member);
+  EXPECT_EQ(archive->lastItem.lock(), member);
   EXPECT_EQ(hub.GetItem(zip + "/none.jpg")->GetImage(true, 0), nullptr)
       << "a member the archive does not hold is never opened as a plain file";
 }

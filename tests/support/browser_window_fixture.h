@@ -38,7 +38,6 @@ class BrowserWindowFixture : public ::testing::Test {
   static void SetUpTestSuite() {
     static const bool ready = [] {
       foundation::ThreadLib::Init();
-      FolderFactory::Init();
       FileTypeRegistry::InstallServices();
       CCategoryManager::InstallServices();
       CFolderTree::InstallServices();
@@ -51,9 +50,15 @@ class BrowserWindowFixture : public ::testing::Test {
       return true;
     }();
     (void)ready;
+    // The suite owns the folder cache: the folders (and the archives they opened) are
+    // closed at its end, while the plug-ins they use are still there.
+    FolderFactory::Init();
     picora::test::BundledPlugInsSuite::SetUpTestSuite();
   }
-  static void TearDownTestSuite() { picora::test::BundledPlugInsSuite::TearDownTestSuite(); }
+  static void TearDownTestSuite() {
+    FolderFactory::Exit();
+    picora::test::BundledPlugInsSuite::TearDownTestSuite();
+  }
 
   void SetUp() override {
     ForgetProgramSettings();

@@ -152,7 +152,13 @@ class COptionsDlgTemplate : public ui::Dialog {
   Setting& SettingOf(UINT control);
   template <class Group>
   auto SourceOf(COptions::Handle<Group> (COptions::*group)()) {
-    return [this, group] { return (options_->*group)(); };
+    return [this, group] {
+      // The object goes into a local before the call through the member pointer: with the
+      // undefined-behaviour checker, GCC 12 loads `options_` of an object expression only on
+      // the virtual branch of such a call, and the non-virtual one called through garbage.
+      COptions* options = options_;
+      return (options->*group)();
+    };
   }
   template <class Group>
   static auto SourceOf(const foundation::LockedShared<Group>& group) {
