@@ -26,12 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "../model/photo_disc_files.h"
 #include "app/settings/browser_options.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/file_operation_options.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser/nav_bars.h"
+#include "browser/tool_commands.h"
 #include "browser_window_fixture.h"
 #include "dialog_script.h"
 #include "filelist/drop_source.h"
@@ -41,8 +43,11 @@
 #include "model/favorites_folder.h"
 #include "model/file_folder.h"
 #include "model/folder_tree.h"
+#include "model/photo_disc_commands.h"
+#include "model/photodisc/disc_folders_dialog.h"
 #include "panes/pane_bars.h"
 #include "panes/status_bar.h"
+#include "platform/disc_drives.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
@@ -51,6 +56,7 @@
 #include "trees/folder_tree_ctrl.h"
 #include "trees/folder_tree_main.h"
 #include "ui/cmd_ui.h"
+#include "ui/common_dialogs.h"
 #include "ui/drag_drop.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -531,6 +537,123 @@ TEST_F(FolderTreeCommandsTest, TheContextMenuLeavesOutWhatTheTargetCannotDo) {
   QApplication::sendEvent(tree, &key);
   EXPECT_EQ(tree->GetContextTargetKind(), kContextTargetOrdinary);
   EXPECT_TRUE(has(EXCLUDE_FROMDATABASE));
+}
+
+TEST_F(FolderTreeCommandsTest, DiscItemsComeFromTheTreesMenusAndADiscsMenuOffersItsUpdate) {
+  // A disc of pictures in a drive of the test's drive list.
+  const fs::path disc = root / "discs" / "trip";
+  MakePictures(disc / "Beach", 3);
+  std::vector<platform::DiscDrive> drives{
+      {disc.string(), {}, platform::DRIVE_CDROM, "PHOTOS", 0x1A2B3C4D}};
+  platform::SetDiscDriveLister([&] { return drives; });
+  struct ListerReset {
+    ~ListerReset() { platform::SetDiscDriveLister(nullptr); }
+  } listerReset;
+  Open();
+  std::vector<UINT> shown;
+  UINT choice = 0;
+  ui::SetPopupMenuHook([&](QMenu* menu) -> UINT {
+    shown.clear();
+    std::vector<QMenu*> menus{menu};
+    while (!menus.empty()) {
+      QMenu* m = menus.back();
+      menus.pop_back();
+      for (QAction* action : m->actions()) {
+        if (action->menu()) menus.push_back(action->menu());
+        if (UINT id = ui::CommandOf(action)) shown.push_back(id);
+      }
+    }
+    return choice;
+  });
+  const auto has = [&](UINT id) { return std::count(shown.begin(), shown.end(), id) == 1; };
+  const auto foldersOk = [](QWidget* d) {
+    auto* folders = dynamic_cast<model::CSpecifyFoldersDlg*>(d);
+    ASSERT_TRUE(folders) << "expected the disc's folder selection";
+    folders->OnOK();
+  };
+  HTREEITEM offline = tree->FindOfflineRoot();
+  ASSERT_TRUE(offline);
+  const auto discItem = [&](const std::string& name) {
+    tree->Expand(offline, ui::TVE_EXPAND);
+    return ChildOf(offline, name);
+  };
+  const auto shownFolder = [&] {
+    DirEntryRefCountPtr folder;
+    return browser->GetSingleFolder(folder) && folder ? folder->GetPath() : std::string();
+  };
+
+  // New photo disc (2082) from Offline Media's menu: the disc is named, its folders chosen,
+  // and its item shows under Offline Media, selected and browsed.
+  {
+    picora::test::DialogScript script;
+    script.Then([](QWidget* d) {
+      auto* name = dynamic_cast<CNameDiscDlg*>(d);
+      ASSERT_TRUE(name) << "expected the disc-name dialog";
+      name->SetDlgItemText(IDC_DISC_TITLE, "Trip");
+      name->OnOK();
+    });
+    script.Then(foldersOk);
+    choice = FT_NEWPHOTODISC;
+    tree->ShowContextMenu(tree->viewport()->mapToGlobal(LabelCentre(offline)));
+    EXPECT_TRUE(has(FT_NEWPHOTODISC));
+    EXPECT_EQ(script.Left(), 0u);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return discItem("Trip") != nullptr; }, 15000));
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetSelectedItem() == discItem("Trip"); }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return shownFolder() == "Trip"; }, 10000));
+
+  // The dialogs took the activation: the window gets it back as the user's click would.
+  const auto activate = [&] {
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    Click(photosItem);
+  };
+  // The disc's own menu offers its update (更新相片光碟) and not the exclusion; the update
+  // (2382) asks for the disc's folders again and selects the disc.
+  activate();
+  {
+    picora::test::DialogScript script;
+    script.Then(foldersOk);
+    choice = FT_UPDATEPHOTODISC;
+    tree->ShowContextMenu(tree->viewport()->mapToGlobal(LabelCentre(discItem("Trip"))));
+    EXPECT_EQ(tree->GetContextTargetKind(), kContextTargetDisc);
+    EXPECT_TRUE(has(FT_UPDATEPHOTODISC));
+    EXPECT_FALSE(has(EXCLUDE_FROMDATABASE));
+    EXPECT_EQ(script.Left(), 0u);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetSelectedItem() == discItem("Trip"); }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return shownFolder() == "Trip"; }, 10000));
+
+  // A disc catalogue read from a file (2226), sent while the Folders pane is active: the disc
+  // comes in under Offline Media and is selected.
+  using namespace picora::test;
+  IndexLayout layout;
+  layout.kind = 2;
+  layout.label = "SHELF";
+  layout.discId = "2B-3C4D";
+  layout.serial = 0x2B3C4D5E;
+  layout.items.resize(1);
+  layout.items[0].width = 640;
+  layout.items[0].height = 480;
+  layout.items[0].smallThumb = 0;
+  layout.items[0].texts[0] = "PICTURES\\p0.jpg";
+  const fs::path index = root / "shelf.ddf";
+  WriteFile(index, IndexBytes(layout));
+  WriteFile(root / "shelf.DTF", ThumbnailFileBytes({{1, PackedDib24(8, 6, 0x0000FF)}}));
+  const ui::FileDialogHook previousDialog =
+      ui::SetFileDialogHook([&](const ui::FileDialogRequest&) {
+        ui::FileDialogAnswer answer;
+        answer.result = ui::IDOK;
+        answer.paths = {index.string()};
+        return answer;
+      });
+  activate();
+  const bool imported = Run(DATABASE_IMPORTPHOTODISC);
+  ui::SetFileDialogHook(previousDialog);
+  ASSERT_TRUE(imported);
+  ASSERT_TRUE(PumpUntil([&] { return discItem("SHELF") != nullptr; }, 15000));
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetSelectedItem() == discItem("SHELF"); }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return shownFolder() == "SHELF"; }, 10000));
 }
 
 // ---------------------------------------------------------------- with other programs
