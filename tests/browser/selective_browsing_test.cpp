@@ -369,9 +369,29 @@ TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone
   EXPECT_EQ(kind, Tree::kNoKind);
 }
 
-TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
+TEST_F(SelectiveBrowsing, ADateRowSelectsThePicturesOfItsDaysByTheCalendarsDate) {
+  // The calendar goes by the EXIF date the pictures were given.
+  {
+    auto calendar = options.GetCalendarViewOptions().Access();
+    calendar->groupName = 8;
+    calendar->tagName = 61;
+  }
   OpenWithCatalogFacts();
   SetScope(FullScope(), kAll);
+  Tree* tree = ScopeTree();
+  Click(Entry(tree->GetRootIndex(Tree::ROOT_CALENDAR), "2004/09/05 - 2004/09/06"));
+  EXPECT_EQ(Selected(), (std::set<std::string>{"a1.jpg", "dated.jpg"}));
+}
+
+TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
+  OpenWithCatalogFacts();
+  // Only the organise part is in force: the category is what the list shows, and removing
+  // it from the scope takes its picture out of the list.
+  CHistoryItem scope = FullScope();
+  scope.categoryFlags = 0;
+  scope.ratings.clear();
+  scope.mode = CViewFilter::kModeSelective | CViewFilter::kModeCategories;
+  SetScope(scope, {"garden.jpg"});
   Tree* tree = ScopeTree();
   CViewFilter* filter = browser->GetViewFilter();
   RightClickChoose(Entry(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY), "Garden"), 2455);
@@ -382,6 +402,9 @@ TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
   }));
   EXPECT_EQ(tree->GetCategoryCount(), 0);
   EXPECT_FALSE(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY).isValid());
+  EXPECT_TRUE(PumpUntil([&] { return Names().empty(); }, 20000))
+      << "listed: " << ::testing::PrintToString(Names());
+  SetScope(FullScope(), kAll);
 
   // Clear all of each section, through the headers' pop-ups.
   const auto clearAll = [&](int root, UINT command) {
@@ -390,6 +413,17 @@ TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, area.center());
     ui::SetPopupMenuHook(previous);
   };
+  clearAll(Tree::ROOT_ORGANIZE, SBPANE_ORGANIZE_CLEARALL);
+  ASSERT_TRUE(PumpUntil([&] {
+    filter->GetCategories(categories);
+    return filter->GetRatings().empty() && categories.empty();
+  }));
+  EXPECT_EQ(tree->GetOrganizeCount(), 0);
+  EXPECT_TRUE(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_ORGANIZE)).empty());
+  clearAll(Tree::ROOT_CALENDAR, SBPANE_CALENDAR_CLEARALL);
+  ASSERT_TRUE(PumpUntil([&] { return filter->GetDateRangeCount() == 0; }));
+  EXPECT_EQ(tree->GetDateRangeCount(), 0);
+  EXPECT_TRUE(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_CALENDAR)).empty());
   clearAll(Tree::ROOT_FOLDER, SBPANE_FOLDER_CLEARALL);
   ASSERT_TRUE(PumpUntil([&] { return filter->GetFolderCount() == 0; }));
   EXPECT_EQ(tree->GetFolderCount(), 0);
