@@ -25,6 +25,7 @@
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser/file_list_area.h"
+#include "browser/nav_bars.h"
 #include "browser/selective/scope_range_label.h"
 #include "browser/selective/selective_browsing_pane.h"
 #include "browser/selective/selective_browsing_tree.h"
@@ -36,10 +37,16 @@
 #include "foundation/registry/reg_key.h"
 #include "model/category_manager.h"
 #include "model/category_tree.h"
+#include "model/folder_tree.h"
 #include "platform/registry.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
+#include "trees/category_tree_ctrl.h"
+#include "trees/category_tree_main.h"
+#include "trees/folder_tree_ctrl.h"
+#include "trees/folder_tree_main.h"
+#include "trees/tree_selector.h"
 #include "ui/cmd_ui.h"
 #include "ui/menu.h"
 
@@ -314,6 +321,64 @@ TEST_F(SelectiveBrowsing, AScopeShowsThePaneItsSectionsAndTheUnionInTheList) {
   EXPECT_TRUE(tree->IsSectionLit(Tree::ITEM_CALENDAR));
   choose(Tree::ROOT_FOLDER, SBPANE_FOLDER_INSCOPE);
   EXPECT_FALSE(tree->IsSectionLit(Tree::ITEM_FOLDER));
+}
+
+// A click on a pane's easy-select strip beside a row, as the user ticks it.
+void StripClick(CTreeCtrlSelector* strip, ui::TreeCtrl* tree, ui::HTREEITEM item) {
+  tree->scrollToItem(item);
+  QApplication::processEvents();
+  const QPoint centre = tree->viewport()->mapToGlobal(tree->visualItemRect(item).center());
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(strip->width() / 2, strip->mapFromGlobal(centre).y()));
+  QApplication::processEvents();
+}
+
+TEST_F(SelectiveBrowsing, TheKeyAndThePanesStripsFillTheScopeTree) {
+  OpenWithCatalogFacts();
+  Browse(root / "Alpha", 2);
+  browser->ShowPane(browser->GetFolderBar(), true, false, false);
+  // Ctrl+Shift+L turns selective browsing on: the pane shows with the folder browsed.
+  QTest::keyClick(browser.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(PumpUntil([&] { return browser->GetViewFilter()->IsSelectiveMode(); }));
+  EXPECT_TRUE(PumpUntil([&] { return Pane()->isVisible(); }));
+  Tree* tree = ScopeTree();
+  const auto folders = [&] { return tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_FOLDER)); };
+  EXPECT_TRUE(PumpUntil([&] { return folders() == std::vector<std::string>{"Alpha"}; }));
+
+  // Ticking Beta on the Folders pane's strip adds it to the scope and to the tree.
+  CFolderTreeMain& folderPane = browser->GetFolderBar()->GetTreeMain();
+  CFolderTreeCtrl* folderTree = folderPane.GetTree();
+  ui::HTREEITEM beta = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto node = hub->GetFolderTree()->FindNode(FolderItem("Beta"));
+    beta = node ? folderTree->ItemOfNodeId(node) : nullptr;
+    return beta != nullptr;
+  }));
+  StripClick(folderPane.GetSelector(), folderTree, beta);
+  EXPECT_TRUE(PumpUntil([&] {
+    return folders() == std::vector<std::string>{"Alpha", "Beta"};
+  })) << ::testing::PrintToString(folders());
+  EXPECT_EQ(tree->GetHeaderText(Tree::ROOT_FOLDER), Word(815) + " [2]");
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return Names() == std::set<std::string>{"a1.jpg", "a2.jpg", "b1.jpg"};
+      },
+      20000))
+      << ::testing::PrintToString(Names());
+
+  // Ticking a category on the Categories pane's strip puts it in the organise section.
+  browser->ShowPane(browser->GetCategoryBar(), true, false, false);
+  CCategoryTreeMain& categoryPane = browser->GetCategoryBar()->GetTreeMain();
+  ui::HTREEITEM garden = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    CCategoryTreeCtrl* categories = categoryPane.GetTree();
+    garden = categories ? categories->ItemOfCategoryNode(gardenNode) : nullptr;
+    return garden != nullptr;
+  }));
+  StripClick(categoryPane.GetSelector(), categoryPane.GetTree(), garden);
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetCategoryCount() == 1; }));
+  EXPECT_EQ(tree->GetEntryTexts(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY)),
+            (std::vector<std::string>{"Garden"}));
 }
 
 TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone) {
