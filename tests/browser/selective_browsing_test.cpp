@@ -366,6 +366,33 @@ TEST_F(SelectiveBrowsing, TheKeyAndThePanesStripsFillTheScopeTree) {
       20000))
       << ::testing::PrintToString(Names());
 
+  // Removing Beta from the scope through the tree's menu unticks it in the Folders pane too:
+  // the next folder ticked there does not bring it back.
+  RightClickChoose(Entry(tree->GetRootIndex(Tree::ROOT_FOLDER), "Beta"), SBPANE_FOLDER_CLEAR);
+  EXPECT_TRUE(PumpUntil([&] { return folders() == std::vector<std::string>{"Alpha"}; }))
+      << ::testing::PrintToString(folders());
+  EXPECT_FALSE(folderTree->IsItemSelected(beta));
+  ui::HTREEITEM other = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto node = hub->GetFolderTree()->FindNode(FolderItem("Other"));
+    other = node ? folderTree->ItemOfNodeId(node) : nullptr;
+    return other != nullptr;
+  }));
+  StripClick(folderPane.GetSelector(), folderTree, other);
+  EXPECT_TRUE(PumpUntil([&] {
+    return folders() == std::vector<std::string>{"Alpha", "Other"};
+  })) << ::testing::PrintToString(folders());
+  // Clear all unticks every folder of the pane.
+  const auto previous = ui::SetPopupMenuHook([&](QMenu*) { return SBPANE_FOLDER_CLEARALL; });
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    tree->GetRootMenuArea(tree->GetRootIndex(Tree::ROOT_FOLDER)).center());
+  ui::SetPopupMenuHook(previous);
+  EXPECT_TRUE(PumpUntil([&] { return folders().empty(); }));
+  EXPECT_EQ(folderTree->GetSelectionCount(), 0);
+  StripClick(folderPane.GetSelector(), folderTree, beta);
+  EXPECT_TRUE(PumpUntil([&] { return folders() == std::vector<std::string>{"Beta"}; }))
+      << ::testing::PrintToString(folders());
+
   // Ticking a category on the Categories pane's strip puts it in the organise section.
   browser->ShowPane(browser->GetCategoryBar(), true, false, false);
   CCategoryTreeMain& categoryPane = browser->GetCategoryBar()->GetTreeMain();
