@@ -71,6 +71,7 @@ constexpr UINT FILE_NEW_FOLDER = 2025;
 constexpr UINT FILE_NEW_SHORTCUT = 2026;
 constexpr UINT FILE_ADDTOFAVOURITES = 2027;
 constexpr UINT EDIT_DELETE = 2031;
+constexpr UINT EDIT_RENAME = 2032;
 constexpr UINT EDIT_CUT1 = 2103;
 constexpr UINT EDIT_COPY1 = 2104;
 constexpr UINT EDIT_PASTE1 = 2105;
@@ -353,9 +354,10 @@ TEST_F(FolderTreeCommandsTest, CopyPastesTwiceAndNeverIntoItsOwnSubFolder) {
 TEST_F(FolderTreeCommandsTest, DeleteGoesToTheTrashAndWithShiftForGood) {
   fs::create_directories(photos / "C" / "gone-to-trash");
   fs::create_directories(photos / "D" / "gone-for-good");
+  fs::create_directories(photos / "A" / "quiet");
   Open();
   const fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files";
-  for (const char* parent : {"C", "D"}) {
+  for (const char* parent : {"C", "D", "A"}) {
     HTREEITEM item = Child(parent);
     tree->Expand(item, ui::TVE_EXPAND);
     ASSERT_TRUE(PumpUntil([&] { return item->childCount() == 1; }));
@@ -400,6 +402,57 @@ TEST_F(FolderTreeCommandsTest, DeleteGoesToTheTrashAndWithShiftForGood) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(
       PumpUntil([&] { return scopes.last == std::set<std::string>{(photos / "D").string()}; }));
+
+  // With folder deletes unconfirmed in the options nobody is asked either.
+  options.GetFileOperationOptions().Access()->confirmDirectoryDelete = 0;
+  Click(ChildOf(Child("A"), "quiet"));
+  asked.clear();
+  const ui::MessageBoxHook previousQuiet =
+      ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return ui::IDYES;
+      });
+  const foundation::MessageBoxHook previousQuietPlain =
+      foundation::SetMessageBoxHook([&](const foundation::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return foundation::IDYES;
+      });
+  const bool quiet = Run(EDIT_DELETE);
+  ui::SetMessageBoxHook(previousQuiet);
+  foundation::SetMessageBoxHook(previousQuietPlain);
+  ASSERT_TRUE(quiet);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(fs::exists(photos / "A" / "quiet"));
+  EXPECT_TRUE(fs::is_directory(trash / "quiet"));
+}
+
+TEST_F(FolderTreeCommandsTest, RenameAndExcludeActOnTheFolderTheCommandIsFor) {
+  Open();
+  // Rename, as the menu sends it while the Folders pane is active: the label edits the name
+  // on disk.
+  Click(Child("C"));
+  ASSERT_TRUE(Run(EDIT_RENAME));
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }));
+  QLineEdit* edit = tree->GetEditControl();
+  edit->setText("Cats");
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_TRUE(PumpUntil([&] { return fs::is_directory(photos / "Cats"); }));
+  EXPECT_FALSE(fs::exists(photos / "C"));
+  EXPECT_TRUE(PumpUntil([&] { return Child("Cats") != nullptr; }));
+
+  // Exclude from the catalogue, chosen in the menu of another folder than the selected one:
+  // the folder under the pointer is excluded after the question.
+  picora::test::DialogScript script;
+  script.Then([](QWidget* modal) {
+    auto* box = dynamic_cast<ui::Dialog*>(modal);
+    ASSERT_TRUE(box) << "expected the exclusion's question";
+    dynamic_cast<QAbstractButton*>(box->GetDlgItem(ui::IDOK))->click();
+  });
+  ui::SetPopupMenuHook([](QMenu*) -> UINT { return EXCLUDE_FROMDATABASE; });
+  tree->ShowContextMenu(tree->viewport()->mapToGlobal(LabelCentre(Child("D"))));
+  EXPECT_EQ(script.Left(), 0u);
+  EXPECT_TRUE(hub->GetItem((photos / "D").string())->IsExcluded());
+  EXPECT_FALSE(hub->GetItem((photos / "Cats").string())->IsExcluded());
 }
 
 TEST_F(FolderTreeCommandsTest, DropsMoveCopyLinkIntoFavoritesAndOfflineMediaRefuses) {
