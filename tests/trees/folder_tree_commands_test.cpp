@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -502,6 +503,53 @@ TEST_F(FolderTreeCommandsTest, DropsMoveCopyLinkIntoFavoritesAndOfflineMediaRefu
   }
 }
 
+// Keeps the URLs the program hands the desktop to open.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> opened;
+ public Q_SLOTS:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST_F(FolderTreeCommandsTest, ADoubleClickOnALinkInFavoritesOpensWhereItLeads) {
+  UrlRecorder desktop;
+  QDesktopServices::setUrlHandler("file", &desktop, "Open");
+  struct Reset {
+    ~Reset() { QDesktopServices::unsetUrlHandler("file"); }
+  } reset;
+  MakePictures(root / "Kept", 1);
+  Open();
+  // A link in Favorites to a picture: the tree lists it below the folders there.
+  {
+    auto data = FilesClip({root / "Kept" / "p_00.jpg"});
+    ASSERT_TRUE(Drop(data.get(), LabelCentre(tree->FindFavoritesRoot()), Qt::NoModifier));
+  }
+  std::string favourites;
+  ASSERT_TRUE(GetFavoritesFolderPath(favourites));
+  HTREEITEM favouritesRoot = tree->FindFavoritesRoot();
+  HTREEITEM link = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    tree->Expand(favouritesRoot, ui::TVE_EXPAND);
+    for (int i = 0; i < favouritesRoot->childCount(); ++i)
+      if (Path(favouritesRoot->child(i)) == favourites + "/p_00.lnk")
+        link = favouritesRoot->child(i);
+    return link != nullptr;
+  }));
+  // Not a folder: the desktop opens the picture the link leads to.
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(link));
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.opened.empty(); }));
+  EXPECT_EQ(desktop.opened.front().toLocalFile().toStdString(),
+            (root / "Kept" / "p_00.jpg").string());
+  // A double click on a folder keeps the control's own behaviour: nothing is opened.
+  desktop.opened.clear();
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(Child("A")),
+                     QApplication::doubleClickInterval() + 20);
+  QApplication::processEvents();
+  EXPECT_TRUE(desktop.opened.empty());
+}
+
 TEST_F(FolderTreeCommandsTest, DragsOfferNoLinkForOfflineMediaAndAConfirmedMoveMayBeCancelled) {
   Open();
   std::vector<DWORD> offered;
@@ -871,3 +919,5 @@ TEST_F(FolderTreeCommandsTest, CheckBoxTreeTicksWhatLiesBelowWithoutStoragesAndS
 }
 
 }  // namespace
+
+#include "folder_tree_commands_test.moc"
