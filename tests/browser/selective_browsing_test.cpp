@@ -301,6 +301,14 @@ TEST_F(SelectiveBrowsing, AScopeShowsThePaneItsSectionsAndTheUnionInTheList) {
             (std::vector<std::string>{"五級"}));
   EXPECT_EQ(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_CALENDAR)),
             (std::vector<std::string>{"2004/09/05 - 2004/09/06"}));
+  // Rows take whole multiples of the item height: three for a header, one for a group of
+  // one entry, two for a group of more.
+  EXPECT_EQ(tree->visualRect(tree->GetRootIndex(Tree::ROOT_FOLDER)).height(),
+            3 * Tree::kItemHeight);
+  EXPECT_EQ(tree->visualRect(tree->GetGroupIndex(Tree::ITEM_GROUP_RATING)).height(),
+            Tree::kItemHeight);
+  EXPECT_EQ(tree->visualRect(Entry(tree->GetRootIndex(Tree::ROOT_FOLDER), "Beta")).height(),
+            Tree::kItemHeight);
   // Only the folders' part is in force: the other sections are dimmed until their bits are
   // set through the headers' menus.
   EXPECT_TRUE(tree->IsSectionLit(Tree::ROOT_FOLDER));
