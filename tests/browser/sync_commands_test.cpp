@@ -474,6 +474,14 @@ TEST_F(SyncCommands, AMemoryCardSyncOpensTheAcquireWizardOnItsCardOrSaysItIsMiss
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), resources::LoadString(kStringCardNotConnected));
 
+  // Editing the memory-card synchronisations waits for the synchronisation part, then opens
+  // its settings on the cards' page.
+  EXPECT_FALSE(State(ACQUIRE_EDITMEMCARDSYNC).IsEnabled());
+  DeviceSyncSlot() = &sync;
+  ASSERT_TRUE(State(ACQUIRE_EDITMEMCARDSYNC).IsEnabled());
+  ASSERT_TRUE(Run(ACQUIRE_EDITMEMCARDSYNC));
+  EXPECT_EQ(sync.editors, std::vector<UINT>{kSyncEditCardSyncs});
+
   // The acquire commands reach the device-arrival handler without a device.
   ASSERT_TRUE(Run(FILE_ACQUIREIMAGESSCANNER));
   ASSERT_EQ(wizards::RecordedWizardCalls().acquire.size(), 2u);
