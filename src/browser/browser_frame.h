@@ -47,6 +47,7 @@ class CDynamicDataBar;
 class CFolderTreeBar;
 class CCategoryTreeBar;
 class CCategoryTreeCtrl;
+class CFolderTreeCtrl;
 class CCalendarBar;
 class CSearchBar;
 class CPreviewBar;
@@ -856,6 +857,8 @@ class CBrowser : public ui::FrameWnd,
   void OnSelectiveMatchMode(UINT id);
   void OnUpdateSelectiveMatchMode(ui::CmdUI& state);
   SelectiveContextNode GetSelectiveContextNode() const;
+  // The Folders pane's tree; null before the pane has made it.
+  CFolderTreeCtrl* FolderPaneTree() const;
   // Image basket
   void OnAddToImageBasket();
   void OnUpdateAddToImageBasket(ui::CmdUI& state);

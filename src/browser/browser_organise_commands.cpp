@@ -27,6 +27,8 @@
 #include "plugins/view/mci_player.h"
 #include "resources/strings.h"
 #include "trees/category_tree_ctrl.h"
+#include "trees/folder_tree_ctrl.h"
+#include "trees/folder_tree_main.h"
 #include "ui/cmd_ui.h"
 #include "ui/message_box.h"
 #include "ui/messages.h"
@@ -247,9 +249,10 @@ void CBrowser::OnUpdateScopeBit(ui::CmdUI& state) {
 void CBrowser::OnScopeClearAll(UINT id) {
   switch (id) {
     case SBPANE_FOLDER_CLEARALL:
-      // The Folders pane checks no folders of its own: the scope's folders are the checked
-      // ones, and they go.
-      if (viewFilter_) viewFilter_->SetFolders({}, 0);
+      // The Folders pane's tree unchecks its folders and browses none, so that a folder
+      // checked later does not bring the others back; the scope's folders go in any case.
+      if (CFolderTreeCtrl* folders = FolderPaneTree()) folders->ClearFolderSelection();
+      if (viewFilter_ && viewFilter_->GetFolderCount() > 0) viewFilter_->SetFolders({}, 0);
       break;
     case SBPANE_ORGANIZE_CLEARALL:
       if (CCategoryTreeCtrl* tree = GetCategoryTreeCtrl()) tree->ClearSelection();
@@ -293,6 +296,10 @@ void CBrowser::OnUpdateAlwaysEnabled(ui::CmdUI& state) {
   state.Enable(true);
 }
 
+CFolderTreeCtrl* CBrowser::FolderPaneTree() const {
+  return folderBar_ ? folderBar_->GetTreeMain().GetTree() : nullptr;
+}
+
 SelectiveContextNode CBrowser::GetSelectiveContextNode() const {
   return selectiveContext_ ? selectiveContext_() : SelectiveContextNode{};
 }
@@ -304,6 +311,12 @@ void CBrowser::OnRemoveFromScope(UINT id) {
   switch (id) {
     case SBPANE_FOLDER_CLEAR:
       if (node.kind == ITEM_FOLDER && node.folder && viewFilter_) {
+        // The Folders pane's tree unchecks the folder and browses the folders it keeps
+        // checked; otherwise the folder would come back with the next folder checked there.
+        CFolderTreeCtrl* tree = FolderPaneTree();
+        if (tree && tree->RemoveFromFolderSelection(node.folder)) break;
+        // A folder the tree does not hold checked (a scope set through the window or
+        // restored) leaves the scope here.
         CDirRefTable folders;
         viewFilter_->GetFolders(folders, false);
         const std::string path = node.folder->GetPath();

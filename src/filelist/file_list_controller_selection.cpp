@@ -194,12 +194,18 @@ void CFileListControllerBase::SelectItemsInDateRange(const FileListDateRange& ra
                                         });
   const std::uint64_t start = range.start.Value(), end = range.end.Value();
   SelectMatching([start, end, group = group, tag = tag](const DirEntryRefCountPtr& item) {
-    // What the item holds, loading nothing.
-    MetadataValue value;
-    FILETIME when{};
-    if (!item || !item->GetFieldValue(group, tag, value, 3) || !value.GetDateTime(when))
-      return false;
-    const std::uint64_t date = when.Value();
+    if (!item) return false;
+    const auto dateOf = [&](int mode) -> std::uint64_t {
+      MetadataValue value;
+      FILETIME when{};
+      if (!item->GetFieldValue(group, tag, value, mode) || !value.GetDateTime(when)) return 0;
+      return when.Value();
+    };
+    // What the item holds first (read mode 3), so a loaded date is never read again; a date
+    // the list did not load (the EXIF date of a folder's pictures) is fetched once from the
+    // catalog or the file (read mode 0), else the range would select none of them.
+    std::uint64_t date = dateOf(3);
+    if (date == 0) date = dateOf(0);
     return date != 0 && start <= date && date <= end;
   });
 }

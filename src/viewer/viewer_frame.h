@@ -177,6 +177,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void SetNotificationHandlers(CDBNotificationHandlers* handlers) override;
   // Event 43 to the viewer's observers.
   void CategoriesChanged() override;
+  // The text in the status bar's first pane, as the browser shows it.
+  void SetStatusText(const std::string& text) override;
 
   // ---- IHostAppCB: the image editor's calls while it runs in edit mode
   // (viewer_edit_host.cpp)

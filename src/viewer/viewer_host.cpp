@@ -3,6 +3,7 @@
 // observers, and what only a browser can do (show a scope, watch folders, scan) is dropped.
 #include "model/db_notification_handlers.h"
 #include "panes/folder_exclusion.h"
+#include "panes/status_bar.h"
 #include "viewer/viewer_frame.h"
 
 namespace {
@@ -30,6 +31,10 @@ void Viewer::ItemsChanged(const CDirRefTable& items) {
 
 void Viewer::ItemAttributesChanged(const CDirRefTable& items) {
   PostItems(*this, kBrowserEventItemsChanged, items);
+}
+
+void Viewer::SetStatusText(const std::string& text) {
+  if (statusBar_) statusBar_->SetPaneText(0, text);
 }
 
 void Viewer::GetSelection(int /*source*/, CDirRefTable& items, bool /*selectedOnly*/) {

@@ -25,6 +25,7 @@
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser/file_list_area.h"
+#include "browser/nav_bars.h"
 #include "browser/selective/scope_range_label.h"
 #include "browser/selective/selective_browsing_pane.h"
 #include "browser/selective/selective_browsing_tree.h"
@@ -36,10 +37,16 @@
 #include "foundation/registry/reg_key.h"
 #include "model/category_manager.h"
 #include "model/category_tree.h"
+#include "model/folder_tree.h"
 #include "platform/registry.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
+#include "trees/category_tree_ctrl.h"
+#include "trees/category_tree_main.h"
+#include "trees/folder_tree_ctrl.h"
+#include "trees/folder_tree_main.h"
+#include "trees/tree_selector.h"
 #include "ui/cmd_ui.h"
 #include "ui/menu.h"
 
@@ -294,6 +301,14 @@ TEST_F(SelectiveBrowsing, AScopeShowsThePaneItsSectionsAndTheUnionInTheList) {
             (std::vector<std::string>{"五級"}));
   EXPECT_EQ(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_CALENDAR)),
             (std::vector<std::string>{"2004/09/05 - 2004/09/06"}));
+  // Rows take whole multiples of the item height: three for a header, one for a group of
+  // one entry, two for a group of more.
+  EXPECT_EQ(tree->visualRect(tree->GetRootIndex(Tree::ROOT_FOLDER)).height(),
+            3 * Tree::kItemHeight);
+  EXPECT_EQ(tree->visualRect(tree->GetGroupIndex(Tree::ITEM_GROUP_RATING)).height(),
+            Tree::kItemHeight);
+  EXPECT_EQ(tree->visualRect(Entry(tree->GetRootIndex(Tree::ROOT_FOLDER), "Beta")).height(),
+            Tree::kItemHeight);
   // Only the folders' part is in force: the other sections are dimmed until their bits are
   // set through the headers' menus.
   EXPECT_TRUE(tree->IsSectionLit(Tree::ROOT_FOLDER));
@@ -314,6 +329,91 @@ TEST_F(SelectiveBrowsing, AScopeShowsThePaneItsSectionsAndTheUnionInTheList) {
   EXPECT_TRUE(tree->IsSectionLit(Tree::ITEM_CALENDAR));
   choose(Tree::ROOT_FOLDER, SBPANE_FOLDER_INSCOPE);
   EXPECT_FALSE(tree->IsSectionLit(Tree::ITEM_FOLDER));
+}
+
+// A click on a pane's easy-select strip beside a row, as the user ticks it.
+void StripClick(CTreeCtrlSelector* strip, ui::TreeCtrl* tree, ui::HTREEITEM item) {
+  tree->scrollToItem(item);
+  QApplication::processEvents();
+  const QPoint centre = tree->viewport()->mapToGlobal(tree->visualItemRect(item).center());
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(strip->width() / 2, strip->mapFromGlobal(centre).y()));
+  QApplication::processEvents();
+}
+
+TEST_F(SelectiveBrowsing, TheKeyAndThePanesStripsFillTheScopeTree) {
+  OpenWithCatalogFacts();
+  Browse(root / "Alpha", 2);
+  browser->ShowPane(browser->GetFolderBar(), true, false, false);
+  // Ctrl+Shift+L turns selective browsing on: the pane shows with the folder browsed.
+  QTest::keyClick(browser.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(PumpUntil([&] { return browser->GetViewFilter()->IsSelectiveMode(); }));
+  EXPECT_TRUE(PumpUntil([&] { return Pane()->isVisible(); }));
+  Tree* tree = ScopeTree();
+  const auto folders = [&] { return tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_FOLDER)); };
+  EXPECT_TRUE(PumpUntil([&] { return folders() == std::vector<std::string>{"Alpha"}; }));
+
+  // Ticking Beta on the Folders pane's strip adds it to the scope and to the tree.
+  CFolderTreeMain& folderPane = browser->GetFolderBar()->GetTreeMain();
+  CFolderTreeCtrl* folderTree = folderPane.GetTree();
+  ui::HTREEITEM beta = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto node = hub->GetFolderTree()->FindNode(FolderItem("Beta"));
+    beta = node ? folderTree->ItemOfNodeId(node) : nullptr;
+    return beta != nullptr;
+  }));
+  StripClick(folderPane.GetSelector(), folderTree, beta);
+  EXPECT_TRUE(PumpUntil([&] {
+    return folders() == std::vector<std::string>{"Alpha", "Beta"};
+  })) << ::testing::PrintToString(folders());
+  EXPECT_EQ(tree->GetHeaderText(Tree::ROOT_FOLDER), Word(815) + " [2]");
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return Names() == std::set<std::string>{"a1.jpg", "a2.jpg", "b1.jpg"};
+      },
+      20000))
+      << ::testing::PrintToString(Names());
+
+  // Removing Beta from the scope through the tree's menu unticks it in the Folders pane too:
+  // the next folder ticked there does not bring it back.
+  RightClickChoose(Entry(tree->GetRootIndex(Tree::ROOT_FOLDER), "Beta"), SBPANE_FOLDER_CLEAR);
+  EXPECT_TRUE(PumpUntil([&] { return folders() == std::vector<std::string>{"Alpha"}; }))
+      << ::testing::PrintToString(folders());
+  EXPECT_FALSE(folderTree->IsItemSelected(beta));
+  ui::HTREEITEM other = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto node = hub->GetFolderTree()->FindNode(FolderItem("Other"));
+    other = node ? folderTree->ItemOfNodeId(node) : nullptr;
+    return other != nullptr;
+  }));
+  StripClick(folderPane.GetSelector(), folderTree, other);
+  EXPECT_TRUE(PumpUntil([&] {
+    return folders() == std::vector<std::string>{"Alpha", "Other"};
+  })) << ::testing::PrintToString(folders());
+  // Clear all unticks every folder of the pane.
+  const auto previous = ui::SetPopupMenuHook([&](QMenu*) { return SBPANE_FOLDER_CLEARALL; });
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    tree->GetRootMenuArea(tree->GetRootIndex(Tree::ROOT_FOLDER)).center());
+  ui::SetPopupMenuHook(previous);
+  EXPECT_TRUE(PumpUntil([&] { return folders().empty(); }));
+  EXPECT_EQ(folderTree->GetSelectionCount(), 0);
+  StripClick(folderPane.GetSelector(), folderTree, beta);
+  EXPECT_TRUE(PumpUntil([&] { return folders() == std::vector<std::string>{"Beta"}; }))
+      << ::testing::PrintToString(folders());
+
+  // Ticking a category on the Categories pane's strip puts it in the organise section.
+  browser->ShowPane(browser->GetCategoryBar(), true, false, false);
+  CCategoryTreeMain& categoryPane = browser->GetCategoryBar()->GetTreeMain();
+  ui::HTREEITEM garden = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    CCategoryTreeCtrl* categories = categoryPane.GetTree();
+    garden = categories ? categories->ItemOfCategoryNode(gardenNode) : nullptr;
+    return garden != nullptr;
+  }));
+  StripClick(categoryPane.GetSelector(), categoryPane.GetTree(), garden);
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetCategoryCount() == 1; }));
+  EXPECT_EQ(tree->GetEntryTexts(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY)),
+            (std::vector<std::string>{"Garden"}));
 }
 
 TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone) {
@@ -369,9 +469,29 @@ TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone
   EXPECT_EQ(kind, Tree::kNoKind);
 }
 
-TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
+TEST_F(SelectiveBrowsing, ADateRowSelectsThePicturesOfItsDaysByTheCalendarsDate) {
+  // The calendar goes by the EXIF date the pictures were given.
+  {
+    auto calendar = options.GetCalendarViewOptions().Access();
+    calendar->groupName = 8;
+    calendar->tagName = 61;
+  }
   OpenWithCatalogFacts();
   SetScope(FullScope(), kAll);
+  Tree* tree = ScopeTree();
+  Click(Entry(tree->GetRootIndex(Tree::ROOT_CALENDAR), "2004/09/05 - 2004/09/06"));
+  EXPECT_EQ(Selected(), (std::set<std::string>{"a1.jpg", "dated.jpg"}));
+}
+
+TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
+  OpenWithCatalogFacts();
+  // Only the organise part is in force: the category is what the list shows, and removing
+  // it from the scope takes its picture out of the list.
+  CHistoryItem scope = FullScope();
+  scope.categoryFlags = 0;
+  scope.ratings.clear();
+  scope.mode = CViewFilter::kModeSelective | CViewFilter::kModeCategories;
+  SetScope(scope, {"garden.jpg"});
   Tree* tree = ScopeTree();
   CViewFilter* filter = browser->GetViewFilter();
   RightClickChoose(Entry(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY), "Garden"), 2455);
@@ -382,6 +502,9 @@ TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
   }));
   EXPECT_EQ(tree->GetCategoryCount(), 0);
   EXPECT_FALSE(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY).isValid());
+  EXPECT_TRUE(PumpUntil([&] { return Names().empty(); }, 20000))
+      << "listed: " << ::testing::PrintToString(Names());
+  SetScope(FullScope(), kAll);
 
   // Clear all of each section, through the headers' pop-ups.
   const auto clearAll = [&](int root, UINT command) {
@@ -390,6 +513,17 @@ TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, area.center());
     ui::SetPopupMenuHook(previous);
   };
+  clearAll(Tree::ROOT_ORGANIZE, SBPANE_ORGANIZE_CLEARALL);
+  ASSERT_TRUE(PumpUntil([&] {
+    filter->GetCategories(categories);
+    return filter->GetRatings().empty() && categories.empty();
+  }));
+  EXPECT_EQ(tree->GetOrganizeCount(), 0);
+  EXPECT_TRUE(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_ORGANIZE)).empty());
+  clearAll(Tree::ROOT_CALENDAR, SBPANE_CALENDAR_CLEARALL);
+  ASSERT_TRUE(PumpUntil([&] { return filter->GetDateRangeCount() == 0; }));
+  EXPECT_EQ(tree->GetDateRangeCount(), 0);
+  EXPECT_TRUE(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_CALENDAR)).empty());
   clearAll(Tree::ROOT_FOLDER, SBPANE_FOLDER_CLEARALL);
   ASSERT_TRUE(PumpUntil([&] { return filter->GetFolderCount() == 0; }));
   EXPECT_EQ(tree->GetFolderCount(), 0);

@@ -23,6 +23,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser/memory_card_lookup.h"
+#include "browser/nav_bars.h"
 #include "browser/sync_settings_file.h"
 #include "browser/sync_share_commands.h"
 #include "browser/wizard_entry_points.h"
@@ -33,12 +34,16 @@
 #include "frames/device_sync.h"
 #include "frames/photo_sharing.h"
 #include "model/database_session.h"
+#include "model/folder_tree.h"
 #include "platform/volume_serial.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
+#include "trees/folder_tree_ctrl.h"
+#include "trees/folder_tree_main.h"
 #include "ui/cmd_ui.h"
 #include "ui/menu.h"
+#include "window_host_double.h"
 
 namespace {
 
@@ -269,8 +274,9 @@ class SyncCommands : public browser_test::BrowserWindowFixture {
     CloseWindow(browser);
     BrowserWindowFixture::TearDown();
   }
-  void Open() {
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+  void Open(WindowHost* program = nullptr) {
+    browser =
+        std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors, program});
     ASSERT_TRUE(browser->LoadFrame());
     browser->resize(1000, 700);
     browser->ShowFirstTime();
@@ -344,6 +350,7 @@ class SyncCommands : public browser_test::BrowserWindowFixture {
   fs::path root, folder, record;
   RecordingSync sync;
   RecordingSharing sharing;
+  picora::test::WindowHostDouble program;
 
  private:
   std::string previousPath_;
@@ -467,6 +474,14 @@ TEST_F(SyncCommands, AMemoryCardSyncOpensTheAcquireWizardOnItsCardOrSaysItIsMiss
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), resources::LoadString(kStringCardNotConnected));
 
+  // Editing the memory-card synchronisations waits for the synchronisation part, then opens
+  // its settings on the cards' page.
+  EXPECT_FALSE(State(ACQUIRE_EDITMEMCARDSYNC).IsEnabled());
+  DeviceSyncSlot() = &sync;
+  ASSERT_TRUE(State(ACQUIRE_EDITMEMCARDSYNC).IsEnabled());
+  ASSERT_TRUE(Run(ACQUIRE_EDITMEMCARDSYNC));
+  EXPECT_EQ(sync.editors, std::vector<UINT>{kSyncEditCardSyncs});
+
   // The acquire commands reach the device-arrival handler without a device.
   ASSERT_TRUE(Run(FILE_ACQUIREIMAGESSCANNER));
   ASSERT_EQ(wizards::RecordedWizardCalls().acquire.size(), 2u);
@@ -525,6 +540,54 @@ TEST_F(SyncCommands, ShareCommandsAreGreyedWithoutTheirPartAndHandItTheirArgumen
   // A picture is no folder to share.
   Select("a.jpg");
   EXPECT_FALSE(State(SHARE).IsEnabled());
+}
+
+TEST_F(SyncCommands, ConfigureOpensThePhotoServerPageAndTheFoldersPaneSharesItsFolder) {
+  std::vector<int> pages;
+  program.answerOptions = [&](const OptionsDialogRequest& request) {
+    pages.push_back(request.startPage);
+    return OptionsDialogResult{int(ui::IDCANCEL)};
+  };
+  Open(&program);
+  // Configure needs no sharing part: the Options dialog opens on the photo server's page.
+  ASSERT_TRUE(Run(SHARE_CONFIGURE));
+  EXPECT_EQ(pages, std::vector<int>{kPhotoServerOptionsPage});
+
+  PhotoSharingSlot() = &sharing;
+  sharing.hub = hub.get();
+  sharing.owner = browser.get();
+  sharing.window = browser.get();
+  ASSERT_TRUE(Run(SHARE_SETTINGS));
+  EXPECT_EQ(sharing.calls, std::vector<std::string>{"settings hub browser"});
+
+  // The Folders pane's menu: 使用 Picora 分享 > 分享資料夾 shares the folder under the pointer.
+  CFolderTreeCtrl* tree = browser->GetFolderBar()->GetTreeMain().GetTree();
+  ASSERT_TRUE(tree);
+  tree->setIndentation(6);  // the temporary folder lies deep: its label stays in the pane
+  ui::HTREEITEM trips = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto album = hub->GetFolderTree()->FindNode(hub->GetItem(folder.string()));
+    if (ui::HTREEITEM item = album ? tree->ItemOfNodeId(album) : nullptr)
+      tree->Expand(item, ui::TVE_EXPAND);
+    const auto node = hub->GetFolderTree()->FindNode(hub->GetItem((folder / "Trips").string()));
+    trips = node ? tree->ItemOfNodeId(node) : nullptr;
+    return trips != nullptr;
+  }));
+  tree->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return tree->hasFocus(); }));
+  std::vector<UINT> offered;
+  const auto previous = ui::SetPopupMenuHook([&](QMenu* menu) -> UINT {
+    if (QAction* share = ui::FindMenuItem(menu, SHARE_WITHZAVPHOTOSERVER))
+      if (share->isEnabled()) offered.push_back(SHARE_WITHZAVPHOTOSERVER);
+    return SHARE_WITHZAVPHOTOSERVER;
+  });
+  tree->scrollToItem(trips);
+  const RECT label = tree->GetItemRect(trips, true);
+  tree->ShowContextMenu(
+      tree->viewport()->mapToGlobal(QPoint(label.left + 4, (label.top + label.bottom) / 2)));
+  ui::SetPopupMenuHook(previous);
+  EXPECT_EQ(offered, std::vector<UINT>{SHARE_WITHZAVPHOTOSERVER});
+  EXPECT_EQ(sharing.calls.back(), "share " + (folder / "Trips").string() + " hub browser");
 }
 
 }  // namespace

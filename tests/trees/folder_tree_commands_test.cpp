@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -26,12 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "../model/photo_disc_files.h"
 #include "app/settings/browser_options.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/file_operation_options.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser/nav_bars.h"
+#include "browser/tool_commands.h"
 #include "browser_window_fixture.h"
 #include "dialog_script.h"
 #include "filelist/drop_source.h"
@@ -41,8 +44,11 @@
 #include "model/favorites_folder.h"
 #include "model/file_folder.h"
 #include "model/folder_tree.h"
+#include "model/photo_disc_commands.h"
+#include "model/photodisc/disc_folders_dialog.h"
 #include "panes/pane_bars.h"
 #include "panes/status_bar.h"
+#include "platform/disc_drives.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
@@ -51,6 +57,7 @@
 #include "trees/folder_tree_ctrl.h"
 #include "trees/folder_tree_main.h"
 #include "ui/cmd_ui.h"
+#include "ui/common_dialogs.h"
 #include "ui/drag_drop.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -65,6 +72,7 @@ constexpr UINT FILE_NEW_FOLDER = 2025;
 constexpr UINT FILE_NEW_SHORTCUT = 2026;
 constexpr UINT FILE_ADDTOFAVOURITES = 2027;
 constexpr UINT EDIT_DELETE = 2031;
+constexpr UINT EDIT_RENAME = 2032;
 constexpr UINT EDIT_CUT1 = 2103;
 constexpr UINT EDIT_COPY1 = 2104;
 constexpr UINT EDIT_PASTE1 = 2105;
@@ -347,9 +355,10 @@ TEST_F(FolderTreeCommandsTest, CopyPastesTwiceAndNeverIntoItsOwnSubFolder) {
 TEST_F(FolderTreeCommandsTest, DeleteGoesToTheTrashAndWithShiftForGood) {
   fs::create_directories(photos / "C" / "gone-to-trash");
   fs::create_directories(photos / "D" / "gone-for-good");
+  fs::create_directories(photos / "A" / "quiet");
   Open();
   const fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files";
-  for (const char* parent : {"C", "D"}) {
+  for (const char* parent : {"C", "D", "A"}) {
     HTREEITEM item = Child(parent);
     tree->Expand(item, ui::TVE_EXPAND);
     ASSERT_TRUE(PumpUntil([&] { return item->childCount() == 1; }));
@@ -394,6 +403,57 @@ TEST_F(FolderTreeCommandsTest, DeleteGoesToTheTrashAndWithShiftForGood) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(
       PumpUntil([&] { return scopes.last == std::set<std::string>{(photos / "D").string()}; }));
+
+  // With folder deletes unconfirmed in the options nobody is asked either.
+  options.GetFileOperationOptions().Access()->confirmDirectoryDelete = 0;
+  Click(ChildOf(Child("A"), "quiet"));
+  asked.clear();
+  const ui::MessageBoxHook previousQuiet =
+      ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return ui::IDYES;
+      });
+  const foundation::MessageBoxHook previousQuietPlain =
+      foundation::SetMessageBoxHook([&](const foundation::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return foundation::IDYES;
+      });
+  const bool quiet = Run(EDIT_DELETE);
+  ui::SetMessageBoxHook(previousQuiet);
+  foundation::SetMessageBoxHook(previousQuietPlain);
+  ASSERT_TRUE(quiet);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(fs::exists(photos / "A" / "quiet"));
+  EXPECT_TRUE(fs::is_directory(trash / "quiet"));
+}
+
+TEST_F(FolderTreeCommandsTest, RenameAndExcludeActOnTheFolderTheCommandIsFor) {
+  Open();
+  // Rename, as the menu sends it while the Folders pane is active: the label edits the name
+  // on disk.
+  Click(Child("C"));
+  ASSERT_TRUE(Run(EDIT_RENAME));
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }));
+  QLineEdit* edit = tree->GetEditControl();
+  edit->setText("Cats");
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_TRUE(PumpUntil([&] { return fs::is_directory(photos / "Cats"); }));
+  EXPECT_FALSE(fs::exists(photos / "C"));
+  EXPECT_TRUE(PumpUntil([&] { return Child("Cats") != nullptr; }));
+
+  // Exclude from the catalogue, chosen in the menu of another folder than the selected one:
+  // the folder under the pointer is excluded after the question.
+  picora::test::DialogScript script;
+  script.Then([](QWidget* modal) {
+    auto* box = dynamic_cast<ui::Dialog*>(modal);
+    ASSERT_TRUE(box) << "expected the exclusion's question";
+    dynamic_cast<QAbstractButton*>(box->GetDlgItem(ui::IDOK))->click();
+  });
+  ui::SetPopupMenuHook([](QMenu*) -> UINT { return EXCLUDE_FROMDATABASE; });
+  tree->ShowContextMenu(tree->viewport()->mapToGlobal(LabelCentre(Child("D"))));
+  EXPECT_EQ(script.Left(), 0u);
+  EXPECT_TRUE(hub->GetItem((photos / "D").string())->IsExcluded());
+  EXPECT_FALSE(hub->GetItem((photos / "Cats").string())->IsExcluded());
 }
 
 TEST_F(FolderTreeCommandsTest, DropsMoveCopyLinkIntoFavoritesAndOfflineMediaRefuses) {
@@ -441,6 +501,53 @@ TEST_F(FolderTreeCommandsTest, DropsMoveCopyLinkIntoFavoritesAndOfflineMediaRefu
     EXPECT_FALSE(Drop(data.get(), LabelCentre(b), Qt::ControlModifier));
     EXPECT_FALSE(fs::exists(photos / "B" / "sub" / "B"));
   }
+}
+
+// Keeps the URLs the program hands the desktop to open.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> opened;
+ public Q_SLOTS:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST_F(FolderTreeCommandsTest, ADoubleClickOnALinkInFavoritesOpensWhereItLeads) {
+  UrlRecorder desktop;
+  QDesktopServices::setUrlHandler("file", &desktop, "Open");
+  struct Reset {
+    ~Reset() { QDesktopServices::unsetUrlHandler("file"); }
+  } reset;
+  MakePictures(root / "Kept", 1);
+  Open();
+  // A link in Favorites to a picture: the tree lists it below the folders there.
+  {
+    auto data = FilesClip({root / "Kept" / "p_00.jpg"});
+    ASSERT_TRUE(Drop(data.get(), LabelCentre(tree->FindFavoritesRoot()), Qt::NoModifier));
+  }
+  std::string favourites;
+  ASSERT_TRUE(GetFavoritesFolderPath(favourites));
+  HTREEITEM favouritesRoot = tree->FindFavoritesRoot();
+  HTREEITEM link = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    tree->Expand(favouritesRoot, ui::TVE_EXPAND);
+    for (int i = 0; i < favouritesRoot->childCount(); ++i)
+      if (Path(favouritesRoot->child(i)) == favourites + "/p_00.lnk")
+        link = favouritesRoot->child(i);
+    return link != nullptr;
+  }));
+  // Not a folder: the desktop opens the picture the link leads to.
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(link));
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.opened.empty(); }));
+  EXPECT_EQ(desktop.opened.front().toLocalFile().toStdString(),
+            (root / "Kept" / "p_00.jpg").string());
+  // A double click on a folder keeps the control's own behaviour: nothing is opened.
+  desktop.opened.clear();
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(Child("A")),
+                     QApplication::doubleClickInterval() + 20);
+  QApplication::processEvents();
+  EXPECT_TRUE(desktop.opened.empty());
 }
 
 TEST_F(FolderTreeCommandsTest, DragsOfferNoLinkForOfflineMediaAndAConfirmedMoveMayBeCancelled) {
@@ -531,6 +638,123 @@ TEST_F(FolderTreeCommandsTest, TheContextMenuLeavesOutWhatTheTargetCannotDo) {
   QApplication::sendEvent(tree, &key);
   EXPECT_EQ(tree->GetContextTargetKind(), kContextTargetOrdinary);
   EXPECT_TRUE(has(EXCLUDE_FROMDATABASE));
+}
+
+TEST_F(FolderTreeCommandsTest, DiscItemsComeFromTheTreesMenusAndADiscsMenuOffersItsUpdate) {
+  // A disc of pictures in a drive of the test's drive list.
+  const fs::path disc = root / "discs" / "trip";
+  MakePictures(disc / "Beach", 3);
+  std::vector<platform::DiscDrive> drives{
+      {disc.string(), {}, platform::DRIVE_CDROM, "PHOTOS", 0x1A2B3C4D}};
+  platform::SetDiscDriveLister([&] { return drives; });
+  struct ListerReset {
+    ~ListerReset() { platform::SetDiscDriveLister(nullptr); }
+  } listerReset;
+  Open();
+  std::vector<UINT> shown;
+  UINT choice = 0;
+  ui::SetPopupMenuHook([&](QMenu* menu) -> UINT {
+    shown.clear();
+    std::vector<QMenu*> menus{menu};
+    while (!menus.empty()) {
+      QMenu* m = menus.back();
+      menus.pop_back();
+      for (QAction* action : m->actions()) {
+        if (action->menu()) menus.push_back(action->menu());
+        if (UINT id = ui::CommandOf(action)) shown.push_back(id);
+      }
+    }
+    return choice;
+  });
+  const auto has = [&](UINT id) { return std::count(shown.begin(), shown.end(), id) == 1; };
+  const auto foldersOk = [](QWidget* d) {
+    auto* folders = dynamic_cast<model::CSpecifyFoldersDlg*>(d);
+    ASSERT_TRUE(folders) << "expected the disc's folder selection";
+    folders->OnOK();
+  };
+  HTREEITEM offline = tree->FindOfflineRoot();
+  ASSERT_TRUE(offline);
+  const auto discItem = [&](const std::string& name) {
+    tree->Expand(offline, ui::TVE_EXPAND);
+    return ChildOf(offline, name);
+  };
+  const auto shownFolder = [&] {
+    DirEntryRefCountPtr folder;
+    return browser->GetSingleFolder(folder) && folder ? folder->GetPath() : std::string();
+  };
+
+  // New photo disc (2082) from Offline Media's menu: the disc is named, its folders chosen,
+  // and its item shows under Offline Media, selected and browsed.
+  {
+    picora::test::DialogScript script;
+    script.Then([](QWidget* d) {
+      auto* name = dynamic_cast<CNameDiscDlg*>(d);
+      ASSERT_TRUE(name) << "expected the disc-name dialog";
+      name->SetDlgItemText(IDC_DISC_TITLE, "Trip");
+      name->OnOK();
+    });
+    script.Then(foldersOk);
+    choice = FT_NEWPHOTODISC;
+    tree->ShowContextMenu(tree->viewport()->mapToGlobal(LabelCentre(offline)));
+    EXPECT_TRUE(has(FT_NEWPHOTODISC));
+    EXPECT_EQ(script.Left(), 0u);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return discItem("Trip") != nullptr; }, 15000));
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetSelectedItem() == discItem("Trip"); }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return shownFolder() == "Trip"; }, 10000));
+
+  // The dialogs took the activation: the window gets it back as the user's click would.
+  const auto activate = [&] {
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    Click(photosItem);
+  };
+  // The disc's own menu offers its update (更新相片光碟) and not the exclusion; the update
+  // (2382) asks for the disc's folders again and selects the disc.
+  activate();
+  {
+    picora::test::DialogScript script;
+    script.Then(foldersOk);
+    choice = FT_UPDATEPHOTODISC;
+    tree->ShowContextMenu(tree->viewport()->mapToGlobal(LabelCentre(discItem("Trip"))));
+    EXPECT_EQ(tree->GetContextTargetKind(), kContextTargetDisc);
+    EXPECT_TRUE(has(FT_UPDATEPHOTODISC));
+    EXPECT_FALSE(has(EXCLUDE_FROMDATABASE));
+    EXPECT_EQ(script.Left(), 0u);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetSelectedItem() == discItem("Trip"); }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return shownFolder() == "Trip"; }, 10000));
+
+  // A disc catalogue read from a file (2226), sent while the Folders pane is active: the disc
+  // comes in under Offline Media and is selected.
+  using namespace picora::test;
+  IndexLayout layout;
+  layout.kind = 2;
+  layout.label = "SHELF";
+  layout.discId = "2B-3C4D";
+  layout.serial = 0x2B3C4D5E;
+  layout.items.resize(1);
+  layout.items[0].width = 640;
+  layout.items[0].height = 480;
+  layout.items[0].smallThumb = 0;
+  layout.items[0].texts[0] = "PICTURES\\p0.jpg";
+  const fs::path index = root / "shelf.ddf";
+  WriteFile(index, IndexBytes(layout));
+  WriteFile(root / "shelf.DTF", ThumbnailFileBytes({{1, PackedDib24(8, 6, 0x0000FF)}}));
+  const ui::FileDialogHook previousDialog =
+      ui::SetFileDialogHook([&](const ui::FileDialogRequest&) {
+        ui::FileDialogAnswer answer;
+        answer.result = ui::IDOK;
+        answer.paths = {index.string()};
+        return answer;
+      });
+  activate();
+  const bool imported = Run(DATABASE_IMPORTPHOTODISC);
+  ui::SetFileDialogHook(previousDialog);
+  ASSERT_TRUE(imported);
+  ASSERT_TRUE(PumpUntil([&] { return discItem("SHELF") != nullptr; }, 15000));
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetSelectedItem() == discItem("SHELF"); }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return shownFolder() == "SHELF"; }, 10000));
 }
 
 // ---------------------------------------------------------------- with other programs
@@ -695,3 +919,5 @@ TEST_F(FolderTreeCommandsTest, CheckBoxTreeTicksWhatLiesBelowWithoutStoragesAndS
 }
 
 }  // namespace
+
+#include "folder_tree_commands_test.moc"

@@ -207,6 +207,13 @@ TEST_F(ViewerFrameTest, CatalogChangesReachTheObserversAsEvent31) {
   viewer->RemoveObserver(&listener);
 }
 
+TEST_F(ViewerFrameTest, AStatusTextOfTheHostInterfaceShowsInTheFirstPane) {
+  Viewer* viewer = Make();
+  IBrowser& host = *viewer;
+  host.SetStatusText("/home/u/相片/Trips");
+  EXPECT_EQ(viewer->GetViewerStatusBar()->GetPaneText(0), "/home/u/相片/Trips");
+}
+
 // ---------------------------------------------------------------- placement and layout
 
 TEST_F(ViewerFrameTest, GeometryAndPaneStatesComeBackInTheNextViewer) {
