@@ -521,18 +521,6 @@ TEST_F(CaseNames, TwoFilesOfOneNameButCaseAreBrowsedRatedAndDeletedApart) {
   EXPECT_EQ(kept.rating, 4);
 }
 
-// The independent DBF reader's view of a catalog table, read as strict UTF-8.
-std::string ReadTable(const std::string& dbf) {
-  const std::string script = picora::test::DataPath("catalog/read_table.py").string();
-  std::string out;
-  if (FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + dbf + "' 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // File names written in another encoding than UTF-8 (a Latin-1 "é" is the lone byte E9): the
 // folder lists, each picture opens for its thumbnail and is catalogued under its own bytes,
 // a second scan finds the same rows, and the asset table stays UTF-8 text a strict reader
@@ -556,7 +544,7 @@ TEST_F(CaseNames, NamesInAnotherEncodingAreListedCataloguedAndFoundAgain) {
   EXPECT_EQ(BrowseAndScan(folder), expected);
   for (const std::string& name : expected) EXPECT_EQ(Row(folder / name).id, ids[name]) << name;
 
-  const std::string assets = ReadTable(catalogFolder + "Asset.dbf");
+  const std::string assets = picora::test::ReadTableIndependently(catalogFolder + "Asset.dbf");
   EXPECT_EQ(assets.find("Traceback"), std::string::npos) << assets;
   EXPECT_NE(assets.find("NAME=\xEF\xBF\xBD"
                         "caf%E9.jpg|"),

@@ -29,6 +29,10 @@ bool UseGermanLocale();
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// A catalog table as the independent DBF reader (tests/data/catalog/read_table.py) sees it,
+// read as strict UTF-8; its error text when it cannot.
+std::string ReadTableIndependently(const std::string& dbf);
+
 // An Xvfb server of the test's own on a free display, stopped when the object goes.
 class PrivateXServer {
  public:
