@@ -96,7 +96,11 @@ void Viewer::ReadAhead() {
     SetAheadImage(-1, nullptr);
     return;
   }
-  SetAheadImage(next, OpenItemImage(next, kOpenQuiet));
+  // The picture already read ahead for that place keeps what it has decoded (one that failed
+  // is opened again: the file may be back).
+  if (items_.ahead.index != next || !items_.ahead.image ||
+      items_.ahead.image->GetLastError() != plugins::kImageOk)
+    SetAheadImage(next, OpenItemImage(next, kOpenQuiet));
 
   plugins::Image* ahead = items_.ahead.image.get();
   const bool currentDone = !(view_ && view_->IsDecodeThreadRunning()) &&

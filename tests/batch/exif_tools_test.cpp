@@ -110,8 +110,8 @@ class ExifToolsTest : public batch_test::BatchWizardFixture {
   // A JPEG made by ImageMagick, tagged by exiftool with `tags`.
   fs::path Jpeg(const std::string& name, const std::string& tags = "", int seed = 1) {
     const fs::path path = folder / name;
-    EXPECT_EQ(std::system(("convert -size 48x32 plasma:fractal -seed " + std::to_string(seed) +
-                           " -quality 90 " + Quote(path))
+    EXPECT_EQ(std::system(("convert -size 48x32 -seed " + std::to_string(seed) +
+                           " plasma:fractal -quality 90 " + Quote(path))
                               .c_str()),
               0);
     if (!tags.empty()) {

@@ -159,7 +159,8 @@ class ExposureWizardTest : public batch_test::BatchWizardFixture {
     for (int i = 0; i < count; ++i) {
       const std::string picture =
           jpeg ? (i % 2 ? "gradient:gray60-gray90" : "gradient:'#102030'-'#506070'")
-               : "plasma:fractal -seed " + std::to_string(i + 1) +
+               // The seed goes first: given after the plasma it draws a new picture each run.
+               : "-seed " + std::to_string(i + 1) + " plasma:fractal" +
                      (i % 2 ? " -level 0%,160%" : " -level 0%,60%");
       ASSERT_EQ(std::system(("convert -size " + size + " " + picture + " -quality 95 '" +
                              (folder / Name(i, extension)).string() + "'")
@@ -365,8 +366,8 @@ TEST_F(ExposureWizardTest, DeepPicturesKeepTheirDepthOneBitAndPaletteComeBackWit
               0);
   };
   make("gradient:navy-orange -depth 16", "deep.tif");
-  make("plasma:fractal -seed 3 -monochrome", "mono.png");
-  make("plasma:fractal -seed 4 -colors 40", "palette.gif");
+  make("-seed 3 plasma:fractal -monochrome", "mono.png");
+  make("-seed 4 plasma:fractal -colors 40", "palette.gif");
   OpenBrowser(3);
   StoreSettings(1);
   SelectAll();

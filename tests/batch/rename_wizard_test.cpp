@@ -343,6 +343,16 @@ TEST_F(RenameWizardTest, MetadataTokensNameTheFileButNeverMoveIt) {
         path.string() + "'");
   }
   OpenBrowser(2);
+  // The tokens are read from the catalog only: the rename starts once the background
+  // catalogue has stored both fields of both files (read again from the catalog each time).
+  constexpr int kReadCatalogAgain = 2;
+  const auto stored = [&](const char* name) {
+    MetadataValue date, artist;
+    const DirEntryRefCountPtr item = Item(name);
+    return item && item->GetFieldValue(8, 61, date, kReadCatalogAgain) &&
+           item->GetFieldValue(8, 47, artist, kReadCatalogAgain);
+  };
+  ASSERT_TRUE(PumpUntil([&] { return stored("d1.jpg") && stored("d2.jpg"); }, 30000));
   const CMetadataManager* manager = MetadataManagerOf(hub.get());
   ASSERT_TRUE(manager);
   const std::string tokens = CMetadataUtility::BuildTemplateTokens(*manager, {8, 8}, {61, 47});

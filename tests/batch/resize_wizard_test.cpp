@@ -52,7 +52,7 @@ class ResizeWizardTest : public batch_test::BatchWizardFixture {
     BatchWizardFixture::TearDown();
   }
   void MakePictures(int count, const std::string& size = "64x48") {
-    ASSERT_EQ(std::system(("convert -size " + size + " plasma:fractal -seed 1 -quality 92 '" +
+    ASSERT_EQ(std::system(("convert -size " + size + " -seed 1 plasma:fractal -quality 92 '" +
                            (folder / "p_00.jpg").string() + "'")
                               .c_str()),
               0);

@@ -89,8 +89,8 @@ class RotateWizardTest : public batch_test::BatchWizardFixture {
   fs::path Jpeg(const std::string& name, const std::string& size, int seed = 1,
                 const std::string& tags = "") {
     const fs::path path = folder / name;
-    EXPECT_EQ(std::system(("convert -size " + size + " plasma:fractal -seed " +
-                           std::to_string(seed) + " -quality 90 '" + path.string() + "'")
+    EXPECT_EQ(std::system(("convert -size " + size + " -seed " + std::to_string(seed) +
+                           " plasma:fractal -quality 90 '" + path.string() + "'")
                               .c_str()),
               0);
     EXPECT_EQ(std::system(("exiftool -q -overwrite_original -Make=Zav -ModifyDate='2001:02:03 "

@@ -59,7 +59,7 @@ constexpr Picture kPictures[] = {
 
 void MakeJpeg(const fs::path& path, int width) {
   const std::string command = "convert -size " + std::to_string(width) + "x" +
-                              std::to_string(width * 3 / 4) + " plasma:fractal -seed 7 '" +
+                              std::to_string(width * 3 / 4) + " -seed 7 plasma:fractal '" +
                               path.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }

@@ -64,7 +64,7 @@ class BrowserPickersTest : public picker_test::PickerFixture {
     for (int i = 0; i < 3; ++i) {
       const int side = 120 - 40 * i;
       ASSERT_EQ(std::system(("convert -size " + std::to_string(side) + "x" + std::to_string(side) +
-                             " plasma:fractal -seed 7 '" + (folder / names[i]).string() + "'")
+                             " -seed 7 plasma:fractal '" + (folder / names[i]).string() + "'")
                                 .c_str()),
                 0);
     }

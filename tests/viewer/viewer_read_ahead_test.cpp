@@ -45,6 +45,25 @@ class ViewerReadAheadTest : public ViewerWindowFixture {
   static int CurrentIndex(Viewer* viewer) { return viewer->GetItemState().current; }
   static const viewer::CachedImage& Ahead(Viewer* viewer) { return viewer->GetItemState().ahead; }
   static const viewer::CachedImage& Behind(Viewer* viewer) { return viewer->GetItemState().behind; }
+  // The picture read ahead, its decode begun: the view's notice of the current picture's end
+  // begins it, or the next idle pass where the view's thread was still winding down then.
+  static plugins::Image* BegunAhead(Viewer* viewer) {
+    // The current picture decodes first: the view's thread may be at it again.
+    EXPECT_TRUE(Decoded(viewer));
+    plugins::Image* ahead = Ahead(viewer).image.get();
+    if (ahead && !ahead->IsDecoding() && !viewer::IsPageComplete(ahead)) {
+      // That pass decodes one band only: a clock past the pass's time budget at every look.
+      DWORD clock = 0;
+      viewer->SetTickSourceForTest([&clock] { return clock += 1000; });
+      viewer->OnIdle(0);
+      viewer->SetTickSourceForTest(nullptr);
+    }
+    EXPECT_TRUE(ahead && ahead->IsDecoding() && !viewer::IsPageComplete(ahead))
+        << (!ahead                ? "nothing is read ahead"
+            : ahead->IsDecoding() ? "complete already"
+                                  : "not begun");
+    return ahead && ahead->IsDecoding() ? ahead : nullptr;
+  }
   // The size the ahead picture must have been decoded at: its page fitted into the box.
   static plugins::FittedSize FitSizeOf(Viewer* viewer, plugins::Image& image) {
     const SIZE box = viewer->GetAutoSizeFitBox();
@@ -209,23 +228,26 @@ TEST_F(ViewerReadAheadTest, SlicesWaitForModalDialogsAndEndWithTheViewersList) {
   viewer->show();
   ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, true));
   ASSERT_TRUE(Decoded(viewer));
-  // The current picture is in: the next one's decode has begun, nothing of it done yet.
-  plugins::Image* ahead = Ahead(viewer).image.get();
+  // The current picture is in: the next one's decode has begun.
+  plugins::Image* ahead = BegunAhead(viewer);
   ASSERT_TRUE(ahead);
-  ASSERT_TRUE(ahead->IsDecoding());
+  const int begun = ahead->GetDecodeProgress();
   {
     QDialog modal(viewer);
     modal.setModal(true);
     modal.show();
     ASSERT_TRUE(QApplication::activeModalWidget());
     EXPECT_FALSE(viewer->OnIdle(0));
-    EXPECT_EQ(ahead->GetDecodeProgress(), 0);
+    EXPECT_EQ(ahead->GetDecodeProgress(), begun);
   }
   viewer->hide();
   EXPECT_FALSE(viewer->OnIdle(0));
-  EXPECT_EQ(ahead->GetDecodeProgress(), 0);
+  EXPECT_EQ(ahead->GetDecodeProgress(), begun);
+  // Shown again, the window may decode its own picture first; then the slices go on.
   viewer->show();
-  EXPECT_TRUE(viewer->OnIdle(0) || viewer::IsPageComplete(ahead));
+  ASSERT_TRUE(Decoded(viewer));
+  Idle(viewer);
+  EXPECT_TRUE(viewer::IsPageComplete(ahead));
   // Emptying the viewer takes the entry and its decode with it.
   viewer->ClearItems();
   EXPECT_TRUE(Ahead(viewer).IsEmpty());
@@ -240,13 +262,14 @@ TEST_F(ViewerReadAheadTest, AWaitingSlideShowFlipsAsSoonAsTheAheadPictureIsIn) {
   ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, true));
   ASSERT_TRUE(Decoded(viewer));
   viewer->SendCommand(VIEWER_TOOLS_STOPRESUME);
-  const plugins::Image* ahead = Ahead(viewer).image.get();
-  ASSERT_TRUE(ahead && ahead->IsDecoding());
+  const plugins::Image* ahead = BegunAhead(viewer);
+  ASSERT_TRUE(ahead);
   // The timer comes while the next picture is still decoding: the flip waits for it.
   QTest::qWait(50);
   EXPECT_EQ(CurrentIndex(viewer), 0);
   // The idle passes complete it, and the flip follows at once.
-  Idle(viewer, 5);
+  ASSERT_TRUE(Decoded(viewer));
+  Idle(viewer);
   EXPECT_EQ(CurrentIndex(viewer), 1);
   EXPECT_EQ(viewer->GetCurrentImage(), ahead);
   viewer->StopSlideShow();

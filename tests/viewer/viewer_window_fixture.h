@@ -211,15 +211,17 @@ class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
 
   // The shown picture decoded and its notices delivered.
   static bool Decoded(Viewer* viewer) {
-    const bool done = PumpUntil(
-        [&] {
-          plugins::Image* image = viewer->GetCurrentImage();
-          if (!image || viewer->GetView()->IsDecodeThreadRunning()) return false;
-          return image->IsPageDecoded() || image->GetLastError() != plugins::kImageOk;
-        },
-        20000);
+    const auto done = [&] {
+      plugins::Image* image = viewer->GetCurrentImage();
+      if (!image || viewer->GetView()->IsDecodeThreadRunning()) return false;
+      return image->IsPageDecoded() || image->GetLastError() != plugins::kImageOk;
+    };
+    bool decoded = PumpUntil(done, 20000);
     for (int i = 0; i < 5; ++i) QTest::qWait(2);
-    return done;
+    // The timers that ran meanwhile may have started the view's thread again (the priority
+    // raise of the first decode, for one): it is over too before the picture counts as in.
+    if (decoded && !done()) decoded = PumpUntil(done, 20000);
+    return decoded;
   }
   // Idle passes until the viewer asks for no more (at most `passes`).
   static int Idle(Viewer* viewer, int passes = 1000) {
