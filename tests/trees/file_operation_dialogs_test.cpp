@@ -516,11 +516,16 @@ TEST_F(FileOperationDialogs, TheBarsShowTheLastReportAtEachPaint) {
   EXPECT_EQ(overall->value(), 51) << "the paint's own report";
   record.position = 52;
   ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
-  errorAnswer = [](const ui::MessageBoxRequest&) { return ui::IDIGNORE; };
+  bool paintsUnderTheQuestion = false;
+  errorAnswer = [&](const ui::MessageBoxRequest&) {
+    paintsUnderTheQuestion = dialog.GetWindow()->updatesEnabled();
+    return ui::IDIGNORE;
+  };
   record.kind = 2;
   record.errorCode = kFileOperationNoTargetFolder;
   EXPECT_EQ(dialog.GetCallback()(&dialog, 2, &record), -1);
   EXPECT_EQ(overall->value(), 52) << "current under the question";
+  EXPECT_TRUE(paintsUnderTheQuestion) << "the window is drawn while the question waits";
   dialog.Destroy();
 }
 

@@ -198,8 +198,12 @@ bool CFileOperationProgressDlg::PumpMessages() {
 
 int CFileOperationProgressDlg::OnCallback(FileOperationProgress& record) {
   if (!PumpMessages()) return 0;
-  // A question shows over the window: its bars tell where the operation stands.
-  if (record.kind != 0) ApplyBars();
+  // A question shows over the window: its bars tell where the operation stands, and the
+  // window paints while the question waits (the pump may have left its updates off).
+  if (record.kind != 0) {
+    ApplyBars();
+    if (window_) window_->setUpdatesEnabled(true);
+  }
   switch (record.kind) {
     case 0:
       ShowProgress(record);
