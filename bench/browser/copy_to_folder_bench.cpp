@@ -4,9 +4,14 @@
 // answered (the target typed into its box, then OK), timed from that OK until the command
 // returns with the files on disk (the folder watchers stand aside, the list is told of the
 // new items). The dialog's own opening is the user's time, not the copy's. Peer in the same
-// run: `cp -r` of the same folder. The ratio is printed at the end.
+// run: `cp -r` of the same folder, run in pairs with the program's copy, their order swapped
+// every pair: on a shared machine the page cache, the disk's writeback and the other
+// programs' load drift over a run by more than the two differ, and pairing spreads that drift
+// over both. The ratios, by the wall clock and by CPU time (the kernel's copying included),
+// are printed at the end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -109,13 +115,32 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 std::map<std::string, double> g_meanSeconds;
 
-// One copy into a fresh target from a window over a fresh catalog; seconds, or -1.
-double Measure(int run) {
+// CPU time of the whole process (every thread, the kernel's work for it included).
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// CPU time of the waited-for children so far.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+  double seconds = -1, cpu = 0;
+};
+
+// One copy into a fresh target from a window over a fresh catalog; seconds -1 on failure.
+Timing Measure(int run) {
   World& w = TheWorld();
-  if (catalog::DBClientStartup(&w.handlers) != 1) return -1;
+  if (catalog::DBClientStartup(&w.handlers) != 1) return {};
   const std::string catalogFolder = w.dir + "/catalog-" + std::to_string(run) + "/";
   catalog::CLocalDatabase db(catalogFolder);
-  if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) return -1;
+  if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) return {};
   auto hub = std::make_unique<DataManager>(catalogFolder);
   FolderFactory::LoadCatalogIds(hub.get());
   app::COptions options(w.dir + "/options-" + std::to_string(run));
@@ -128,7 +153,7 @@ double Measure(int run) {
   browser->ShowFirstTime();
   browser->BrowsePath(Pictures().string());
   CFileListController* list = browser->GetFileListController();
-  double seconds = -1;
+  double seconds = -1, cpuStart = 0, cpu = 0;
   const fs::path target = w.dir + "/target-" + std::to_string(run);
   fs::create_directories(target);
   browser->activateWindow();
@@ -150,6 +175,7 @@ double Measure(int run) {
       if (!dialog || dialog->property("answered").toBool()) return;
       dialog->setProperty("answered", true);
       dialog->SetDlgItemText(CMoveCopyFilesToDlg::kDestinationId, target.string());
+      cpuStart = ProcessCpuSeconds();
       start = Clock::now();
       dialog->OnOK();
       if (dialog->isVisible()) dialog->OnCancel();  // a refused target: the run fails
@@ -159,6 +185,7 @@ double Measure(int run) {
     answer.start(10);
     const bool ran = ui::ExecuteCommand(QApplication::focusWidget(), EDIT_COPYTOFOLDER);
     const auto end = Clock::now();
+    cpu = ProcessCpuSeconds() - cpuStart;
     answer.stop();
     if (!ran) std::fprintf(stderr, "EDIT_COPYTOFOLDER is not enabled\n");
     if (ran && start == Clock::time_point{}) std::fprintf(stderr, "no destination dialog\n");
@@ -181,50 +208,57 @@ double Measure(int run) {
   FolderFactory::Exit();
   FolderFactory::Init();
   fs::remove_all(target);
-  return seconds;
+  return {seconds, cpu};
 }
 
-void BM_CopyToFolder(benchmark::State& state) {
-  double total = 0;
-  int runs = 0;
+// `cp -r` of the pictures into a fresh folder.
+Timing CopyWithCp() {
+  const std::string target = TheWorld().dir + "/cp-target";
+  std::filesystem::remove_all(target);
+  ::sync();
+  const double cpuStart = ChildrenCpuSeconds();
+  const auto start = Clock::now();
+  const char* argv[] = {"cp", "-r", Pictures().c_str(), target.c_str(), nullptr};
+  pid_t pid = -1;
+  int status = -1;
+  if (posix_spawn(&pid, "/bin/cp", nullptr, nullptr, const_cast<char**>(argv), environ) == 0)
+    waitpid(pid, &status, 0);
+  Timing timing{std::chrono::duration<double>(Clock::now() - start).count(),
+                ChildrenCpuSeconds() - cpuStart};
+  std::filesystem::remove_all(target);
+  if (status != 0) timing.seconds = -1;
+  return timing;
+}
+
+// The program's copy and cp's in pairs; the benchmark's own time is the program's.
+void BM_CopyToFolderAgainstCpR(benchmark::State& state) {
+  Timing program, peer;
+  int pairs = 0;
   for (auto _ : state) {
-    const double seconds = Measure(runs);
-    if (seconds < 0) {
-      state.SkipWithError("the copy did not complete");
+    const bool programFirst = pairs % 2 == 0;
+    Timing ours, theirs;
+    if (programFirst) ours = Measure(pairs);
+    theirs = CopyWithCp();
+    if (!programFirst) ours = Measure(pairs);
+    if (ours.seconds < 0 || theirs.seconds < 0) {
+      state.SkipWithError(ours.seconds < 0 ? "the copy did not complete" : "cp -r failed");
       return;
     }
-    state.SetIterationTime(seconds);
-    total += seconds;
-    ++runs;
+    state.SetIterationTime(ours.seconds);
+    program.seconds += ours.seconds;
+    program.cpu += ours.cpu;
+    peer.seconds += theirs.seconds;
+    peer.cpu += theirs.cpu;
+    ++pairs;
   }
-  g_meanSeconds["picora"] = total / runs;
+  g_meanSeconds["picora"] = program.seconds / pairs;
+  g_meanSeconds["picora cpu"] = program.cpu / pairs;
+  g_meanSeconds["cp"] = peer.seconds / pairs;
+  g_meanSeconds["cp cpu"] = peer.cpu / pairs;
+  state.counters["cp_ms"] = peer.seconds / pairs * 1e3;
 }
 
-void BM_Peer_CpR(benchmark::State& state) {
-  double total = 0;
-  int runs = 0;
-  const std::string target = TheWorld().dir + "/cp-target";
-  for (auto _ : state) {
-    std::filesystem::remove_all(target);
-    ::sync();
-    const auto start = Clock::now();
-    const char* argv[] = {"cp", "-r", Pictures().c_str(), target.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, "/bin/cp", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    total += seconds;
-    ++runs;
-  }
-  std::filesystem::remove_all(target);
-  g_meanSeconds["cp"] = total / runs;
-}
-
-BENCHMARK(BM_CopyToFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Peer_CpR)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyToFolderAgainstCpR)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
@@ -238,5 +272,9 @@ int main(int argc, char** argv) {
   if (g_meanSeconds.count("picora") && g_meanSeconds.count("cp") && g_meanSeconds["cp"] > 0)
     std::printf("\ncopy to folder / cp -r: %6.2fx (target within 1.5x)\n",
                 g_meanSeconds["picora"] / g_meanSeconds["cp"]);
+  if (g_meanSeconds.count("picora cpu") && g_meanSeconds.count("cp cpu") &&
+      g_meanSeconds["cp cpu"] > 0)
+    std::printf("copy to folder / cp -r, by CPU: %6.2fx\n",
+                g_meanSeconds["picora cpu"] / g_meanSeconds["cp cpu"]);
   return 0;
 }

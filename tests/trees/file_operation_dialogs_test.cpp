@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -515,11 +516,16 @@ TEST_F(FileOperationDialogs, TheBarsShowTheLastReportAtEachPaint) {
   EXPECT_EQ(overall->value(), 51) << "the paint's own report";
   record.position = 52;
   ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
-  errorAnswer = [](const ui::MessageBoxRequest&) { return ui::IDIGNORE; };
+  bool paintsUnderTheQuestion = false;
+  errorAnswer = [&](const ui::MessageBoxRequest&) {
+    paintsUnderTheQuestion = dialog.GetWindow()->updatesEnabled();
+    return ui::IDIGNORE;
+  };
   record.kind = 2;
   record.errorCode = kFileOperationNoTargetFolder;
   EXPECT_EQ(dialog.GetCallback()(&dialog, 2, &record), -1);
   EXPECT_EQ(overall->value(), 52) << "current under the question";
+  EXPECT_TRUE(paintsUnderTheQuestion) << "the window is drawn while the question waits";
   dialog.Destroy();
 }
 
@@ -548,6 +554,44 @@ TEST_F(FileOperationDialogs, AnErrorWithoutSystemTextIsAskedAboutToo) {
   EXPECT_TRUE(dialog.IsCancelled());
   dialog.Destroy();
   EXPECT_TRUE(owner->isEnabled());
+}
+
+// A name is shown as it stands, also when it looks like markup: the source folder's name is
+// not taken for an image, the target's not for bold type.
+TEST_F(FileOperationDialogs, NamesThatLookLikeMarkupAreShownAsText) {
+  const fs::path folder = from / "<img src=nothing>";
+  fs::create_directories(folder);
+  picora::test::WriteFile(folder / "a.jpg", "a");
+  trees::CFileOperationProgressDlg dialog;
+  ASSERT_TRUE(dialog.Create(owner->GetSafeHwnd(), 0, hub.get(), &options));
+  FileOperationProgress record;
+  record.callbackData = &dialog;
+  record.kind = 0;
+  record.item = Item(folder / "a.jpg");
+  record.targetFolder = (to / "<b>bold").string();
+  record.range = record.filesTotal = 1;
+  record.bytesTotal = 1;
+  ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
+  const struct {
+    UINT id;
+    QString name;
+  } cases[] = {{trees::CFileOperationProgressDlg::kFromTextId, "<img src=nothing>"},
+               {trees::CFileOperationProgressDlg::kToTextId, "<b>bold"}};
+  for (const auto& c : cases) {
+    auto* label = dynamic_cast<QLabel*>(dialog.GetWindow()->GetDlgItem(c.id));
+    ASSERT_NE(label, nullptr) << c.id;
+    EXPECT_EQ(label->text(), c.name);
+    // Drawn as text, the ink spans the whole name (as markup it would be a small image or
+    // the shorter bold word).
+    const QImage drawn = label->grab().toImage();
+    const QRgb background = drawn.pixel(drawn.width() - 1, 0);
+    int inked = 0;
+    for (int x = 0; x < drawn.width(); ++x)
+      for (int y = 0; y < drawn.height(); ++y)
+        if (drawn.pixel(x, y) != background) inked = x + 1;
+    EXPECT_GE(inked, label->fontMetrics().horizontalAdvance(c.name) - 4) << c.id;
+  }
+  dialog.Destroy();
 }
 
 // What the progress window showed at each file's start.

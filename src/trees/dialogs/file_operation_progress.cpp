@@ -1,6 +1,7 @@
 #include "trees/dialogs/file_operation_progress.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QWidget>
 #include <array>
 #include <chrono>
@@ -148,8 +149,13 @@ bool CFileOperationProgressDlg::Create(HWND owner, int operation, DataManager* h
   // The texts keep the places the first layout gave them, as a dialog's static texts do: a
   // new file name then repaints its line without laying the whole window out again, which
   // costs more than copying a small file.
+  // They show file and folder names as they are: a name that looks like markup is not
+  // rendered as markup.
   for (UINT id : {kActionTextId, kFromTextId, kToTextId, kFilesLeftId})
-    if (QWidget* text = window_->GetDlgItem(id)) text->setFixedSize(text->size());
+    if (QWidget* text = window_->GetDlgItem(id)) {
+      text->setFixedSize(text->size());
+      if (auto* label = qobject_cast<QLabel*>(text)) label->setTextFormat(Qt::PlainText);
+    }
   return true;
 }
 
@@ -179,8 +185,10 @@ bool CFileOperationProgressDlg::PumpMessages() {
     const auto now = std::chrono::steady_clock::now();
     const bool paint = now - lastPaint_ >= kPaintInterval;
     if (paint) lastPaint_ = now;
-    if (window_->updatesEnabled() != paint) window_->setUpdatesEnabled(paint);
+    // The bars move while updates are still off: enabling them repaints the window once in
+    // the pump below, where a bar moved with updates on would repaint itself at once too.
     if (paint) ApplyBars();
+    if (window_->updatesEnabled() != paint) window_->setUpdatesEnabled(paint);
   }
   // The window is modal for the program: what arrives now is its own input, its timers and
   // the repaints of every window.
@@ -190,8 +198,12 @@ bool CFileOperationProgressDlg::PumpMessages() {
 
 int CFileOperationProgressDlg::OnCallback(FileOperationProgress& record) {
   if (!PumpMessages()) return 0;
-  // A question shows over the window: its bars tell where the operation stands.
-  if (record.kind != 0) ApplyBars();
+  // A question shows over the window: its bars tell where the operation stands, and the
+  // window paints while the question waits (the pump may have left its updates off).
+  if (record.kind != 0) {
+    ApplyBars();
+    if (window_) window_->setUpdatesEnabled(true);
+  }
   switch (record.kind) {
     case 0:
       ShowProgress(record);
