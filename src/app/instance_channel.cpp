@@ -37,18 +37,26 @@ std::string CInstanceChannel::FormatCommandLine(const std::vector<std::string>& 
 
 CInstanceChannel::Side CInstanceChannel::Open(const std::vector<std::string>& args,
                                               const std::string& workingFolder) {
-  mutex_ = platform::NamedMutex::Create(kInstanceMutexName);
-  first_ = mutex_ && platform::GetLastError() != ERROR_ALREADY_EXISTS;
-  if (first_) {
-    listener_.Start(
-        InstanceSocketPath(), [this](HandOver message) { return Accept(std::move(message)); },
-        platform::testhooks::SilentChannel());
-    return Side::kFirst;
-  }
   HandOver message;
   message.token = StartupToken();
   message.command = FormatCommandLine(args, workingFolder);
-  handOver_ = SendHandOver(InstanceSocketPath(), message, platform::testhooks::HandOverTimeoutMs());
+  // An instance killed a moment ago can still hold the lock while it goes, its listener closing
+  // under a connection or already gone: once the hand-over finds no listener, the lock is
+  // looked at again, so that this start runs instead of ending with nothing done.
+  for (int look = 0; look < 3; ++look) {
+    mutex_.reset();  // our own hold from the first look would keep the lock taken
+    mutex_ = platform::NamedMutex::Create(kInstanceMutexName);
+    first_ = mutex_ && platform::GetLastError() != ERROR_ALREADY_EXISTS;
+    if (first_) {
+      listener_.Start(
+          InstanceSocketPath(), [this](HandOver message) { return Accept(std::move(message)); },
+          platform::testhooks::SilentChannel());
+      return Side::kFirst;
+    }
+    handOver_ =
+        SendHandOver(InstanceSocketPath(), message, platform::testhooks::HandOverTimeoutMs());
+    if (handOver_ != HandOverResult::kNoListener) break;
+  }
   return Side::kSecond;
 }
 

@@ -292,6 +292,9 @@ HandOverResult SendHandOver(const std::string& path, const HandOver& message, in
       const ssize_t n = ::recv(fd, &answer, 1, 0);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n == 1) result = answer == 1 ? HandOverResult::kTaken : HandOverResult::kRefused;
+      // Closed without a word: the listener went away (its instance ended) with this
+      // connection still in its queue.
+      if (n == 0 || (n < 0 && errno == ECONNRESET)) result = HandOverResult::kNoListener;
       break;
     }
   }

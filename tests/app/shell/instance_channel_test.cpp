@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "app/app_messages.h"
 #include "app/app_paths.h"
 #include "app_fixture.h"
+#include "platform/named_sync.h"
 
 namespace app::test {
 namespace {
@@ -100,6 +105,26 @@ TEST_F(Channel, CommandsWaitForReleaseAndAreDroppedAtClose) {
   EXPECT_EQ(SendHandOver(InstanceSocketPath(), {"", "[cmd-line()]"}, 5000), HandOverResult::kTaken);
   next.Close();  // start-up never ended: the command is dropped, no window is built
   EXPECT_EQ(application->Browsers().size(), 1u);
+}
+
+// An instance that was killed can hold the lock a moment longer than it listens: a start
+// then finds nobody to hand over to, and runs itself once the lock has gone.
+TEST_F(Channel, ALockHeldWithNobodyListeningLetsTheStartRunOnceItGoes) {
+  setenv("PICORA_HANDOVER_TIMEOUT_MS", "300", 1);
+  std::unique_ptr<platform::NamedMutex> dying = platform::NamedMutex::Create(kInstanceMutexName);
+  ASSERT_TRUE(dying);
+  std::thread gone([&dying] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    dying.reset();
+  });
+  CInstanceChannel starting;
+  const CInstanceChannel::Side side = starting.Open({}, cwd);
+  gone.join();
+  unsetenv("PICORA_HANDOVER_TIMEOUT_MS");
+  EXPECT_EQ(side, CInstanceChannel::Side::kFirst);
+  EXPECT_TRUE(starting.IsFirstInstance());
+  EXPECT_EQ(SendHandOver(InstanceSocketPath(), {"", "[cmd-line()]"}, 5000), HandOverResult::kTaken);
+  starting.Close();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_env.h"
@@ -164,6 +165,27 @@ TEST_F(Listener, ManyStalledPeersNeverHoldUpARealOne) {
   listener.Stop();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].command, "[cmd-line(\"a\")]");
+}
+
+// An instance that ends with the connection in its queue closes it without a word: that is
+// no listener, told at once, not a silent one waited for to the end.
+TEST_F(Listener, AConnectionClosedWithoutAnAnswerMeansNobodyListens) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  std::thread ending([fd] {
+    const int connection = ::accept(fd, nullptr, nullptr);
+    ::close(connection);
+    ::close(fd);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(app::SendHandOver(path, {"", "[cmd-line()]"}, 5000), HandOverResult::kNoListener);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  ending.join();
+  ::unlink(path.c_str());
 }
 
 TEST_F(Listener, SilentListenerLetsTheSenderGiveUpInTime) {
