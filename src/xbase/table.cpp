@@ -560,8 +560,13 @@ int Table::Skip(std::int64_t n) {
 }
 
 void Table::Blank() {
+  // Each column as Field::Blank leaves it, in one pass over the record.
   KeepOld();
-  for (Field& f : fields_) f.Blank();
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const Field& f = fields_[i];
+    std::memset(rec_.data() + f.Offset(), f.Type() == kTypeText ? ' ' : 0, std::size_t(f.Length()));
+    if (f.IsMemo()) pendingMemo_[i].reset();
+  }
   rec_[0] = ' ';
   changed_ = true;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "catalog/storage/db_datetime.h"
@@ -410,9 +411,17 @@ class CDBTableBase {
   xbase::Table* handle_ = nullptr;
   std::uint64_t handleSerial_ = 0;
   std::string name_;
-  std::map<std::string, xbase::Field*, std::less<>> columns_;
-  std::map<std::string, xbase::Field*, std::less<>> memos_;
-  std::map<std::string, xbase::Tag*, std::less<>> tags_;
+  // Hashed by name, looked up by a view without a copy: every column read and write of
+  // the tables' code goes through them.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <typename T>
+  using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+  NameMap<xbase::Field*> columns_;
+  NameMap<xbase::Field*> memos_;
+  NameMap<xbase::Tag*> tags_;
   std::vector<std::string> columnOrder_;
 };
 
