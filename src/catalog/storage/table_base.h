@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "catalog/storage/db_datetime.h"
@@ -411,14 +410,66 @@ class CDBTableBase {
   xbase::Table* handle_ = nullptr;
   std::uint64_t handleSerial_ = 0;
   std::string name_;
-  // Hashed by name, looked up by a view without a copy: every column read and write of
-  // the tables' code goes through them.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
+  // Columns and tags by name, looked up by a view without a copy: every column read and
+  // write of the tables' code goes through them. Open addressing over a power-of-two
+  // table with a hash of the name's few bytes, as names of the engine are short.
   template <typename T>
-  using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+  class NameMap {
+   public:
+    T& operator[](std::string_view name) {
+      if ((count_ + 1) * 2 > slots_.size()) Grow();
+      Slot& s = slots_[Probe(slots_, name)];
+      if (!s.used) {
+        s.used = true;
+        s.name.assign(name);
+        ++count_;
+      }
+      return s.value;
+    }
+    // The value of `name`, or null.
+    const T* Find(std::string_view name) const {
+      if (slots_.empty()) return nullptr;
+      const Slot& s = slots_[Probe(slots_, name)];
+      return s.used ? &s.value : nullptr;
+    }
+    void clear() {
+      slots_.clear();
+      count_ = 0;
+    }
+    template <typename F>
+    void ForEach(F&& f) const {
+      for (const Slot& s : slots_)
+        if (s.used) f(s.name, s.value);
+    }
+
+   private:
+    struct Slot {
+      bool used = false;
+      std::string name;
+      T value{};
+    };
+    static std::size_t Hash(std::string_view s) {
+      std::uint64_t h = 0xcbf29ce484222325ull ^ s.size();
+      for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+      return std::size_t(h ^ (h >> 29));
+    }
+    // The slot holding `name`, or the free one where it would go.
+    static std::size_t Probe(const std::vector<Slot>& table, std::string_view name) {
+      const std::size_t mask = table.size() - 1;
+      for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+        const Slot& s = table[i];
+        if (!s.used || s.name == name) return i;
+      }
+    }
+    void Grow() {
+      std::vector<Slot> bigger(std::max<std::size_t>(16, slots_.size() * 2));
+      for (Slot& s : slots_)
+        if (s.used) bigger[Probe(bigger, s.name)] = std::move(s);
+      slots_ = std::move(bigger);
+    }
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+  };
   NameMap<xbase::Field*> columns_;
   NameMap<xbase::Field*> memos_;
   NameMap<xbase::Tag*> tags_;
