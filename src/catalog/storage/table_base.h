@@ -9,6 +9,7 @@
 // and "ID_ND_TAG" (the latter without deleted records); 64-bit IDs travel as doubles.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -448,10 +449,19 @@ class CDBTableBase {
       std::string name;
       T value{};
     };
+    // The first and last eight bytes (all of a column name of the engine) mixed once.
     static std::size_t Hash(std::string_view s) {
-      std::uint64_t h = 0xcbf29ce484222325ull ^ s.size();
-      for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-      return std::size_t(h ^ (h >> 29));
+      std::uint64_t a = 0, b = 0;
+      if (s.size() >= 8) {
+        std::memcpy(&a, s.data(), 8);
+        std::memcpy(&b, s.data() + s.size() - 8, 8);
+      } else {
+        std::memcpy(&a, s.data(), s.size());
+      }
+      std::uint64_t h = (a * 0x9e3779b97f4a7c15ull) ^ (b * 0xc2b2ae3d27d4eb4full) ^ s.size();
+      h ^= h >> 33;
+      h *= 0xff51afd7ed558ccdull;
+      return std::size_t(h ^ (h >> 33));
     }
     // The slot holding `name`, or the free one where it would go.
     static std::size_t Probe(const std::vector<Slot>& table, std::string_view name) {
