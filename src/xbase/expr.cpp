@@ -136,6 +136,9 @@ std::unique_ptr<Expr> Expr::Compile(Table& table, std::string_view source, int* 
     e->lives_.push_back(t->ColumnsLife());
   }
   e->root_ = std::move(root);
+  if (const auto* column = dynamic_cast<const expr::FieldNode*>(e->root_.get()))
+    if (!column->field->IsMemo()) e->column_ = column->field;
+  e->notDeletedOf_ = NotDeletedOf(*e->root_);
   if (result) *result = kSuccess;
   return e;
 }
@@ -173,6 +176,7 @@ const Value& Expr::Evaluate() {
 }
 
 bool Expr::IsTrue() {
+  if (notDeletedOf_ && Valid()) return !notDeletedOf_->Deleted();
   const Value& v = Evaluate();
   return v.type == ValueType::kLogical && v.logical;
 }
@@ -194,6 +198,22 @@ void DateTimeKey(const DateTime& v, std::string& out) {
 }
 
 void Expr::Key(std::string& out) {
+  if (column_ && Valid()) {
+    switch (column_->Type()) {
+      case kTypeText: {
+        const std::string_view raw = column_->Raw();
+        out.assign(raw.data(), raw.size());
+        expr::PadTo(out, std::size_t(Width()));
+        return;
+      }
+      case kTypeDateTime:
+        DateTimeKey(column_->AsDateTime(), out);
+        return;
+      default:
+        NumberKey(column_->AsDouble(), out);
+        return;
+    }
+  }
   const Value& v = Evaluate();
   switch (v.type) {
     case ValueType::kText:

@@ -32,6 +32,7 @@ inline constexpr int kMaxExprDepth = 200;
 inline constexpr int kMaxTextWidth = 65535;
 
 class Context;
+class Field;
 class Table;
 
 enum class ValueType { kText, kNumber, kLogical, kDateTime };
@@ -80,6 +81,10 @@ class Expr {
   std::vector<std::weak_ptr<const void>> lives_;  // each table's ColumnsLife, in order
   std::unique_ptr<ExprNode> root_;
   Value value_;
+  // Shapes read without the tree, found once at compile: a column alone (most keys) and
+  // `.NOT. DELETED()` (most filters). They give what the tree gives.
+  Field* column_ = nullptr;
+  const Table* notDeletedOf_ = nullptr;
 };
 
 // Key encodings shared by the index and the seeks.

@@ -96,4 +96,8 @@ const Builtin* FindBuiltin(std::string_view name);
 std::unique_ptr<ExprNode> ParseExpression(Table& table, std::string_view source, int& error,
                                           std::string& message, std::vector<Table*>& used);
 
+// The table of an expression that is `.NOT. DELETED()` alone (the filter of most live-row
+// tags), else null.
+const Table* NotDeletedOf(const ExprNode& root);
+
 }  // namespace xbase

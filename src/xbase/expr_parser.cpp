@@ -771,4 +771,10 @@ std::unique_ptr<ExprNode> ParseExpression(Table& table, std::string_view source,
   return root;
 }
 
+const Table* NotDeletedOf(const ExprNode& root) {
+  const auto* n = dynamic_cast<const NotNode*>(&root);
+  const auto* call = n ? dynamic_cast<const CallNode*>(n->a.get()) : nullptr;
+  return call && call->fn && call->fn->name == "DELETED" ? call->table : nullptr;
+}
+
 }  // namespace xbase

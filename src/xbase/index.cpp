@@ -186,14 +186,26 @@ void Tag::Refit(Leaf& leaf, std::string_view entries) const {
 }
 
 bool Tag::LastBelow(const Leaf& leaf, std::string_view prefix) const {
+  // The entry is its kept key bytes, the implied pad up to the key's length, then the
+  // record number: compared a stretch at a time (keys sharing their first 16 bytes, as
+  // the combined field-and-item keys do, come here at every step of a search).
   const std::string& r = leaf.lastRest;
-  const std::size_t kept = r.size() - 4, key = std::size_t(keyLen_);
-  const char pad = PadByte(info_);
-  for (std::size_t i = 16; i < prefix.size(); ++i) {
-    const char c = i < kept ? r[i] : i < key ? pad : r[kept + (i - key)];
-    if (c != prefix[i])
-      return static_cast<unsigned char>(c) < static_cast<unsigned char>(prefix[i]);
+  const std::size_t kept = r.size() - 4, key = std::size_t(keyLen_), n = prefix.size();
+  auto below = [](int cmp) { return cmp < 0; };
+  std::size_t i = 16;
+  if (const std::size_t end = std::min(kept, n); i < end) {
+    if (const int cmp = std::memcmp(r.data() + i, prefix.data() + i, end - i); cmp != 0)
+      return below(cmp);
+    i = end;
   }
+  i = std::max(i, kept);
+  const auto pad = static_cast<unsigned char>(PadByte(info_));
+  for (const std::size_t end = std::min(key, n); i < end; ++i) {
+    const auto c = static_cast<unsigned char>(prefix[i]);
+    if (pad != c) return pad < c;
+  }
+  i = std::max(i, key);
+  if (i < n) return below(std::memcmp(r.data() + kept + (i - key), prefix.data() + i, n - i));
   return false;
 }
 

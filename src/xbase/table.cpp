@@ -145,9 +145,14 @@ int Table::OpenFiles(const std::string& path) {
 
   fields_.clear();
   columnsLife_ = std::make_shared<char>();  // expressions on the old columns end here
+  autoFields_.clear();
+  stampFields_.clear();
   for (std::size_t i = 0; i < header_.fields.size(); ++i) {
     fields_.emplace_back(this, header_.fields[i], int(i));
     if (fields_.back().IsMemo()) hasMemo_ = true;
+    const int attribute = header_.fields[i].info.attribute;
+    if (attribute == kAttrAutoIncrement) autoFields_.push_back(i);
+    if (attribute == kAttrAutoTimeStamp) stampFields_.push_back(i);
   }
   pendingMemo_.assign(fields_.size(), std::nullopt);
 
@@ -560,8 +565,13 @@ int Table::Skip(std::int64_t n) {
 }
 
 void Table::Blank() {
+  // Each column as Field::Blank leaves it, in one pass over the record.
   KeepOld();
-  for (Field& f : fields_) f.Blank();
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const Field& f = fields_[i];
+    std::memset(rec_.data() + f.Offset(), f.Type() == kTypeText ? ' ' : 0, std::size_t(f.Length()));
+    if (f.IsMemo()) pendingMemo_[i].reset();
+  }
   rec_[0] = ' ';
   changed_ = true;
 }
@@ -580,12 +590,10 @@ int Table::AppendStart() {
 }
 
 void Table::StampTime(std::string& rec) {
-  bool any = false;
-  for (const DbfField& f : header_.fields) any |= f.info.attribute == kAttrAutoTimeStamp;
-  if (!any) return;
+  if (stampFields_.empty()) return;
   const DateTime now = Now();
-  for (const DbfField& f : header_.fields) {
-    if (f.info.attribute != kAttrAutoTimeStamp) continue;
+  for (std::size_t i : stampFields_) {
+    const DbfField& f = header_.fields[i];
     std::memcpy(rec.data() + f.offset, &now.julianDay, 4);
     std::memcpy(rec.data() + f.offset + 4, &now.milliseconds, 4);
   }
@@ -664,9 +672,10 @@ int Table::Append() {
     }
   }
   const std::int64_t recno = RecCount() + 1;
-  std::vector<std::int64_t> savedAuto;
-  for (DbfField& f : header_.fields) {
-    if (f.info.attribute != kAttrAutoIncrement) continue;
+  std::vector<std::int64_t>& savedAuto = savedAuto_;
+  savedAuto.clear();
+  for (std::size_t i : autoFields_) {
+    DbfField& f = header_.fields[i];
     savedAuto.push_back(f.nextAutoValue);
     Field& field = fields_[std::size_t(f.descriptorIndex)];
     if (autoIncrement_) {
@@ -684,11 +693,8 @@ int Table::Append() {
     }
   }
   bool autoMoved = false;
-  {
-    std::size_t k = 0;
-    for (const DbfField& f : header_.fields)
-      if (f.info.attribute == kAttrAutoIncrement) autoMoved |= f.nextAutoValue != savedAuto[k++];
-  }
+  for (std::size_t k = 0; k < autoFields_.size(); ++k)
+    autoMoved |= header_.fields[autoFields_[k]].nextAutoValue != savedAuto[k];
   StampTime(rec_);
   // Keys of the new record, with RECNO() already its own; a unique tag may refuse it.
   bool tookIndex = false;
@@ -727,11 +733,9 @@ int Table::Append() {
       if (rc == 0) fileCount_ = std::uint32_t(recno);
     }
   }
-  if (rc != 0) {
-    std::size_t k = 0;
-    for (DbfField& f : header_.fields)
-      if (f.info.attribute == kAttrAutoIncrement) f.nextAutoValue = savedAuto[k++];
-  }
+  if (rc != 0)
+    for (std::size_t k = 0; k < autoFields_.size(); ++k)
+      header_.fields[autoFields_[k]].nextAutoValue = savedAuto[k];
   if (rc == 0 && index_) {
     ApplyKeys(newKeys, noKeys, std::uint32_t(recno));
     if (!HoldsBack()) rc = WriteIndex();

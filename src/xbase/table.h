@@ -368,6 +368,10 @@ class Table {
   // The keys of a record being written and of its former state (none for an append): kept
   // from write to write, so that making them allocates nothing once their strings are grown.
   std::vector<std::optional<std::string>> keysNew_, keysOld_, keysNone_;
+  // The header's auto-increment and auto-timestamp columns (indices in header_.fields),
+  // found at open instead of at every append; the counters an append may have to restore.
+  std::vector<std::size_t> autoFields_, stampFields_;
+  std::vector<std::int64_t> savedAuto_;
   bool autoValuesDirty_ = false;
   bool autoIncrement_ = true;
   std::uint64_t changeStamp_ = 0;

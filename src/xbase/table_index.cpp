@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 #include "platform/memory.h"
@@ -20,7 +22,24 @@ namespace xbase {
 
 namespace {
 enum { kLocIndexOpen = 600, kLocIndexWrite, kLocMaint };
+
+// The machine's memory as the cache sizing sees it, read again at most once a minute: a
+// catalog opens dozens of tables at each connection, and the figure (sysinfo and the
+// control group's files) moves only when the machine or its limit is changed.
+std::size_t PhysicalMemoryForCaches() {
+  using Clock = std::chrono::steady_clock;
+  static std::mutex lock;
+  static std::size_t bytes = 0;
+  static Clock::time_point readAt;
+  const std::lock_guard hold(lock);
+  const Clock::time_point now = Clock::now();
+  if (bytes == 0 || now - readAt > std::chrono::minutes(1)) {
+    bytes = std::size_t(platform::PhysicalMemoryBytes());
+    readAt = now;
+  }
+  return bytes;
 }
+}  // namespace
 
 int Table::OpenIndex() {
   auto index = std::make_unique<IndexFile>();
@@ -260,8 +279,8 @@ void Table::SizeIndexCacheFor(std::initializer_list<std::string_view> hotTags) {
   if (!index_) return;
   std::size_t pages = 0;
   for (std::string_view name : hotTags) pages += IndexLeafPages(name);
-  const std::size_t bytes = IndexCacheForHotPages(pages, context().settings.indexCacheMemory,
-                                                  std::size_t(platform::PhysicalMemoryBytes()));
+  const std::size_t bytes =
+      IndexCacheForHotPages(pages, context().settings.indexCacheMemory, PhysicalMemoryForCaches());
   index_->SetCacheLimit(bytes / kIndexPageSize);
 }
 

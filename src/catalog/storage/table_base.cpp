@@ -359,25 +359,26 @@ int CDBTableBase::BuildMaps() {
   return kDbOk;
 }
 
+namespace {
+// The name as given, else in upper case (the engine's names are upper case).
+template <typename Map>
+auto FindName(const Map& map, std::string_view name) {
+  auto found = map.Find(name);
+  if (!found) found = map.Find(Upper(name));
+  return found ? *found : nullptr;
+}
+}  // namespace
+
 xbase::Field* CDBTableBase::GetField(std::string_view name) const {
-  auto it = columns_.find(name);
-  if (it != columns_.end()) return it->second;
-  it = columns_.find(Upper(name));
-  return it == columns_.end() ? nullptr : it->second;
+  return FindName(columns_, name);
 }
 
 xbase::Field* CDBTableBase::GetMemoField(std::string_view name) const {
-  auto it = memos_.find(name);
-  if (it != memos_.end()) return it->second;
-  it = memos_.find(Upper(name));
-  return it == memos_.end() ? nullptr : it->second;
+  return FindName(memos_, name);
 }
 
 xbase::Tag* CDBTableBase::GetTag(std::string_view name) const {
-  auto it = tags_.find(name);
-  if (it != tags_.end()) return it->second;
-  it = tags_.find(Upper(name));
-  return it == tags_.end() ? nullptr : it->second;
+  return FindName(tags_, name);
 }
 
 // ---------------------------------------------------------------- typed access
@@ -680,19 +681,21 @@ int CDBTableBase::AppendCopy(CDBTableBase* source) {
   if (!IsOpen() || !source || !source->IsOpen()) return kDbNotOpen;
   if (const int m = MapResult(handle_->AppendStart()); m != kDbOk) return m;
   handle_->Blank();
-  for (const auto& [name, from] : source->columns_) {
+  int rc = kDbOk;
+  source->columns_.ForEach([&](const std::string& name, xbase::Field* from) {
     xbase::Field* to = GetField(name);
-    if (!to) continue;
-    if (const int m = MapResult(to->AssignField(*from)); m != kDbOk) return m;
-  }
-  for (const auto& [name, from] : source->memos_) {
+    if (rc == kDbOk && to) rc = MapResult(to->AssignField(*from));
+  });
+  if (rc != kDbOk) return rc;
+  source->memos_.ForEach([&](const std::string& name, xbase::Field* from) {
     xbase::Field* to = GetMemoField(name);
-    if (!to) continue;
+    if (rc != kDbOk || !to) return;
     std::string bytes = from->Memo();
     if (to->Type() == xbase::kTypeMemo)
       while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-    if (const int m = MapResult(to->AssignMemo(bytes)); m != kDbOk) return m;
-  }
+    rc = MapResult(to->AssignMemo(bytes));
+  });
+  if (rc != kDbOk) return rc;
   if (const int m = MapResult(handle_->Append()); m != kDbOk) return m;
   return MapResult(handle_->Write());
 }

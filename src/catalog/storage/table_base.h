@@ -9,6 +9,7 @@
 // and "ID_ND_TAG" (the latter without deleted records); 64-bit IDs travel as doubles.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -410,9 +411,78 @@ class CDBTableBase {
   xbase::Table* handle_ = nullptr;
   std::uint64_t handleSerial_ = 0;
   std::string name_;
-  std::map<std::string, xbase::Field*, std::less<>> columns_;
-  std::map<std::string, xbase::Field*, std::less<>> memos_;
-  std::map<std::string, xbase::Tag*, std::less<>> tags_;
+  // Columns and tags by name, looked up by a view without a copy: every column read and
+  // write of the tables' code goes through them. Open addressing over a power-of-two
+  // table with a hash of the name's few bytes, as names of the engine are short.
+  template <typename T>
+  class NameMap {
+   public:
+    T& operator[](std::string_view name) {
+      if ((count_ + 1) * 2 > slots_.size()) Grow();
+      Slot& s = slots_[Probe(slots_, name)];
+      if (!s.used) {
+        s.used = true;
+        s.name.assign(name);
+        ++count_;
+      }
+      return s.value;
+    }
+    // The value of `name`, or null.
+    const T* Find(std::string_view name) const {
+      if (slots_.empty()) return nullptr;
+      const Slot& s = slots_[Probe(slots_, name)];
+      return s.used ? &s.value : nullptr;
+    }
+    void clear() {
+      slots_.clear();
+      count_ = 0;
+    }
+    template <typename F>
+    void ForEach(F&& f) const {
+      for (const Slot& s : slots_)
+        if (s.used) f(s.name, s.value);
+    }
+
+   private:
+    struct Slot {
+      bool used = false;
+      std::string name;
+      T value{};
+    };
+    // The first and last eight bytes (all of a column name of the engine) mixed once.
+    static std::size_t Hash(std::string_view s) {
+      std::uint64_t a = 0, b = 0;
+      if (s.size() >= 8) {
+        std::memcpy(&a, s.data(), 8);
+        std::memcpy(&b, s.data() + s.size() - 8, 8);
+      } else {
+        std::memcpy(&a, s.data(), s.size());
+      }
+      std::uint64_t h = (a * 0x9e3779b97f4a7c15ull) ^ (b * 0xc2b2ae3d27d4eb4full) ^ s.size();
+      h ^= h >> 33;
+      h *= 0xff51afd7ed558ccdull;
+      return std::size_t(h ^ (h >> 33));
+    }
+    // The slot holding `name`, or the free one where it would go.
+    static std::size_t Probe(const std::vector<Slot>& table, std::string_view name) {
+      const std::size_t mask = table.size() - 1;
+      for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+        const Slot& s = table[i];
+        if (!s.used || s.name == name) return i;
+      }
+    }
+    void Grow() {
+      std::vector<Slot> bigger(std::max<std::size_t>(16, slots_.size() * 2));
+      for (Slot& s : slots_)
+        if (s.used) bigger[Probe(bigger, s.name)] = std::move(s);
+      slots_ = std::move(bigger);
+    }
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+  };
+  NameMap<xbase::Field*> columns_;
+  NameMap<xbase::Field*> memos_;
+  NameMap<xbase::Tag*> tags_;
   std::vector<std::string> columnOrder_;
 };
 
