@@ -195,6 +195,14 @@ int Table::MarkIndexPending() {
   return kSuccess;
 }
 
+int Table::ReserveIndexRoom(bool change) {
+  if (!index_) return kSuccess;
+  if (!index_->ReserveRoom(change ? std::uint32_t(index_->tags().size()) : 0))
+    return Fail(IsNoRoom(errno) ? kErrNoRoom : kErrWrite, kLocIndexWrite, indexPath_,
+                std::strerror(errno));
+  return kSuccess;
+}
+
 int Table::WriteIndex() {
   if (!index_) return kSuccess;
   if (!index_->WriteChanges(std::uint32_t(FileCount())))
