@@ -156,4 +156,51 @@ TEST(XbaseFullDisk, AnAppendWithoutRoomLeavesTheTableAsCounted) {
   }
 }
 
+// A table copied where there is no room for all of it: the copy is refused with kErrNoRoom
+// and leaves nothing under the copy's names, no half table another program could take up.
+TEST(XbaseFullDisk, ACopyWithoutRoomLeavesNoHalfTable) {
+  const fs::path dir = picora::test::MakeTempDir("xcopy");
+  const std::string path = (dir / "t").string(), copy = (dir / "copy").string();
+  {
+    Context ctx;
+    Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}},
+                          {{"N", "N", "", false, false}});
+    ASSERT_NE(t, nullptr);
+    for (int i = 1; i <= 200; ++i) {
+      t->AppendStart();
+      t->GetField("N")->AssignInt(i);
+      t->GetField("NOTE")->AssignMemo(std::string(400, 'n'));
+      ASSERT_EQ(t->Append(), 0);
+    }
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Room for the records file, not for the memo file.
+    const rlimit limit{32 * 1024, 32 * 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    Context ctx;
+    Table* t = ctx.Open(path);
+    if (!t) ::_exit(11);
+    ::_exit(t->CopyTo(copy) == kErrNoRoom ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the refusal was not kErrNoRoom";
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("t.", 0) == 0) << "left behind: " << name;
+  }
+  // With room, the copy is whole.
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->CopyTo(copy), 0);
+  Table* c = ctx.Open(copy);
+  ASSERT_NE(c, nullptr) << ctx.ErrorMessage();
+  EXPECT_EQ(c->RecCount(), 200);
+}
+
 }  // namespace
