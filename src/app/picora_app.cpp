@@ -617,7 +617,8 @@ namespace {
 bool HoldsCatalogTables(const std::string& folder) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".dbf") return true;
+    if (it->path().extension() == ".dbf" && it->path().filename().string().front() != '.')
+      return true;
   return false;
 }
 

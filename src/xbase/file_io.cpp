@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 namespace xbase {
@@ -80,6 +81,30 @@ bool PosixFile::SetLength(std::int64_t length) const {
     if (errno != EINTR) return false;
   }
   return true;
+}
+
+bool PosixFile::Reserve(std::int64_t length) const {
+  const std::int64_t had = Length();
+  if (had < 0) return false;
+  if (had >= length) return true;
+  int err = 0;
+  while ((err = ::posix_fallocate(fd_, off_t(had), off_t(length - had))) == EINTR) {
+  }
+  if (err == 0) return true;
+  // Whatever a refused reservation added goes again: the file stays as it was.
+  if (Length() != had) SetLength(had);
+  errno = err;
+  return false;
+}
+
+int PlaceFile(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace rename: a new link is refused just as well where
+  // the name is taken.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
 }
 
 bool PosixFile::Sync() const {

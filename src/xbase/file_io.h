@@ -35,6 +35,10 @@ class PosixFile {
   bool WriteAt(const void* buf, std::size_t n, std::int64_t offset) const;
   std::int64_t Length() const;  // -1 on failure
   bool SetLength(std::int64_t length) const;
+  // Grows the file to at least `length` bytes with every block taken from the disk now, so
+  // that later writes below that length find their room. False (errno set) when there is
+  // none; the file's length is then what it was.
+  bool Reserve(std::int64_t length) const;
   bool Sync() const;
 
  private:
@@ -80,6 +84,10 @@ std::uint32_t LoadWord32(const unsigned char* p);
 std::uint64_t LoadWord64(const unsigned char* p);
 void StoreWord32(unsigned char* p, std::uint32_t v);
 void StoreWord64(unsigned char* p, std::uint64_t v);
+
+// Gives the file at `from` the name `to` unless that name is taken (then EEXIST, nothing
+// moved): 0 or the errno of the failure.
+int PlaceFile(const std::string& from, const std::string& to);
 
 // Makes the creation or removal of `path` durable (fsync of the folder holding it).
 bool SyncParentDirectory(const std::string& path);

@@ -677,6 +677,8 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   // In place, the counter others read without a lock keeps its bytes while the file is
   // rewritten, and moves as one word once it is whole (below).
   bool ok = !inPlace || out.ReadAt(head.data() + kCounterOffset, 8, kCounterOffset);
+  // In place, room for the whole file is taken before its first page changes.
+  ok = ok && (!inPlace || out.Reserve(std::int64_t(nextPage_) * kIndexPageSize));
   ok = ok && out.WriteAt(head.data(), head.size(), 0);
   for (std::size_t ti = 0; ti < tags_.size() && ok; ++ti) {
     Tag& t = *tags_[ti];
@@ -1230,9 +1232,25 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
   return true;
 }
 
+bool IndexFile::ReserveRoom(std::uint32_t more) {
+  const std::uint64_t pages = std::uint64_t(nextPage_) + more;
+  if (pages <= solidPages_) return true;
+  // With room to spare, so that a growing index asks the disk only now and then; on a disk
+  // nearly full, just what is needed.
+  const std::uint64_t spare = std::max<std::uint64_t>(2, pages / 32);
+  if (!file_.Reserve(std::int64_t(pages + spare) * kIndexPageSize) &&
+      !file_.Reserve(std::int64_t(pages) * kIndexPageSize))
+    return false;
+  CountPagesAgain();
+  return true;
+}
+
 bool IndexFile::WriteChanges(std::uint32_t recordCount) {
   // Every changed page once, then the journal naming them, then the header whose counter
-  // sends other processes to read them.
+  // sends other processes to read them. A page stored in place may link to a new one:
+  // the new pages' room is taken first, so that no write is refused once the first page
+  // is stored and a full disk leaves the file as it was.
+  if (!ReserveRoom(0)) return false;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // page, tag
   written.reserve(dirtyPages_);
   // In page order: new pages extend the file one after the other, without holes.

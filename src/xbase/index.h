@@ -152,8 +152,13 @@ class IndexFile {
   bool MarkPending();
   // Re-reads the file when another process changed it since we read or wrote it.
   bool Refresh(std::string& why);
-  // Writes changed leaves and the header.
+  // Writes changed leaves and the header. On a failure before any page is stored (no room
+  // for the new pages) the file is as it was.
   bool WriteChanges(std::uint32_t recordCount);
+  // Makes the file hold `more` pages past the next free one, their blocks taken now, so
+  // that a write of keys never runs out of room part way: false (errno set) when the disk
+  // has no room for them.
+  bool ReserveRoom(std::uint32_t more);
   int Close() {
     head_.Reset();
     return file_.Close();

@@ -709,6 +709,8 @@ int Table::Append() {
     noKeys.resize(newKeys.size());
     if (rc == 0) rc = CheckUnique(newKeys, noKeys);
     recno_ = savedRecno;
+    // Held back, the keys' room is taken when the records are written.
+    if (rc == 0 && !HoldsBack()) rc = ReserveIndexRoom(true);
   }
   if (rc == 0) rc = WriteMemos(rec_, std::string());
   if (rc == 0) {
@@ -787,6 +789,8 @@ int Table::Write() {
       rec_.swap(old_);
       rc = CheckUnique(newKeys, oldKeys);
     }
+    // The record is stored now, held back or not: its keys' room is taken before it.
+    if (rc == 0 && newKeys != oldKeys) rc = ReserveIndexRoom(true);
   }
   if (rc == 0) rc = WriteMemos(rec_, old_);
   // A record stored now never names memo blocks still held back.
@@ -1078,7 +1082,12 @@ int Table::FlushAppends() {
     if (const int rc = IndexLock(tookIndex)) return rc;
   int rc = kSuccess;
   const std::int64_t added = std::int64_t(appendBuf_.size() / header_.recordLength);
-  if (autoValuesDirty_) rc = WriteAutoValues();
+  // The held-back keys' room first: without it the records are never counted.
+  if (!appendBuf_.empty() && indexDirty) {
+    rc = ReserveIndexRoom(false);
+    if (rc == kErrNoRoom) DropHeldBack();
+  }
+  if (rc == 0 && autoValuesDirty_) rc = WriteAutoValues();
   if (rc == 0 && !appendBuf_.empty()) {
     appendBuf_.push_back(kDbfEndMarker);
     const std::int64_t off = header_.headerLength + std::int64_t(fileCount_) * header_.recordLength;

@@ -261,6 +261,10 @@ class Table {
                  const std::vector<std::optional<std::string>>& oldKeys, std::uint32_t recno);
   int MarkIndexPending();  // before a record change whose keys follow later
   int WriteIndex();
+  // Takes the index's room for the keys of the changes made so far and, with `change`, of
+  // one more record change (a new page per tag at most), before any record is stored: a
+  // full disk refuses the change while the files still agree, never half way through.
+  int ReserveIndexRoom(bool change);
   bool EnsureTagPos(bool& exact);  // false without a current record
   int PositionTag(const Tag::Pos& p, int atEndResult);
   int SeekNextStored(const std::string& storedKey);

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/folders.h"
 #include "xbase/context.h"
+#include "xbase/file_io.h"
 #include "xbase/memo_pack.h"
 #include "xbase/table.h"
 #include "xbase/table_files.h"
@@ -33,6 +35,7 @@ std::string TempBase() {
 bool Exists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
 }
+
 }  // namespace
 
 Table* Context::Create(const std::string& path, const FieldList& fields, const TagList& tags,
@@ -62,7 +65,7 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
   block.push_back(kDbfEndMarker);
 
   const bool temporary = path.empty();
-  std::string base;
+  std::string base, finalBase;
   PosixFile dbf;
   if (temporary) {
     for (int tries = 0; tries < 100 && !dbf.IsOpen(); ++tries) {
@@ -71,19 +74,27 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
     }
     if (!dbf.IsOpen()) return fail(Raise(kErrCreate, kLocCreate, base, std::strerror(errno)));
   } else {
-    base = TableBase(path);
+    finalBase = TableBase(path);
+    RemoveStagingLeftovers(finalBase);
+    // A memo or index file without its records file is what a creation cut short before
+    // this one placed its files left: no table, nothing the safety setting guards.
+    const bool tableThere = Exists(finalBase + ".dbf");
     for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
-      const std::string p = base + ext;
+      const std::string p = finalBase + ext;
       if (!Exists(p)) continue;
-      if (settings.safety) return fail(Raise(kErrExists, kLocCreate, p));
+      if (settings.safety && tableThere) return fail(Raise(kErrExists, kLocCreate, p));
       if (::unlink(p.c_str()) != 0)
         return fail(Raise(kErrRemove, kLocCreate, p, std::strerror(errno)));
     }
     // A memo compression's redo file left by a table once of this name belongs to files
     // that are gone: replayed over the new memo file it would ruin it.
-    const std::string redo = MemoPackRedoPath(base + ".fpt");
+    const std::string redo = MemoPackRedoPath(finalBase + ".fpt");
     if (Exists(redo) && ::unlink(redo.c_str()) != 0)
       return fail(Raise(kErrRemove, kLocCreate, redo, std::strerror(errno)));
+    // The files are made whole under names of their own beside the table's, and take the
+    // table's names only then: a creation cut short at any moment (a kill, a full disk)
+    // never leaves a table whose header, memo file or index is half made.
+    base = StagingBase(finalBase);
     if (dbf.Open(base + ".dbf", O_RDWR | O_CREAT | O_EXCL) != 0)
       return fail(Raise(kErrCreate, kLocCreate, base + ".dbf", std::strerror(errno)));
   }
@@ -97,7 +108,8 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
   if (!dbf.WriteAt(block.data(), block.size(), 0)) {
     const int err = errno;
     cleanUp();
-    return fail(Raise(kErrWrite, kLocCreate, dbfPath, std::strerror(err)));
+    return fail(
+        Raise(IsNoRoom(err) ? kErrNoRoom : kErrWrite, kLocCreate, dbfPath, std::strerror(err)));
   }
   dbf.Close();
   if (hasMemo) {
@@ -106,17 +118,17 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
     // Any file of that name was refused or removed above: one there now is not ours.
     if (const int err = MemoFile::Create(fptPath, blockSize, true)) {
       cleanUp();
-      return fail(Raise(kErrCreate, kLocCreate, fptPath, std::strerror(err)));
+      return fail(
+          Raise(IsNoRoom(err) ? kErrNoRoom : kErrCreate, kLocCreate, fptPath, std::strerror(err)));
     }
   }
 
-  // A temporary table is ours alone: opened exclusively and writable whatever the context
-  // says, then its names are removed so nothing is left behind however the process ends.
+  // The new files are ours alone: opened exclusively and writable whatever the context
+  // says. A temporary table's names are then removed, so nothing is left behind however the
+  // process ends.
   const Settings saved = settings;
-  if (temporary) {
-    settings.sharing = Sharing::kExclusive;
-    settings.readOnly = false;
-  }
+  settings.sharing = Sharing::kExclusive;
+  settings.readOnly = false;
   settings.autoOpenIndex = false;
   int rc = 0;
   Table* table = Open(dbfPath, &rc);
@@ -137,7 +149,31 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
     ::unlink(dbfPath.c_str());
     ::unlink(fptPath.c_str());
     ::unlink(cdxPath.c_str());
+    // Opened exclusively and writable as a temporary table is, whatever was asked.
+    if (result) *result = kSuccess;
+    return table;
   }
+  if (const int crc = Close(table); crc != 0) {
+    cleanUp();
+    return fail(crc);
+  }
+  // The companions first, the records file last: the table exists once it is whole.
+  std::vector<std::string> placed;
+  for (const char* ext : {".fpt", ".cdx", ".dbf"}) {
+    const std::string from = base + ext, to = finalBase + ext;
+    if (!Exists(from)) continue;
+    if (const int err = PlaceFile(from, to)) {
+      for (const std::string& p : placed) ::unlink(p.c_str());
+      cleanUp();
+      return fail(
+          Raise(err == EEXIST ? kErrExists : kErrRename, kLocCreate, to, std::strerror(err)));
+    }
+    placed.push_back(to);
+  }
+  settings.autoOpenIndex = true;
+  table = Open(finalBase + ".dbf", &rc);
+  settings = saved;
+  if (!table) return fail(rc);
   if (result) *result = kSuccess;
   return table;
 }

@@ -1,7 +1,13 @@
 #include "xbase/table_files.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <string>
 
 namespace xbase {
 
@@ -26,6 +32,39 @@ std::string TableAlias(const std::string& path) {
   std::string s = std::filesystem::path(TableBase(path)).filename().string();
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+namespace {
+constexpr char kStagingMark = '~';
+
+std::string StagingPrefix(const std::filesystem::path& finalBase) {
+  return "." + finalBase.filename().string() + kStagingMark;
+}
+}  // namespace
+
+std::string StagingBase(const std::string& finalBase) {
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path base(finalBase);
+  return (base.parent_path() / StagingPrefix(base)).string() + std::to_string(::getpid()) + "_" +
+         std::to_string(counter++);
+}
+
+void RemoveStagingLeftovers(const std::string& finalBase) {
+  const std::filesystem::path base(finalBase);
+  const std::string prefix = StagingPrefix(base);
+  std::error_code ec;
+  std::filesystem::directory_iterator it(base.has_parent_path() ? base.parent_path() : ".", ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::size_t end = name.find('_', prefix.size());
+    if (end == std::string::npos || end == prefix.size()) continue;
+    const std::string digits = name.substr(prefix.size(), end - prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t maker = pid_t(std::stol(digits));
+    if (maker == ::getpid() || ::kill(maker, 0) == 0 || errno != ESRCH) continue;
+    ::unlink(it->path().c_str());
+  }
 }
 
 }  // namespace xbase

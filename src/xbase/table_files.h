@@ -12,4 +12,13 @@ std::string DbfPath(const std::string& path);
 // The table's alias: its file name without the extension, upper case.
 std::string TableAlias(const std::string& path);
 
+// New table files are made whole under names of their own, hidden files beside the table's
+// (the same file system, so that they move by name; a look for a folder's tables passes
+// hidden files over), and take the table's names only then (PlaceFile, the ".dbf" last).
+// The base of such names for the table at `finalBase`, marked with this process.
+std::string StagingBase(const std::string& finalBase);
+// Removes the files a making of `finalBase` left under its own names when its process died
+// part way (those of a process still running are left: it may be making them now).
+void RemoveStagingLeftovers(const std::string& finalBase);
+
 }  // namespace xbase

@@ -214,6 +214,14 @@ int Table::MarkIndexPending() {
   return kSuccess;
 }
 
+int Table::ReserveIndexRoom(bool change) {
+  if (!index_) return kSuccess;
+  if (!index_->ReserveRoom(change ? std::uint32_t(index_->tags().size()) : 0))
+    return Fail(IsNoRoom(errno) ? kErrNoRoom : kErrWrite, kLocIndexWrite, indexPath_,
+                std::strerror(errno));
+  return kSuccess;
+}
+
 int Table::WriteIndex() {
   if (!index_) return kSuccess;
   if (!index_->WriteChanges(std::uint32_t(FileCount())))
@@ -613,10 +621,14 @@ int Table::CopyTo(const std::string& path) {
       break;
     }
   }
+  // Copied under names of their own and given the table's only when all are whole: a copy
+  // cut short (a full disk, a kill) leaves no half table behind.
+  if (rc == 0) RemoveStagingLeftovers(base);
+  const std::string staging = StagingBase(base);
   std::string buf(1 << 20, '\0');
   for (const Part& part : parts) {
     if (rc != 0) break;
-    const std::string target = base + part.ext;
+    const std::string target = staging + part.ext;
     PosixFile out;
     if (out.Open(target, O_RDWR | O_CREAT | O_EXCL) != 0) {
       rc = Fail(kErrCreate, kLocMaint, target, std::strerror(errno));
@@ -627,8 +639,21 @@ int Table::CopyTo(const std::string& path) {
       const std::size_t chunk =
           std::size_t(std::min<std::int64_t>(std::int64_t(buf.size()), len - at));
       if (!part.from->ReadAt(buf.data(), chunk, at) || !out.WriteAt(buf.data(), chunk, at))
-        rc = Fail(kErrWrite, kLocMaint, target, std::strerror(errno));
+        rc =
+            Fail(IsNoRoom(errno) ? kErrNoRoom : kErrWrite, kLocMaint, target, std::strerror(errno));
     }
+  }
+  std::vector<std::string> placed;
+  for (std::size_t i = parts.size(); i-- > 0 && rc == 0;) {  // the ".dbf" (first) last
+    const std::string to = base + parts[i].ext;
+    if (const int err = PlaceFile(staging + parts[i].ext, to))
+      rc = Fail(err == EEXIST ? kErrExists : kErrRename, kLocMaint, to, std::strerror(err));
+    else
+      placed.push_back(to);
+  }
+  if (rc != 0) {
+    for (const std::string& p : placed) ::unlink(p.c_str());
+    for (const Part& part : parts) ::unlink((staging + part.ext).c_str());
   }
   if (!hadLock && !readOnly_) {
     const int urc = Unlock();

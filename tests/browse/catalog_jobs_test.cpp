@@ -554,6 +554,37 @@ TEST_F(CaseNames, NamesInAnotherEncodingAreListedCataloguedAndFoundAgain) {
   EXPECT_NE(assets.find("NAME=\xEF\xBF\xBD\xEF\xBF\xBDmark.jpg|"), std::string::npos) << assets;
 }
 
+// A folder named in another encoding (the Latin-1 byte E9), and one below it: they list,
+// their pictures are catalogued and found again under the same rows, and the folder table
+// (and the asset table's folder entries) hold the names as UTF-8 text a strict reader reads,
+// in the escape form of file names.
+TEST_F(CaseNames, FoldersNamedInAnotherEncodingAreListedCataloguedAndFoundAgain) {
+  const fs::path outer = t / "lat\xE9n", inner = outer / "sub\xFF";
+  fs::create_directories(inner);
+  fs::copy_file(JpegSource(0), outer / "a.jpg");
+  fs::copy_file(JpegSource(1), inner / "b.jpg");
+  std::map<std::string, catalog::CDBAssetRec> rows;
+  EXPECT_EQ(BrowseAndScan(outer), (std::vector<std::string>{"a.jpg", "sub\xFF"}));
+  EXPECT_EQ(BrowseAndScan(inner), (std::vector<std::string>{"b.jpg"}));
+  for (const fs::path& file : {outer / "a.jpg", inner / "b.jpg"}) {
+    rows[file.string()] = Row(file);
+    EXPECT_FALSE(SmallThumbnail(*hub, rows[file.string()].id).empty()) << "the picture was opened";
+  }
+  EXPECT_NE(rows[(outer / "a.jpg").string()].folderId, rows[(inner / "b.jpg").string()].folderId);
+  for (const fs::path& file : {outer / "a.jpg", inner / "b.jpg"}) {
+    BrowseAndScan(file.parent_path());
+    const catalog::CDBAssetRec again = Row(file);
+    EXPECT_EQ(again.id, rows[file.string()].id) << file;
+    EXPECT_EQ(again.folderId, rows[file.string()].folderId) << file;
+  }
+  for (const char* table : {"Folder.dbf", "Asset.dbf"}) {
+    const std::string read = picora::test::ReadTableIndependently(catalogFolder + table);
+    EXPECT_EQ(read.find("Traceback"), std::string::npos) << table << read;
+    EXPECT_NE(read.find("NAME=\xEF\xBF\xBDlat%E9n|"), std::string::npos) << table << read;
+    EXPECT_NE(read.find("NAME=\xEF\xBF\xBDsub%FF|"), std::string::npos) << table << read;
+  }
+}
+
 TEST_F(CaseNames, TwoFoldersOfOneNameButCaseHaveTheirOwnRows) {
   const fs::path upper = t / "Photos", lower = t / "photos";
   fs::create_directories(upper);

@@ -98,11 +98,7 @@ class FullDiskProgram : public ::testing::Test {
   bool mounted_ = false;
 };
 
-// Held back: now and then (about one run in three beside another test) the start after the
-// kill finds a table whose header cannot be read (1054) and offers to go on without a catalog,
-// so a kill while the full disk is being met can leave a table half made. To be mended in the
-// catalog's table creation; the test shows it.
-TEST_F(FullDiskProgram, DISABLED_AFullDiskIsToldOnceCataloguingStopsAndTheNextStartRepairsNothing) {
+TEST_F(FullDiskProgram, AFullDiskIsToldOnceCataloguingStopsAndTheNextStartRepairsNothing) {
   // Pictures enough that their rows and thumbnails cannot fit beside the new catalog.
   const fs::path pictures = dir_ / "pictures";
   fs::create_directories(pictures);

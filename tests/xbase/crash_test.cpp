@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -317,6 +318,84 @@ TEST(XbaseCrash, KilledHolderOfTheTableLeavesCommittedRowsAndASoundIndex) {
   const std::string read = xbase::test::RunReader(path + ".dbf");
   EXPECT_NE(read.find("deleted 0\n"), std::string::npos) << read.substr(0, 500);
   EXPECT_NE(read.find(HeldName(committed, false)), std::string::npos) << read.substr(0, 500);
+}
+
+// Many columns and tags: a creation takes long enough for kills to land inside it.
+FieldList WideFields() {
+  FieldList fields = kFields;
+  for (int i = 0; i < 60; ++i) fields.push_back({"F" + std::to_string(i), kTypeText, 20});
+  return fields;
+}
+
+TagList WideTags() {
+  TagList tags = kTags;
+  for (int i = 0; i < 12; ++i)
+    tags.push_back({"F" + std::to_string(i) + "_TAG", "F" + std::to_string(i), "", false, false});
+  return tags;
+}
+
+// The child: creates tables t<first>, t<first+1>, ... one after the other, saying which it
+// is about to create ("?") and which is done ("!").
+[[noreturn]] void Creator(const std::string& dir, int out, int first) {
+  const FieldList fields = WideFields();
+  const TagList tags = WideTags();
+  for (int i = first;; ++i) {
+    const std::string line = "? " + std::to_string(i) + "\n";
+    if (write(out, line.data(), line.size()) != ssize_t(line.size())) _exit(2);
+    Context ctx;
+    if (!ctx.Create(dir + "/t" + std::to_string(i), fields, tags)) _exit(3);
+    ctx.CloseAll();
+    const std::string done = "! " + std::to_string(i) + "\n";
+    if (write(out, done.data(), done.size()) != ssize_t(done.size())) _exit(4);
+  }
+}
+
+TEST(XbaseCrash, KilledCreatorLeavesNoHalfMadeTable) {
+  const std::filesystem::path dir = picora::test::MakeTempDir("xbc");
+  std::mt19937 rng(17);
+  int next = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int reports = -1;
+    const pid_t pid = StartWriter(reports, [&](int out) { Creator(dir.string(), out, next); });
+    ASSERT_GT(pid, 0);
+    std::string all;
+    char buf[512];
+    if (const ssize_t n = read(reports, buf, sizeof buf); n > 0) all.append(buf, std::size_t(n));
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    ASSERT_TRUE(KillWriter(pid, reports, all));
+    // The table being made when the kill came: the last one begun.
+    const std::size_t at = all.rfind("? ");
+    ASSERT_NE(at, std::string::npos);
+    const int cut = std::atoi(all.c_str() + at + 2);
+    next = cut + 1;
+
+    // Every table there opens with its index as made, needing no repair; the one cut short
+    // is whole or not there at all.
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".dbf" || name.front() == '.') continue;
+      Context ctx;
+      int rc = 0;
+      Table* t = ctx.Open(entry.path().string(), &rc);
+      ASSERT_NE(t, nullptr) << name << ": answer " << rc << " " << ctx.ErrorMessage();
+      EXPECT_EQ(t->RecCount(), 0) << name;
+      EXPECT_EQ(t->Tags().size(), WideTags().size()) << name;
+      EXPECT_EQ(ctx.Error(), 0) << name << ": " << ctx.ErrorMessage();
+    }
+    // Made again under the same name (safety on), as a program would on its next start
+    // when the table is missing: what the cut creation left is no obstacle, and goes.
+    const std::string cutPath = (dir / ("t" + std::to_string(cut))).string();
+    if (!std::filesystem::exists(cutPath + ".dbf")) {
+      Context ctx;
+      int rc = 0;
+      ASSERT_NE(ctx.Create(cutPath, WideFields(), WideTags(), &rc), nullptr)
+          << "answer " << rc << " " << ctx.ErrorMessage();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      EXPECT_NE(entry.path().filename().string().rfind(".t" + std::to_string(cut) + "~", 0), 0u)
+          << "left behind: " << entry.path().filename();
+  }
 }
 
 }  // namespace

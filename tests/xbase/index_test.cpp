@@ -370,7 +370,8 @@ TEST(XbaseIndex, DamageIsFoundOnOpenAndReindexMendsIt) {
       {"leaf chain", [](std::string& s) { s[2 * kIndexPageSize + 11] ^= 0x7; }},
       {"header", [](std::string& s) { s[0] = 'Q'; }},
       {"directory", [](std::string& s) { s[70] ^= 1; }},
-      {"truncated", [](std::string& s) { s.resize(s.size() - 100); }},
+      // Cut inside the first leaf: the pages past the last one are room kept for growth.
+      {"truncated", [](std::string& s) { s.resize(2 * kIndexPageSize + 100); }},
   };
   for (const Damage& d : damages) {
     std::string bytes = good;

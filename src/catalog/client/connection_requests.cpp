@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 bool FolderHoldsTables(const std::string& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // A hidden file is no table: a new table's files are made under hidden names.
+    if (it->path().filename().string().front() == '.') continue;
     std::string ext = it->path().extension().string();
     for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     if (ext == ".dbf") return true;

@@ -53,8 +53,9 @@ class LocalAssetWalk {
       // A folder entry is named like its folder row, in the stored form.
       const std::string name = assets_.GetString("NAME");
       if (name != folder_path::kRootFolderName)
-        entry->fullPath +=
-            entry->isFolder ? folder_path::UnescapeName(name) : folder_path::NativeFileName(name);
+        entry->fullPath += entry->isFolder
+                               ? folder_path::UnescapeName(folder_path::NativeFileName(name))
+                               : folder_path::NativeFileName(name);
       return take(std::move(entry));
     });
   }

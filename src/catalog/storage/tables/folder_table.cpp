@@ -126,7 +126,7 @@ int CDBFolderTable::FindChildExcept(std::int64_t parentId, std::string_view name
   for (rc = rc == 0 ? t->Seek(double(parentId)) : rc; rc == 0; rc = t->SeekNext(double(parentId))) {
     if (GetInt64(kIdColumn) == except) continue;
     // Names keep their case: "Photos" and "photos" are two folders on Linux.
-    if (GetString(kNameColumn) == wanted) {
+    if (StoredName() == wanted) {
       folderId = GetInt64(kIdColumn);
       return kDbOk;
     }
@@ -163,11 +163,15 @@ int CDBFolderTable::HasChildren(std::int64_t folderId, bool& has) {
   return kDbOk;
 }
 
+std::string CDBFolderTable::StoredName() const {
+  return folder_path::NativeFileName(GetString(kNameColumn));
+}
+
 void CDBFolderTable::ReadCurrent(CDBFolderRec& rec) const {
   rec.id = GetInt64(kIdColumn);
   rec.rootId = GetInt64(kRootColumn);
   rec.parentId = GetInt64(kParentColumn);
-  rec.name = GetString(kNameColumn);
+  rec.name = StoredName();
   rec.folderType = GetInt(kTypeColumn);
   rec.isExclude = std::uint8_t(GetInt(kExcludeColumn));
   rec.attrs = GetInt(kAttrsColumn);
@@ -215,7 +219,7 @@ int CDBFolderTable::BuildPath(std::int64_t folderId, std::string& path) {
       path.clear();
       return rc;
     }
-    const std::string name = GetString(kNameColumn);
+    const std::string name = StoredName();
     if (name != folder_path::kRootFolderName) below = "\\" + name + below;
   }
   path += below;
@@ -402,7 +406,9 @@ int CDBFolderTable::WriteColumns(const CDBFolderRec& rec) {
   // The date is tested before any column changes: a refused row leaves nothing to store.
   std::string unused;
   if (const int rc = FormatDateTime(rec.lastScan, unused); rc != kDbOk) return rc;
-  int rc = SetString(kNameColumn, rec.name);
+  // A name that is not UTF-8 is written in the escape form file names take, so a strict
+  // UTF-8 reader reads the table; StoredName reads it back byte for byte.
+  int rc = SetString(kNameColumn, folder_path::StoredFileName(rec.name));
   if (rc == kDbOk) rc = SetInt(kTypeColumn, rec.folderType);
   if (rc == kDbOk) rc = SetInt(kExcludeColumn, rec.isExclude);
   if (rc == kDbOk) rc = SetInt(kAttrsColumn, rec.attrs);

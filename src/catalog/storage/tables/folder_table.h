@@ -45,6 +45,9 @@ class CDBFolderTable : public NamedTable<CDBFolderTable, "Folder", "FOLDER_ID"> 
   int HasChildren(std::int64_t folderId, bool& has);
   int ReadByID(CDBFolderRec& rec);
   void ReadCurrent(CDBFolderRec& rec) const;
+  // The current row's name as it was given (the column holds a name that is not UTF-8 in
+  // the file names' escape form, folder_path.h).
+  std::string StoredName() const;
   // The parent's row; rec's ID 0 for a root folder.
   int GetParent(std::int64_t folderId, CDBFolderRec& rec);
   bool IsExcluded(std::int64_t folderId);
