@@ -165,9 +165,16 @@ class FolderTreeCommandsTest : public browser_test::BrowserWindowFixture {
     const RECT label = tree->GetItemRect(item, true);
     return QPoint(label.left + 4, (label.top + label.bottom) / 2);
   }
-  // A click on the item's label: it is browsed and the tree has the focus.
+  // A click on the item's label: it is browsed and the tree has the focus. A real click also
+  // brings the window to the front, which the offscreen platform leaves to the test: a
+  // progress window that came and went (a slow copy) leaves no window active there, where a
+  // window manager would hand the activation back to the browser.
   void Click(HTREEITEM item) {
     ASSERT_TRUE(item);
+    if (!browser->isActiveWindow()) {
+      browser->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    }
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(item));
     tree->setFocus();
     ASSERT_TRUE(PumpUntil([&] { return tree->hasFocus(); }));
