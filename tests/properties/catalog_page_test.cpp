@@ -107,14 +107,10 @@ class CatalogPageTest : public PropertiesPaneFixture {
   }
   // Gives the focus to a field of the page and lets queued questions run: with answers
   // waiting, until one is asked (a loaded machine may take its time to post it).
-  // The field's window is made active first, as the user's click or tab would find it: a
-  // window that lost the activation (a dialog that came and went) gives no widget the focus.
+  // The user's click or tab into the field finds its window active.
   void FocusField(QWidget* field) {
     const std::size_t before = asked.size();
-    if (!field->window()->isActiveWindow()) {
-      field->window()->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
-    }
+    ASSERT_TRUE(picora::test::ActivateWindowOf(field));
     field->setFocus(Qt::TabFocusReason);
     if (answers.empty()) {
       PumpUntil([] { return false; }, 50);

@@ -166,15 +166,10 @@ class FolderTreeCommandsTest : public browser_test::BrowserWindowFixture {
     return QPoint(label.left + 4, (label.top + label.bottom) / 2);
   }
   // A click on the item's label: it is browsed and the tree has the focus. A real click also
-  // brings the window to the front, which the offscreen platform leaves to the test: a
-  // progress window that came and went (a slow copy) leaves no window active there, where a
-  // window manager would hand the activation back to the browser.
+  // activates the window (a copy's progress window may have taken the activation with it).
   void Click(HTREEITEM item) {
     ASSERT_TRUE(item);
-    if (!browser->isActiveWindow()) {
-      browser->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-    }
+    ASSERT_TRUE(picora::test::ActivateWindowOf(tree));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(item));
     tree->setFocus();
     ASSERT_TRUE(PumpUntil([&] { return tree->hasFocus(); }));
