@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "catalog/storage/catalog_repair.h"
 #include "catalog/storage/engine_results.h"
 #include "catalog_fixture.h"
 #include "foundation/registry/reg_key.h"
 #include "platform/last_error.h"
+#include "platform/process_state.h"
 #include "xbase/context.h"
 
 using namespace catalog;
@@ -146,6 +149,9 @@ TEST(CatalogErrorLog, ThreadsAppendWholeEntries) {
 }
 
 TEST(CatalogErrorLog, EngineHookLogsAndAsksForRebuild) {
+  // The no-room error below stops cataloguing for whoever owns the process state: the test's
+  // own, which takes that with it.
+  std::optional<platform::OwnedProcessState> state(std::in_place);
   xbase::Context ctx;
   ctx.SetErrorHook(OnEngineError);
 
@@ -163,6 +169,8 @@ TEST(CatalogErrorLog, EngineHookLogsAndAsksForRebuild) {
     ctx.Raise(error, 7, "/x/Thumb1.fpt");
     EXPECT_EQ(RebuildRequest(), 0u) << error;
   }
+  EXPECT_TRUE(CatalogDiskFull()) << "a write refused for want of room stops cataloguing";
+  EXPECT_EQ(TakeCatalogNotices().size(), 1u);
 
   const std::string index =
       LogOf([&] { ctx.Raise(xbase::kErrIndex, 3, "/x/Asset.cdx", "", "%s%n"); });
@@ -171,6 +179,8 @@ TEST(CatalogErrorLog, EngineHookLogsAndAsksForRebuild) {
   EXPECT_EQ(index.find("desc2"), std::string::npos);
   EXPECT_EQ(RebuildRequest(), 1u);
   SetRebuildRequest(0);
+  state.reset();
+  EXPECT_FALSE(CatalogDiskFull()) << "the next owner of the process state catalogues again";
 }
 
 TEST(CatalogErrorLog, EngineAnswersBecomeCodes) {

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,12 @@ class ContextMenuTest : public picora::test::BundledPlugInsSuite {
     window->show();
     controller->ShowItems(items);
     QApplication::processEvents();
+    // The menus depend on the keys held (Shift asks for the desktop's menu), and none is. The
+    // offscreen platform answers from the last key or button event, and a test's key click
+    // with Ctrl ends on the release of Ctrl with Ctrl still in its modifiers: a plain release
+    // tells it that no key is held.
+    QTest::keyRelease(list, Qt::Key_Shift);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
   }
   void TearDown() override {
     ui::SetPopupMenuHook(nullptr);

@@ -245,8 +245,11 @@ class AudioEditorTest : public PropertiesPaneFixture {
       out.insert(entry.path());
     return out;
   }
+  // Sent from the list as the user's menu or key would, in the window the user works in.
   bool RunCommand(UINT id) {
-    browser->GetFileListController()->GetList()->setFocus();
+    QWidget* list = browser->GetFileListController()->GetList();
+    if (!picora::test::ActivateWindowOf(list)) return false;
+    list->setFocus();
     return ui::ExecuteCommand(QApplication::focusWidget(), id);
   }
 

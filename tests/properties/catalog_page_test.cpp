@@ -107,8 +107,10 @@ class CatalogPageTest : public PropertiesPaneFixture {
   }
   // Gives the focus to a field of the page and lets queued questions run: with answers
   // waiting, until one is asked (a loaded machine may take its time to post it).
+  // The user's click or tab into the field finds its window active.
   void FocusField(QWidget* field) {
     const std::size_t before = asked.size();
+    ASSERT_TRUE(picora::test::ActivateWindowOf(field));
     field->setFocus(Qt::TabFocusReason);
     if (answers.empty()) {
       PumpUntil([] { return false; }, 50);

@@ -76,7 +76,16 @@ class PropertiesPaneFixture : public browser_test::BrowserWindowFixture {
     browser->SelectItems(chosen);
     browser->GetFileListController()->GetList()->setFocus();
     browser->FocusChanged(chosen);
-    ASSERT_TRUE(PumpUntil([&] { return Bar()->GetItemCount() == int(names.size()); }));
+    // The pane holds these very items: a count alone is already right when one item follows
+    // another.
+    ASSERT_TRUE(PumpUntil([&] {
+      CDirRefTable shown;
+      Bar()->CopyItems(shown);
+      if (shown.size() != chosen.size()) return false;
+      for (const DirEntryRefCountPtr& item : chosen)
+        if (std::find(shown.begin(), shown.end(), item) == shown.end()) return false;
+      return true;
+    }));
     QApplication::processEvents();
   }
   template <class Page>

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 
 namespace picora::test {
 namespace {
@@ -60,6 +61,13 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   while (!done() && clock.elapsed() < timeoutMs * kSlowdown)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   return done();
+}
+
+bool ActivateWindowOf(QWidget* widget) {
+  QWidget* window = widget ? widget->window() : nullptr;
+  if (!window) return false;
+  if (!window->isActiveWindow()) window->activateWindow();
+  return PumpUntil([window] { return window->isActiveWindow(); });
 }
 
 }  // namespace picora::test

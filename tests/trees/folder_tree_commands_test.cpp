@@ -165,9 +165,11 @@ class FolderTreeCommandsTest : public browser_test::BrowserWindowFixture {
     const RECT label = tree->GetItemRect(item, true);
     return QPoint(label.left + 4, (label.top + label.bottom) / 2);
   }
-  // A click on the item's label: it is browsed and the tree has the focus.
+  // A click on the item's label: it is browsed and the tree has the focus. A real click also
+  // activates the window (a copy's progress window may have taken the activation with it).
   void Click(HTREEITEM item) {
     ASSERT_TRUE(item);
+    ASSERT_TRUE(picora::test::ActivateWindowOf(tree));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(item));
     tree->setFocus();
     ASSERT_TRUE(PumpUntil([&] { return tree->hasFocus(); }));

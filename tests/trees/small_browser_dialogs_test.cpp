@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -295,7 +296,13 @@ TEST(CheckBoxFileDialog, TheRealDialogShowsTheTextInFull) {
     EXPECT_GE(box->width(), box->sizeHint().width()) << "the text is not cut";
     EXPECT_FALSE(box->isChecked());
     box->click();
-    dialog->selectFile(QString::fromStdString((folder / "descript.ion").string()));
+    // The name typed as the user types it: the dialog's own selectFile leaves the name line
+    // alone while that line has the focus, which it takes or not by when the window came up.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("descript.ion");
+    ASSERT_EQ(dialog->selectedFiles(),
+              QStringList{QString::fromStdString((folder / "descript.ion").string())});
     QMetaObject::invokeMethod(dialog, "accept");
   });
   CCheckBoxFileDialog dialog(true, {}, {}, ui::OFN_FILEMUSTEXIST);

@@ -17,6 +17,7 @@
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/error_log.h"
 #include "catalog/storage/result_codes.h"
+#include "platform/process_state.h"
 #include "resources/strings.h"
 #include "xbase/context.h"
 #include "xbase/field.h"
@@ -36,6 +37,9 @@ constexpr unsigned kTextMemoNotRepaired = 22902;
 constexpr unsigned kTextDiskFull = 22903;
 constexpr unsigned kTextConfigRebuilt = 22904;
 
+// What one start of the program learned about its catalogs: the tables held read-only, the
+// notices not yet shown and whether the disk ran full. It belongs to the owner of the process
+// state (the application object, a test's fixture), so a later owner starts with none of it.
 struct Shared {
   std::mutex lock;
   std::set<std::string> readOnly;
@@ -44,8 +48,7 @@ struct Shared {
 };
 
 Shared& State() {
-  static Shared state;
-  return state;
+  return platform::ProcessState::Current().Get<Shared>();
 }
 
 void Log(int severity, const std::string& text) {

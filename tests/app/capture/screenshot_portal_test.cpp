@@ -13,9 +13,11 @@
 #include <QImage>
 #include <QUrl>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "private_bus.h"
 #include "test_env.h"
@@ -63,6 +65,28 @@ class FakeScreenshotPortal : public QDBusVirtualObject {
   QString uri_;
 };
 
+// The session bus a test points the process at, for the test's length: the programs later
+// tests start inherit the environment, and a bus that is gone by then is no bus of theirs.
+class SessionBusAddress {
+ public:
+  explicit SessionBusAddress(const std::string& address) {
+    if (const char* was = std::getenv(kName)) previous_ = was;
+    setenv(kName, address.c_str(), 1);
+  }
+  ~SessionBusAddress() {
+    if (previous_)
+      setenv(kName, previous_->c_str(), 1);
+    else
+      unsetenv(kName);
+  }
+  SessionBusAddress(const SessionBusAddress&) = delete;
+  SessionBusAddress& operator=(const SessionBusAddress&) = delete;
+
+ private:
+  static constexpr const char* kName = "DBUS_SESSION_BUS_ADDRESS";
+  std::optional<std::string> previous_;
+};
+
 // Waits on the GUI thread, as the program does, for the picture to come back.
 std::optional<QImage> Capture(bool interactive) {
   // Shared with the callback, which may still come after a test that gave up waiting.
@@ -78,7 +102,7 @@ std::optional<QImage> Capture(bool interactive) {
 TEST(ScreenshotPortal, PictureOfTheAnswerCancellationAndStrangeUris) {
   picora::test::PrivateBus bus;
   ASSERT_TRUE(bus.Ready());
-  setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  const SessionBusAddress address(bus.Address());
   const fs::path dir = picora::test::MakeTempDir("portal-shot");
   struct Case {
     uint response;
@@ -118,7 +142,7 @@ TEST(ScreenshotPortal, PictureOfTheAnswerCancellationAndStrangeUris) {
 
 TEST(ScreenshotPortal, NoBusGivesNoPicture) {
   const fs::path none = picora::test::MakeTempDir("portal-none") / "no-bus";
-  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + none.string()).c_str(), 1);
+  const SessionBusAddress address("unix:path=" + none.string());
   const std::optional<QImage> got = Capture(false);
   ASSERT_TRUE(got.has_value());
   EXPECT_TRUE(got->isNull());

@@ -22,6 +22,7 @@
 #include "catalog/storage/error_log.h"
 #include "catalog/storage/tables/thumb_table.h"
 #include "client_fixture.h"
+#include "platform/process_state.h"
 
 using namespace catalog;
 using namespace catalog::test;
@@ -95,6 +96,8 @@ struct StartupRepairTest : ::testing::Test {
     RequestCloseIdleConnections(manager, folder);
     return TakeCatalogNotices();
   }
+  // The tables held read-only, the notices and the full disk of one test stay with it.
+  platform::OwnedProcessState state;
   CConnectionManager manager{FastOptions()};
 };
 
