@@ -71,6 +71,9 @@ void Preview(benchmark::State& state) {
     blur->SetAmount(10);
   else
     Configure(page);
+  // The editor makes a picture's histogram once and keeps it while the settings change, so a
+  // preview finds it made: it is made before the timing.
+  g.host.GetHistogram(&proxy);
   for (auto _ : state)
     if (!RunPage(page, &proxy, 1)) state.SkipWithError("Process failed");
 }
@@ -127,8 +130,11 @@ PREVIEW(CRedEyeDlgParent, CRedeyeDlg, "red-eye")
       ->ReportAggregatesOnly(true);
 
 SCALED(CColorHSLDlg, "hsl")
+SCALED(CColorAutoDlg, "auto-colour")
+SCALED(CSharpnessSimpleDlg, "sharpen")
 SCALED(CSharpnessUnsharpMaskDlg, "unsharp")
 SCALED(CSharpnessBlurDlg, "blur")
+SCALED(CNoiseAddDlg, "add-noise")
 SCALED(CNoiseRemoveDlg, "despeckle")
 
 #undef SCALED

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,8 +113,8 @@ Bench& TheBench() {
   return *bench;
 }
 
-// vips copying the same uncompressed pixels, less its start-up: seconds per run, negative
-// when missing.
+// vips copying the same uncompressed pixels, less its start-up (the fastest of `runs` each):
+// seconds, negative when missing.
 double VipsCopySeconds(const imaging::Dib& picture, int runs) {
   bench::VipsFiles files(picture, "viewer-editor");
   if (!files.ready) return -1;
@@ -122,12 +123,17 @@ double VipsCopySeconds(const imaging::Dib& picture, int runs) {
     if (bench::VipsFiles::Run(args) != 0) return -1.0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  double copy = 0, startup = 0;
+  // The fastest of each: on a shared machine the mean of a difference of two short wall times
+  // swings from a few milliseconds to hundreds; the fastest run is the one least disturbed.
+  double copy = -1, startup = -1;
   for (int i = 0; i < runs; ++i) {
-    copy += wall({"vips", "copy", files.source.string(), files.output.string()});
-    startup += wall({"vips", "copy", files.tiny.string(), files.output.string()});
+    const double c = wall({"vips", "copy", files.source.string(), files.output.string()});
+    const double s = wall({"vips", "copy", files.tiny.string(), files.output.string()});
+    if (c < 0 || s < 0) return -1;
+    copy = copy < 0 ? c : std::min(copy, c);
+    startup = startup < 0 ? s : std::min(startup, s);
   }
-  return (copy - startup) / runs;
+  return copy - startup;
 }
 
 // Undo and redo in turn over six applies; `budget` decides whether the steps come from memory
@@ -162,7 +168,7 @@ void UndoRedo(benchmark::State& state, std::uint64_t budget, const char* label) 
     state.counters["step_ms"] = mean * 1e3;
     state.counters["spilled_entries"] = b.viewer->GetHistory().IsSpilled(0) ? 1 : 0;
     if (const imaging::Dib* picture = b.viewer->GetHistory().GetCurrentDib()) {
-      const double vips = VipsCopySeconds(*picture, 3);
+      const double vips = VipsCopySeconds(*picture, 5);
       if (vips > 0) {
         state.counters["vips_copy_ms"] = vips * 1e3;
         state.counters["x_vips"] = mean / vips;

@@ -75,6 +75,7 @@ std::string CImageHistory::GetRedoDescription() const {
 
 void CImageHistory::Release(Entry& entry) {
   if (entry.spilled) spill_.Free(entry.slot);
+  releaser_.Release(std::move(entry.dib));
   entry = Entry{};
 }
 
@@ -102,8 +103,12 @@ void CImageHistory::DropOldest() {
 }
 
 void CImageHistory::Clear() {
-  for (Entry& entry : entries_) entry = Entry{};
+  for (Entry& entry : entries_) {
+    releaser_.Release(std::move(entry.dib));
+    entry = Entry{};
+  }
   count_ = 0;
+  nextEditBytes_ = 0;
   spill_.Clear();
   droppedNotice_ = droppedReported_ = false;
 }
@@ -121,6 +126,10 @@ void CImageHistory::SetMemoryBudget(std::uint64_t bytes) {
   budget_ = bytes;
   budgetFixed_ = true;
   Balance();
+}
+
+void CImageHistory::SetNextEditBytes(std::uint64_t bytes) {
+  nextEditBytes_ = bytes;
 }
 
 std::uint64_t CImageHistory::GetBytesInMemory() const {
@@ -155,7 +164,9 @@ bool CImageHistory::Load(int index, std::string* error) {
 void CImageHistory::Balance() {
   // The current entry and what the next undo and redo show stay.
   const auto kept = [this](int i) { return i >= count_ - 2 && i <= count_; };
-  while (GetBytesInMemory() > budget_) {
+  // Room for the next edit's result, which lives beside these bitmaps while it is made.
+  const std::uint64_t room = budget_ > nextEditBytes_ ? budget_ - nextEditBytes_ : 0;
+  while (GetBytesInMemory() > room) {
     int oldest = -1;
     for (int i = 0; i < kEntries && oldest < 0; ++i)
       if (entries_[std::size_t(i)].dib && !kept(i)) oldest = i;

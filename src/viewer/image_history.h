@@ -10,6 +10,9 @@
 // memory; the others, oldest first, go to a spill file beyond the budget and come back when
 // undo or redo reaches them. When the spill cannot take an entry (a write error, the file
 // system short of room, the spill's own cap) that entry and the older ones are dropped.
+// The next edit's result is made in memory before it reaches the history: the viewer names its
+// likely size (SetNextEditBytes) and the budget keeps room for it, so that the history and the
+// result in the making stay within the budget together.
 //
 // The history owns every bitmap it stores. The bitmaps it answers stay its own: a caller
 // that shows one keeps a copy, because a later Add, DropOldest, DiscardRedo or Clear frees it.
@@ -20,6 +23,7 @@
 #include <string>
 
 #include "imaging/dib.h"
+#include "viewer/history_release.h"
 #include "viewer/history_spill.h"
 
 class CImageHistory {
@@ -60,6 +64,9 @@ class CImageHistory {
   void UpdateMemoryBudget();
   // Fixes the budget (tests, benchmarks).
   void SetMemoryBudget(std::uint64_t bytes);
+  // The bytes of the result the next edit will make; the bitmaps in memory leave room for it
+  // beside them (still never fewer than the current entry and its two neighbours).
+  void SetNextEditBytes(std::uint64_t bytes);
   std::uint64_t GetMemoryBudget() const { return budget_; }
   // Bytes of the bitmaps held in memory.
   std::uint64_t GetBytesInMemory() const;
@@ -69,6 +76,8 @@ class CImageHistory {
   // could not take them.
   bool TakeDroppedNotice();
   viewer::HistorySpill& GetSpill() { return spill_; }
+  // Returns once the bitmaps let go of so far are freed (tests measuring memory).
+  void FlushReleases() { releaser_.Flush(); }
 
   // The free-memory probe of Add and of the budget; tests put in their own figure.
   void SetFreeMemoryProbe(std::function<std::uint64_t()> probe) { freeMemory_ = std::move(probe); }
@@ -95,8 +104,11 @@ class CImageHistory {
   int count_ = 0;
   std::function<std::uint64_t()> freeMemory_;
   std::uint64_t budget_ = kMaxMemoryBudget;
+  std::uint64_t nextEditBytes_ = 0;
   bool budgetFixed_ = false;
   bool droppedNotice_ = false;
   bool droppedReported_ = false;
   viewer::HistorySpill spill_;
+  // Bitmaps let go of are freed off the editing thread.
+  viewer::BitmapReleaser releaser_;
 };

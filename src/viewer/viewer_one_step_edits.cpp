@@ -2,7 +2,9 @@
 // (rotations, quick effects, automatic exposure) and the colour depths, each committed into
 // the image history, and undo and redo over that history.
 #include <QMenu>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
@@ -133,6 +135,8 @@ void Viewer::CommitOneShotEdit(std::unique_ptr<imaging::Dib> dib, const std::str
 }
 
 void Viewer::AddToHistory(std::unique_ptr<imaging::Dib> dib, const std::string& description) {
+  // The next edit's result is most likely the size of this one.
+  if (dib) history_.SetNextEditBytes(std::uint64_t(std::max<std::int64_t>(dib->GetImageSize(), 0)));
   history_.Add(std::move(dib), description);
   if (history_.TakeDroppedNotice() && statusBar_)
     statusBar_->SetPaneText(kStatusPaneMessage, resources::LoadString(kStringStepsDropped));

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/utf8.h"
 #include "test_env.h"
@@ -106,6 +109,23 @@ TEST(ImageHistory, AnEditAfterUndoFreesTheRedoEntries) {
   EXPECT_EQ(history.GetUndoCount(), 2);
   EXPECT_EQ(TagOf(history.GetCurrentDib()), 9);
   EXPECT_EQ(TagOf(history.Undo()), 1);
+}
+
+TEST(BitmapReleaser, FreesWhatItIsHandedFromAnyThreadByFlushOrByItsEnd) {
+  for (bool flush : {true, false}) {
+    SCOPED_TRACE(flush);
+    viewer::BitmapReleaser releaser;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+      senders.emplace_back([&] {
+        for (int i = 0; i < 50; ++i) releaser.Release(Tagged(i));
+        releaser.Release(nullptr);
+      });
+    for (std::thread& s : senders) s.join();
+    // Flush waits for the thread; the end stops and joins it with bitmaps still queued
+    // (the memory checkers report any left behind).
+    if (flush) releaser.Flush();
+  }
 }
 
 TEST(ImageHistory, ShortOfMemoryEachEditDropsOneOldResultButNeverTheLast) {
@@ -221,6 +241,38 @@ TEST_F(ImageHistorySpill, BeyondTheBudgetOldStepsSpillAndComeBackExactly) {
   }
   history.Clear();
   EXPECT_EQ(history.GetSpill().GetSpilledBytes(), 0u);
+}
+
+TEST_F(ImageHistorySpill, TheBudgetKeepsRoomForTheNextEditsResult) {
+  // Room in the budget for five bitmaps; the next result takes `next` of them while it is made.
+  const std::uint64_t one = std::uint64_t(Patterned(0)->GetImageSize());
+  struct Case {
+    std::uint64_t next;
+    std::uint64_t inMemory;  // the most the history keeps in memory
+  } cases[] = {{0, 5 * one},
+               {one, 4 * one},
+               {2 * one, 3 * one},
+               // Never fewer than the current entry and the one the next undo shows.
+               {5 * one, 2 * one},
+               {100 * one, 2 * one}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next / one);
+    history.Clear();
+    history.SetMemoryBudget(5 * one);
+    for (int i = 1; i <= 8; ++i) {
+      history.SetNextEditBytes(c.next);
+      expected[i] = Patterned(i);
+      history.Add(Patterned(i), "edit " + std::to_string(i));
+    }
+    EXPECT_EQ(history.GetBytesInMemory(), c.inMemory);
+    EXPECT_TRUE(history.IsSpilled(0));
+    for (int step = 7; step >= 1; --step) {
+      ASSERT_TRUE(SameBitmap(history.Undo(), *expected[step])) << step;
+      // With a redo step ahead, it stays in memory too.
+      EXPECT_LE(history.GetBytesInMemory(), std::max(c.inMemory, 3 * one));
+    }
+    for (int step = 2; step <= 8; ++step) ASSERT_TRUE(SameBitmap(history.Redo(), *expected[step]));
+  }
 }
 
 TEST_F(ImageHistorySpill, AFailedSpillDropsTheOlderStepsKeepsTheCurrentAndSaysItOnce) {

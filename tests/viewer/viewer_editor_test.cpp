@@ -346,7 +346,8 @@ TEST_F(ViewerEditorTest, TwentyAppliesOfA24MegapixelPhotoKeepTheBudgetAndUndoRea
     peak = std::max(peak, ResidentBytes());
   }
   ASSERT_EQ(viewer->GetHistory().GetUndoCount(), 20);
-  EXPECT_LE(viewer->GetHistory().GetBytesInMemory(), kBudget);
+  // The budget holds the history and the next result together.
+  EXPECT_LE(viewer->GetHistory().GetBytesInMemory() + image, kBudget);
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
   // The memory checkers hold freed blocks back, so resident memory tells nothing under them.
   EXPECT_LT(peak, baseline + kBudget + 3 * image);

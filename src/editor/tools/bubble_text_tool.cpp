@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "editor/edit_view_manager.h"
 #include "editor/views/edit_dib_view.h"
@@ -162,10 +163,10 @@ bool CBubbleTextTool::RenderBubble(bool fit) {
     bubble->rect = r;
   }
   // 3. The picture, the mask and the opacity from the description.
-  imaging::Dib* picture = RenderTextBubble(*bubble, 0);
-  imaging::Dib* mask = RenderTextBubble(*bubble, 1);
+  std::unique_ptr<imaging::Dib> picture, mask;
+  RenderTextBubbleAndMask(*bubble, &picture, &mask);
   l->SetOpacity(std::clamp(bubble->opacity, 0, 100));
-  l->SetImages(picture, mask);
+  l->SetImages(picture.release(), mask.release());
   return report;
 }
 

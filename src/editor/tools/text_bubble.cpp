@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "editor/tools/tool_pictures.h"
 #include "ui/draw.h"
@@ -69,18 +70,31 @@ void DrawBoxedText(QPainter& p, const TextBubble& b, int x0, int y0, int a, int 
   ui::DrawText(p, b.text, placed, ui::DT_CENTER | ui::DT_WORDBREAK | ui::DT_NOPREFIX);
 }
 
-// Fills the shape, then lays its outline inside it: the shape minus the shape shrunk by the
+// A filled shape and the outline laid inside it: the shape minus the shape shrunk by the
 // outline's width, so the outline never reaches past the mask.
-void PaintShape(QPainter& p, const QPainterPath& shape, const QColor& fill, const QColor& border,
-                int width) {
-  p.fillPath(shape, fill);
-  if (width <= 0) return;
+struct OutlinedShape {
+  QPainterPath shape;
+  QPainterPath outline;
+  bool outlined = false;
+};
+
+OutlinedShape Outlined(const QPainterPath& shape, int width) {
+  OutlinedShape part{shape, {}, width > 0};
+  if (!part.outlined) return part;
   QPainterPathStroker stroker;
   stroker.setWidth(2.0 * width);
   stroker.setJoinStyle(Qt::MiterJoin);
   const QPainterPath shrunk = shape.subtracted(stroker.createStroke(shape));
-  p.fillPath(shape.subtracted(shrunk), border);
+  part.outline = shape.subtracted(shrunk);
+  return part;
 }
+
+// What a bubble draws, worked out once for its picture and its mask alike: the shapes in
+// drawing order and the ellipse whose inscribed box holds the text.
+struct BubbleGeometry {
+  std::vector<OutlinedShape> shapes;
+  int x0 = 0, y0 = 0, a = 0, bb = 0;
+};
 
 QPainterPath EllipsePath(const QRect& box) {
   QPainterPath path;
@@ -122,12 +136,10 @@ imaging::Dib* RenderTextBubble(const TextBubble& bubble, int mask) {
   }
 }
 
-imaging::Dib* RenderSpeechBubble(const TextBubble& b, int mask) {
-  QImage picture = Surface(b, mask);
-  if (picture.isNull()) return nullptr;
-  const int w = picture.width(), h = picture.height();
-  const QColor fill = mask ? QColor(Qt::white) : ui::ToQColor(b.fillColor);
-  const QColor border = mask ? QColor(Qt::white) : ui::ToQColor(b.borderColor);
+namespace {
+
+BubbleGeometry SpeechGeometry(const TextBubble& b) {
+  const int w = b.rect.right - b.rect.left, h = b.rect.bottom - b.rect.top;
   const int cx = w / 2, cy = h / 2, a = (w - w / 8) / 2, bb = (h - h / 8) / 2;
   const double t = Theta(b);
   // The ellipse and the stem, as one region.
@@ -142,42 +154,82 @@ imaging::Dib* RenderSpeechBubble(const TextBubble& b, int mask) {
   QPainterPath stemPath;
   stemPath.addPolygon(stem);
   stemPath.closeSubpath();
-  const QPainterPath region = ellipse.united(stemPath);
-  QPainter p(&picture);
-  Smooth(p);
-  PaintShape(p, region, fill, border, b.borderWidth);
-  if (!mask) DrawBoxedText(p, b, cx, cy, a, bb);
-  p.end();
-  return Finish(picture, mask);
+  BubbleGeometry g;
+  g.shapes.push_back(Outlined(ellipse.united(stemPath), b.borderWidth));
+  g.x0 = cx, g.y0 = cy, g.a = a, g.bb = bb;
+  return g;
 }
 
-imaging::Dib* RenderThoughtBubble(const TextBubble& b, int mask) {
-  QImage picture = Surface(b, mask);
-  if (picture.isNull()) return nullptr;
-  const int w = picture.width(), h = picture.height();
-  const QColor fill = mask ? QColor(Qt::white) : ui::ToQColor(b.fillColor);
-  const QColor border = mask ? QColor(Qt::white) : ui::ToQColor(b.borderColor);
+BubbleGeometry ThoughtGeometry(const TextBubble& b) {
+  const int w = b.rect.right - b.rect.left, h = b.rect.bottom - b.rect.top;
   const int a = (w - w / 4) / 2, bb = (h - h / 4) / 2;
   const double t = Theta(b);
   const POINT c = ThoughtBubbleCentre(b);
-  QPainter p(&picture);
-  Smooth(p);
   // An outline of width 0 is one pixel wide.
   const int outline = std::max(1, b.borderWidth);
-  PaintShape(p, EllipsePath(QRect(c.x - a, c.y - bb, 2 * a, 2 * bb)), fill, border, outline);
+  BubbleGeometry g;
+  g.shapes.push_back(Outlined(EllipsePath(QRect(c.x - a, c.y - bb, 2 * a, 2 * bb)), outline));
   // The trail of shrinking ellipses away from the bubble.
   int s = a / 6, u = bb / 6;
   int x = int(c.x + a * std::cos(t) * kTrailStart), y = int(c.y - bb * std::sin(t) * kTrailStart);
   for (int i = 0; i < b.stemLength; ++i) {
-    PaintShape(p, EllipsePath(QRect(x - s, y - u, 2 * s, 2 * u)), fill, border, outline);
+    g.shapes.push_back(Outlined(EllipsePath(QRect(x - s, y - u, 2 * s, 2 * u)), outline));
     x = int(x + 2 * s * std::cos(t));
     y = int(y - 2 * u * std::sin(t));
     s = int(s * kTrailShrink);
     u = int(u * kTrailShrink);
   }
-  if (!mask) DrawBoxedText(p, b, c.x, c.y, a, bb);
+  g.x0 = c.x, g.y0 = c.y, g.a = a, g.bb = bb;
+  return g;
+}
+
+imaging::Dib* PaintBubble(const TextBubble& b, const BubbleGeometry& g, int mask) {
+  QImage picture = Surface(b, mask);
+  if (picture.isNull()) return nullptr;
+  const QColor fill = mask ? QColor(Qt::white) : ui::ToQColor(b.fillColor);
+  const QColor border = mask ? QColor(Qt::white) : ui::ToQColor(b.borderColor);
+  QPainter p(&picture);
+  Smooth(p);
+  for (const OutlinedShape& part : g.shapes) {
+    p.fillPath(part.shape, fill);
+    if (part.outlined) p.fillPath(part.outline, border);
+  }
+  if (!mask) DrawBoxedText(p, b, g.x0, g.y0, g.a, g.bb);
   p.end();
   return Finish(picture, mask);
+}
+
+}  // namespace
+
+imaging::Dib* RenderSpeechBubble(const TextBubble& b, int mask) {
+  if (b.rect.right - b.rect.left <= 0 || b.rect.bottom - b.rect.top <= 0) return nullptr;
+  return PaintBubble(b, SpeechGeometry(b), mask);
+}
+
+imaging::Dib* RenderThoughtBubble(const TextBubble& b, int mask) {
+  if (b.rect.right - b.rect.left <= 0 || b.rect.bottom - b.rect.top <= 0) return nullptr;
+  return PaintBubble(b, ThoughtGeometry(b), mask);
+}
+
+bool RenderTextBubbleAndMask(const TextBubble& bubble, std::unique_ptr<imaging::Dib>* picture,
+                             std::unique_ptr<imaging::Dib>* mask) {
+  if (!picture || !mask) return false;
+  if (bubble.rect.right - bubble.rect.left <= 0 || bubble.rect.bottom - bubble.rect.top <= 0) {
+    picture->reset();
+    mask->reset();
+    return false;
+  }
+  if (bubble.style == TextBubble::kTextOnly) {
+    picture->reset(RenderBubbleText(bubble, 0));
+    mask->reset(RenderBubbleText(bubble, 1));
+  } else {
+    // The shapes' outlines cost the most: worked out once for both pictures.
+    const BubbleGeometry g =
+        bubble.style == TextBubble::kThought ? ThoughtGeometry(bubble) : SpeechGeometry(bubble);
+    picture->reset(PaintBubble(bubble, g, 0));
+    mask->reset(PaintBubble(bubble, g, 1));
+  }
+  return *picture && *mask;
 }
 
 imaging::Dib* RenderBubbleText(const TextBubble& b, int mask) {

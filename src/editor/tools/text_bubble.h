@@ -3,6 +3,7 @@
 // bubble) and the renderers that draw it: a 24-bit picture of the bubble's size and an 8-bit
 // mask of where it covers. The text-bubble tool shows one as a layer; the "Add Text" page
 // builds them and draws the final one into the photo.
+#include <memory>
 #include <string>
 
 #include "imaging/dib.h"
@@ -34,6 +35,10 @@ imaging::Dib* RenderTextBubble(const TextBubble& bubble, int mask);
 imaging::Dib* RenderSpeechBubble(const TextBubble& bubble, int mask);
 imaging::Dib* RenderThoughtBubble(const TextBubble& bubble, int mask);
 imaging::Dib* RenderBubbleText(const TextBubble& bubble, int mask);
+// The picture and the mask together, as RenderTextBubble makes them one by one; false (both
+// null) when either cannot be made.
+bool RenderTextBubbleAndMask(const TextBubble& bubble, std::unique_ptr<imaging::Dib>* picture,
+                             std::unique_ptr<imaging::Dib>* mask);
 
 // The tip of a speech bubble's stem in the picture's pixels, and the main ellipse's centre of
 // a thought bubble (for the page and the tests).

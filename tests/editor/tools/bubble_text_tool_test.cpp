@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "editor/tools/text_bubble.h"
@@ -184,6 +185,45 @@ TEST(TextBubbleRender, TextOnlyMasksJustTheGlyphs) {
   // An empty rectangle renders nothing.
   b->rect = RECT{5, 5, 5, 40};
   EXPECT_EQ(RenderTextBubble(*b, 0), nullptr);
+}
+
+TEST(TextBubbleRender, PictureAndMaskTogetherEqualThoseMadeOneByOne) {
+  const auto same = [](const imaging::Dib* a, const imaging::Dib* b) {
+    if (!a || !b) return a == b;
+    return a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() &&
+           a->GetBitCount() == b->GetBitCount() &&
+           std::memcmp(a->bits, b->bits, std::size_t(a->GetImageSize())) == 0;
+  };
+  struct Case {
+    int style;
+    int border;
+    int stem;
+  } cases[] = {{TextBubble::kSpeech, 3, 4},
+               {TextBubble::kSpeech, 0, 4},
+               {TextBubble::kThought, 2, 3},
+               {TextBubble::kThought, 0, 0},
+               {TextBubble::kTextOnly, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style * 100 + c.border * 10 + c.stem);
+    std::unique_ptr<TextBubble> b(Speech(RECT{20, 10, 260, 170}));
+    b->style = c.style;
+    b->borderWidth = c.border;
+    b->stemLength = c.stem;
+    b->stemAngle = 200;
+    b->text = "Two\nlines";
+    std::unique_ptr<imaging::Dib> picture, mask;
+    ASSERT_TRUE(RenderTextBubbleAndMask(*b, &picture, &mask));
+    const std::unique_ptr<imaging::Dib> onePicture(RenderTextBubble(*b, 0));
+    const std::unique_ptr<imaging::Dib> oneMask(RenderTextBubble(*b, 1));
+    EXPECT_TRUE(same(picture.get(), onePicture.get()));
+    EXPECT_TRUE(same(mask.get(), oneMask.get()));
+  }
+  // An empty rectangle gives neither.
+  std::unique_ptr<TextBubble> b(Speech(RECT{5, 5, 5, 40}));
+  std::unique_ptr<imaging::Dib> picture, mask;
+  EXPECT_FALSE(RenderTextBubbleAndMask(*b, &picture, &mask));
+  EXPECT_EQ(picture, nullptr);
+  EXPECT_EQ(mask, nullptr);
 }
 
 }  // namespace

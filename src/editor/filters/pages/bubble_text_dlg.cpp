@@ -312,9 +312,8 @@ int CBubbleTextDlg::Process(const imaging::Dib* source, imaging::Dib** result, c
   *result = nullptr;
   const CBubbleTextTool* t = Tool();
   const TextBubble bubble = MakeBubble(t ? t->GetBubbleRect() : rect);
-  std::unique_ptr<imaging::Dib> colour(RenderTextBubble(bubble, 0));
-  std::unique_ptr<imaging::Dib> mask(RenderTextBubble(bubble, 1));
-  if (!colour || !mask) return 0;
+  std::unique_ptr<imaging::Dib> colour, mask;
+  if (!RenderTextBubbleAndMask(bubble, &colour, &mask)) return 0;
   imaging::BlendSettings settings;
   settings.x = bubble.rect.left;
   settings.y = bubble.rect.top;
