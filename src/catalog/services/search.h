@@ -19,6 +19,7 @@
 #include "catalog/storage/records.h"
 #include "foundation/containers/collection.h"
 #include "foundation/util/wildcard.h"
+#include "xbase/relation.h"
 
 namespace catalog {
 
@@ -123,6 +124,9 @@ class CDBSearch {
   int BuildPhraseTerm(CDBQueryPhraseRec& phrase, std::string& term);
   int BuildAssetTypeTerm(const CDBQueryPhraseRec& phrase, std::string& term);
   int AddLookupTerm(std::int64_t fieldId, const CDBQueryPhraseRec& phrase);
+  // The date ranges as key ranges of the date column's tag, when it has one fit to drive
+  // the relation stage; else none.
+  void PlanDateWalk(const CDBFieldSetFieldRec& rec);
   // The engine's test of the words on a column: all of them with the all-words flag, else any.
   // `anyWord` asks for any of them whatever the flag (a related row holds only some of an
   // asset's words); with `everyWord` the test names every word, not only the first ten.
@@ -194,6 +198,8 @@ class CDBSearch {
   CDBIDVector folderIds_, categoryIds_;
   std::vector<CCalendarDateRange> ranges_;
   std::int64_t dateFieldId_ = 0;
+  std::vector<xbase::Relation::KeyRange> dateRanges_;  // empty: no tag walks the dates
+  std::string dateTag_;
   std::vector<CDBQueryPhraseRec> phrases_;
   bool hasFileMaskText_ = false;
   std::string fileMaskText_;

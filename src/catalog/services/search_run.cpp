@@ -334,6 +334,10 @@ int CDBSearch::RunRelationStage(bool directFill) {
   } else if (earlier) {
     rc = DriveBy(assets_, rel, *earlier, kIdTag);
     NotePlan("relation:ids");
+  } else if (!dateRanges_.empty()) {
+    // The dates' tag, sought at each range and walked to its end: only assets in range.
+    if (const int d = rel.SetMasterRanges(dateRanges_, dateTag_); d < 0) rc = assets_->MapResult(d);
+    NotePlan("relation:dates");
   } else {
     NotePlan("relation:scan");
   }
