@@ -109,6 +109,8 @@ TEST_F(SearchPlanTest, EachTermDrivesItsStageAndFindsTheModelsRows) {
     cases.push_back({name, r, plan});
   };
   add("masks", "masks:scan", [](SearchRequest& r) { r.masks = "*.jpg"; });
+  add("masks with fixed beginnings", "masks:name",
+      [](SearchRequest& r) { r.masks = "dog*.jpg;Sea_1*;DOGS*"; });
   add("category tree", "category:categories", [&](SearchRequest& r) {
     r.categories = {category};
     r.flags = kSearchCategoryDescendants;

@@ -134,6 +134,8 @@ class CDBSearch {
                              bool anyWord = false, bool everyWord = false) const;
 
   int RunFileMaskSearch();
+  // The masks' road through the name tag, from each of `prefixes` to past it.
+  int RunNamePrefixSearch(const std::vector<std::string>& prefixes);
   int CollectFolders();
   // With `directFill` the stage is the last one and delivers what it accepts at once.
   int RunRelationQuery(bool directFill);

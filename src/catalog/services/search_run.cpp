@@ -22,6 +22,7 @@
 #include "catalog/storage/tables/temp_tables.h"
 #include "platform/text_case.h"
 #include "xbase/context.h"
+#include "xbase/index.h"
 #include "xbase/relation.h"
 #include "xbase/table.h"
 
@@ -222,10 +223,50 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
 
 // ---------------------------------------------------------------- file-mask road
 
+namespace {
+
+// The fixed beginnings of the masks as the name tag holds names (folded, ASCII only: a
+// folded ASCII byte is a character of its own), each once and none inside another; none
+// when a mask can match a name whatever it begins with. A name stored escaped (not UTF-8)
+// is matched by its real name, so those names are walked too, by their mark.
+std::vector<std::string> NamePrefixes(const std::vector<std::string>& foldedMasks,
+                                      std::size_t keyBytes) {
+  std::vector<std::string> out;
+  for (const std::string& mask : foldedMasks) {
+    // A mask without a star matches anywhere in a name.
+    if (mask.find('*') == std::string::npos) return {};
+    std::size_t n = 0;
+    while (n < mask.size() && n < keyBytes &&
+           std::string_view("*?[\\").find(mask[n]) == std::string_view::npos &&
+           static_cast<unsigned char>(mask[n]) < 0x80)
+      ++n;
+    if (n == 0) return {};
+    out.push_back(mask.substr(0, n));
+  }
+  if (out.empty()) return {};
+  const std::string mark = platform::FoldCase(folder_path::kEscapedNameMark);
+  if (mark.empty() || mark.size() > keyBytes) return {};
+  out.push_back(mark);
+  std::sort(out.begin(), out.end());
+  std::vector<std::string> kept;
+  for (std::string& p : out)
+    if (kept.empty() || !p.starts_with(kept.back())) kept.push_back(std::move(p));
+  return kept;
+}
+
+}  // namespace
+
 int CDBSearch::RunFileMaskSearch() {
-  NotePlan("masks:scan");
   xbase::Table* t = assets_->GetDataHandle();
   if (!t) return PostFinalBatch(kDbNotOpen);
+  xbase::Tag* nameTag = t->GetTag(CDBAssetTable::kNameTag);
+  const std::vector<std::string> prefixes =
+      nameTag
+          ? NamePrefixes(fileMasks_,
+                         std::size_t(std::min(nameTag->KeyLength(), CDBAssetTable::kNameKeyChars)))
+          : std::vector<std::string>();
+  if (!prefixes.empty()) return RunNamePrefixSearch(prefixes);
+  NotePlan("masks:scan");
   if (t->SelectTag(kIdNdTag) != 0) return PostFinalBatch(kDbNoTag);
   const std::int64_t count = std::max<std::int64_t>(1, t->RecCount());
   std::int64_t step = 100;
@@ -244,6 +285,44 @@ int CDBSearch::RunFileMaskSearch() {
   }
   if (result == kDbOk && rc != xbase::kEof && rc != xbase::kSuccess)
     result = assets_->MapResult(rc);
+  return PostFinalBatch(result);
+}
+
+int CDBSearch::RunNamePrefixSearch(const std::vector<std::string>& prefixes) {
+  NotePlan("masks:name");
+  xbase::Table* t = assets_->GetDataHandle();
+  // The names come in the tag's order: a list delivered at once gets them in ascending IDs.
+  std::vector<std::unique_ptr<CDBAssetRec>> held;
+  if (!Streams()) held_ = &held;
+  int result = kDbOk;
+  for (std::size_t i = 0; i < prefixes.size() && result == kDbOk; ++i) {
+    const std::string& prefix = prefixes[i];
+    const int progress = int(100 * i / prefixes.size());
+    if (t->SelectTag(CDBAssetTable::kNameTag) != 0) {
+      result = kDbNoTag;
+      break;
+    }
+    int rc = t->Seek(prefix);
+    for (; rc == xbase::kSuccess && result == kDbOk; rc = t->SeekNext(prefix)) {
+      if (t->Deleted()) continue;
+      const std::int64_t recno = t->RecNo();
+      result = AddAssetToResults(assets_->GetInt64("ASSET_ID"), progress, false);
+      // Reading a record may move the table: the walk goes on from this record's key.
+      if (t->RecNo() != recno || !t->SelectedTag() ||
+          t->SelectedTag()->Name() != CDBAssetTable::kNameTag) {
+        t->SelectTag(CDBAssetTable::kNameTag);
+        t->Go(recno);
+      }
+    }
+    if (result == kDbOk && rc != xbase::kEof && rc != xbase::kAfter && rc != xbase::kSuccess)
+      result = assets_->MapResult(rc);
+  }
+  held_ = nullptr;
+  if (result == kDbOk && !held.empty()) {
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+    for (auto& rec : held)
+      if (result == kDbOk) result = AddRecord(std::move(rec), 100);
+  }
   return PostFinalBatch(result);
 }
 
