@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -105,8 +106,20 @@ std::vector<foundation::WildcardPattern> CompileMasks(const std::vector<std::str
 
 // The name folded as FoldCase folds it, without its trailing blanks, into `out`; a plain
 // ASCII name (nearly every one) is folded without a copy of its own.
+// Without its trailing blanks, eight at a time: a name column is mostly blanks.
+std::string_view TrimBlanks(std::string_view s) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t n = s.size();
+  for (std::uint64_t word = 0; n >= 8; n -= 8) {
+    std::memcpy(&word, s.data() + n - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
 void FoldName(std::string_view name, std::string& out) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  name = TrimBlanks(name);
   const bool ascii = std::all_of(name.begin(), name.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (!ascii) {

@@ -28,6 +28,11 @@ class CDBConnectionCore;
 class CDBTableBase;
 class CDBFieldSetLookupTempTable;
 class QueryResultQueue;
+}  // namespace catalog
+namespace xbase {
+class Field;
+}  // namespace xbase
+namespace catalog {
 class FolderPathCache;
 class FolderRootTypeCache;
 struct TextField;
@@ -207,7 +212,8 @@ class CDBSearch {
   std::string fileMaskText_;
   std::vector<std::string> fileMasks_;
   std::vector<foundation::WildcardPattern> maskPatterns_;
-  std::string foldedName_;  // NamePasses' buffer, kept between names
+  std::string foldedName_;                   // NamePasses' buffer, kept between names
+  const xbase::Field* nameField_ = nullptr;  // the Asset table's NAME, found at its first read
   std::vector<std::string> words_;
   std::vector<std::int64_t> textFieldIds_;
   std::int64_t lookupFieldId_ = 0;

@@ -188,12 +188,17 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
   auto* assets = static_cast<CDBAssetTable*>(assets_);
   if (seek)
     if (const int rc = assets->SeekAsset(assetId); rc != kDbOk) return rc;
-  // The name and the file type decide before anything else is read.
-  {
+  // The name and the file type decide before anything else is read; without masks the
+  // name decides nothing. The column is read in place, without a copy.
+  if (!maskPatterns_.empty()) {
+    if (!nameField_) nameField_ = assets->GetField("NAME");
+    const std::string_view raw = nameField_ ? nameField_->Raw() : std::string_view();
     // Names that are not UTF-8 are stored escaped; masks are matched against the real name.
-    std::string name = assets->GetString("NAME");
-    if (name.starts_with(folder_path::kEscapedNameMark)) name = folder_path::NativeFileName(name);
-    if (!NamePasses(name)) return kDbOk;
+    if (raw.starts_with(folder_path::kEscapedNameMark)) {
+      if (!NamePasses(folder_path::NativeFileName(nameField_->Trimmed()))) return kDbOk;
+    } else if (!NamePasses(raw)) {
+      return kDbOk;
+    }
   }
   if ((flags_ & kSearchNoFolderEntries) && assets->GetInt64("FILE_TP_ID") == kFolderEntryFileType)
     return kDbOk;
