@@ -120,16 +120,17 @@ std::string_view TrimBlanks(std::string_view s) {
 
 void FoldName(std::string_view name, std::string& out) {
   name = TrimBlanks(name);
-  const bool ascii = std::all_of(name.begin(), name.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) {
-    out = platform::FoldCase(name);
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return;
+  // One pass folds a plain ASCII name; the first other byte hands the name to FoldCase.
+  out.resize(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = platform::FoldCase(name);
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      return;
+    }
+    out[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
   }
-  out.assign(name);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
 }
 
 bool NameMatches(const std::vector<foundation::WildcardPattern>& patterns, std::string_view name,

@@ -155,6 +155,8 @@ class CDBSearch {
   int FillAssetRecList();
   int AddAssetToResults(std::int64_t assetId, int progress, bool seek);
   int AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress);
+  // The records a last stage held, added in ascending IDs.
+  int DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held);
   // Whether a name passes the request's masks, compiled once for the whole walk.
   bool NamePasses(std::string_view name);
   // Whether a stage that is the last one posts its batches as it finds them, in its own

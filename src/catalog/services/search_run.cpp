@@ -272,25 +272,39 @@ int CDBSearch::RunFileMaskSearch() {
           : std::vector<std::string>();
   if (!prefixes.empty()) return RunNamePrefixSearch(prefixes);
   NotePlan("masks:scan");
-  if (t->SelectTag(kIdNdTag) != 0) return PostFinalBatch(kDbNoTag);
+  // Every name is read: in the order the records lie, the cheapest walk there is, without
+  // a tag. A list delivered at once gets them in ascending IDs.
+  if (t->SelectTag("") != 0) return PostFinalBatch(kDbNoTag);
+  std::vector<std::unique_ptr<CDBAssetRec>> held;
+  if (!Streams()) held_ = &held;
   const std::int64_t count = std::max<std::int64_t>(1, t->RecCount());
-  std::int64_t step = 100;
   int result = kDbOk;
   int rc = t->Top();
-  for (; rc == xbase::kSuccess && result == kDbOk; rc = t->Skip(1), step += 100) {
+  for (; rc == xbase::kSuccess && result == kDbOk; rc = t->Skip(1)) {
     if (t->Deleted()) continue;
     const std::int64_t recno = t->RecNo();
     const std::int64_t id = assets_->GetInt64("ASSET_ID");
-    result = AddAssetToResults(id, int(step / count), false);
+    result = AddAssetToResults(id, int(100 * recno / count), false);
     // Reading a record may move the table (its folder, its categories): stand on it again.
-    if (t->RecNo() != recno || !t->SelectedTag() || t->SelectedTag()->Name() != kIdNdTag) {
-      t->SelectTag(kIdNdTag);
+    if (t->RecNo() != recno || t->SelectedTag()) {
+      t->SelectTag("");
       t->Go(recno);
     }
   }
+  held_ = nullptr;
   if (result == kDbOk && rc != xbase::kEof && rc != xbase::kSuccess)
     result = assets_->MapResult(rc);
+  if (result == kDbOk) result = DeliverHeld(held);
   return PostFinalBatch(result);
+}
+
+int CDBSearch::DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held) {
+  std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+  int result = kDbOk;
+  for (auto& rec : held)
+    if (result == kDbOk) result = AddRecord(std::move(rec), 100);
+  held.clear();
+  return result;
 }
 
 int CDBSearch::RunNamePrefixSearch(const std::vector<std::string>& prefixes) {
@@ -323,11 +337,7 @@ int CDBSearch::RunNamePrefixSearch(const std::vector<std::string>& prefixes) {
       result = assets_->MapResult(rc);
   }
   held_ = nullptr;
-  if (result == kDbOk && !held.empty()) {
-    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
-    for (auto& rec : held)
-      if (result == kDbOk) result = AddRecord(std::move(rec), 100);
-  }
+  if (result == kDbOk) result = DeliverHeld(held);
   return PostFinalBatch(result);
 }
 
@@ -360,11 +370,7 @@ int CDBSearch::RunRelationQuery(bool directFill) {
   int rc = RunRelationStage(directFill);
   held_ = nullptr;
   if (!directFill) stageOneSet_.Seal();
-  if (rc == kDbOk && !held.empty()) {
-    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
-    for (auto& rec : held)
-      if (rc == kDbOk) rc = AddRecord(std::move(rec), 100);
-  }
+  if (rc == kDbOk) rc = DeliverHeld(held);
   return finish(rc);
 }
 
