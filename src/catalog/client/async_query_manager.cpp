@@ -273,6 +273,11 @@ int CAsyncQueryManager::LiveCount() {
   return int(live_.size());
 }
 
+int CAsyncQueryManager::WaitingThreads() {
+  std::lock_guard lock(pool_->lock);
+  return pool_->idle;
+}
+
 int CAsyncQueryManager::FinishedCount() {
   std::lock_guard lock(tableLock_);
   return int(finished_.size());

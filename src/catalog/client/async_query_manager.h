@@ -80,6 +80,8 @@ class CAsyncQueryManager {
   int State() const { return state_.load(); }
   int LiveCount();
   int FinishedCount();
+  // Query threads waiting for a query.
+  int WaitingThreads();
   // The query's countdown; -2 for an unknown query.
   int Countdown(AsyncQueryId query);
 
