@@ -111,6 +111,8 @@ TEST_F(SearchRunTest, MasksWithAFixedBeginningWalkTheNameTag) {
   const std::int64_t sunrise = c.NewAsset(sub, "SUNRISE.tif");
   const std::int64_t raw = c.NewAsset(sub, "sun\xff.jpg");
   const std::int64_t gone = c.NewAsset(sub, "sunny.jpg");
+  // A name that ends where a quoted mask's blank begins lies before the names it matches.
+  const std::int64_t ab = c.NewAsset(sub, "ab"), abx = c.NewAsset(sub, "AB x.jpg");
   ASSERT_EQ(c.AssetRows()->DeleteRecord(gone), kDbOk);
   struct Case {
     const char* masks;
@@ -123,6 +125,8 @@ TEST_F(SearchRunTest, MasksWithAFixedBeginningWalkTheNameTag) {
       {"su*;sun*;\"sea*\"", "masks:name", {a, b, sunrise, raw, Placeholder(sub)}},
       {"s?n*", "masks:name", {a, sunrise, raw}},
       {"sun[rs]*", "masks:name", {a, sunrise}},
+      {"\"ab *\"", "masks:name", {abx}},
+      {"ab*", "masks:name", {ab, abx}},
       {"sun*;*.png", "masks:scan", {a, b, sunrise, raw}},
       {"sun", "masks:scan", {a, sunrise, raw}},
       {"\xc3\xa9*", "masks:scan", {d}},

@@ -287,6 +287,11 @@ bool CDBSearch::NamePasses(std::string_view name) {
   return NameMatches(maskPatterns_, name, foldedName_);
 }
 
+bool CDBSearch::NameBeginsWith(std::string_view name, std::string_view prefix) {
+  FoldName(name, foldedName_);
+  return foldedName_.starts_with(prefix);
+}
+
 bool CDBSearch::ContainsWord(const std::string& text, const std::string& word) {
   if (word.empty()) return false;
   const std::string w = platform::FoldCase(word);

@@ -159,6 +159,8 @@ class CDBSearch {
   int DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held);
   // Whether a name passes the request's masks, compiled once for the whole walk.
   bool NamePasses(std::string_view name);
+  // Whether a name, folded, begins with `prefix` (folded already).
+  bool NameBeginsWith(std::string_view name, std::string_view prefix);
   // Whether a stage that is the last one posts its batches as it finds them, in its own
   // order: only to a queue, whose consumer wants the first rows at once; a list delivered
   // all at once keeps ascending IDs.

@@ -242,7 +242,7 @@ std::vector<std::string> NamePrefixes(const std::vector<std::string>& foldedMask
     if (mask.find('*') == std::string::npos) return {};
     std::size_t n = 0;
     while (n < mask.size() && n < keyBytes &&
-           std::string_view("*?[\\").find(mask[n]) == std::string_view::npos &&
+           std::string_view("*?[\\ ").find(mask[n]) == std::string_view::npos &&
            static_cast<unsigned char>(mask[n]) < 0x80)
       ++n;
     if (n == 0) return {};
@@ -310,6 +310,7 @@ int CDBSearch::DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held) {
 int CDBSearch::RunNamePrefixSearch(const std::vector<std::string>& prefixes) {
   NotePlan("masks:name");
   xbase::Table* t = assets_->GetDataHandle();
+  nameField_ = assets_->GetField("NAME");
   // The names come in the tag's order: a list delivered at once gets them in ascending IDs.
   std::vector<std::unique_ptr<CDBAssetRec>> held;
   if (!Streams()) held_ = &held;
@@ -321,8 +322,15 @@ int CDBSearch::RunNamePrefixSearch(const std::vector<std::string>& prefixes) {
       result = kDbNoTag;
       break;
     }
+    // After the seek the walk steps along the tag while the names begin with the prefix:
+    // the keys that do lie together, and a name is folded as the tag folds it.
+    const auto next = [&] {
+      if (!nameField_) return t->SeekNext(prefix);
+      const int r = t->Skip(1);
+      return r == xbase::kSuccess && !NameBeginsWith(nameField_->Raw(), prefix) ? xbase::kEof : r;
+    };
     int rc = t->Seek(prefix);
-    for (; rc == xbase::kSuccess && result == kDbOk; rc = t->SeekNext(prefix)) {
+    for (; rc == xbase::kSuccess && result == kDbOk; rc = next()) {
       if (t->Deleted()) continue;
       const std::int64_t recno = t->RecNo();
       result = AddAssetToResults(assets_->GetInt64("ASSET_ID"), progress, false);
