@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ const std::string& BenchDir() {
     if (!mkdtemp(templ.data())) abort();
     setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
     setenv("TMPDIR", templ.c_str(), 1);
+    // The catalogs and the peer's files are gone when the run ends (after the tables,
+    // opened later, have closed).
+    static std::string made;  // outlives the handler, being made before it is registered
+    made = templ;
+    std::atexit([] { std::filesystem::remove_all(made); });
     return templ;
   }();
   return dir;

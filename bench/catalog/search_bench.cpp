@@ -1,8 +1,9 @@
 // Searches over a generated catalog of 100,000 assets (folders four deep, a category tree,
 // dates, memo text, keywords): a name phrase with a date range and a category with its
-// descendants (about a thousand results), a file-mask search, a three-word whole-word text
-// search and a folder with its descendants. The peer is SQLite holding the same rows with
-// indexes on the date, the category links and the folder, asked the comparable SQL.
+// descendants (about a thousand results), a file-mask search, a mask with a fixed beginning,
+// a date range alone, a three-word whole-word text search and a folder with its
+// descendants. The peer is SQLite holding the same rows with indexes on the date, the name
+// (without case), the category links and the folder, asked the comparable SQL.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -31,7 +32,7 @@ struct Bench {
   CDBConnection conn;
   searchgen::SearchModel model;
   sqlite3* db = nullptr;
-  SearchRequest combined, masks, words, folderTree;
+  SearchRequest combined, masks, prefix, dates, words, folderTree;
   std::vector<std::int64_t> treeCategories, treeFolders;
 };
 
@@ -50,6 +51,7 @@ void FillPeer(Bench& b) {
        "TEXT, crc INTEGER, exif INTEGER, caption TEXT, notes TEXT);"
        "CREATE TABLE catlink(asset_id INTEGER, cat_id INTEGER);"
        "CREATE INDEX exif_ix ON asset(exif); CREATE INDEX folder_ix ON asset(folder_id);"
+       "CREATE INDEX name_ix ON asset(name COLLATE NOCASE);"
        "CREATE INDEX cat_ix ON catlink(cat_id); CREATE INDEX catasset_ix ON catlink(asset_id);"
        "BEGIN");
   sqlite3_stmt* add = nullptr;
@@ -139,6 +141,11 @@ Bench& TheBench() {
     b->combined.flags = kSearchCategoryDescendants;
 
     b->masks.masks = "*.tif";
+    b->prefix.masks = "sea*";
+
+    b->dates.masks = "";
+    b->dates.ranges = {CCalendarDateRange(Year(2005), Year(2006))};
+    b->dates.dateFieldId = b->model.exifFieldId;
 
     b->words.masks = "";
     b->words.words = {"red", "sea", "city"};
@@ -158,7 +165,7 @@ void RunSearch(benchmark::State& state, const SearchRequest& r) {
   std::size_t found = 0;
   for (auto _ : state) {
     int rc = 0;
-    found = searchgen::RunSearch(b.conn, r, rc).size();
+    found = searchgen::CountSearch(b.conn, r, rc);
     if (rc != kDbOk) state.SkipWithError("search failed");
   }
   state.counters["results"] = double(found);
@@ -210,6 +217,19 @@ void BM_Search_FileMask(benchmark::State& state) {
 void BM_Peer_FileMask(benchmark::State& state) {
   RunPeer(state, "SELECT * FROM asset WHERE lower(name) GLOB '*.tif'");
 }
+void BM_Search_NamePrefix(benchmark::State& state) {
+  RunSearch(state, TheBench().prefix);
+}
+void BM_Peer_NamePrefix(benchmark::State& state) {
+  RunPeer(state, "SELECT * FROM asset WHERE name LIKE 'sea%'");
+}
+void BM_Search_DateRange(benchmark::State& state) {
+  RunSearch(state, TheBench().dates);
+}
+void BM_Peer_DateRange(benchmark::State& state) {
+  RunPeer(state, "SELECT * FROM asset WHERE exif >= " + std::to_string(Millis(Year(2005))) +
+                     " AND exif <= " + std::to_string(Millis(Year(2006))));
+}
 void BM_Search_ThreeWholeWords(benchmark::State& state) {
   RunSearch(state, TheBench().words);
 }
@@ -234,6 +254,10 @@ BENCHMARK(BM_Search_NameDateCategory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_NameDateCategory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_FileMask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_FileMask)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_NamePrefix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_NamePrefix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_DateRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_DateRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_ThreeWholeWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_ThreeWholeWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_FolderTree)->Unit(benchmark::kMillisecond);

@@ -91,6 +91,8 @@ int Relation::SetMasterDriver(Table& driver, std::string_view driverExpression,
   driver_ = &driver;
   drivenByKeys_ = false;
   driverKeys_.clear();
+  drivenByRanges_ = false;
+  driverRanges_.clear();
   driverLife_ = driver.ColumnsLife();
   driverExpr_ = std::move(expr);
   driverTag_ = tag->Name();
@@ -110,6 +112,27 @@ int Relation::SetMasterDriver(std::vector<double> keys, std::string_view masterT
   driverExpr_.reset();
   driverKeys_ = std::move(keys);
   drivenByKeys_ = true;
+  drivenByRanges_ = false;
+  driverRanges_.clear();
+  driverTag_ = tag->Name();
+  built_ = false;
+  return kSuccess;
+}
+
+int Relation::SetMasterRanges(std::vector<KeyRange> ranges, std::string_view masterTag) {
+  if (const int rc = CheckTables()) return rc;
+  Tag* tag = master_.GetTag(masterTag);
+  if (!tag) {
+    return master_.context().Raise(kErrTagName, kLocRelation, master_.Path(),
+                                   std::string(masterTag));
+  }
+  driver_ = nullptr;
+  driverLife_.reset();
+  driverExpr_.reset();
+  driverKeys_.clear();
+  drivenByKeys_ = false;
+  driverRanges_ = std::move(ranges);
+  drivenByRanges_ = true;
   driverTag_ = tag->Name();
   built_ = false;
   return kSuccess;
@@ -168,6 +191,22 @@ int Relation::SeekValue(Table& t, Tag& tag, const Value& v, std::string& sk) {
     }
   }
   return kEof;
+}
+
+// `v` as `tag` stores its keys; false when the tag cannot hold it (a text that is no date).
+bool Relation::StoredKey(const Tag& tag, const Value& v, std::string& key) {
+  switch (v.type) {
+    case ValueType::kNumber:
+      tag.SearchKey(v.number, key);
+      return true;
+    case ValueType::kDateTime:
+      return tag.SearchKey(FormatDateTimeText(v.dateTime), key);
+    case ValueType::kLogical:
+      return tag.SearchKey(v.logical ? "T" : "F", key);
+    case ValueType::kText:
+      return tag.SearchKey(v.text, key);
+  }
+  return false;
 }
 
 // Seeks the parent's value in the slave's tag; `sk` receives the key as the tag stores it.
@@ -265,6 +304,8 @@ int Relation::Stream(const std::function<bool()>& each) {
 double Relation::StreamProgress() {
   if (drivenByKeys_)
     return driverKeys_.empty() ? 1.0 : double(driverAt_) / double(driverKeys_.size());
+  if (drivenByRanges_)
+    return driverRanges_.empty() ? 1.0 : double(driverAt_) / double(driverRanges_.size());
   Table& walked = driver_ ? *driver_ : master_;
   const std::int64_t count = walked.RecCount();
   return count > 0 ? double(walked.RecNo()) / double(count) : 1.0;
@@ -286,6 +327,8 @@ int Relation::Walk() {
   int result = kSuccess;
   if (drivenByKeys_) {
     result = BuildDrivenByKeys();
+  } else if (drivenByRanges_) {
+    result = BuildDrivenByRanges();
   } else if (driver_) {
     result = BuildDriven();
   } else {
@@ -358,6 +401,76 @@ int Relation::BuildDrivenByKeys() {
   for (driverAt_ = 0; driverAt_ < driverKeys_.size(); ++driverAt_) {
     key.number = driverKeys_[driverAt_];
     if (const int r = ExpandDrivenKey(*tag, key, recnos); r < 0) return r;
+  }
+  return kSuccess;
+}
+
+namespace {
+
+// Whether stored key `key` lies past the high end `high` (a text end compared over its own
+// length: a prefix).
+bool Past(std::string_view key, std::string_view high) {
+  return key.compare(0, high.size(), high) > 0;
+}
+
+}  // namespace
+
+int Relation::BuildDrivenByRanges() {
+  Tag* tag = master_.GetTag(driverTag_);
+  if (!tag) return master_.context().Raise(kErrTagName, kLocRelation, master_.Path(), driverTag_);
+  // Each range in the tag's stored keys: where the walk is sought from (null: the first key)
+  // and where it stops (none: the last key). An end the tag cannot hold leaves that side
+  // open; a descending tag stores the high end first.
+  struct Span {
+    const Value* from = nullptr;
+    std::string low, high;
+    bool toEnd = false;
+  };
+  const bool descending = tag->Info().descending;
+  std::vector<Span> spans;
+  for (const KeyRange& r : driverRanges_) {
+    Span s;
+    const std::optional<Value>& first = descending ? r.high : r.low;
+    const std::optional<Value>& last = descending ? r.low : r.high;
+    if (first && StoredKey(*tag, *first, s.low)) s.from = &*first;
+    s.toEnd = !last || !StoredKey(*tag, *last, s.high);
+    if (!s.from) s.low.clear();
+    if (s.from && !s.toEnd && Past(s.low, s.high)) continue;  // an empty range
+    spans.push_back(std::move(s));
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+    if (!a.from || !b.from) return !a.from && b.from;
+    return a.low < b.low;
+  });
+  std::vector<Span> merged;
+  for (Span& s : spans) {
+    if (!merged.empty()) {
+      Span& m = merged.back();
+      if (m.toEnd || !s.from || !Past(s.low, m.high)) {
+        m.toEnd = m.toEnd || s.toEnd;
+        if (!m.toEnd && Past(s.high, m.high)) m.high = s.high;
+        continue;
+      }
+    }
+    merged.push_back(std::move(s));
+  }
+  std::vector<std::int64_t> recnos(slaves_.size() + 1, 0);
+  std::string sk, k;
+  for (driverAt_ = 0; driverAt_ < merged.size(); ++driverAt_) {
+    const Span& s = merged[driverAt_];
+    int rc = 0;
+    if (s.from) {
+      rc = SeekValue(master_, *tag, *s.from, sk);
+    } else {
+      rc = master_.SelectTag(driverTag_);
+      if (rc == 0) rc = master_.Top();
+    }
+    if (rc < 0) return rc;
+    for (; rc == kSuccess || rc == kAfter; rc = master_.Skip(1)) {
+      if (!s.toEnd && tag->KeyOf(k) && Past(k, s.high)) break;
+      if (const int r = ExpandMaster(recnos, driverTag_); r < 0) return r;
+    }
+    if (rc < 0) return rc;
   }
   return kSuccess;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,16 @@ class Relation {
   int SetMasterDriver(std::vector<double> keys, std::string_view masterTag);
   // A test of the master's current record, made before any slave is sought: a record it
   // refuses yields no row (membership in an ID set held in memory, say). Null for none.
+  // Narrows the master to the records whose `masterTag` key lies in one of `ranges`: the
+  // tag is sought at each range's first key and walked until past its last, instead of
+  // walking every master record. A range without a low end starts at the tag's first key,
+  // one without a high end runs to its last; a text end is a prefix (a high "SEA" takes
+  // every key that begins with it). Ranges that overlap are walked once, in the tag's order,
+  // so that each record comes once. 0, or the error raised.
+  struct KeyRange {
+    std::optional<Value> low, high;
+  };
+  int SetMasterRanges(std::vector<KeyRange> ranges, std::string_view masterTag);
   void SetMasterFilter(std::function<bool()> accept);
   int SetQuery(std::string_view expression);  // "" for none; 0 or the compile error
   int SetSort(std::string_view expression);   // "" for master order
@@ -104,8 +115,10 @@ class Relation {
   int PositionRow(std::int64_t row);
   int SeekSlave(Slave& s, std::string& key);
   static int SeekValue(Table& t, Tag& tag, const Value& v, std::string& key);
+  static bool StoredKey(const Tag& tag, const Value& v, std::string& key);
   int BuildDriven();
   int BuildDrivenByKeys();
+  int BuildDrivenByRanges();
   int Walk();
   int ExpandDrivenKey(Tag& tag, const Value& key, std::vector<std::int64_t>& recnos);
   int ExpandMaster(std::vector<std::int64_t>& recnos, const std::string& masterTag);
@@ -120,6 +133,8 @@ class Relation {
   std::string driverTag_;  // the master's tag the driver's values are sought in
   std::vector<double> driverKeys_;
   bool drivenByKeys_ = false;
+  std::vector<KeyRange> driverRanges_;
+  bool drivenByRanges_ = false;
   std::function<bool()> masterFilter_;
   const std::function<bool()>* stream_ = nullptr;  // set while Stream walks
   bool stopped_ = false;

@@ -109,6 +109,8 @@ TEST_F(SearchPlanTest, EachTermDrivesItsStageAndFindsTheModelsRows) {
     cases.push_back({name, r, plan});
   };
   add("masks", "masks:scan", [](SearchRequest& r) { r.masks = "*.jpg"; });
+  add("masks with fixed beginnings", "masks:name",
+      [](SearchRequest& r) { r.masks = "dog*.jpg;Sea_1*;DOGS*"; });
   add("category tree", "category:categories", [&](SearchRequest& r) {
     r.categories = {category};
     r.flags = kSearchCategoryDescendants;
@@ -121,13 +123,26 @@ TEST_F(SearchPlanTest, EachTermDrivesItsStageAndFindsTheModelsRows) {
     r.folders = {folder};
     r.flags = kSearchFolderDescendants;
   });
-  add("name and date", "relation:scan", [&](SearchRequest& r) {
+  add("name and date", "relation:dates", [&](SearchRequest& r) {
     r.phrases = {CDBQueryPhraseRec("NAME", kPhraseContains, word.substr(0, 2))};
     r.ranges = {CCalendarDateRange(Year(2004), Year(2012))};
     r.dateFieldId = m.exifFieldId;
   });
-  add("empty date range", "relation:scan", [&](SearchRequest& r) {
+  add("empty date range", "relation:dates", [&](SearchRequest& r) {
     r.ranges = {CCalendarDateRange(Year(2012), Year(2004))};
+    r.dateFieldId = m.exifFieldId;
+  });
+  // Overlapping ranges (each asset once), ranges open at either end, and one that is empty.
+  add("several date ranges", "relation:dates", [&](SearchRequest& r) {
+    r.ranges = {
+        CCalendarDateRange(Year(2006), Year(2009)), CCalendarDateRange(Year(2004), Year(2007)),
+        CCalendarDateRange(DBDateTime(), Year(2002)), CCalendarDateRange(Year(2011), DBDateTime()),
+        CCalendarDateRange(Year(2010), Year(2003))};
+    r.dateFieldId = m.exifFieldId;
+  });
+  add("date and mask", "relation:dates", [&](SearchRequest& r) {
+    r.masks = "*.jpg";
+    r.ranges = {CCalendarDateRange(Year(2005), Year(2008))};
     r.dateFieldId = m.exifFieldId;
   });
   add("name, date and category", "category:categories relation:ids", [&](SearchRequest& r) {

@@ -104,6 +104,46 @@ TEST_F(SearchRunTest, FileMaskRoadWalksTheAssetsWithoutTemporaryTables) {
   EXPECT_EQ(Find(c, r), (std::set<std::int64_t>{a}));
 }
 
+// Masks that all begin with fixed letters walk the name tag from those letters; a name
+// stored escaped (not UTF-8) is still matched by its real name, and a deleted asset is left
+// out. The rows are the same delivered at once and in batches.
+TEST_F(SearchRunTest, MasksWithAFixedBeginningWalkTheNameTag) {
+  const std::int64_t sunrise = c.NewAsset(sub, "SUNRISE.tif");
+  const std::int64_t raw = c.NewAsset(sub, "sun\xff.jpg");
+  const std::int64_t gone = c.NewAsset(sub, "sunny.jpg");
+  // A name that ends where a quoted mask's blank begins lies before the names it matches.
+  const std::int64_t ab = c.NewAsset(sub, "ab"), abx = c.NewAsset(sub, "AB x.jpg");
+  ASSERT_EQ(c.AssetRows()->DeleteRecord(gone), kDbOk);
+  struct Case {
+    const char* masks;
+    const char* plan;
+    std::set<std::int64_t> expect;
+  };
+  const std::vector<Case> cases = {
+      {"sun*", "masks:name", {a, sunrise, raw}},
+      {"SUN*.JPG", "masks:name", {a, raw}},
+      {"su*;sun*;\"sea*\"", "masks:name", {a, b, sunrise, raw, Placeholder(sub)}},
+      {"s?n*", "masks:name", {a, sunrise, raw}},
+      {"sun[rs]*", "masks:name", {a, sunrise}},
+      {"\"ab *\"", "masks:name", {abx}},
+      {"ab*", "masks:name", {ab, abx}},
+      {"sun*;*.png", "masks:scan", {a, b, sunrise, raw}},
+      {"sun", "masks:scan", {a, sunrise, raw}},
+      {"\xc3\xa9*", "masks:scan", {d}},
+  };
+  for (const Case& k : cases)
+    for (const bool queued : {false, true}) {
+      SearchRequest r;
+      r.masks = k.masks;
+      searchgen::SearchRun run;
+      run.queued = queued;
+      int rc = 0;
+      EXPECT_EQ(searchgen::RunSearch(c.conn, r, rc, &run), k.expect) << k.masks;
+      EXPECT_EQ(rc, kDbOk);
+      EXPECT_EQ(run.plan, k.plan) << k.masks;
+    }
+}
+
 TEST_F(SearchRunTest, FoldersWithAndWithoutDescendants) {
   SearchRequest r;
   r.folders = {sub};

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -775,6 +777,97 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
   EXPECT_EQ(bad.AddSlave(-1, *s, "MID", "NOPE"), kErrTagName);
   EXPECT_EQ(bad.SetQuery("MID +"), kErrExpression);
   EXPECT_EQ(bad.SetQuery("MID"), kErrExprType);
+}
+
+// A master walked through key ranges of a tag yields each record in one of the ranges once,
+// whatever the ranges' overlaps, open ends and order, on ascending and descending tags and
+// on text prefixes; a query still applies.
+TEST(XbaseRelation, MasterRangesYieldEachRecordInRangeOnce) {
+  Context ctx;
+  Table* t = ctx.Create(
+      Path("ranges"), {{"N", kTypeDouble, 8}, {"NAME", kTypeText, 12}},
+      {{"N_TAG", "N", ""}, {"N_DESC", "N", "", false, true}, {"NAME_TAG", "UPPER(NAME)", ""}});
+  ASSERT_NE(t, nullptr);
+  const char* const kNames[] = {"abc", "ABD", "ab", "b", "abz", "Zed"};
+  for (int i = 0; i < 300; ++i) {
+    t->AppendStart();
+    t->GetField("N")->AssignDouble(i % 37);
+    t->GetField("NAME")->AssignString(std::string(kNames[i % 6]) + std::to_string(i));
+    ASSERT_EQ(t->Append(), 0);
+  }
+  const auto number = [](double v) {
+    Value out;
+    out.type = ValueType::kNumber;
+    out.number = v;
+    return std::optional<Value>(out);
+  };
+  const auto text = [](const char* v) {
+    Value out;
+    out.type = ValueType::kText;
+    out.text = v;
+    return std::optional<Value>(out);
+  };
+  const std::optional<Value> open;
+  using Ranges = std::vector<Relation::KeyRange>;
+  struct Case {
+    const char* name;
+    Ranges ranges;
+    std::function<bool()> in;  // on the current record
+  };
+  const auto n = [&] { return t->GetField("N")->AsDouble(); };
+  const std::vector<Case> cases = {
+      {"one", {{number(5), number(9)}}, [&] { return n() >= 5 && n() <= 9; }},
+      {"overlapping, out of order",
+       {{number(20), number(30)}, {number(3), number(8)}, {number(6), number(22)}},
+       [&] { return n() >= 3 && n() <= 30; }},
+      {"open ends and an empty one",
+       {{open, number(2)}, {number(35), open}, {number(12), number(10)}},
+       [&] { return n() <= 2 || n() >= 35; }},
+      {"nested and touching",
+       {{number(10), number(20)}, {number(12), number(14)}, {number(20), number(21)}},
+       [&] { return n() >= 10 && n() <= 21; }},
+      {"everything", {{open, open}, {number(4), number(5)}}, [] { return true; }},
+      {"none", {}, [] { return false; }},
+  };
+  for (const char* tag : {"N_TAG", "N_DESC"})
+    for (const Case& c : cases) {
+      Relation rel(*t);
+      ASSERT_EQ(rel.SetMasterRanges(c.ranges, tag), 0);
+      ASSERT_EQ(rel.SetQuery("N <> 7"), 0);
+      std::vector<std::int64_t> got, want;
+      ASSERT_EQ(rel.Stream([&] {
+        got.push_back(t->RecNo());
+        return true;
+      }),
+                0);
+      t->SelectTag("");
+      for (int rc = t->Top(); rc == 0; rc = t->Skip())
+        if (c.in() && n() != 7) want.push_back(t->RecNo());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, want) << c.name << " on " << tag;
+    }
+  // A text end is a prefix, folded as the tag folds.
+  Relation rel(*t);
+  ASSERT_EQ(rel.SetMasterRanges({{text("AB"), text("ABC")}, {text("ZE"), text("ZE")}}, "NAME_TAG"),
+            0);
+  std::vector<std::string> got;
+  for (int rc = rel.Top(); rc == 0; rc = rel.Skip()) got.push_back(t->GetField("NAME")->Trimmed());
+  std::size_t want = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = kNames[i % 6];
+    want += name == "ab" || name == "abc" || name == "Zed";
+  }
+  EXPECT_EQ(got.size(), want);
+  for (const std::string& name : got)
+    EXPECT_TRUE(name.starts_with("abc") || name.starts_with("Zed") ||
+                (name.starts_with("ab") && std::isdigit(static_cast<unsigned char>(name[2]))))
+        << name;
+  EXPECT_TRUE(
+      std::is_sorted(got.begin(), got.end(), [](const std::string& a, const std::string& b) {
+        return std::toupper(static_cast<unsigned char>(a[0])) <
+               std::toupper(static_cast<unsigned char>(b[0]));
+      }));
+  EXPECT_EQ(rel.SetMasterRanges({}, "NOPE"), kErrTagName);
 }
 
 }  // namespace

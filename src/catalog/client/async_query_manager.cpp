@@ -1,5 +1,6 @@
 #include "catalog/client/async_query_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@ namespace TL = foundation::ThreadLib;
 CAsyncQueryManager::~CAsyncQueryManager() {
   // A manager going away with Init never balanced: its threads must not outlive it.
   if (timeoutThread_ && state_.load() != kShutDown) UnInit();
+  StopPool();
 }
 
 CAsyncQueryManager& CAsyncQueryManager::Instance() {
@@ -53,21 +55,11 @@ int CAsyncQueryManager::StartQuery(AsyncQueryId& out, CDBConnection* connection,
   auto* start = new (std::nothrow)
       WorkerStart{connection, ticket, close, query, function, data, completion_.load()};
   if (!start) return kClientNoCatalogEntry;
-  const DWORD worker = TL::CreateThread(&CAsyncQueryManager::WorkerThread, start, 1);
-  if (!worker) {
-    delete start;
-    return kClientNoCatalogEntry;
-  }
-  TL::SetThreadName(worker, "CAsyncQueryManager DBThreadFunc");
-  query->worker = worker;
   {
     std::lock_guard lock(tableLock_);
     live_.emplace(query->id, query);
   }
-  if (!TL::ResumeThread(worker)) {
-    // The thread never ran its function: it ends at once and the start record is ours.
-    TL::TerminateThread(worker);
-    TL::WaitForThreadExit(worker, -1);
+  if (!RunOnPool(start)) {
     std::lock_guard lock(tableLock_);
     live_.erase(query->id);
     delete start;
@@ -77,14 +69,86 @@ int CAsyncQueryManager::StartQuery(AsyncQueryId& out, CDBConnection* connection,
   return kClientOk;
 }
 
-int CAsyncQueryManager::WorkerThread(void* raw) {
-  std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(raw));
+bool CAsyncQueryManager::RunOnPool(WorkerStart* start) {
+  Pool& pool = *pool_;
+  {
+    std::lock_guard lock(pool.lock);
+    pool.starts.push_back(start);
+    // A waiting thread for every start not taken yet: one of them takes this one. A start
+    // never waits behind a running query, whose reader may be waiting for this one.
+    if (pool.idle >= int(pool.starts.size())) {
+      pool.wake.notify_one();
+      return true;
+    }
+  }
+  // The thread holds the pool as long as it runs.
+  auto* held = new std::shared_ptr<Pool>(pool_);
+  const DWORD thread = TL::CreateThread(&CAsyncQueryManager::PoolThread, held, 1);
+  bool running = false;
+  if (thread) {
+    TL::SetThreadName(thread, "CAsyncQueryManager DBThreadFunc");
+    {
+      std::lock_guard lock(pool.lock);
+      pool.threads.push_back(thread);
+    }
+    running = TL::ResumeThread(thread) != 0;
+    if (!running) {
+      // The thread never ran its function: it ends at once and the pool link is ours.
+      TL::TerminateThread(thread);
+      TL::WaitForThreadExit(thread, -1);
+      std::lock_guard lock(pool.lock);
+      std::erase(pool.threads, thread);
+    }
+  }
+  if (!running) delete held;
+  std::lock_guard lock(pool.lock);
+  if (running) return true;
+  // No new thread: the start is still the caller's unless a thread that came free took it.
+  const auto it = std::find(pool.starts.begin(), pool.starts.end(), start);
+  if (it == pool.starts.end()) return true;
+  pool.starts.erase(it);
+  return false;
+}
+
+int CAsyncQueryManager::PoolThread(void* raw) {
+  const std::shared_ptr<Pool> pool = *static_cast<std::shared_ptr<Pool>*>(raw);
+  delete static_cast<std::shared_ptr<Pool>*>(raw);
+  std::unique_lock lock(pool->lock);
+  for (;;) {
+    while (pool->starts.empty() && !pool->quit) {
+      ++pool->idle;
+      pool->wake.wait(lock);
+      --pool->idle;
+    }
+    if (pool->starts.empty()) return 0;
+    WorkerStart* start = pool->starts.front();
+    pool->starts.pop_front();
+    lock.unlock();
+    RunWorker(start);
+    lock.lock();
+  }
+}
+
+void CAsyncQueryManager::StopPool() {
+  std::vector<DWORD> threads;
+  {
+    std::lock_guard lock(pool_->lock);
+    pool_->quit = true;
+    threads.swap(pool_->threads);
+  }
+  pool_->wake.notify_all();
+  for (const DWORD thread : threads) TL::WaitForThreadExit(thread, -1);
+  std::lock_guard lock(pool_->lock);
+  pool_->quit = false;
+}
+
+void CAsyncQueryManager::RunWorker(WorkerStart* raw) {
+  std::unique_ptr<WorkerStart> start(raw);
   start->function(start->connection, start->query->queue.get(), start->data);
   // A function that returned without its final message leaves nothing to wait for.
   start->query->queue->EndProducer();
   if (start->completion) start->completion(start->connection, start->ticket, start->close);
   start->query->workerEnded.store(true);
-  return 0;
 }
 
 std::shared_ptr<CAsyncQueryManager::AsyncQuery> CAsyncQueryManager::Find(AsyncQueryId id) {
@@ -187,9 +251,10 @@ void CAsyncQueryManager::UnInit() {
     std::lock_guard lock(tableLock_);
     for (auto& [id, query] : live_) running.push_back(query);
   }
-  // Closed queues refuse the workers' next posts, so each worker ends soon.
+  // Closed queues refuse the workers' next posts, so each worker ends soon; the query
+  // threads end once their queries did.
   for (auto& query : running) query->queue->Close();
-  for (auto& query : running) TL::WaitForThreadExit(query->worker, -1);
+  StopPool();
   {
     std::lock_guard lock(tableLock_);
     for (auto& [id, query] : live_) finished_.push_back(query);
@@ -206,6 +271,11 @@ void CAsyncQueryManager::UnInit() {
 int CAsyncQueryManager::LiveCount() {
   std::lock_guard lock(tableLock_);
   return int(live_.size());
+}
+
+int CAsyncQueryManager::WaitingThreads() {
+  std::lock_guard lock(pool_->lock);
+  return pool_->idle;
 }
 
 int CAsyncQueryManager::FinishedCount() {

@@ -1,16 +1,19 @@
 #pragma once
-// Long catalog work run off the caller's thread. A query runs its function on a thread of
-// its own, posting results and progress into a result queue that the requesting code reads
-// message by message (GetResults). A time-out thread closes the queue of a query nobody
-// read for a minute (so its worker stops at its next post), and destroys finished queries
-// a minute after their workers ended. When a query's function returns, the completion
+// Long catalog work run off the caller's thread. A query runs its function on a query
+// thread (one left waiting by an earlier query, else a new one: starting a thread costs more
+// than a first batch of results), posting results and progress into a result queue that the
+// requesting code reads message by message (GetResults). A time-out thread closes the queue of a
+// query nobody read for a minute (so its worker stops at its next post), and destroys finished
+// queries a minute after their workers ended. When a query's function returns, the completion
 // callback gives its connection back.
 //
 // Queries are named by an ID that is never reused within the process, and a call holds the
 // query alive while it uses it: a caller that comes back late to a query that has been
 // destroyed meanwhile gets 0, never another request's results.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,6 +80,8 @@ class CAsyncQueryManager {
   int State() const { return state_.load(); }
   int LiveCount();
   int FinishedCount();
+  // Query threads waiting for a query.
+  int WaitingThreads();
   // The query's countdown; -2 for an unknown query.
   int Countdown(AsyncQueryId query);
 
@@ -84,7 +89,6 @@ class CAsyncQueryManager {
   struct AsyncQuery {
     AsyncQueryId id = 0;
     std::unique_ptr<QueryResultQueue> queue;
-    DWORD worker = 0;
     std::atomic<bool> workerEnded{false};
     int countdown = -1;  // guarded by lock
     std::mutex lock;
@@ -99,8 +103,25 @@ class CAsyncQueryManager {
     AsyncQueryCompletion completion;
   };
 
+  // The query threads and the starts they have not taken yet. Shared with the threads, so
+  // that a thread ending after its manager still finds them.
+  struct Pool {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<WorkerStart*> starts;
+    std::vector<DWORD> threads;
+    int idle = 0;  // threads waiting for a start
+    bool quit = false;
+  };
+
   std::shared_ptr<AsyncQuery> Find(AsyncQueryId id);
-  static int WorkerThread(void* start);
+  // Hands the start to a waiting query thread, or to a new one; false (the start still the
+  // caller's) when no thread could take it.
+  bool RunOnPool(WorkerStart* start);
+  // Lets every query thread end once the starts it can take are run, and waits for them.
+  void StopPool();
+  static int PoolThread(void* pool);
+  static void RunWorker(WorkerStart* start);
   static int TimeoutThread(void* self);
 
   Options options_;
@@ -112,6 +133,7 @@ class CAsyncQueryManager {
   std::map<AsyncQueryId, std::shared_ptr<AsyncQuery>> live_;
   std::vector<std::shared_ptr<AsyncQuery>> finished_;
 
+  std::shared_ptr<Pool> pool_ = std::make_shared<Pool>();
   DWORD timeoutThread_ = 0;
   foundation::Semaphore stop_{0, 1};
   foundation::Semaphore done_{0, 1};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <set>
 
 #include "catalog/services/field_set_interface.h"
@@ -20,6 +22,7 @@
 #include "foundation/util/wildcard.h"
 #include "platform/text_case.h"
 #include "xbase/context.h"
+#include "xbase/index.h"
 #include "xbase/relation.h"
 #include "xbase/table.h"
 
@@ -103,18 +106,31 @@ std::vector<foundation::WildcardPattern> CompileMasks(const std::vector<std::str
 
 // The name folded as FoldCase folds it, without its trailing blanks, into `out`; a plain
 // ASCII name (nearly every one) is folded without a copy of its own.
-void FoldName(std::string_view name, std::string& out) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const bool ascii = std::all_of(name.begin(), name.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) {
-    out = platform::FoldCase(name);
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return;
+// Without its trailing blanks, eight at a time: a name column is mostly blanks.
+std::string_view TrimBlanks(std::string_view s) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t n = s.size();
+  for (std::uint64_t word = 0; n >= 8; n -= 8) {
+    std::memcpy(&word, s.data() + n - 8, 8);
+    if (word != kBlanks) break;
   }
-  out.assign(name);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+void FoldName(std::string_view name, std::string& out) {
+  name = TrimBlanks(name);
+  // One pass folds a plain ASCII name; the first other byte hands the name to FoldCase.
+  out.resize(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = platform::FoldCase(name);
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      return;
+    }
+    out[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+  }
 }
 
 bool NameMatches(const std::vector<foundation::WildcardPattern>& patterns, std::string_view name,
@@ -271,6 +287,11 @@ bool CDBSearch::NamePasses(std::string_view name) {
   return NameMatches(maskPatterns_, name, foldedName_);
 }
 
+bool CDBSearch::NameBeginsWith(std::string_view name, std::string_view prefix) {
+  FoldName(name, foldedName_);
+  return foldedName_.starts_with(prefix);
+}
+
 bool CDBSearch::ContainsWord(const std::string& text, const std::string& word) {
   if (word.empty()) return false;
   const std::string w = platform::FoldCase(word);
@@ -287,27 +308,80 @@ bool CDBSearch::ContainsWord(const std::string& text, const std::string& word) {
 
 // ---------------------------------------------------------------- expressions
 
+namespace {
+
+std::string DateTimeCall(const SYSTEMTIME& t) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "DATETIME( %d, %d, %d, %d, %d, %d, %d)", int(t.wYear),
+                int(t.wMonth), int(t.wDay), int(t.wHour), int(t.wMinute), int(t.wSecond),
+                int(t.wMilliseconds));
+  return buf;
+}
+
+// The calls that make a range's low and high ends ("" for an open end). A range open at its
+// start still leaves out the empty date-time: its low end is the first day of year 1000.
+void DateRangeEnds(const DBDateTime& start, const DBDateTime& end, std::string& low,
+                   std::string& high) {
+  const SYSTEMTIME s = start.ToSystemTime(), e = end.ToSystemTime();
+  low.clear();
+  high.clear();
+  if (s.wYear != 0) {
+    low = DateTimeCall(s);
+  } else if (e.wYear != 0) {
+    SYSTEMTIME first = s;
+    first.wYear = 1000;
+    first.wMonth = 1;
+    first.wDay = 1;
+    low = DateTimeCall(first);
+  }
+  if (e.wYear != 0) high = DateTimeCall(e);
+}
+
+}  // namespace
+
 std::string CDBSearch::BuildDateTimeRangeExpr(const std::string& column, const DBDateTime& start,
                                               const DBDateTime& end) {
-  const SYSTEMTIME s = start.ToSystemTime(), e = end.ToSystemTime();
-  const auto fields = [](const SYSTEMTIME& t) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "DATETIME( %d, %d, %d, %d, %d, %d, %d)", int(t.wYear),
-                  int(t.wMonth), int(t.wDay), int(t.wHour), int(t.wMinute), int(t.wSecond),
-                  int(t.wMilliseconds));
-    return std::string(buf);
+  std::string low, high;
+  DateRangeEnds(start, end, low, high);
+  if (high.empty()) return low.empty() ? std::string() : column + " >= " + low;
+  if (start.ToSystemTime().wYear != 0)
+    return "(" + column + " >= " + low + " .AND. " + column + " <= " + high + ")";
+  return "(" + column + " > " + low + " .AND. " + column + " <= " + high + ")";
+}
+
+void CDBSearch::PlanDateWalk(const CDBFieldSetFieldRec& rec) {
+  dateRanges_.clear();
+  dateTag_.clear();
+  xbase::Table* t = assets_->GetDataHandle();
+  xbase::Tag* tag = t && rec.sideTableId == 0 ? t->GetTag(rec.columnName) : nullptr;
+  if (!tag) return;
+  // Only a tag that holds every asset by the column's own value: a unique one leaves
+  // assets of a shared date out, a filtered one others.
+  const xbase::TagInfo& info = tag->Info();
+  if (info.unique || info.descending || !info.filter.empty() ||
+      !platform::EqualsNoCase(info.expression, rec.columnName) ||
+      tag->KeyType() != xbase::ValueType::kDateTime)
+    return;
+  // Each end is the value the filter's own call gives, so the walk and the filter agree
+  // on every clamped or odd part of a date.
+  const auto value = [&](const std::string& call, std::optional<xbase::Value>& out) {
+    if (call.empty()) return true;
+    const auto e = xbase::Expr::Compile(*t, call);
+    if (!e || e->Type() != xbase::ValueType::kDateTime) return false;
+    out = e->Evaluate();
+    return true;
   };
-  if (s.wYear != 0 && e.wYear != 0)
-    return "(" + column + " >= " + fields(s) + " .AND. " + column + " <= " + fields(e) + ")";
-  if (s.wYear != 0) return column + " >= " + fields(s);
-  if (e.wYear != 0) {
-    SYSTEMTIME low = s;
-    low.wYear = 1000;
-    low.wMonth = 1;
-    low.wDay = 1;
-    return "(" + column + " > " + fields(low) + " .AND. " + column + " <= " + fields(e) + ")";
+  std::vector<xbase::Relation::KeyRange> walk;
+  for (const CCalendarDateRange& r : ranges_) {
+    std::string low, high;
+    DateRangeEnds(r.start, r.end, low, high);
+    if (low.empty() && high.empty()) continue;
+    xbase::Relation::KeyRange range;
+    if (!value(low, range.low) || !value(high, range.high)) return;
+    walk.push_back(std::move(range));
   }
-  return {};
+  dateRanges_ = std::move(walk);
+  dateTag_ = tag->Name();
 }
 
 int CDBSearch::ResolvePhraseField(const std::string& name, PhraseField& field) {
@@ -594,6 +668,7 @@ int CDBSearch::BuildDateExpr() {
     joined += e;
   }
   if (joined.empty()) return kDbOk;
+  PlanDateWalk(rec);
   xbase::Table* t = assets_->GetDataHandle();
   if (!t) return kDbNotOpen;
   calculationsAdded_ = true;

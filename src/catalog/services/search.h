@@ -19,6 +19,7 @@
 #include "catalog/storage/records.h"
 #include "foundation/containers/collection.h"
 #include "foundation/util/wildcard.h"
+#include "xbase/relation.h"
 
 namespace catalog {
 
@@ -27,6 +28,11 @@ class CDBConnectionCore;
 class CDBTableBase;
 class CDBFieldSetLookupTempTable;
 class QueryResultQueue;
+}  // namespace catalog
+namespace xbase {
+class Field;
+}  // namespace xbase
+namespace catalog {
 class FolderPathCache;
 class FolderRootTypeCache;
 struct TextField;
@@ -123,6 +129,9 @@ class CDBSearch {
   int BuildPhraseTerm(CDBQueryPhraseRec& phrase, std::string& term);
   int BuildAssetTypeTerm(const CDBQueryPhraseRec& phrase, std::string& term);
   int AddLookupTerm(std::int64_t fieldId, const CDBQueryPhraseRec& phrase);
+  // The date ranges as key ranges of the date column's tag, when it has one fit to drive
+  // the relation stage; else none.
+  void PlanDateWalk(const CDBFieldSetFieldRec& rec);
   // The engine's test of the words on a column: all of them with the all-words flag, else any.
   // `anyWord` asks for any of them whatever the flag (a related row holds only some of an
   // asset's words); with `everyWord` the test names every word, not only the first ten.
@@ -130,6 +139,8 @@ class CDBSearch {
                              bool anyWord = false, bool everyWord = false) const;
 
   int RunFileMaskSearch();
+  // The masks' road through the name tag, from each of `prefixes` to past it.
+  int RunNamePrefixSearch(const std::vector<std::string>& prefixes);
   int CollectFolders();
   // With `directFill` the stage is the last one and delivers what it accepts at once.
   int RunRelationQuery(bool directFill);
@@ -144,8 +155,12 @@ class CDBSearch {
   int FillAssetRecList();
   int AddAssetToResults(std::int64_t assetId, int progress, bool seek);
   int AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress);
+  // The records a last stage held, added in ascending IDs.
+  int DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held);
   // Whether a name passes the request's masks, compiled once for the whole walk.
   bool NamePasses(std::string_view name);
+  // Whether a name, folded, begins with `prefix` (folded already).
+  bool NameBeginsWith(std::string_view name, std::string_view prefix);
   // Whether a stage that is the last one posts its batches as it finds them, in its own
   // order: only to a queue, whose consumer wants the first rows at once; a list delivered
   // all at once keeps ascending IDs.
@@ -194,12 +209,15 @@ class CDBSearch {
   CDBIDVector folderIds_, categoryIds_;
   std::vector<CCalendarDateRange> ranges_;
   std::int64_t dateFieldId_ = 0;
+  std::vector<xbase::Relation::KeyRange> dateRanges_;  // empty: no tag walks the dates
+  std::string dateTag_;
   std::vector<CDBQueryPhraseRec> phrases_;
   bool hasFileMaskText_ = false;
   std::string fileMaskText_;
   std::vector<std::string> fileMasks_;
   std::vector<foundation::WildcardPattern> maskPatterns_;
-  std::string foldedName_;  // NamePasses' buffer, kept between names
+  std::string foldedName_;                   // NamePasses' buffer, kept between names
+  const xbase::Field* nameField_ = nullptr;  // the Asset table's NAME, found at its first read
   std::vector<std::string> words_;
   std::vector<std::int64_t> textFieldIds_;
   std::int64_t lookupFieldId_ = 0;

@@ -22,6 +22,7 @@
 #include "catalog/storage/tables/temp_tables.h"
 #include "platform/text_case.h"
 #include "xbase/context.h"
+#include "xbase/index.h"
 #include "xbase/relation.h"
 #include "xbase/table.h"
 
@@ -187,12 +188,17 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
   auto* assets = static_cast<CDBAssetTable*>(assets_);
   if (seek)
     if (const int rc = assets->SeekAsset(assetId); rc != kDbOk) return rc;
-  // The name and the file type decide before anything else is read.
-  {
+  // The name and the file type decide before anything else is read; without masks the
+  // name decides nothing. The column is read in place, without a copy.
+  if (!maskPatterns_.empty()) {
+    if (!nameField_) nameField_ = assets->GetField("NAME");
+    const std::string_view raw = nameField_ ? nameField_->Raw() : std::string_view();
     // Names that are not UTF-8 are stored escaped; masks are matched against the real name.
-    std::string name = assets->GetString("NAME");
-    if (name.starts_with(folder_path::kEscapedNameMark)) name = folder_path::NativeFileName(name);
-    if (!NamePasses(name)) return kDbOk;
+    if (raw.starts_with(folder_path::kEscapedNameMark)) {
+      if (!NamePasses(folder_path::NativeFileName(nameField_->Trimmed()))) return kDbOk;
+    } else if (!NamePasses(raw)) {
+      return kDbOk;
+    }
   }
   if ((flags_ & kSearchNoFolderEntries) && assets->GetInt64("FILE_TP_ID") == kFolderEntryFileType)
     return kDbOk;
@@ -222,28 +228,124 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
 
 // ---------------------------------------------------------------- file-mask road
 
+namespace {
+
+// The fixed beginnings of the masks as the name tag holds names (folded, ASCII only: a
+// folded ASCII byte is a character of its own), each once and none inside another; none
+// when a mask can match a name whatever it begins with. A name stored escaped (not UTF-8)
+// is matched by its real name, so those names are walked too, by their mark.
+std::vector<std::string> NamePrefixes(const std::vector<std::string>& foldedMasks,
+                                      std::size_t keyBytes) {
+  std::vector<std::string> out;
+  for (const std::string& mask : foldedMasks) {
+    // A mask without a star matches anywhere in a name.
+    if (mask.find('*') == std::string::npos) return {};
+    std::size_t n = 0;
+    while (n < mask.size() && n < keyBytes &&
+           std::string_view("*?[\\ ").find(mask[n]) == std::string_view::npos &&
+           static_cast<unsigned char>(mask[n]) < 0x80)
+      ++n;
+    if (n == 0) return {};
+    out.push_back(mask.substr(0, n));
+  }
+  if (out.empty()) return {};
+  const std::string mark = platform::FoldCase(folder_path::kEscapedNameMark);
+  if (mark.empty() || mark.size() > keyBytes) return {};
+  out.push_back(mark);
+  std::sort(out.begin(), out.end());
+  std::vector<std::string> kept;
+  for (std::string& p : out)
+    if (kept.empty() || !p.starts_with(kept.back())) kept.push_back(std::move(p));
+  return kept;
+}
+
+}  // namespace
+
 int CDBSearch::RunFileMaskSearch() {
-  NotePlan("masks:scan");
   xbase::Table* t = assets_->GetDataHandle();
   if (!t) return PostFinalBatch(kDbNotOpen);
-  if (t->SelectTag(kIdNdTag) != 0) return PostFinalBatch(kDbNoTag);
+  xbase::Tag* nameTag = t->GetTag(CDBAssetTable::kNameTag);
+  const std::vector<std::string> prefixes =
+      nameTag
+          ? NamePrefixes(fileMasks_,
+                         std::size_t(std::min(nameTag->KeyLength(), CDBAssetTable::kNameKeyChars)))
+          : std::vector<std::string>();
+  if (!prefixes.empty()) return RunNamePrefixSearch(prefixes);
+  NotePlan("masks:scan");
+  // Every name is read: in the order the records lie, the cheapest walk there is, without
+  // a tag. A list delivered at once gets them in ascending IDs.
+  if (t->SelectTag("") != 0) return PostFinalBatch(kDbNoTag);
+  std::vector<std::unique_ptr<CDBAssetRec>> held;
+  if (!Streams()) held_ = &held;
   const std::int64_t count = std::max<std::int64_t>(1, t->RecCount());
-  std::int64_t step = 100;
   int result = kDbOk;
   int rc = t->Top();
-  for (; rc == xbase::kSuccess && result == kDbOk; rc = t->Skip(1), step += 100) {
+  for (; rc == xbase::kSuccess && result == kDbOk; rc = t->Skip(1)) {
     if (t->Deleted()) continue;
     const std::int64_t recno = t->RecNo();
     const std::int64_t id = assets_->GetInt64("ASSET_ID");
-    result = AddAssetToResults(id, int(step / count), false);
+    result = AddAssetToResults(id, int(100 * recno / count), false);
     // Reading a record may move the table (its folder, its categories): stand on it again.
-    if (t->RecNo() != recno || !t->SelectedTag() || t->SelectedTag()->Name() != kIdNdTag) {
-      t->SelectTag(kIdNdTag);
+    if (t->RecNo() != recno || t->SelectedTag()) {
+      t->SelectTag("");
       t->Go(recno);
     }
   }
+  held_ = nullptr;
   if (result == kDbOk && rc != xbase::kEof && rc != xbase::kSuccess)
     result = assets_->MapResult(rc);
+  if (result == kDbOk) result = DeliverHeld(held);
+  return PostFinalBatch(result);
+}
+
+int CDBSearch::DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held) {
+  std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+  int result = kDbOk;
+  for (auto& rec : held)
+    if (result == kDbOk) result = AddRecord(std::move(rec), 100);
+  held.clear();
+  return result;
+}
+
+int CDBSearch::RunNamePrefixSearch(const std::vector<std::string>& prefixes) {
+  NotePlan("masks:name");
+  xbase::Table* t = assets_->GetDataHandle();
+  nameField_ = assets_->GetField("NAME");
+  // The names come in the tag's order: a list delivered at once gets them in ascending IDs.
+  std::vector<std::unique_ptr<CDBAssetRec>> held;
+  if (!Streams()) held_ = &held;
+  int result = kDbOk;
+  for (std::size_t i = 0; i < prefixes.size() && result == kDbOk; ++i) {
+    const std::string& prefix = prefixes[i];
+    const int progress = int(100 * i / prefixes.size());
+    if (t->SelectTag(CDBAssetTable::kNameTag) != 0) {
+      result = kDbNoTag;
+      break;
+    }
+    // After the seek the walk steps along the tag while the names begin with the prefix:
+    // the keys that do lie together, and a name is folded as the tag folds it.
+    const auto next = [&] {
+      if (!nameField_) return t->SeekNext(prefix);
+      const int r = t->Skip(1);
+      return r == xbase::kSuccess && !NameBeginsWith(nameField_->Raw(), prefix) ? xbase::kEof : r;
+    };
+    int rc = t->Seek(prefix);
+    for (; rc == xbase::kSuccess && result == kDbOk; rc = next()) {
+      if (t->Deleted()) continue;
+      const std::int64_t recno = t->RecNo();
+      result = AddAssetToResults(assets_->GetInt64("ASSET_ID"), progress, false);
+      // Reading a record may move the table: the walk goes on from this record's key.
+      if (t->RecNo() != recno || !t->SelectedTag() ||
+          t->SelectedTag()->Name() != CDBAssetTable::kNameTag) {
+        t->SelectTag(CDBAssetTable::kNameTag);
+        t->Go(recno);
+      }
+    }
+    if (result == kDbOk && rc != xbase::kEof && rc != xbase::kAfter && rc != xbase::kSuccess)
+      result = assets_->MapResult(rc);
+  }
+  held_ = nullptr;
+  if (result == kDbOk) result = DeliverHeld(held);
   return PostFinalBatch(result);
 }
 
@@ -276,11 +378,7 @@ int CDBSearch::RunRelationQuery(bool directFill) {
   int rc = RunRelationStage(directFill);
   held_ = nullptr;
   if (!directFill) stageOneSet_.Seal();
-  if (rc == kDbOk && !held.empty()) {
-    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
-    for (auto& rec : held)
-      if (rc == kDbOk) rc = AddRecord(std::move(rec), 100);
-  }
+  if (rc == kDbOk) rc = DeliverHeld(held);
   return finish(rc);
 }
 
@@ -334,6 +432,10 @@ int CDBSearch::RunRelationStage(bool directFill) {
   } else if (earlier) {
     rc = DriveBy(assets_, rel, *earlier, kIdTag);
     NotePlan("relation:ids");
+  } else if (!dateRanges_.empty()) {
+    // The dates' tag, sought at each range and walked to its end: only assets in range.
+    if (const int d = rel.SetMasterRanges(dateRanges_, dateTag_); d < 0) rc = assets_->MapResult(d);
+    NotePlan("relation:dates");
   } else {
     NotePlan("relation:scan");
   }

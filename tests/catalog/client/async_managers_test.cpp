@@ -7,6 +7,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,54 @@ TEST_F(QueryTest, AStaleQueryIdReachesNoLaterQuery) {
       if (!script->ended) return false;
     return true;
   }));
+}
+
+// Queries that each wait until the other runs: neither may wait for a thread the other
+// holds. Queries one after another run on the thread the first one left waiting.
+struct Meeting {
+  std::atomic<int> arrived{0};
+  std::atomic<DWORD> thread{0};
+  std::atomic<bool> met{false};
+};
+
+int Meet(CDBConnection*, QueryResultQueue* queue, void* data) {
+  auto& m = *static_cast<Meeting*>(data);
+  m.thread = foundation::ThreadLib::CurrentThreadId();
+  ++m.arrived;
+  m.met = WaitFor([&] { return m.arrived.load() >= 2; });
+  queue->Insert(nullptr, kQueryStatusDone, 100);
+  return 0;
+}
+
+TEST_F(QueryTest, QueriesRunAtOnceAndAThreadServesTheNextQuery) {
+  // Both functions share one meeting: the second arrival lets both go.
+  Meeting shared;
+  AsyncQueryId a = 0, b = 0;
+  ASSERT_EQ(manager->StartQuery(a, &connection, 0, kQueueDataNotOwned, &Meet, &shared, 0),
+            kClientOk);
+  ASSERT_EQ(manager->StartQuery(b, &connection, 0, kQueueDataNotOwned, &Meet, &shared, 0),
+            kClientOk);
+  int code = 0, progress = 0;
+  ASSERT_EQ(Read(a, code, progress), 1);
+  ASSERT_EQ(Read(b, code, progress), 1);
+  EXPECT_TRUE(shared.met);
+  ASSERT_TRUE(WaitFor([&] { return manager->WaitingThreads() == 2; }));
+  // One after another: each query takes a thread left waiting, and no new one is made.
+  std::set<DWORD> threads;
+  for (int i = 0; i < 3; ++i) {
+    Meeting alone;
+    alone.arrived = 1;
+    AsyncQueryId id = 0;
+    ASSERT_EQ(manager->StartQuery(id, &connection, 0, kQueueDataNotOwned, &Meet, &alone, 0),
+              kClientOk);
+    ASSERT_EQ(Read(id, code, progress), 1);
+    EXPECT_EQ(code, kQueryStatusDone);
+    EXPECT_TRUE(alone.met);
+    ASSERT_TRUE(WaitFor([&] { return manager->WaitingThreads() == 2; }));
+    threads.insert(alone.thread);
+  }
+  EXPECT_LE(threads.size(), 2u);
+  EXPECT_EQ(threads.count(0), 0u);
 }
 
 TEST_F(QueryTest, UnInitClosesRunningQueriesAndWaitsForTheirWorkers) {

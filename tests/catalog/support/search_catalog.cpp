@@ -592,6 +592,32 @@ SearchRequest RandomRequest(const SearchModel& m, std::mt19937& rng) {
   return r;
 }
 
+namespace {
+
+// Runs the request into `results` or `queue` (one of them null); the search's result code.
+int Run(const SearchRequest& r, CDBSearch& search, CDBAssetRecList* results,
+        QueryResultQueue* queue) {
+  int rc = search.Init(r.masks ? r.masks->c_str() : nullptr, r.folders.data(),
+                       int(r.folders.size()), r.categories.data(), int(r.categories.size()),
+                       r.ranges.data(), int(r.ranges.size()), r.dateFieldId, r.phrases.data(),
+                       int(r.phrases.size()), r.flags, results, queue);
+  if (rc == kDbOk)
+    rc = search.InitStringORSearch(r.words.data(), int(r.words.size()), r.textFields.data(),
+                                   int(r.textFields.size()), r.lookupFieldId);
+  if (rc == kDbOk) rc = search.SetResultFields(nullptr, 0, kSearchDefaultMask);
+  if (rc == kDbOk) rc = search.DoSearch();
+  return rc;
+}
+
+}  // namespace
+
+std::size_t CountSearch(CDBConnection& conn, const SearchRequest& request, int& rc) {
+  CDBAssetRecList results;
+  CDBSearch search(conn.Core()->GetCatalog()->GetTable(TableSlot::kAsset));
+  rc = Run(request, search, &results, nullptr);
+  return std::size_t(results.GetCount());
+}
+
 std::set<std::int64_t> RunSearch(CDBConnection& conn, const SearchRequest& r, int& rc,
                                  SearchRun* run) {
   const bool queued = run && run->queued;
@@ -612,15 +638,7 @@ std::set<std::int64_t> RunSearch(CDBConnection& conn, const SearchRequest& r, in
       }
     });
   CDBSearch search(conn.Core()->GetCatalog()->GetTable(TableSlot::kAsset));
-  rc = search.Init(r.masks ? r.masks->c_str() : nullptr, r.folders.data(), int(r.folders.size()),
-                   r.categories.data(), int(r.categories.size()), r.ranges.data(),
-                   int(r.ranges.size()), r.dateFieldId, r.phrases.data(), int(r.phrases.size()),
-                   r.flags, queued ? nullptr : &results, queued ? &queue : nullptr);
-  if (rc == kDbOk)
-    rc = search.InitStringORSearch(r.words.data(), int(r.words.size()), r.textFields.data(),
-                                   int(r.textFields.size()), r.lookupFieldId);
-  if (rc == kDbOk) rc = search.SetResultFields(nullptr, 0, kSearchDefaultMask);
-  if (rc == kDbOk) rc = search.DoSearch();
+  rc = Run(r, search, queued ? nullptr : &results, queued ? &queue : nullptr);
   if (queued) {
     // A search refused before it ran posts nothing: the consumer must not wait for it.
     queue.EndProducer();

@@ -86,5 +86,8 @@ struct SearchRun {
 // Runs the request through CDBSearch on `conn` into a set of IDs; `rc` its result code.
 std::set<std::int64_t> RunSearch(CDBConnection& conn, const SearchRequest& request, int& rc,
                                  SearchRun* run = nullptr);
+// As RunSearch into a list, answering only how many assets it holds: a benchmark times the
+// search, not a set made of its IDs.
+std::size_t CountSearch(CDBConnection& conn, const SearchRequest& request, int& rc);
 
 }  // namespace catalog::searchgen
