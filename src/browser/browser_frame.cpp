@@ -39,6 +39,7 @@
 #include "platform/folders.h"
 #include "platform/test_hooks.h"
 #include "plugins/view/mci_player.h"
+#include "plugins/view/plugin_view.h"
 #include "resources/strings.h"
 #include "ui/frame/window_placement.h"
 #include "ui/icons.h"

@@ -70,6 +70,7 @@ struct BatchToolResult;
 class QWidget;
 namespace plugins {
 class CMCIPlayer;
+class CPlugInView;
 struct PlugInHelpKind;
 }  // namespace plugins
 struct MenuPlugIns;
@@ -438,7 +439,7 @@ class CBrowser : public ui::FrameWnd,
   // ---- selective browsing: the side pane (a child of the frame), gone before the list.
   CSelectiveBrowsingPane* selectivePane_ = nullptr;
   // ---- end of selective browsing
-  QPointer<QWidget> mediaView_;  // made on first use
+  QPointer<plugins::CPlugInView> mediaView_;  // the file list's media view, made on first use
   CAnimateControl* activity_ = nullptr;
   std::unique_ptr<CRatingPopup> ratingPopup_;
   DirEntryRefCountPtr ratingItem_;  // the item whose rating overlay opened the pop-up
@@ -584,6 +585,9 @@ class CBrowser : public ui::FrameWnd,
   bool IsCustomSortActive() override;
   bool GetSingleFolder(DirEntryRefCountPtr& folder) override;
   bool CanShowAsMedia(const DirEntryRefCountPtr& item) override;
+  // The file list asks it of a file it opens: the media view's answer (CanShowAsMedia), so
+  // that a file a viewer plug-in shows opens in the viewer as a picture does.
+  bool ShowInPlugInView(const DirEntryRefCountPtr& item) override { return CanShowAsMedia(item); }
   DirEntryRefCountPtr GetFocusItem() override { return focusItem_; }
   void SetFocusItem(DirEntryRefCountPtr item) override;
   void ShowBrowserWindow() override;

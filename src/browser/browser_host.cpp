@@ -454,7 +454,13 @@ bool CBrowser::GetSingleFolder(DirEntryRefCountPtr& folder) {
 }
 
 bool CBrowser::CanShowAsMedia(const DirEntryRefCountPtr& item) {
-  return item && !item->IsFolder() && plugins::CPlugInView::FormatShowsInView(item->GetName());
+  if (!item) return false;
+  if (!mediaView_) {
+    // The file list's media view: a hidden child of the list's window, made on first use.
+    QWidget* list = fileList_ ? static_cast<QWidget*>(fileList_->GetList()) : nullptr;
+    mediaView_ = new plugins::CPlugInView(0, list ? list : static_cast<QWidget*>(this));
+  }
+  return mediaView_->CanShow(item->GetName(), item->IsFolder(), false) != 0;
 }
 
 // ---------------------------------------------------------------- 47-54

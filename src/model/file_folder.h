@@ -91,8 +91,14 @@ class CFileFolder : public CVirtualFolder {
 };
 
 // Makes a new sub-folder of the default name, numbered " (2)", " (3)", ... when taken; its
-// path in `path`. False (with the folder's message shown) when the folder is not writable.
+// path in `path`. A name another program takes between the look for a free name and the
+// making is followed by the next number. False, with a message shown, when the folder is
+// not writable or the folder cannot be made.
 bool CreateNewFolder(const FolderPtr& folder, std::string& path);
+// Called with each path CreateNewFolder is about to make, just before it makes it: tests
+// stand in there for another program taking the name. None in normal use.
+using NewFolderRaceHook = std::function<void(const std::string& path)>;
+NewFolderRaceHook SetNewFolderRaceHook(NewFolderRaceHook hook);
 
 // What the new-shortcut dialog answers: the target and the link's name.
 struct NewShortcutChoice {

@@ -231,6 +231,29 @@ int CFileFolder::RenameItem(FileOperationRequest* request, ItemHub* hub) {
 
 // ---------------------------------------------------------------- new folders and shortcuts
 
+namespace {
+
+std::mutex& RaceHookLock() {
+  static std::mutex lock;
+  return lock;
+}
+NewFolderRaceHook& RaceHookSlot() {
+  static NewFolderRaceHook hook;
+  return hook;
+}
+NewFolderRaceHook RaceHook() {
+  std::lock_guard lock(RaceHookLock());
+  return RaceHookSlot();
+}
+
+}  // namespace
+
+NewFolderRaceHook SetNewFolderRaceHook(NewFolderRaceHook hook) {
+  std::lock_guard lock(RaceHookLock());
+  std::swap(RaceHookSlot(), hook);
+  return hook;
+}
+
 bool CreateNewFolder(const FolderPtr& folder, std::string& path) {
   if (!folder || folder->GetPath().empty()) return false;
   std::string message;
@@ -246,14 +269,17 @@ bool CreateNewFolder(const FolderPtr& folder, std::string& path) {
   while (Exists(nameOf(n))) ++n;
   // Another program may take the name between the look and the making: the next number is
   // tried then, never a silent failure.
+  int error = EEXIST;
   for (const int last = n + kNewFolderRetries; n < last; ++n) {
+    if (const NewFolderRaceHook hook = RaceHook()) hook(nameOf(n));
     if (::mkdir(nameOf(n).c_str(), 0777) == 0) {
       path = nameOf(n);
       return true;
     }
-    if (errno != EEXIST) break;
+    error = errno;
+    if (error != EEXIST) break;
   }
-  platform::SetLastErrorFromErrno(errno);
+  ShowPlain(nullptr, platform::ErrorText(platform::SetLastErrorFromErrno(error), error));
   return false;
 }
 

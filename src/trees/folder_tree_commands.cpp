@@ -421,8 +421,13 @@ void CFolderTreeCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 bool CFolderTreeCtrl::OpenNonFolder(HTREEITEM item) {
-  const DirEntryRefCountPtr entry = GetNodeItem(item);
+  DirEntryRefCountPtr entry = GetNodeItem(item);
   if (!entry || entry->IsFolder(true, true)) return false;
+  // The tree lists no files of its own: its only nodes that are not folders are the links in
+  // Favorites. A link stands for what it leads to, so a link to a picture opens that picture
+  // among the pictures beside it.
+  if (entry->IsShortcut())
+    if (DirEntryRefCountPtr target = entry->GetShortcutTarget()) entry = std::move(target);
   DataManager* hub = GetHub();
   if (entry->IsImage() && hub && GetBrowser()) {
     const std::string parent = entry->GetFolderPath();

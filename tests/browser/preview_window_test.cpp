@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
 #include "catalog/storage/records.h"
+#include "filelist/file_list_controller.h"
+#include "filelist/file_list_ctrl.h"
 #include "foundation/controls/rating_popup.h"
 #include "panes/pane_bars.h"
 #include "panes/preview_ctrl.h"
@@ -259,6 +262,55 @@ TEST_F(PreviewWindowTest, MediaShowsInThePlugInViewOnlyWithMediaPreviews) {
   EXPECT_FALSE(Preview()->GetPlugInView()->HoldsItem());
   ASSERT_TRUE(PumpUntil([&] { return Decoded(); }));
   EXPECT_TRUE(Near(CentrePixel(), QColor(80, 80, 80)));
+}
+
+// The file list's media view answers for the list, not for the preview: a video is media
+// there whatever "PreviewMCI" says, a picture or a folder is not. It is one hidden child of
+// the list's window, however often asked.
+TEST_F(PreviewWindowTest, TheFileListsMediaViewClaimsVideosWhateverPreviewsAllow) {
+  picora::test::WriteFile(root / "clip.vid", std::string("VID1\x10\x0c", 6));
+  fs::create_directories(root / "folder.vid");
+  const CDirRefTable items = BrowseAndList();
+  const auto named = [&](const std::string& name) {
+    const auto at = std::find_if(items.begin(), items.end(),
+                                 [&](const auto& item) { return item->GetName() == name; });
+    return at == items.end() ? DirEntryRefCountPtr() : *at;
+  };
+  QWidget* list = browser->GetFileListController()->GetList();
+  for (const int previews : {0, 1}) {
+    SCOPED_TRACE(previews);
+    SetBrowserOption(&app::CBrowserOptions::previewMCI, previews);
+    ASSERT_TRUE(named("clip.vid"));
+    EXPECT_TRUE(browser->CanShowAsMedia(named("clip.vid")));
+    EXPECT_FALSE(browser->CanShowAsMedia(named("a.jpg")));
+    const DirEntryRefCountPtr folder =
+        named("folder.vid") ? named("folder.vid") : hub->GetItem((root / "folder.vid").string());
+    ASSERT_TRUE(folder && folder->IsFolder());
+    EXPECT_FALSE(browser->CanShowAsMedia(folder));
+  }
+  // (The view has no meta-object of its own: found by its C++ type.)
+  std::vector<QWidget*> views;
+  for (QWidget* child : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (dynamic_cast<plugins::CPlugInView*>(child)) views.push_back(child);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_FALSE(views.front()->isVisible());
+
+  // So a double click on the video in the list views it, as a picture would be.
+  CFileListController* files = browser->GetFileListController();
+  int video = -1;
+  for (int i = 0; i < files->GetItemCount(true); ++i)
+    if (files->GetItem(i)->GetName() == "clip.vid") video = i;
+  ASSERT_GE(video, 0);
+  auto* listCtrl = files->GetList();
+  listCtrl->SetItemState(-1, 0, ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+  listCtrl->SetItemState(video, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
+                         ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+  const RECT cell = listCtrl->GetItemRect(video, ui::LVIR_BOUNDS);
+  QTest::mouseDClick(listCtrl->viewport(), Qt::LeftButton, Qt::NoModifier,
+                     QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return !browser->viewed.empty(); }));
+  ASSERT_EQ(browser->viewed.back().size(), 1u);
+  EXPECT_EQ(browser->viewed.back().front()->GetName(), "clip.vid");
 }
 
 TEST_F(PreviewWindowTest, ADoubleClickViewsTheShownPicture) {

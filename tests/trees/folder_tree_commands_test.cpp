@@ -19,8 +19,11 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -61,6 +64,7 @@
 #include "ui/drag_drop.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
+#include "viewer/viewer_frame.h"
 
 namespace {
 
@@ -247,6 +251,55 @@ TEST_F(FolderTreeCommandsTest, NewFolderIsNamedUniquelyAndItsLabelEditsTheName) 
   EXPECT_FALSE(fs::exists(photos / "新增資料夾 (2)"));
   EXPECT_TRUE(fs::is_directory(photos / "新增資料夾"));
   EXPECT_TRUE(PumpUntil([&] { return Child("Trips") != nullptr; }));
+}
+
+// Another program takes the free name between the tree's look and its making (a real mkdir
+// of the system's, run at that moment): the next number is made and edited instead. When
+// every name tried is taken, the failure is told, never silent.
+TEST_F(FolderTreeCommandsTest, NewFolderTakesTheNextNumberWhenAnotherProgramTakesTheName) {
+  Open();
+  Click(photosItem);
+  std::vector<std::string> tried;
+  NewFolderRaceHook previous = SetNewFolderRaceHook([&](const std::string& path) {
+    tried.push_back(path);
+    if (tried.size() == 1) {
+      EXPECT_EQ(QProcess::execute("mkdir", {QString::fromStdString(path)}), 0);
+    }
+  });
+  const bool ran = Run(FILE_NEW_FOLDER);
+  SetNewFolderRaceHook(previous);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(tried, (std::vector<std::string>{(photos / "新增資料夾").string(),
+                                             (photos / "新增資料夾 (2)").string()}));
+  EXPECT_TRUE(fs::is_directory(photos / "新增資料夾 (2)"));
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }))
+      << "the folder it made is the one whose label is edited";
+  EXPECT_EQ(tree->GetEditControl()->text().toStdString(), "新增資料夾 (2)");
+  QTest::keyClick(tree->GetEditControl(), Qt::Key_Escape);
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() == nullptr; }));
+
+  tree->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return tree->hasFocus(); }));
+  tried.clear();
+  previous = SetNewFolderRaceHook([&](const std::string& path) {
+    tried.push_back(path);
+    fs::create_directory(path);
+  });
+  std::vector<std::string> told;
+  const ui::MessageBoxHook previousBox = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    told.push_back(r.text);
+    return ui::IDOK;
+  });
+  const int before = Entries(photos);
+  Run(FILE_NEW_FOLDER);
+  ui::SetMessageBoxHook(previousBox);
+  SetNewFolderRaceHook(previous);
+  EXPECT_EQ(tried.size(), 100u) << "a bounded number of names is tried";
+  EXPECT_EQ(Entries(photos), before + int(tried.size())) << "only the other program's folders";
+  ASSERT_EQ(told.size(), 1u) << "the failure is told";
+  EXPECT_NE(told.front().find(std::strerror(EEXIST)), std::string::npos) << told.front();
+  QApplication::processEvents();
+  EXPECT_EQ(tree->GetEditControl(), nullptr);
 }
 
 TEST_F(FolderTreeCommandsTest, NewShortcutIsMadeInTheSelectedFolder) {
@@ -518,32 +571,62 @@ class UrlRecorder : public QObject {
 TEST_F(FolderTreeCommandsTest, ADoubleClickOnALinkInFavoritesOpensWhereItLeads) {
   UrlRecorder desktop;
   QDesktopServices::setUrlHandler("file", &desktop, "Open");
+  ViewerFactory* previousViewers = ViewerFactorySlot();
+  viewer::RegisterViewerFactory();
   struct Reset {
-    ~Reset() { QDesktopServices::unsetUrlHandler("file"); }
-  } reset;
-  MakePictures(root / "Kept", 1);
-  Open();
-  // A link in Favorites to a picture: the tree lists it below the folders there.
+    ViewerFactory* viewers;
+    ~Reset() {
+      QDesktopServices::unsetUrlHandler("file");
+      ViewerFactorySlot() = viewers;
+    }
+  } reset{previousViewers};
+  MakePictures(root / "Kept", 3);
   {
-    auto data = FilesClip({root / "Kept" / "p_00.jpg"});
+    std::ofstream notes(root / "Kept" / "notes.txt");
+    notes << "not a picture\n";
+  }
+  Open();
+  // Links in Favorites to a picture and to a text: the tree lists them below the folders.
+  for (const char* name : {"p_01.jpg", "notes.txt"}) {
+    auto data = FilesClip({root / "Kept" / name});
     ASSERT_TRUE(Drop(data.get(), LabelCentre(tree->FindFavoritesRoot()), Qt::NoModifier));
   }
   std::string favourites;
   ASSERT_TRUE(GetFavoritesFolderPath(favourites));
   HTREEITEM favouritesRoot = tree->FindFavoritesRoot();
-  HTREEITEM link = nullptr;
-  ASSERT_TRUE(PumpUntil([&] {
-    tree->Expand(favouritesRoot, ui::TVE_EXPAND);
-    for (int i = 0; i < favouritesRoot->childCount(); ++i)
-      if (Path(favouritesRoot->child(i)) == favourites + "/p_00.lnk")
-        link = favouritesRoot->child(i);
-    return link != nullptr;
-  }));
-  // Not a folder: the desktop opens the picture the link leads to.
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(link));
+  const auto link = [&](const std::string& name) -> HTREEITEM {
+    HTREEITEM found = nullptr;
+    EXPECT_TRUE(PumpUntil([&] {
+      tree->Expand(favouritesRoot, ui::TVE_EXPAND);
+      for (int i = 0; i < favouritesRoot->childCount(); ++i)
+        if (Path(favouritesRoot->child(i)) == favourites + "/" + name)
+          found = favouritesRoot->child(i);
+      return found != nullptr;
+    })) << name;
+    return found;
+  };
+  HTREEITEM picture = link("p_01.lnk");
+  HTREEITEM text = link("notes.lnk");
+  ASSERT_TRUE(picture && text);
+
+  // A link to a picture: the viewer opens at that picture among the pictures beside it.
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(picture));
+  auto* shown = dynamic_cast<Viewer*>(browser->GetOwnViewer());
+  ASSERT_NE(shown, nullptr) << "the viewer was opened";
+  ASSERT_TRUE(PumpUntil([&] { return shown->GetCurrentItem() != nullptr; }));
+  EXPECT_EQ(shown->GetCurrentItem()->GetPath(), (root / "Kept" / "p_01.jpg").string());
+  EXPECT_EQ(shown->GetItemState().Count(), 3);
+  EXPECT_TRUE(shown->GetFrameWnd()->isVisible());
+  EXPECT_TRUE(desktop.opened.empty());
+  browser->ReturnFromViewer(shown->GetCurrentItem(), false);
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }));
+
+  // A link to anything else: the desktop opens what it leads to.
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(text),
+                     QApplication::doubleClickInterval() + 20);
   ASSERT_TRUE(PumpUntil([&] { return !desktop.opened.empty(); }));
   EXPECT_EQ(desktop.opened.front().toLocalFile().toStdString(),
-            (root / "Kept" / "p_00.jpg").string());
+            (root / "Kept" / "notes.txt").string());
   // A double click on a folder keeps the control's own behaviour: nothing is opened.
   desktop.opened.clear();
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(Child("A")),

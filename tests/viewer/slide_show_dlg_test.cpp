@@ -63,6 +63,7 @@ std::map<std::string, std::string> StoredValues(const std::string& key) {
   foundation::RegKey reg;
   reg.Open(platform::HKEY_CURRENT_USER, key.c_str());
   foundation::Table<std::string> names;
+  names.ownsItems = 1;  // the names are new strings the table must delete
   reg.GetValueNames(names);
   std::map<std::string, std::string> out;
   for (int i = 0; i < names.GetCount(); ++i) {

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <QAudioOutput>
 #include <QFileInfo>
-#include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -19,12 +19,16 @@ namespace plugins {
 
 namespace {
 
-constexpr int kUnreadableError = 2;
+// Not a file the player can open: empty, missing or unreadable.
+constexpr int kUnreadableError = QMediaPlayer::ResourceError;
 
-// Plays through sox's command-line player; the path is one argument, never a shell word.
-class ProcessAudioOutput : public AudioOutput {
+// Plays through Qt Multimedia, the program's one way of playing sound (GStreamer on
+// Debian). Only what can be known at once is checked before playing starts: the file and
+// the back end; the back end reads the file while it plays, and a sound it then finds it
+// cannot play ends with its error (EndError), which the player reports.
+class MediaAudioOutput : public AudioOutput {
  public:
-  ~ProcessAudioOutput() override { Stop(); }
+  ~MediaAudioOutput() override { Stop(); }
 
   bool Start(const std::string& path, std::function<void()> finished, int& error) override {
     Stop();
@@ -33,44 +37,68 @@ class ProcessAudioOutput : public AudioOutput {
       error = kUnreadableError;
       return false;
     }
-    const QString player = QStandardPaths::findExecutable("play");
-    if (player.isEmpty()) {
+    auto player = std::make_unique<QMediaPlayer>();
+    if (!player->isAvailable()) {
       error = kUnavailable;
       return false;
     }
-    process_ = new QProcess;
-    QPointer<QProcess> process = process_;
-    QObject::connect(process_, &QProcess::finished, process_, [process, finished] {
-      if (process) process->deleteLater();
-      if (finished) finished();
-    });
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->start(player, {"-q", file.absoluteFilePath()});
-    if (!process_->waitForStarted(3000)) {
-      delete process_.data();
-      process_ = nullptr;
-      error = kUnavailable;
-      return false;
-    }
+    player_ = std::move(player);
+    // Sound always goes to an output: without one the back end cannot pace it (with no
+    // sound device it still plays to the end, silently).
+    audio_ = std::make_unique<QAudioOutput>();
+    player_->setAudioOutput(audio_.get());
+    endError_ = 0;
+    ended_ = false;
+    QMediaPlayer* mine = player_.get();
+    // The end is told from the event loop, never from inside the player's own signal: the
+    // owner may well start the next sound, which deletes this player.
+    const auto end = [this, mine, finished](int why) {
+      if (ended_) return;
+      ended_ = true;
+      endError_ = why;
+      QTimer::singleShot(0, mine, [finished] {
+        if (finished) finished();
+      });
+    };
+    QObject::connect(
+        mine, &QMediaPlayer::errorOccurred, mine, [end](QMediaPlayer::Error why, const QString&) {
+          end(why == QMediaPlayer::NoError ? int(QMediaPlayer::ResourceError) : int(why));
+        });
+    QObject::connect(mine, &QMediaPlayer::mediaStatusChanged, mine,
+                     [end](QMediaPlayer::MediaStatus status) {
+                       if (status == QMediaPlayer::InvalidMedia) end(QMediaPlayer::FormatError);
+                     });
+    QObject::connect(mine, &QMediaPlayer::playbackStateChanged, mine,
+                     [end, mine](QMediaPlayer::PlaybackState state) {
+                       if (state != QMediaPlayer::StoppedState) return;
+                       end(mine->error() == QMediaPlayer::NoError ? 0 : int(mine->error()));
+                     });
+    player_->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    player_->play();
     return true;
   }
 
   void Stop() override {
-    if (!process_) return;
-    QProcess* process = process_.data();
-    process_ = nullptr;
-    process->disconnect();
-    process->kill();
-    process->waitForFinished(1000);
-    delete process;
+    if (!player_) return;
+    QObject::disconnect(player_.get(), nullptr, nullptr, nullptr);
+    player_->stop();
+    // An empty source lets go of the file now: the next annotation is written in its place.
+    player_->setSource(QUrl());
+    player_.reset();
+    audio_.reset();
   }
 
+  int EndError() const override { return endError_; }
+
  private:
-  QPointer<QProcess> process_;
+  std::unique_ptr<QMediaPlayer> player_;
+  std::unique_ptr<QAudioOutput> audio_;
+  int endError_ = 0;
+  bool ended_ = false;
 };
 
 AudioOutputFactory& Factory() {
-  static AudioOutputFactory factory = [] { return std::make_unique<ProcessAudioOutput>(); };
+  static AudioOutputFactory factory = [] { return std::make_unique<MediaAudioOutput>(); };
   return factory;
 }
 
@@ -102,7 +130,7 @@ bool ReplaceSoundFile(const std::string& target,
 AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory factory) {
   AudioOutputFactory previous = std::move(Factory());
   Factory() = factory ? std::move(factory)
-                      : AudioOutputFactory([] { return std::make_unique<ProcessAudioOutput>(); });
+                      : AudioOutputFactory([] { return std::make_unique<MediaAudioOutput>(); });
   return previous;
 }
 
@@ -134,14 +162,12 @@ bool CMCIPlayer::Play(QWidget* owner, const std::string& soundFile, const std::s
     return false;
   }
   if (!ok) {
-    std::string text = resources::LoadString(kCannotPlayString);
-    const std::string::size_type mark = text.find("%d");
-    if (mark != std::string::npos) text.replace(mark, 2, std::to_string(error));
-    ui::MessageBox(owner, text, resources::LoadString(ui::kIdsAppTitle),
-                   ui::MB_OK | ui::MB_ICONERROR);
     output_.reset();
+    owner_ = owner;
+    ReportCannotPlay(error);
     return false;
   }
+  owner_ = owner;
   itemPath_ = itemPath;
   itemSerial_ = itemSerial;
   playing_ = true;
@@ -150,10 +176,21 @@ bool CMCIPlayer::Play(QWidget* owner, const std::string& soundFile, const std::s
 }
 
 void CMCIPlayer::OnFinished() {
-  // The sound ended by itself: the item is no longer the one playing.
+  // The sound ended by itself, or the back end found it cannot play it: the item is no
+  // longer the one playing.
+  const int error = output_ ? output_->EndError() : 0;
   playing_ = false;
   Forget();
+  if (error) ReportCannotPlay(error);
   if (callback_) callback_(kStopped);
+}
+
+void CMCIPlayer::ReportCannotPlay(int error) const {
+  std::string text = resources::LoadString(kCannotPlayString);
+  const std::string::size_type mark = text.find("%d");
+  if (mark != std::string::npos) text.replace(mark, 2, std::to_string(error));
+  ui::MessageBox(owner_.data(), text, resources::LoadString(ui::kIdsAppTitle),
+                 ui::MB_OK | ui::MB_ICONERROR);
 }
 
 void CMCIPlayer::Close() {

@@ -4,9 +4,10 @@
 // number of the item it plays, tells its owner when playing starts and ends, and reports a
 // sound it cannot play with string 606.
 //
-// The sound itself goes to an output: the program's own runs the system's command-line
-// player (sox's "play") as a child process, without a shell; tests put an output of their
-// own in its place.
+// The sound itself goes to an output: the program's own plays through Qt Multimedia (the
+// program's one way of playing sound); tests put an output of their own in its place.
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,24 +15,26 @@
 
 #include "platform/wintypes.h"
 
-class QWidget;
-
 namespace plugins {
 
 // Where sound files are played. `finished` is called on the UI thread when the sound ends
-// by itself; it is not called after Stop.
+// by itself, or when the output found it cannot play it after all (EndError then says why);
+// it is not called after Stop.
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
-  // The error of an output that has nothing to play with (no player on the system): the
-  // player then answers 0 without a message, as for any sound.
+  // The error of an output that has nothing to play with (no media back end): the player
+  // then answers 0 without a message, as for any sound.
   static constexpr int kUnavailable = -1;
   // Starts playing the file: false (with an error code in `error`) when it cannot.
   virtual bool Start(const std::string& path, std::function<void()> finished, int& error) = 0;
   virtual void Stop() = 0;
+  // Once `finished` was called: 0 when the sound played to its end, else the error that
+  // ended it.
+  virtual int EndError() const { return 0; }
 };
 
-// Makes the output a player uses; the default makes the system player's.
+// Makes the output a player uses; the default makes the Qt Multimedia output.
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
 AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory factory);
 
@@ -58,7 +61,8 @@ class CMCIPlayer {
 
   // Plays `soundFile` for the item `itemPath` (serial `itemSerial`), replacing any sound that
   // plays. True exactly when playing started; a sound that cannot be played is reported in
-  // a message box over `owner` and leaves nothing remembered.
+  // a message box over `owner` and leaves nothing remembered. A sound the back end finds it
+  // cannot play only once started is reported the same way when it ends (kStopped).
   bool Play(QWidget* owner, const std::string& soundFile, const std::string& itemPath,
             std::uint32_t itemSerial, Callback callback);
   // Stops the sound and forgets the item; the callback hears kClosed when one played.
@@ -71,8 +75,10 @@ class CMCIPlayer {
  private:
   void OnFinished();
   void Forget();
+  void ReportCannotPlay(int error) const;
 
   std::unique_ptr<AudioOutput> output_;
+  QPointer<QWidget> owner_;
   std::string itemPath_;
   std::uint32_t itemSerial_ = 0;
   Callback callback_;

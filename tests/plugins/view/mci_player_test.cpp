@@ -1,13 +1,22 @@
 // The annotation player over an output of the test's own: what its owner hears and when,
-// which item it remembers, and a late end of a sound already replaced.
+// which item it remembers, and a late end of a sound already replaced. Then over the
+// program's own output (Qt Multimedia): sox-made sounds play to their end, and sounds that
+// cannot be played are told once.
 #include "plugins/view/mci_player.h"
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "test_env.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -90,6 +99,102 @@ TEST_F(MCIPlayer, WithoutAPlayerOnTheSystemItAnswersFalseAndRemembersNothing) {
   EXPECT_FALSE(player.IsPlaying());
   EXPECT_EQ(player.GetItemSerial(), 0u);
   EXPECT_TRUE(heard.empty());
+}
+
+// ---------------------------------------------------------------- the program's own output
+
+class MediaOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plugins::SetAudioOutputFactory(nullptr);
+    folder = picora::test::MakeTempDir("mci-player");
+    previousBox_ = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+      told.push_back(r.text);
+      return ui::IDOK;
+    });
+  }
+  void TearDown() override { ui::SetMessageBoxHook(previousBox_); }
+  std::string Sox(const std::string& name, const std::string& length) {
+    const std::string path = (folder / name).string();
+    const std::string command = "sox -n -r 8000 -c 1 '" + path + "' synth " + length + " sine 440";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+  }
+  CMCIPlayer::Callback Hear() {
+    return [this](int mode) { heard.push_back(mode); };
+  }
+
+  std::filesystem::path folder;
+  std::vector<int> heard;
+  std::vector<std::string> told;
+
+ private:
+  ui::MessageBoxHook previousBox_;
+};
+
+TEST_F(MediaOutput, ASoxMadeSoundPlaysToItsEndAndIsThenForgotten) {
+  const std::string sound = Sox("note.wav", "0.3");
+  CMCIPlayer player;
+  ASSERT_TRUE(player.Play(nullptr, sound, "/photos/a.jpg", 9, Hear()));
+  EXPECT_TRUE(player.IsPlaying());
+  EXPECT_EQ(player.GetItemSerial(), 9u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player.IsPlaying(); }, 10000))
+      << "the sound ends by itself";
+  EXPECT_EQ(heard, std::vector<int>({CMCIPlayer::kStarted, CMCIPlayer::kStopped}));
+  EXPECT_EQ(player.GetItemPath(), "");
+  EXPECT_TRUE(told.empty()) << told.front();
+  player.Close();
+  EXPECT_EQ(heard.size(), 2u) << "nothing plays any more: no closed report";
+}
+
+TEST_F(MediaOutput, ALongSoundStopsAtCloseAndItsFileCanBeReplacedWhilePlaying) {
+  const std::string sound = Sox("long.wav", "20");
+  CMCIPlayer player;
+  ASSERT_TRUE(player.Play(nullptr, sound, "/photos/a.jpg", 1, Hear()));
+  QTest::qWait(300);
+  EXPECT_TRUE(player.IsPlaying());
+  // The next annotation is written in the played file's place while it plays.
+  ASSERT_TRUE(plugins::ReplaceSoundFile(sound, [&](const std::string& path) {
+    return std::filesystem::copy_file(Sox("next.wav", "0.2"), path,
+                                      std::filesystem::copy_options::overwrite_existing);
+  }));
+  ASSERT_TRUE(player.Play(nullptr, sound, "/photos/b.jpg", 2, Hear()));
+  EXPECT_EQ(player.GetItemSerial(), 2u);
+  player.Close();
+  player.Close();
+  QTest::qWait(300);
+  EXPECT_EQ(heard,
+            std::vector<int>({CMCIPlayer::kStarted, CMCIPlayer::kStarted, CMCIPlayer::kClosed}));
+  EXPECT_TRUE(told.empty());
+}
+
+TEST_F(MediaOutput, SoundsThatCannotBePlayedAreToldOnce) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty.wav", ""},
+      {"text.wav", std::string(4096, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard.clear();
+    told.clear();
+    const std::string path = (folder / c.name).string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    CMCIPlayer player;
+    if (player.Play(nullptr, path, "/photos/a.jpg", 4, Hear())) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !player.IsPlaying(); }, 10000));
+    }
+    QTest::qWait(100);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.GetItemSerial(), 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find("此音效無法播放"), std::string::npos) << told.front();
+    if (!heard.empty()) {
+      EXPECT_EQ(heard, std::vector<int>({CMCIPlayer::kStarted, CMCIPlayer::kStopped}));
+    }
+  }
 }
 
 }  // namespace
