@@ -116,7 +116,15 @@ class CatalogPageTest : public PropertiesPaneFixture {
       PumpUntil([] { return false; }, 50);
       return;
     }
-    PumpUntil([&] { return asked.size() > before; }, 5000);
+    // The page asks once the focus has settled in the field. A window activation still on
+    // its way can take the focus elsewhere first: then the field is entered again.
+    for (int tries = 0; tries < 5 && !PumpUntil([&] { return asked.size() > before; }, 1000);
+         ++tries) {
+      browser->GetFileListController()->GetList()->setFocus(Qt::OtherFocusReason);
+      QApplication::processEvents();
+      ASSERT_TRUE(picora::test::ActivateWindowOf(field));
+      field->setFocus(Qt::TabFocusReason);
+    }
   }
   void LeaveField() {
     browser->GetFileListController()->GetList()->setFocus(Qt::OtherFocusReason);

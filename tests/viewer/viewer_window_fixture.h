@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -104,6 +105,12 @@ inline std::string Identify(const fs::path& file, const std::string& format) {
 inline void ChooseFile(QWidget* dialog, const fs::path& path) {
   auto* files = qobject_cast<QFileDialog*>(dialog);
   ASSERT_TRUE(files) << dialog->metaObject()->className();
+  // The name is typed as a user types it, as well as selected: the dialog's own selectFile
+  // leaves the name line alone while that line has the focus, which it takes or not by when
+  // the window came up.
+  auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText(QString::fromStdString(path.string()));
   files->selectFile(QString::fromStdString(path.string()));
   static_cast<QDialog*>(files)->accept();
 }
