@@ -117,8 +117,8 @@ class QuitAfterViewer : public ::testing::TestWithParam<std::tuple<Close, int>> 
   // The visible window of the program whose title matches, once there is one (within 20 s:
   // a sanitizer build on a busy machine has been seen to take more than the 10 s a single
   // waiting search was given, so short searches are repeated instead).
-  unsigned long WindowOf(qint64 pid, const QString& title) {
-    const auto end = std::chrono::steady_clock::now() + 20s;
+  unsigned long WindowOf(qint64 pid, const QString& title, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     do {
       const std::string id = XdoTool(
           {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title});
@@ -200,17 +200,22 @@ class QuitAfterViewer : public ::testing::TestWithParam<std::tuple<Close, int>> 
     if (!Logged(log, "browse listed: 3", 30s)) return stop("the folder was not listed");
     const unsigned long browser = WindowOf(program.processId(), "^Road - ");
     if (!browser) return stop("no browser window");
-    // A double click on the blue picture's thumbnail, once it shows.
-    QPoint cell(-1, -1);
-    for (int tries = 0; tries < 100 && cell.x() < 0; ++tries) {
-      if (tries > 0) std::this_thread::sleep_for(50ms);
-      cell = FindBlue(browser);
+    // A double click on the blue picture's thumbnail, once it shows. On a loaded machine the
+    // two clicks can reach the program too far apart to make a double click, or the list can
+    // still be laying itself out under them: then the user clicks again, and so does the test.
+    unsigned long viewer = 0;
+    for (int clicks = 0; clicks < 3 && !viewer; ++clicks) {
+      QPoint cell(-1, -1);
+      for (int tries = 0; tries < 100 && cell.x() < 0; ++tries) {
+        if (tries > 0) std::this_thread::sleep_for(50ms);
+        cell = FindBlue(browser);
+      }
+      if (cell.x() < 0) return stop("no thumbnail on the screen");
+      XdoTool({"mousemove", "--window", QString::number(browser), QString::number(cell.x()),
+               QString::number(cell.y())});
+      XdoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+      viewer = WindowOf(program.processId(), "\\.jpg - ", clicks < 2 ? 8s : 20s);
     }
-    if (cell.x() < 0) return stop("no thumbnail on the screen");
-    XdoTool({"mousemove", "--window", QString::number(browser), QString::number(cell.x()),
-             QString::number(cell.y())});
-    XdoTool({"click", "--repeat", "2", "--delay", "80", "1"});
-    const unsigned long viewer = WindowOf(program.processId(), "\\.jpg - ");
     if (!viewer) return stop("no viewer window");
     if (how == Close::kWindowSystem) {
       windows_->AskToClose(viewer);
