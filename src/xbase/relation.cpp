@@ -100,26 +100,7 @@ int Relation::SetMasterDriver(Table& driver, std::string_view driverExpression,
   return kSuccess;
 }
 
-int Relation::SetMasterDriver(std::vector<double> keys, std::string_view masterTag) {
-  if (const int rc = CheckTables()) return rc;
-  Tag* tag = master_.GetTag(masterTag);
-  if (!tag) {
-    return master_.context().Raise(kErrTagName, kLocRelation, master_.Path(),
-                                   std::string(masterTag));
-  }
-  driver_ = nullptr;
-  driverLife_.reset();
-  driverExpr_.reset();
-  driverKeys_ = std::move(keys);
-  drivenByKeys_ = true;
-  drivenByRanges_ = false;
-  driverRanges_.clear();
-  driverTag_ = tag->Name();
-  built_ = false;
-  return kSuccess;
-}
-
-int Relation::SetMasterRanges(std::vector<KeyRange> ranges, std::string_view masterTag) {
+int Relation::BeginListDriver(std::string_view masterTag) {
   if (const int rc = CheckTables()) return rc;
   Tag* tag = master_.GetTag(masterTag);
   if (!tag) {
@@ -131,10 +112,24 @@ int Relation::SetMasterRanges(std::vector<KeyRange> ranges, std::string_view mas
   driverExpr_.reset();
   driverKeys_.clear();
   drivenByKeys_ = false;
-  driverRanges_ = std::move(ranges);
-  drivenByRanges_ = true;
+  driverRanges_.clear();
+  drivenByRanges_ = false;
   driverTag_ = tag->Name();
   built_ = false;
+  return kSuccess;
+}
+
+int Relation::SetMasterDriver(std::vector<double> keys, std::string_view masterTag) {
+  if (const int rc = BeginListDriver(masterTag)) return rc;
+  driverKeys_ = std::move(keys);
+  drivenByKeys_ = true;
+  return kSuccess;
+}
+
+int Relation::SetMasterRanges(std::vector<KeyRange> ranges, std::string_view masterTag) {
+  if (const int rc = BeginListDriver(masterTag)) return rc;
+  driverRanges_ = std::move(ranges);
+  drivenByRanges_ = true;
   return kSuccess;
 }
 

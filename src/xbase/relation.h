@@ -107,6 +107,9 @@ class Relation {
   };
 
   int CheckTables();
+  // Drops every earlier driver and takes the master's tag a list of keys or ranges walks;
+  // an error (tables or tag) leaves the relation as it was.
+  int BeginListDriver(std::string_view masterTag);
   int Build();
   bool Fresh() const;
   std::vector<std::uint64_t> StampsNow() const;
