@@ -58,27 +58,6 @@ constexpr UINT kImageHolderId = 0xE810;
 constexpr UINT kEditorIconHolderId = 0xE811;
 constexpr UINT kCategoryIconHolderId = 0xE812;
 
-// A unique "Zav…" file in the private temporary folder, renamed to end in ".wav" (the
-// application's clean-up at exit matches that pattern); empty when it could not be made.
-std::string MakeTemporaryAudioFile() {
-  std::string pattern = platform::GetTempPath();
-  if (pattern.empty()) return {};
-  if (pattern.back() != '/') pattern += '/';
-  pattern += "ZavXXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return {};
-  close(fd);
-  const std::string made(name.data());
-  const std::string wav = made + ".wav";
-  if (std::rename(made.c_str(), wav.c_str()) != 0) {
-    std::remove(made.c_str());
-    return {};
-  }
-  return wav;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -108,7 +87,8 @@ CBrowser::CBrowser(const WindowParts& parts)
   photoEditors_ = std::make_unique<app::PhotoEditorList>();
   photoEditors_->SetKeyAndLoad(std::string(app::kRegistryRoot) + kEditorsSubKey);
 
-  audioFile_ = MakeTemporaryAudioFile();
+  // The application's clean-up at exit removes a crash's leftovers by the first letters.
+  audioFile_ = platform::MakeTempFile("Zav", ".wav");
   folderMonitor_ = std::make_unique<FolderChangeMonitor>();
 }
 

@@ -143,6 +143,18 @@ UINT GetTempFileName(const std::string& folder, std::string_view prefix, UINT un
   return 0;
 }
 
+std::string MakeTempFile(std::string_view prefix, std::string_view suffix) {
+  std::string name = GetTempPath();
+  name.append(prefix).append("XXXXXX").append(suffix);
+  const int fd = ::mkstemps(name.data(), int(suffix.size()));
+  if (fd < 0) {
+    SetLastErrorFromErrno();
+    return {};
+  }
+  ::close(fd);
+  return name;
+}
+
 std::string GetProgramPath() {
   std::error_code ec;
   const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -29,6 +29,11 @@ std::string GetTempPath();
 UINT GetTempFileName(const std::string& folder, std::string_view prefix, UINT unique,
                      std::string* result);
 
+// A new empty file "<prefix>XXXXXX<suffix>" in the private temporary folder (mode 0600),
+// made with its final name at once, so no other program can take the name in between; its
+// path, or empty on failure (with the last error).
+std::string MakeTempFile(std::string_view prefix, std::string_view suffix = {});
+
 // The running executable, and its folder (without a trailing '/').
 std::string GetProgramPath();
 std::string GetProgramFolder();

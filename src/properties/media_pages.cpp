@@ -1,7 +1,5 @@
 #include "properties/media_pages.h"
 
-#include <unistd.h>
-
 #include <QGridLayout>
 #include <QResizeEvent>
 #include <cstdio>
@@ -27,15 +25,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 std::string MakeAnnotationSoundFile() {
-  std::string folder = platform::GetTempPath();
-  if (folder.empty()) return {};
-  if (folder.back() != '/') folder += '/';
-  // Made with its final name at once: a name made first and renamed could be taken between.
-  std::string name = folder + "PicoraAudio-XXXXXX.wav";
-  const int fd = ::mkstemps(name.data(), 4);
-  if (fd < 0) return {};
-  ::close(fd);
-  return name;
+  return platform::MakeTempFile("PicoraAudio-", ".wav");
 }
 
 // ---------------------------------------------------------------- the audio annotation page

@@ -1,11 +1,8 @@
 // The viewer frame: its parts, creation, layout, placement, message table and closing.
 #include "viewer/viewer_frame.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -31,6 +28,7 @@
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
 #include "panes/visual_style.h"
+#include "platform/folders.h"
 #include "platform/test_hooks.h"
 #include "plugins/view/image_view.h"
 #include "plugins/view/mci_player.h"
@@ -61,25 +59,6 @@ auto ReadViewerOptions(app::COptions* options, F&& read) {
   auto access = handle.Access();
   const app::CViewerOptions* values = access.Get();
   return values ? read(*values) : Result(read(app::CViewerOptions()));
-}
-
-// A unique "Zav…" file in the temporary folder, renamed with ".wav" appended: the name of
-// the annotation audio this viewer plays. The application's clean-up at exit removes
-// leftovers by the same three letters.
-std::string MakeTempAudioPath() {
-  const std::string folder = QDir::tempPath().toStdString();
-  std::string pattern = folder + "/ZavXXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return {};
-  ::close(fd);
-  const std::string wave = pattern + ".wav";
-  std::error_code ec;
-  std::filesystem::rename(pattern, wave, ec);
-  if (ec) {
-    std::filesystem::remove(pattern, ec);
-    return {};
-  }
-  return wave;
 }
 
 bool HasArea(const RECT& r) {
@@ -113,7 +92,9 @@ Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
   if (parts_.dataManager) parts_.dataManager->SetHostWindow(this);
   zoomMode_ = ReadViewerOptions(parts_.options, [](const auto& o) { return o.zoomMode; });
   bandsPerStep_ = 1;
-  tempAudioPath_ = MakeTempAudioPath();
+  // The annotation audio this viewer plays: the application's clean-up at exit removes
+  // leftovers of a crash by the name's first three letters.
+  tempAudioPath_ = platform::MakeTempFile("Zav", ".wav");
   // The photo editor counts as installed when the editor list offers one.
   photoEditorInstalled_ = editors_.GetSize() > 0;
   platform::testhooks::Log("viewer");

@@ -44,6 +44,25 @@ TEST(TempFolder, AForeignOccupantIsNotUsed) {
   fs::remove(folder);
 }
 
+TEST(TempFile, IsMadeWithItsFinalNameInThePrivateFolder) {
+  const std::string first = MakeTempFile("Zav", ".wav");
+  const std::string second = MakeTempFile("Zav", ".wav");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  for (const std::string& name : {first, second}) {
+    const fs::path path(name);
+    EXPECT_EQ(path.parent_path().string() + "/", GetTempPath());
+    EXPECT_EQ(path.filename().string().rfind("Zav", 0), 0u);
+    EXPECT_EQ(path.extension(), ".wav");
+    struct stat st;
+    ASSERT_EQ(::stat(name.c_str(), &st), 0) << "the file is created";
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  EXPECT_FALSE(fs::exists(first.substr(0, first.size() - 4)))
+      << "no file is left under a first name";
+}
+
 TEST(TempFileName, CreatesUniqueFilesFromAPrefix) {
   const std::string temp = GetTempPath();
   std::string first, second;

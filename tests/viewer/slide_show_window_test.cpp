@@ -14,6 +14,7 @@
 #include "browser/tool_commands.h"
 #include "dialog_script.h"
 #include "frames/slide_show.h"
+#include "platform/folders.h"
 #include "plugins/plugin_host.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
@@ -263,7 +264,10 @@ TEST_F(SlideShowWindow, EscMidSoundLeavesNoExtractedSoundBehind) {
   ASSERT_EQ(show->GetSlideCount(), 2);
   ASSERT_TRUE(show->HasMedia());
   const fs::path audio = show->MediaFile();
-  EXPECT_EQ(audio.filename().string().rfind("Audio", 0), 0u) << audio;
+  // Named so that the application's clean-up at exit finds it after a crash.
+  EXPECT_EQ(audio.parent_path().string() + "/", platform::GetTempPath());
+  EXPECT_EQ(audio.filename().string().rfind("Zav", 0), 0u) << audio;
+  EXPECT_EQ(audio.extension(), ".wav");
   EXPECT_TRUE(fs::exists(audio));
   QTest::keyClick(show, Qt::Key_Escape);
   EXPECT_FALSE(show->HasMedia());

@@ -22,6 +22,7 @@
 #include "panes/menu_bar.h"
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
+#include "platform/folders.h"
 #include "plugins/plugin_info.h"
 #include "plugins/view/image_view.h"
 #include "resources/strings.h"
@@ -169,6 +170,8 @@ TEST_F(ViewerFrameTest, TemporaryAudioFileLivesAsLongAsTheViewer) {
     Viewer* viewer = Make();
     path = viewer->GetTempAudioPath();
     ASSERT_FALSE(path.empty());
+    // In the private folder, where the application's clean-up at exit looks for leftovers.
+    EXPECT_EQ(fs::path(path).parent_path().string() + "/", platform::GetTempPath());
     EXPECT_EQ(fs::path(path).filename().string().substr(0, 3), "Zav");
     EXPECT_EQ(fs::path(path).extension(), ".wav");
     EXPECT_TRUE(fs::exists(path));

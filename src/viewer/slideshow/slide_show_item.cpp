@@ -1,7 +1,5 @@
 #include "viewer/slideshow/slide_show_item.h"
 
-#include <unistd.h>
-
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -17,15 +15,6 @@
 namespace viewer {
 
 namespace {
-
-// A new empty file "Audio…" in the user's private temporary folder; empty on failure.
-std::string MakeAudioFile() {
-  std::string pattern = platform::GetTempPath() + "AudioXXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return {};
-  ::close(fd);
-  return pattern;
-}
 
 int TextFlags(int align) {
   const int horizontal = align == 1   ? Qt::AlignHCenter
@@ -217,7 +206,7 @@ std::string CSlideShowItem::GetAudioFile() {
   plugins::Image* image = image_ ? image_ : TakeImage();
   const bool borrowed = image == image_;
   if (image && image->HasAudio()) {
-    audioFile_ = MakeAudioFile();
+    audioFile_ = platform::MakeTempFile("Zav", ".wav");
     if (!audioFile_.empty() && !image->ExtractAudio(audioFile_.c_str())) {
       std::error_code ec;
       std::filesystem::remove(audioFile_, ec);
