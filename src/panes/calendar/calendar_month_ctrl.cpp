@@ -1,10 +1,14 @@
 #include "panes/calendar/calendar_month_ctrl.h"
 
+#include <QHideEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <QScrollBar>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "panes/calendar/calendar_cache.h"
 #include "panes/calendar/calendar_dates.h"
@@ -197,19 +201,80 @@ QRect CCalendarMonthCtrl::ShownBlockRect(int column, int row) const {
 
 void CCalendarMonthCtrl::PaintBlockAt(QPainter& painter, int column, int row, bool focused) {
   const DateTimeFields month = MonthOf(column, row);
-  PaintBlock(painter, GeometryOf(column, row), month.year, month.month, focused);
+  const Geometry g = GeometryOf(column, row);
+  const Face face = FaceOf(g, month.year, month.month, focused);
+  if (face.hot) hotDate_ = DateTimeFields(month.year, month.month, 1, 12, 0, 0);
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  // A picture at a fractional scale would land between device pixels: drawn in place.
+  if (ratio != std::floor(ratio)) {
+    PaintBlock(painter, g, face);
+    return;
+  }
+  const QPixmap& picture = pictures_.Get(month.year * 12 + month.month - 1, face, g.block.size(),
+                                         ratio, [&](QPainter& own) {
+                                           own.setLayoutDirection(painter.layoutDirection());
+                                           own.translate(-g.block.topLeft());
+                                           PaintBlock(own, g, face);
+                                         });
+  painter.drawPixmap(g.block.topLeft(), picture);
 }
 
-void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int year, int month,
-                                    bool focused) {
+void CCalendarMonthCtrl::ForgetHiddenBlocks() {
+  const DateTimeFields last = AddMonths(topDate_, std::max(VisibleMonths() - 1, 0));
+  pictures_.KeepOnly(topDate_.year * 12 + topDate_.month - 1, last.year * 12 + last.month - 1);
+}
+
+void CCalendarMonthCtrl::hideEvent(QHideEvent* event) {
+  CCalendarBaseCtrl::hideEvent(event);
+  pictures_.Clear();
+}
+
+CCalendarMonthCtrl::Face CCalendarMonthCtrl::FaceOf(const Geometry& g, int year, int month,
+                                                    bool focused) const {
+  Face face;
+  face.look = LookGeneration();
+  face.year = year;
+  face.month = month;
+  face.size = g.block.size();
+  face.hot = IsTitleHot(g.Title());
+  DayCounts(year, month, face.counts);
+  const int length = foundation::DaysInMonth(year, month);
+  const bool dragging =
+      dragPart_ == kPartTitle || dragPart_ == kPartWeekdays || dragPart_ == kPartCell;
+  const bool dragSelects = dragAdds_ || !(dragKeys_ & Qt::ControlModifier);
+  // Only the ranges that meet the month can select its days.
+  const DateTimeFields first(year, month, 1);
+  const DateTimeFields last = calendar_dates::EndOfDay(DateTimeFields(year, month, length));
+  std::vector<const CalendarRange*> meeting;
+  for (const CalendarRange& r : host_->Selection())
+    if (r.start.IsNotAfter(last) && r.end.IsNotBefore(first)) meeting.push_back(&r);
+  if (meeting.empty() && !dragging) return face;
+  for (int day = 1; day <= length; ++day) {
+    const DateTimeFields date(year, month, day);
+    const DateTimeFields end = calendar_dates::EndOfDay(date);
+    bool selected = false;
+    for (const CalendarRange* r : meeting)
+      if (r->Contains(date) && r->Contains(end)) {
+        selected = true;
+        break;
+      }
+    if (dragging && InDragSpan(date)) selected = dragSelects;
+    if (selected) face.selected |= std::uint32_t(1) << day;
+  }
+  face.focused = focused && face.selected != 0;
+  return face;
+}
+
+void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, const Face& face) {
   const auto color = [&](int entry) { return ui::ToQColor(colors_[std::size_t(entry)]); };
+  const int year = face.year, month = face.month;
   // The block's own background where the title and the day cells, filled below, leave it.
   const QRect title = g.Title();
   const QRect days(g.x0, g.y0 + 2 * g.h, 7 * g.w, 6 * g.h);
   for (const QRect& rect : QRegion(g.block) - title - days) painter.fillRect(rect, color(4));
   // Title, raised while the pointer is over it.
   painter.fillRect(title, color(0));
-  PaintHotTitle(painter, title, DateTimeFields(year, month, 1, 12, 0, 0));
+  if (face.hot) PaintTitleFrame(painter, title);
   QString caption;
   if (fonts_.UsesLocaleCaptions())
     caption = FormatYearMonth(fonts_.GetLocale(), year, month);
@@ -217,13 +282,8 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
     caption = QString::fromStdString(names_.shortMonthNames[std::size_t(month - 1)]) + " " +
               QString::number(year);
   const int length = foundation::DaysInMonth(year, month);
-  // Each day's count, looked up once for the total and the cells.
-  std::array<int, 32> counts{};
   int total = 0;
-  for (int day = 1; day <= length; ++day) {
-    counts[std::size_t(day)] = LookupCount(DateTimeFields(year, month, day));
-    total += counts[std::size_t(day)];
-  }
+  for (int day = 1; day <= length; ++day) total += face.counts[std::size_t(day)];
   PaintTitleText(painter, title, caption, total);
 
   // Weekday header, and the line under it (its last pixel row).
@@ -241,11 +301,7 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
   painter.drawRect(QRect(g.x0 - 1, g.y0 - 1, 7 * g.w + 1, 8 * g.h + 1));
 
   // The days.
-  const CalendarRanges& selection = host_->Selection();
-  const int fill = focused ? 8 : 9, selectedText = focused ? 10 : 11;
-  const bool dragging =
-      dragPart_ == kPartTitle || dragPart_ == kPartWeekdays || dragPart_ == kPartCell;
-  const bool dragSelects = dragAdds_ || !(dragKeys_ & Qt::ControlModifier);
+  const int fill = face.focused ? 8 : 9, selectedText = face.focused ? 10 : 11;
   const int offset = FirstColumnOffset(year, month);
   const QFont& normal = fonts_.GetNormalFont();
   const QFont& bold = fonts_.GetBoldFont();
@@ -259,16 +315,8 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
       const QRect cell = g.Cell(row, column);
       const int day = offset + 7 * row + column + 1;
       if (day < 1 || day > length) continue;
-      const DateTimeFields date(year, month, day);
-      const int count = counts[std::size_t(day)];
-      bool selected = false;
-      const DateTimeFields end = calendar_dates::EndOfDay(date);
-      for (const CalendarRange& r : selection)
-        if (r.Contains(date) && r.Contains(end)) {
-          selected = true;
-          break;
-        }
-      if (dragging && InDragSpan(date)) selected = dragSelects;
+      const int count = face.counts[std::size_t(day)];
+      const bool selected = (face.selected >> day) & 1;
       if (selected) painter.fillRect(cell, color(fill));
       const QFont* font = count > 0 ? &bold : &normal;
       if (font != cellFont) painter.setFont(*font);

@@ -6,10 +6,15 @@
 // removes, Shift extends from the focus day); a double click opens the day in the day view.
 //
 // Painting and hit testing share one geometry, so the cell a click finds is the cell drawn
-// under it, to the pixel.
+// under it, to the pixel. Each month's page is kept as a picture between repaints and drawn
+// again only when what it shows changes.
 #include <QRect>
+#include <QSize>
+#include <array>
+#include <cstdint>
 
 #include "panes/calendar/calendar_base_ctrl.h"
+#include "panes/calendar/calendar_block_pictures.h"
 
 class QPainter;
 
@@ -34,6 +39,8 @@ class CCalendarMonthCtrl : public CCalendarBaseCtrl {
  protected:
   QRect ShownBlockRect(int column, int row) const override;
   void PaintBlockAt(QPainter& painter, int column, int row, bool focused) override;
+  void ForgetHiddenBlocks() override;
+  void hideEvent(QHideEvent* event) override;
   // Days, whole months and weekday columns are dragged over.
   bool IsDragPart(int part) const override {
     return part == kPartTitle || part == kPartWeekdays || part == kPartCell;
@@ -50,13 +57,29 @@ class CCalendarMonthCtrl : public CCalendarBaseCtrl {
     QRect Weekday(int column) const { return {x0 + column * w, y0 + h, w, h}; }
     QRect Cell(int row, int column) const { return {x0 + column * w, y0 + (2 + row) * h, w, h}; }
   };
+  // Everything one month's page shows beyond the look all blocks share: its picture is
+  // drawn again when any of it differs.
+  struct Face {
+    int look = 0;  // the base's look generation
+    int year = 0, month = 0;
+    QSize size;
+    bool hot = false;
+    // The focus changes only the selected days' colours: it is kept while there are some.
+    bool focused = false;
+    std::uint32_t selected = 0;  // bit d: day d drawn selected
+    std::array<int, 32> counts{};
+    bool operator==(const Face&) const = default;
+  };
   Geometry GeometryOf(int column, int row) const;
+  Face FaceOf(const Geometry& g, int year, int month, bool focused) const;
   // The month shown in block (column, row): the top month plus row x columns + column.
   foundation::DateTimeFields MonthOf(int column, int row) const;
   // s': the day offset of column 0 in the first week row.
   int FirstColumnOffset(int year, int month) const;
-  void PaintBlock(QPainter& painter, const Geometry& g, int year, int month, bool focused);
+  void PaintBlock(QPainter& painter, const Geometry& g, const Face& face);
   void CommitWeekdays(Qt::KeyboardModifiers keys);
   int ColumnOf(const foundation::DateTimeFields& day) const;
   int VisibleMonths() const { return rows_ * columns_; }
+
+  CalendarBlockPictures<Face> pictures_;
 };
