@@ -226,7 +226,7 @@ void CCalendarMonthCtrl::ForgetHiddenBlocks() {
 
 void CCalendarMonthCtrl::hideEvent(QHideEvent* event) {
   CCalendarBaseCtrl::hideEvent(event);
-  pictures_.Clear();
+  ForgetPictures();
 }
 
 CCalendarMonthCtrl::Face CCalendarMonthCtrl::FaceOf(const Geometry& g, int year, int month,

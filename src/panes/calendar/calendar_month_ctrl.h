@@ -35,6 +35,8 @@ class CCalendarMonthCtrl : public CCalendarBaseCtrl {
   // The rectangle of a day's cell, or of a month's title (day 0), while its block is shown;
   // empty otherwise.
   QRect CellRect(const foundation::DateTimeFields& date) const;
+  // Drops the kept month pictures: the next paint draws every month anew.
+  void ForgetPictures() { pictures_.Clear(); }
 
  protected:
   QRect ShownBlockRect(int column, int row) const override;
