@@ -295,10 +295,15 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, const 
         QString::fromStdString(names_.weekdayNames[std::size_t((column + startOfWeek_) % 7)]);
     texts_.Queue(painter, cell, Qt::AlignCenter, fonts_.UsesLocaleCaptions() ? name : name.left(1));
   }
-  painter.setPen(color(3));
-  painter.drawLine(g.x0, g.y0 + 2 * g.h - 1, g.x0 + 7 * g.w - 1, g.y0 + 2 * g.h - 1);
+  // The one-pixel lines are filled as rectangles, which the painter does without a stroke.
+  const QColor line = color(3);
+  painter.fillRect(QRect(g.x0, g.y0 + 2 * g.h - 1, 7 * g.w, 1), line);
   // The frame just outside the grid.
-  painter.drawRect(QRect(g.x0 - 1, g.y0 - 1, 7 * g.w + 1, 8 * g.h + 1));
+  const QRect frame(g.x0 - 1, g.y0 - 1, 7 * g.w + 2, 8 * g.h + 2);
+  painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), line);
+  painter.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), line);
+  painter.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), line);
+  painter.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), line);
 
   // The days.
   const int fill = face.focused ? 8 : 9, selectedText = face.focused ? 10 : 11;
