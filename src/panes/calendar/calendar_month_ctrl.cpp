@@ -287,13 +287,20 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, const 
   PaintTitleText(painter, title, caption, total);
 
   // Weekday header, and the line under it (its last pixel row).
+  const bool stamped = Stamps(painter);
   painter.setFont(fonts_.GetLocaleFont());
   painter.setPen(color(13));
   for (int column = 0; column < 7; ++column) {
     const QRect cell = g.Weekday(column);
-    const QString name =
-        QString::fromStdString(names_.weekdayNames[std::size_t((column + startOfWeek_) % 7)]);
-    texts_.Queue(painter, cell, Qt::AlignCenter, fonts_.UsesLocaleCaptions() ? name : name.left(1));
+    const int weekday = (column + startOfWeek_) % 7;
+    const auto name = [&] {
+      const QString whole = QString::fromStdString(names_.weekdayNames[std::size_t(weekday)]);
+      return fonts_.UsesLocaleCaptions() ? whole : whole.left(1);
+    };
+    if (stamped)
+      PlaceStamp(painter, cell, {kWeekdayLabels + weekday, kLocaleFont, 13, 4}, name);
+    else
+      texts_.Queue(painter, cell, Qt::AlignCenter, name());
   }
   // The one-pixel lines are filled as rectangles, which the painter does without a stroke.
   const QColor line = color(3);
@@ -322,16 +329,59 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, const 
       if (day < 1 || day > length) continue;
       const int count = face.counts[std::size_t(day)];
       const bool selected = (face.selected >> day) & 1;
+      const int pen = selected ? selectedText : (count > 0 ? 13 : 12);
+      if (stamped) {
+        PlaceStamp(painter, cell,
+                   {day, count > 0 ? kBoldFont : kNormalFont, pen, selected ? fill : 5},
+                   [day] { return QString::number(day); });
+        continue;
+      }
       if (selected) painter.fillRect(cell, color(fill));
       const QFont* font = count > 0 ? &bold : &normal;
       if (font != cellFont) painter.setFont(*font);
       cellFont = font;
-      const int pen = selected ? selectedText : (count > 0 ? 13 : 12);
       if (pen != cellPen) painter.setPen(color(pen));
       cellPen = pen;
       texts_.Queue(painter, cell, Qt::AlignCenter, QString::number(day));
     }
   texts_.Flush(painter);
+}
+
+bool CCalendarMonthCtrl::Stamps(const QPainter& painter) {
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  if (ratio != std::floor(ratio)) return false;
+  if (stamps_.look != LookGeneration() || stamps_.ratio != ratio) {
+    stamps_.pictures.clear();
+    stamps_.look = LookGeneration();
+    stamps_.ratio = ratio;
+  }
+  return true;
+}
+
+template <typename Label>
+void CCalendarMonthCtrl::PlaceStamp(QPainter& painter, const QRect& cell, const StampKey& key,
+                                    Label&& label) {
+  if (stamps_.size != cell.size()) {
+    stamps_.pictures.clear();
+    stamps_.size = cell.size();
+  }
+  auto [it, added] = stamps_.pictures.try_emplace(key);
+  if (added) {
+    const QFont& font = key.font == kBoldFont     ? fonts_.GetBoldFont()
+                        : key.font == kNormalFont ? fonts_.GetNormalFont()
+                                                  : fonts_.GetLocaleFont();
+    QPixmap& stamp = it->second;
+    stamp = QPixmap(cell.size() * stamps_.ratio);
+    stamp.setDevicePixelRatio(stamps_.ratio);
+    QPainter own(&stamp);
+    own.setLayoutDirection(painter.layoutDirection());
+    const QRect at(QPoint(0, 0), cell.size());
+    own.fillRect(at, ui::ToQColor(colors_[std::size_t(key.background)]));
+    own.setFont(font);
+    own.setPen(ui::ToQColor(colors_[std::size_t(key.pen)]));
+    texts_.Draw(own, at, Qt::AlignCenter, label());
+  }
+  painter.drawPixmap(cell.topLeft(), it->second);
 }
 
 bool CCalendarMonthCtrl::InDragSpan(const DateTimeFields& day) const {

@@ -7,11 +7,15 @@
 //
 // Painting and hit testing share one geometry, so the cell a click finds is the cell drawn
 // under it, to the pixel. Each month's page is kept as a picture between repaints and drawn
-// again only when what it shows changes.
+// again only when what it shows changes; its day and weekday cells are then placed from
+// pictures of single cells, which every month shares.
+#include <QPixmap>
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <compare>
 #include <cstdint>
+#include <map>
 
 #include "panes/calendar/calendar_base_ctrl.h"
 #include "panes/calendar/calendar_block_pictures.h"
@@ -35,8 +39,11 @@ class CCalendarMonthCtrl : public CCalendarBaseCtrl {
   // The rectangle of a day's cell, or of a month's title (day 0), while its block is shown;
   // empty otherwise.
   QRect CellRect(const foundation::DateTimeFields& date) const;
-  // Drops the kept month pictures: the next paint draws every month anew.
-  void ForgetPictures() { pictures_.Clear(); }
+  // Drops the kept pictures of months and cells: the next paint draws everything anew.
+  void ForgetPictures() {
+    pictures_.Clear();
+    stamps_.pictures.clear();
+  }
 
  protected:
   QRect ShownBlockRect(int column, int row) const override;
@@ -83,5 +90,27 @@ class CCalendarMonthCtrl : public CCalendarBaseCtrl {
   int ColumnOf(const foundation::DateTimeFields& day) const;
   int VisibleMonths() const { return rows_ * columns_; }
 
+  // Single cells drawn once and placed in every month: a label (a day's number, or a
+  // weekday's name from kWeekdayLabels on) in a font and a pen on a background, both entries
+  // of the colour table. Blending a label's glyphs costs many times more than copying it.
+  enum StampFont { kNormalFont, kBoldFont, kLocaleFont };
+  static constexpr int kWeekdayLabels = 100;
+  struct StampKey {
+    int label = 0, font = kNormalFont, pen = 0, background = 0;
+    auto operator<=>(const StampKey&) const = default;
+  };
+  struct CellStamps {
+    int look = -1;
+    qreal ratio = 0;
+    QSize size;
+    std::map<StampKey, QPixmap> pictures;
+  };
+  // Whether cells are placed as stamps into `painter` (not at a fractional scale, where they
+  // would land between device pixels); forgets the stamps of another look or scale.
+  bool Stamps(const QPainter& painter);
+  template <typename Label>
+  void PlaceStamp(QPainter& painter, const QRect& cell, const StampKey& key, Label&& label);
+
   CalendarBlockPictures<Face> pictures_;
+  CellStamps stamps_;
 };
