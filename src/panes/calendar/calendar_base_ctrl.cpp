@@ -824,6 +824,9 @@ void CCalendarBaseCtrl::PaintAll(QPainter& painter) {
 void CCalendarBaseCtrl::PaintAll(QPainter& painter, const QRegion& exposed) {
   LoadColors();
   UpdateLook(painter);
+  // Where the pointer is, asked once: the window system may answer each question in a trip.
+  pointer_.reset();
+  if (underMouse()) pointer_ = mapFromGlobal(QCursor::pos());
   const QRect area = GetClientAreaRect();
   if (rows_ == 0 && columns_ == 0) {
     painter.fillRect(area, ui::ToQColor(colors_[4]));
@@ -888,7 +891,7 @@ void CCalendarBaseCtrl::PaintEmpty(QPainter& painter) {
 }
 
 bool CCalendarBaseCtrl::IsTitleHot(const QRect& title) const {
-  return underMouse() && title.contains(mapFromGlobal(QCursor::pos()));
+  return pointer_ && title.contains(*pointer_);
 }
 
 void CCalendarBaseCtrl::PaintTitleFrame(QPainter& painter, const QRect& title) {

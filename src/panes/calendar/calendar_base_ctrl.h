@@ -11,10 +11,12 @@
 // and range threads, are posted to the control as messages owning a copy of their payload.
 #include <QFont>
 #include <QLocale>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "foundation/threads/observer.h"
@@ -213,7 +215,8 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   bool IsCellSelected(const foundation::DateTimeFields& cell) const;
   // Paints the title's raised frame while the pointer is over it and remembers its block.
   void PaintHotTitle(QPainter& painter, const QRect& title, const foundation::DateTimeFields& hot);
-  // The pointer is over the title (control coordinates); the title's raised frame.
+  // The pointer was over the title (control coordinates) when the paint began; the title's
+  // raised frame.
   bool IsTitleHot(const QRect& title) const;
   void PaintTitleFrame(QPainter& painter, const QRect& title);
   // The counts of a month's days, day d at [d] (0 where none); the month view's cells.
@@ -303,4 +306,6 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   };
   Look look_;
   int lookGeneration_ = 0;
+  // The pointer in the control as the paint began, unless it is elsewhere.
+  std::optional<QPoint> pointer_;
 };
