@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
@@ -254,7 +255,13 @@ TEST_F(CalendarMonthTest, RepaintsShowEveryChange) {
        },
        now},
       {"the pointer over March's title",
-       [&] { QTest::mouseMove(month, month->CellRect(DateTimeFields(2003, 3, 0)).center()); }, now},
+       [&] {
+         // From outside every window, so that the window sees the pointer enter whatever
+         // the tests before left the pointer over.
+         QCursor::setPos(-1000, -1000);
+         QTest::mouseMove(month, month->CellRect(DateTimeFields(2003, 3, 0)).center());
+       },
+       [&] { return month->underMouse(); }},
       {"a count changed", [&] { DeliverCount(DateTimeFields(2003, 2, 12), 5); },
        [&] { return month->LookupCount(DateTimeFields(2003, 2, 12)) == 5; }},
       {"the focus gone", [&] { month->clearFocus(); }, [&] { return !month->hasFocus(); }},
