@@ -6,7 +6,9 @@
 // counting per day over one year: SELECT date(d), count(*) ... GROUP BY 1.
 //
 // And the month view painted whole at 1920 x 1080 with its counts in, against a
-// QCalendarWidget of the same size painted in the same run (goal: 8 ms per repaint).
+// QCalendarWidget of the same size painted in the same run (goal: 8 ms per repaint): once
+// with nothing changed since the last paint, so that every month's kept picture is placed,
+// and once with every month drawn again.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -33,6 +35,7 @@
 #include "panes/calendar/calendar_view.h"
 #include "support/asset_catalog.h"
 #include "support/pump_events.h"
+#include "ui/draw.h"
 #include "xbase/datetime.h"
 
 namespace {
@@ -212,42 +215,75 @@ struct PaneBrowser : IBrowser {
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
-void BM_CalendarMonthViewPaint(benchmark::State& state) {
-  Setup& s = TheSetup();
-  app::COptions options("Software\\PicoraBench\\Calendar");
-  {
-    auto calendar = options.GetCalendarViewOptions();
-    calendar.Access()->groupName = 1;
-    calendar.Access()->tagName = kCatalogDateCode;
-    calendar.Access()->useFileListFilters = 1;
-  }
+// The month view at the screen's size, January 2015 among its months, their counts in.
+struct MonthView {
+  app::COptions options{"Software\\PicoraBench\\Calendar"};
   PaneBrowser browser;
-  browser.hub = s.hub.get();
-  browser.options = &options;
-  auto view = std::make_unique<CCalendarView>(&browser, 0);
-  view->Create(nullptr, 1);
-  view->resize(kScreenWidth, kScreenHeight);
-  view->SetViewMode(1);
-  CCalendarMonthCtrl* month = view->GetMonthCtrl();
-  if (!bench::PumpUntil([&] { return month->IsSpanKnown() && month->GetColumns() > 0; },
-                        std::chrono::seconds(60)))
-    abort();
-  month->ShowDate(foundation::DateTimeFields(2015, 1, 1), false);
-  const auto counted = [&] {
-    for (int day = 1; day <= 31; ++day)
-      if (month->LookupCount(foundation::DateTimeFields(2015, 1, day)) > 0) return true;
-    return false;
-  };
-  if (!bench::PumpUntil(counted, std::chrono::seconds(60))) abort();
+  std::unique_ptr<CCalendarView> view;
+  CCalendarMonthCtrl* month = nullptr;
+  explicit MonthView(Setup& s) {
+    {
+      auto calendar = options.GetCalendarViewOptions();
+      calendar.Access()->groupName = 1;
+      calendar.Access()->tagName = kCatalogDateCode;
+      calendar.Access()->useFileListFilters = 1;
+    }
+    browser.hub = s.hub.get();
+    browser.options = &options;
+    view = std::make_unique<CCalendarView>(&browser, 0);
+    view->Create(nullptr, 1);
+    view->resize(kScreenWidth, kScreenHeight);
+    view->SetViewMode(1);
+    month = view->GetMonthCtrl();
+    if (!bench::PumpUntil([&] { return month->IsSpanKnown() && month->GetColumns() > 0; },
+                          std::chrono::seconds(60)))
+      abort();
+    month->ShowDate(foundation::DateTimeFields(2015, 1, 1), false);
+    const auto counted = [&] {
+      for (int day = 1; day <= 31; ++day)
+        if (month->LookupCount(foundation::DateTimeFields(2015, 1, day)) > 0) return true;
+      return false;
+    };
+    if (!bench::PumpUntil(counted, std::chrono::seconds(60))) abort();
+  }
+};
+
+// A repaint of the whole view with nothing changed since the last one (the window exposed
+// again, a tip hidden): every month's kept picture is placed.
+void BM_CalendarMonthViewPaint(benchmark::State& state) {
+  MonthView shown(TheSetup());
+  CCalendarMonthCtrl* month = shown.month;
   QImage target(month->size(), QImage::Format_RGB32);
+  {
+    // The first paint draws the pictures.
+    QPainter painter(&target);
+    month->PaintAll(painter);
+  }
   for (auto _ : state) {
     QPainter painter(&target);
     month->PaintAll(painter);
   }
   state.counters["blocks"] = month->GetRows() * month->GetColumns();
-  view.reset();
 }
 BENCHMARK(BM_CalendarMonthViewPaint)->Unit(benchmark::kMillisecond);
+
+// The same repaint with every month drawn again into its picture, as after new counts for
+// all of them or another look: each time another window colour.
+void BM_CalendarMonthViewPaintAnew(benchmark::State& state) {
+  MonthView shown(TheSetup());
+  CCalendarMonthCtrl* month = shown.month;
+  QImage target(month->size(), QImage::Format_RGB32);
+  bool white = false;
+  for (auto _ : state) {
+    white = !white;
+    ui::SetSysColorOverride(ui::COLOR_WINDOW, white ? RGB(255, 255, 255) : RGB(250, 250, 250));
+    QPainter painter(&target);
+    month->PaintAll(painter);
+  }
+  ui::SetSysColorOverride(ui::COLOR_WINDOW, 0, true);
+  state.counters["blocks"] = month->GetRows() * month->GetColumns();
+}
+BENCHMARK(BM_CalendarMonthViewPaintAnew)->Unit(benchmark::kMillisecond);
 
 void BM_QCalendarWidgetPaint(benchmark::State& state) {
   QCalendarWidget calendar;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +105,23 @@ class CalendarMonthTest : public panes_test::CalendarWindowFixture {
           return Month()->LookupCount(DateTimeFields(2003, 2, 10)) == 3;
         },
         20000));
+  }
+  // A counts answer for one day, as the cache posts it.
+  void DeliverCount(const DateTimeFields& day, int count) {
+    auto answer = std::make_shared<CCalDateCountSet>();
+    answer->entries = std::make_unique<DateCountEntry[]>(1);
+    FILETIME time{};
+    ASSERT_TRUE(day.ToFileTime(time));
+    answer->entries[0].date = catalog::DBDateTime(time);
+    answer->entries[0].count = count;
+    answer->count = 1;
+    answer->start = day;
+    answer->end = DateTimeFields(day.year, day.month, day.day, 23, 59, 59);
+    answer->answered = true;
+    CalendarCountsEvent event;
+    event.code = kCalendarMonthCounts;
+    event.answer = answer;
+    Month()->OnNotify(View()->GetCache(), &event);
   }
   QPoint Centre(int day) { return Month()->CellRect(DateTimeFields(2003, 2, day)).center(); }
   void Click(int day, Qt::KeyboardModifiers keys = {}) {
@@ -195,6 +214,82 @@ TEST_F(CalendarMonthTest, HitCellsArePaintedCells) {
                    .IsEqual(DateTimeFields(2003, 2, 19)));
   EXPECT_FALSE(month->HitTest(cell.center().x(), cell.bottom() + 1, &part, nullptr)
                    .IsEqual(DateTimeFields(2003, 2, 19)));
+}
+
+// Every repaint after a change shows it, though the control keeps the months it painted: the
+// picture it paints next equals the one it paints from nothing, and differs from the one
+// before the change.
+TEST_F(CalendarMonthTest, RepaintsShowEveryChange) {
+  ShowFebruary();
+  CCalendarMonthCtrl* month = Month();
+  month->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return month->hasFocus(); }));
+  // The highlight colour is the program's: put back whatever the test ends in.
+  struct HighlightGuard {
+    ~HighlightGuard() { ui::SetSysColorOverride(ui::COLOR_HIGHLIGHT, 0, true); }
+  } highlightGuard;
+  program.answerOptions = [&](const OptionsDialogRequest& request) {
+    request.options->GetCalendarViewOptions().Access()->startOfWeek = 1;
+    return OptionsDialogResult{int(ui::IDOK), 0x2};
+  };
+  const int sundayFirst = month->CellRect(DateTimeFields(2003, 2, 1)).left();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<bool()> settled;
+  };
+  const auto now = [] { return true; };
+  const Step steps[] = {
+      {"a day selected", [&] { Click(19); }, now},
+      {"another day added", [&] { Click(20, Qt::ControlModifier); }, now},
+      {"a drag running from the 3rd to the 5th",
+       [&] {
+         QTest::mousePress(month, Qt::LeftButton, {}, Centre(3));
+         QTest::mouseMove(month, Centre(5));
+       },
+       now},
+      {"the 4th taken out of the dragged days",
+       [&] {
+         QTest::mouseRelease(month, Qt::LeftButton, {}, Centre(5));
+         Click(4, Qt::ControlModifier);
+       },
+       now},
+      {"the pointer over March's title",
+       [&] {
+         // From outside every window, so that the window sees the pointer enter whatever
+         // the tests before left the pointer over.
+         QCursor::setPos(-1000, -1000);
+         QTest::mouseMove(month, month->CellRect(DateTimeFields(2003, 3, 0)).center());
+       },
+       [&] { return month->underMouse(); }},
+      {"a count changed", [&] { DeliverCount(DateTimeFields(2003, 2, 12), 5); },
+       [&] { return month->LookupCount(DateTimeFields(2003, 2, 12)) == 5; }},
+      {"the focus gone", [&] { month->clearFocus(); }, [&] { return !month->hasFocus(); }},
+      {"another highlight colour",
+       [&] {
+         ui::SetSysColorOverride(ui::COLOR_HIGHLIGHT, RGB(200, 30, 30));
+         month->update();
+       },
+       now},
+      {"the week starting on Monday",
+       [&] { month->GetButton(CCalendarBaseCtrl::kOptionsButton)->click(); },
+       [&] { return month->CellRect(DateTimeFields(2003, 2, 1)).left() != sundayFirst; }},
+      {"French names", [&] { View()->setLocale(QLocale(QLocale::French, QLocale::France)); }, now},
+  };
+  // The months and the space around them; the buttons below are not the calendar's drawing.
+  const auto picture = [&] { return month->grab(month->GetClientAreaRect()).toImage(); };
+  QImage before = picture();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ASSERT_TRUE(PumpUntil(step.settled));
+    const QImage after = picture();
+    month->ForgetPictures();
+    const QImage fresh = picture();
+    EXPECT_NE(after, before) << "the change shows";
+    EXPECT_EQ(after, fresh) << "no kept month is stale";
+    before = fresh;
+  }
 }
 
 // The arrows move the focus cell and select it; a key the table does not bind reaches the

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
@@ -811,13 +812,21 @@ const ui::MessageMap& CCalendarBaseCtrl::BaseMap() {
   return map;
 }
 
-void CCalendarBaseCtrl::paintEvent(QPaintEvent*) {
+void CCalendarBaseCtrl::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  PaintAll(painter);
+  PaintAll(painter, event->region());
 }
 
 void CCalendarBaseCtrl::PaintAll(QPainter& painter) {
+  PaintAll(painter, QRegion(rect()));
+}
+
+void CCalendarBaseCtrl::PaintAll(QPainter& painter, const QRegion& exposed) {
   LoadColors();
+  UpdateLook(painter);
+  // Where the pointer is, asked once: the window system may answer each question in a trip.
+  pointer_.reset();
+  if (underMouse()) pointer_ = mapFromGlobal(QCursor::pos());
   const QRect area = GetClientAreaRect();
   if (rows_ == 0 && columns_ == 0) {
     painter.fillRect(area, ui::ToQColor(colors_[4]));
@@ -829,7 +838,7 @@ void CCalendarBaseCtrl::PaintAll(QPainter& painter) {
   for (int row = 0; row < rows_; ++row)
     for (int column = 0; column < columns_; ++column)
       if (const QRect rect = ShownBlockRect(column, row); !rect.isEmpty()) background -= rect;
-  for (const QRect& rect : background) painter.fillRect(rect, ui::ToQColor(colors_[4]));
+  for (const QRect& rect : background& exposed) painter.fillRect(rect, ui::ToQColor(colors_[4]));
   const bool focused = hasFocus();
   // The blocks go straight into the window's back buffer (the widget is double-buffered, so
   // nothing half drawn is ever shown), held to the client area the scrolled blocks overhang.
@@ -838,10 +847,37 @@ void CCalendarBaseCtrl::PaintAll(QPainter& painter) {
   for (int row = 0; row < rows_; ++row)
     for (int column = 0; column < columns_; ++column) {
       const QRect rect = ShownBlockRect(column, row);
-      if (rect.isEmpty() || !rect.intersects(area)) continue;
+      if (rect.isEmpty() || !rect.intersects(area) || !exposed.intersects(rect)) continue;
       PaintBlockAt(painter, column, row, focused);
     }
   painter.restore();
+  ForgetHiddenBlocks();
+}
+
+void CCalendarBaseCtrl::UpdateLook(const QPainter& painter) {
+  Look look;
+  look.colors = colors_;
+  look.fonts = {fonts_.GetNormalFont(), fonts_.GetBoldFont(), fonts_.GetLocaleFont(),
+                fonts_.GetLocaleBoldFont()};
+  look.localeCaptions = fonts_.UsesLocaleCaptions();
+  look.locale = fonts_.GetLocale();
+  look.startOfWeek = startOfWeek_;
+  look.use24HourClock = use24HourClock_;
+  look.direction = painter.layoutDirection();
+  look.names = names_;
+  if (look == look_) return;
+  look_ = std::move(look);
+  ++lookGeneration_;
+}
+
+void CCalendarBaseCtrl::DayCounts(int year, int month, std::array<int, 32>& counts) const {
+  counts.fill(0);
+  for (auto it = counts_.lower_bound({year, month, 0, 0});
+       it != counts_.end() && std::get<0>(it->first) == year && std::get<1>(it->first) == month;
+       ++it) {
+    const int day = std::get<2>(it->first);
+    if (day >= 1 && day <= 31 && std::get<3>(it->first) == 0) counts[std::size_t(day)] = it->second;
+  }
 }
 
 void CCalendarBaseCtrl::PaintEmpty(QPainter& painter) {
@@ -854,15 +890,23 @@ void CCalendarBaseCtrl::PaintEmpty(QPainter& painter) {
   painter.drawText(grid, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
-void CCalendarBaseCtrl::PaintHotTitle(QPainter& painter, const QRect& title,
-                                      const DateTimeFields& hot) {
-  if (!underMouse() || !title.contains(mapFromGlobal(QCursor::pos()))) return;
+bool CCalendarBaseCtrl::IsTitleHot(const QRect& title) const {
+  return pointer_ && title.contains(*pointer_);
+}
+
+void CCalendarBaseCtrl::PaintTitleFrame(QPainter& painter, const QRect& title) {
   painter.setPen(ui::ToQColor(colors_[1]));
   painter.drawLine(title.topLeft(), title.topRight());
   painter.drawLine(title.topLeft(), title.bottomLeft());
   painter.setPen(ui::ToQColor(colors_[2]));
   painter.drawLine(title.bottomLeft(), title.bottomRight());
   painter.drawLine(title.topRight(), title.bottomRight());
+}
+
+void CCalendarBaseCtrl::PaintHotTitle(QPainter& painter, const QRect& title,
+                                      const DateTimeFields& hot) {
+  if (!IsTitleHot(title)) return;
+  PaintTitleFrame(painter, title);
   hotDate_ = hot;
 }
 

@@ -9,10 +9,14 @@
 //
 // Everything runs on the window's thread: the cache's events, which arrive on its worker
 // and range threads, are posted to the control as messages owning a copy of their payload.
+#include <QFont>
+#include <QLocale>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "foundation/threads/observer.h"
@@ -26,6 +30,7 @@ class CCalendarCache;
 class CCalendarView;
 class IBrowser;
 class QPainter;
+class QRegion;
 class QScrollBar;
 class QToolButton;
 
@@ -132,8 +137,10 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   void OnRightItem() { MoveFocusCell(kRight); }
   void OnTopItem() { MoveFocusCell(kUp); }
   void OnBottomItem() { MoveFocusCell(kDown); }
-  // Paints the whole control into `painter` (the window's paint and the benchmark).
+  // Paints the whole control into `painter` (the benchmark), or the blocks that meet
+  // `exposed` (the window's paint).
   void PaintAll(QPainter& painter);
+  void PaintAll(QPainter& painter, const QRegion& exposed);
 
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
@@ -149,6 +156,11 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   virtual QRect ShownBlockRect(int column, int row) const = 0;
   // Draws block (column, row) into `painter`, which keeps the control's coordinates.
   virtual void PaintBlockAt(QPainter& painter, int column, int row, bool focused) = 0;
+  // After a paint: what a view keeps of blocks no longer shown may go.
+  virtual void ForgetHiddenBlocks() {}
+  // Counts up whenever anything every block draws with changes (colours, fonts, names, the
+  // start of the week, the clock): a block picture drawn under another look is stale.
+  int LookGeneration() const { return lookGeneration_; }
   // The first cell of the span and the cell of a date, by mode.
   foundation::DateTimeFields CellOf(const foundation::DateTimeFields& date) const;
   foundation::DateTimeFields CellEnd(const foundation::DateTimeFields& cell) const;
@@ -203,6 +215,12 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   bool IsCellSelected(const foundation::DateTimeFields& cell) const;
   // Paints the title's raised frame while the pointer is over it and remembers its block.
   void PaintHotTitle(QPainter& painter, const QRect& title, const foundation::DateTimeFields& hot);
+  // The pointer was over the title (control coordinates) when the paint began; the title's
+  // raised frame.
+  bool IsTitleHot(const QRect& title) const;
+  void PaintTitleFrame(QPainter& painter, const QRect& title);
+  // The counts of a month's days, day d at [d] (0 where none); the month view's cells.
+  void DayCounts(int year, int month, std::array<int, 32>& counts) const;
   // The title's caption, and the block's total beside it when there is one.
   void PaintTitleText(QPainter& painter, const QRect& title, const QString& caption, int total);
   void paintEvent(QPaintEvent* event) override;
@@ -264,6 +282,9 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   void OnPixelScroll(int value);
   void TakeBrowserScope();
   void PostIfVisible(UINT msg);
+  // Compares what the blocks draw with against the last paint's, counting up the look's
+  // generation on a change.
+  void UpdateLook(const QPainter& painter);
 
   // The counts of the visible span, the first record of each cell kept (year, month, day,
   // hour; the fields finer than the mode's cell are 0).
@@ -272,4 +293,19 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   QScrollBar* pixelBar_ = nullptr;  // the window's own, while it is lower than a block
   std::array<QToolButton*, 6> buttons_{};
   bool updatingScroll_ = false;
+  // What every block drew with at the last paint.
+  struct Look {
+    ColorTable colors{};
+    std::array<QFont, 4> fonts;
+    bool localeCaptions = false;
+    QLocale locale;
+    CalendarNameTables names;
+    int startOfWeek = 0, use24HourClock = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool operator==(const Look&) const = default;
+  };
+  Look look_;
+  int lookGeneration_ = 0;
+  // The pointer in the control as the paint began, unless it is elsewhere.
+  std::optional<QPoint> pointer_;
 };

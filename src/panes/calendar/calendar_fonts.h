@@ -69,6 +69,7 @@ struct CalendarNameTables {
   std::array<std::string, 12> shortMonthNames;
   std::array<std::string, 12> monthNames;
   std::array<std::string, 7> weekdayNames;  // 0 = Sunday
+  bool operator==(const CalendarNameTables&) const = default;
 };
 CalendarNameTables BuildNameTables(const CCalendarFonts& fonts);
 

@@ -1,10 +1,14 @@
 #include "panes/calendar/calendar_month_ctrl.h"
 
+#include <QHideEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <QScrollBar>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "panes/calendar/calendar_cache.h"
 #include "panes/calendar/calendar_dates.h"
@@ -197,19 +201,80 @@ QRect CCalendarMonthCtrl::ShownBlockRect(int column, int row) const {
 
 void CCalendarMonthCtrl::PaintBlockAt(QPainter& painter, int column, int row, bool focused) {
   const DateTimeFields month = MonthOf(column, row);
-  PaintBlock(painter, GeometryOf(column, row), month.year, month.month, focused);
+  const Geometry g = GeometryOf(column, row);
+  const Face face = FaceOf(g, month.year, month.month, focused);
+  if (face.hot) hotDate_ = DateTimeFields(month.year, month.month, 1, 12, 0, 0);
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  // A picture at a fractional scale would land between device pixels: drawn in place.
+  if (ratio != std::floor(ratio)) {
+    PaintBlock(painter, g, face);
+    return;
+  }
+  const QPixmap& picture = pictures_.Get(month.year * 12 + month.month - 1, face, g.block.size(),
+                                         ratio, [&](QPainter& own) {
+                                           own.setLayoutDirection(painter.layoutDirection());
+                                           own.translate(-g.block.topLeft());
+                                           PaintBlock(own, g, face);
+                                         });
+  painter.drawPixmap(g.block.topLeft(), picture);
 }
 
-void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int year, int month,
-                                    bool focused) {
+void CCalendarMonthCtrl::ForgetHiddenBlocks() {
+  const DateTimeFields last = AddMonths(topDate_, std::max(VisibleMonths() - 1, 0));
+  pictures_.KeepOnly(topDate_.year * 12 + topDate_.month - 1, last.year * 12 + last.month - 1);
+}
+
+void CCalendarMonthCtrl::hideEvent(QHideEvent* event) {
+  CCalendarBaseCtrl::hideEvent(event);
+  ForgetPictures();
+}
+
+CCalendarMonthCtrl::Face CCalendarMonthCtrl::FaceOf(const Geometry& g, int year, int month,
+                                                    bool focused) const {
+  Face face;
+  face.look = LookGeneration();
+  face.year = year;
+  face.month = month;
+  face.size = g.block.size();
+  face.hot = IsTitleHot(g.Title());
+  DayCounts(year, month, face.counts);
+  const int length = foundation::DaysInMonth(year, month);
+  const bool dragging =
+      dragPart_ == kPartTitle || dragPart_ == kPartWeekdays || dragPart_ == kPartCell;
+  const bool dragSelects = dragAdds_ || !(dragKeys_ & Qt::ControlModifier);
+  // Only the ranges that meet the month can select its days.
+  const DateTimeFields first(year, month, 1);
+  const DateTimeFields last = calendar_dates::EndOfDay(DateTimeFields(year, month, length));
+  std::vector<const CalendarRange*> meeting;
+  for (const CalendarRange& r : host_->Selection())
+    if (r.start.IsNotAfter(last) && r.end.IsNotBefore(first)) meeting.push_back(&r);
+  if (meeting.empty() && !dragging) return face;
+  for (int day = 1; day <= length; ++day) {
+    const DateTimeFields date(year, month, day);
+    const DateTimeFields end = calendar_dates::EndOfDay(date);
+    bool selected = false;
+    for (const CalendarRange* r : meeting)
+      if (r->Contains(date) && r->Contains(end)) {
+        selected = true;
+        break;
+      }
+    if (dragging && InDragSpan(date)) selected = dragSelects;
+    if (selected) face.selected |= std::uint32_t(1) << day;
+  }
+  face.focused = focused && face.selected != 0;
+  return face;
+}
+
+void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, const Face& face) {
   const auto color = [&](int entry) { return ui::ToQColor(colors_[std::size_t(entry)]); };
+  const int year = face.year, month = face.month;
   // The block's own background where the title and the day cells, filled below, leave it.
   const QRect title = g.Title();
   const QRect days(g.x0, g.y0 + 2 * g.h, 7 * g.w, 6 * g.h);
   for (const QRect& rect : QRegion(g.block) - title - days) painter.fillRect(rect, color(4));
   // Title, raised while the pointer is over it.
   painter.fillRect(title, color(0));
-  PaintHotTitle(painter, title, DateTimeFields(year, month, 1, 12, 0, 0));
+  if (face.hot) PaintTitleFrame(painter, title);
   QString caption;
   if (fonts_.UsesLocaleCaptions())
     caption = FormatYearMonth(fonts_.GetLocale(), year, month);
@@ -217,35 +282,38 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
     caption = QString::fromStdString(names_.shortMonthNames[std::size_t(month - 1)]) + " " +
               QString::number(year);
   const int length = foundation::DaysInMonth(year, month);
-  // Each day's count, looked up once for the total and the cells.
-  std::array<int, 32> counts{};
   int total = 0;
-  for (int day = 1; day <= length; ++day) {
-    counts[std::size_t(day)] = LookupCount(DateTimeFields(year, month, day));
-    total += counts[std::size_t(day)];
-  }
+  for (int day = 1; day <= length; ++day) total += face.counts[std::size_t(day)];
   PaintTitleText(painter, title, caption, total);
 
   // Weekday header, and the line under it (its last pixel row).
+  const bool stamped = Stamps(painter);
   painter.setFont(fonts_.GetLocaleFont());
   painter.setPen(color(13));
   for (int column = 0; column < 7; ++column) {
     const QRect cell = g.Weekday(column);
-    const QString name =
-        QString::fromStdString(names_.weekdayNames[std::size_t((column + startOfWeek_) % 7)]);
-    texts_.Queue(painter, cell, Qt::AlignCenter, fonts_.UsesLocaleCaptions() ? name : name.left(1));
+    const int weekday = (column + startOfWeek_) % 7;
+    const auto name = [&] {
+      const QString whole = QString::fromStdString(names_.weekdayNames[std::size_t(weekday)]);
+      return fonts_.UsesLocaleCaptions() ? whole : whole.left(1);
+    };
+    if (stamped)
+      PlaceStamp(painter, cell, {kWeekdayLabels + weekday, kLocaleFont, 13, 4}, name);
+    else
+      texts_.Queue(painter, cell, Qt::AlignCenter, name());
   }
-  painter.setPen(color(3));
-  painter.drawLine(g.x0, g.y0 + 2 * g.h - 1, g.x0 + 7 * g.w - 1, g.y0 + 2 * g.h - 1);
+  // The one-pixel lines are filled as rectangles, which the painter does without a stroke.
+  const QColor line = color(3);
+  painter.fillRect(QRect(g.x0, g.y0 + 2 * g.h - 1, 7 * g.w, 1), line);
   // The frame just outside the grid.
-  painter.drawRect(QRect(g.x0 - 1, g.y0 - 1, 7 * g.w + 1, 8 * g.h + 1));
+  const QRect frame(g.x0 - 1, g.y0 - 1, 7 * g.w + 2, 8 * g.h + 2);
+  painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), line);
+  painter.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), line);
+  painter.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), line);
+  painter.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), line);
 
   // The days.
-  const CalendarRanges& selection = host_->Selection();
-  const int fill = focused ? 8 : 9, selectedText = focused ? 10 : 11;
-  const bool dragging =
-      dragPart_ == kPartTitle || dragPart_ == kPartWeekdays || dragPart_ == kPartCell;
-  const bool dragSelects = dragAdds_ || !(dragKeys_ & Qt::ControlModifier);
+  const int fill = face.focused ? 8 : 9, selectedText = face.focused ? 10 : 11;
   const int offset = FirstColumnOffset(year, month);
   const QFont& normal = fonts_.GetNormalFont();
   const QFont& bold = fonts_.GetBoldFont();
@@ -259,26 +327,61 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
       const QRect cell = g.Cell(row, column);
       const int day = offset + 7 * row + column + 1;
       if (day < 1 || day > length) continue;
-      const DateTimeFields date(year, month, day);
-      const int count = counts[std::size_t(day)];
-      bool selected = false;
-      const DateTimeFields end = calendar_dates::EndOfDay(date);
-      for (const CalendarRange& r : selection)
-        if (r.Contains(date) && r.Contains(end)) {
-          selected = true;
-          break;
-        }
-      if (dragging && InDragSpan(date)) selected = dragSelects;
+      const int count = face.counts[std::size_t(day)];
+      const bool selected = (face.selected >> day) & 1;
+      const int pen = selected ? selectedText : (count > 0 ? 13 : 12);
+      if (stamped) {
+        PlaceStamp(painter, cell,
+                   {day, count > 0 ? kBoldFont : kNormalFont, pen, selected ? fill : 5},
+                   [day] { return QString::number(day); });
+        continue;
+      }
       if (selected) painter.fillRect(cell, color(fill));
       const QFont* font = count > 0 ? &bold : &normal;
       if (font != cellFont) painter.setFont(*font);
       cellFont = font;
-      const int pen = selected ? selectedText : (count > 0 ? 13 : 12);
       if (pen != cellPen) painter.setPen(color(pen));
       cellPen = pen;
       texts_.Queue(painter, cell, Qt::AlignCenter, QString::number(day));
     }
   texts_.Flush(painter);
+}
+
+bool CCalendarMonthCtrl::Stamps(const QPainter& painter) {
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  if (ratio != std::floor(ratio)) return false;
+  if (stamps_.look != LookGeneration() || stamps_.ratio != ratio) {
+    stamps_.pictures.clear();
+    stamps_.look = LookGeneration();
+    stamps_.ratio = ratio;
+  }
+  return true;
+}
+
+template <typename Label>
+void CCalendarMonthCtrl::PlaceStamp(QPainter& painter, const QRect& cell, const StampKey& key,
+                                    Label&& label) {
+  if (stamps_.size != cell.size()) {
+    stamps_.pictures.clear();
+    stamps_.size = cell.size();
+  }
+  auto [it, added] = stamps_.pictures.try_emplace(key);
+  if (added) {
+    const QFont& font = key.font == kBoldFont     ? fonts_.GetBoldFont()
+                        : key.font == kNormalFont ? fonts_.GetNormalFont()
+                                                  : fonts_.GetLocaleFont();
+    QPixmap& stamp = it->second;
+    stamp = QPixmap(cell.size() * stamps_.ratio);
+    stamp.setDevicePixelRatio(stamps_.ratio);
+    QPainter own(&stamp);
+    own.setLayoutDirection(painter.layoutDirection());
+    const QRect at(QPoint(0, 0), cell.size());
+    own.fillRect(at, ui::ToQColor(colors_[std::size_t(key.background)]));
+    own.setFont(font);
+    own.setPen(ui::ToQColor(colors_[std::size_t(key.pen)]));
+    texts_.Draw(own, at, Qt::AlignCenter, label());
+  }
+  painter.drawPixmap(cell.topLeft(), it->second);
 }
 
 bool CCalendarMonthCtrl::InDragSpan(const DateTimeFields& day) const {
