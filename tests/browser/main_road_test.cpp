@@ -216,14 +216,22 @@ TEST_F(MainRoadTest, EndCataloguesTheRowsInViewBeforeTheRowsInBetween) {
   ASSERT_TRUE(PumpUntil([&] { return FirstScreenReady(last) && last.first > 400; }, 60000))
       << "top " << list->GetTopIndex();
   // The rows between the two screens: in folder order every one of them would have been
-  // catalogued before the last screen; with the rows in view first, some are still waiting
-  // (a catalogued item of a fresh catalog has its asset). How many depends on how soon the
-  // window thread takes the End key from a loaded machine, so only the order is checked.
-  int between = 0, catalogued = 0;
-  for (int i = first.second + 40; i < last.first - 40; ++i, ++between)
-    if (controller->GetItem(i)->GetAssetId(0) != 0) ++catalogued;
+  // catalogued before the last screen. A fresh catalog numbers its assets in the order they
+  // are added, so the rows in view first shows as rows between that have no asset yet or
+  // a number above every one of the last screen's. How many depends on how soon the window
+  // thread takes the End key and shows the thumbnails on a loaded machine, so only the order
+  // is checked.
+  std::int64_t lastScreen = 0;
+  for (int i = last.first; i < last.second; ++i)
+    lastScreen = std::max(lastScreen, controller->GetItem(i)->GetAssetId(0));
+  ASSERT_GT(lastScreen, 0);
+  int between = 0, later = 0;
+  for (int i = first.second + 40; i < last.first - 40; ++i, ++between) {
+    const std::int64_t id = controller->GetItem(i)->GetAssetId(0);
+    if (id == 0 || id > lastScreen) ++later;
+  }
   ASSERT_GT(between, 300);
-  EXPECT_LT(catalogued, between) << catalogued << " of " << between;
+  EXPECT_GT(later, 0) << "every one of " << between << " rows between was catalogued first";
 }
 
 // Cataloguing a folder keeps in the window's memory only the thumbnails of the rows near the
