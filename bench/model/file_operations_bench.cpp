@@ -29,6 +29,7 @@
 #include "model/folder_factory.h"
 #include "support/asset_catalog.h"
 #include "support/paired_runs.h"
+#include "support/perf_window.h"
 #include "support/picture_folder.h"
 
 namespace {
@@ -131,8 +132,11 @@ void BM_CopyWithCatalogAgainstCpR(benchmark::State& state) {
   bench::PairedRuns runs({
       {"copy", [&] { FreshTarget(target); },
        [&] {
-         return bench::TimeInProcess(
+         bench::PerfBegin();
+         const bench::Timing t = bench::TimeInProcess(
              [&] { return w.Run(FileOperationKind::Copy, w.source, target) == 0; });
+         bench::PerfEnd();
+         return t;
        }},
       {"cp -r", [&] { FreshTarget(cpTarget); },
        [&] {
@@ -175,10 +179,13 @@ void BM_MoveWithCatalogAgainstMv(benchmark::State& state) {
       {"move", nullptr,
        [&] {
          const bool forth = std::exchange(out, !out);
-         return bench::TimeInProcess([&] {
+         bench::PerfBegin();
+         const bench::Timing t = bench::TimeInProcess([&] {
            return w.Run(FileOperationKind::Move, forth ? w.source : there,
                         forth ? there : w.source) == 0;
          });
+         bench::PerfEnd();
+         return t;
        }},
       {"mv", nullptr,
        [&] {
