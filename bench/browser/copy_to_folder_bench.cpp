@@ -130,7 +130,7 @@ Timing Measure(int run) {
   browser->ShowFirstTime();
   browser->BrowsePath(Pictures().string());
   CFileListController* list = browser->GetFileListController();
-  double seconds = -1, cpuStart = 0, cpu = 0;
+  double seconds = -1, cpuStart = 0, cpu = 0, userStart = 0, user = 0;
   const fs::path target = w.dir + "/target-" + std::to_string(run);
   fs::create_directories(target);
   browser->activateWindow();
@@ -153,6 +153,7 @@ Timing Measure(int run) {
       dialog->setProperty("answered", true);
       dialog->SetDlgItemText(CMoveCopyFilesToDlg::kDestinationId, target.string());
       cpuStart = ProcessCpuSeconds();
+      userStart = bench::UserSeconds(RUSAGE_SELF);
       start = Clock::now();
       bench::PerfBegin();
       dialog->OnOK();
@@ -165,6 +166,7 @@ Timing Measure(int run) {
     const auto end = Clock::now();
     bench::PerfEnd();
     cpu = ProcessCpuSeconds() - cpuStart;
+    user = bench::UserSeconds(RUSAGE_SELF) - userStart;
     answer.stop();
     if (!ran) std::fprintf(stderr, "EDIT_COPYTOFOLDER is not enabled\n");
     if (ran && start == Clock::time_point{}) std::fprintf(stderr, "no destination dialog\n");
@@ -187,7 +189,7 @@ Timing Measure(int run) {
   FolderFactory::Exit();
   FolderFactory::Init();
   fs::remove_all(target);
-  return {seconds, cpu};
+  return {seconds, cpu, user};
 }
 
 // `cp -r` of the pictures into a fresh folder.

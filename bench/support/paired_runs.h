@@ -26,6 +26,7 @@ namespace bench {
 
 struct Timing {
   double seconds = -1, cpu = 0;  // seconds < 0: the run failed
+  double user = 0;               // the part of `cpu` spent outside the kernel
 };
 
 // CPU time of the whole process (every thread, the kernel's work for it included).
@@ -35,21 +36,31 @@ inline double ProcessCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+inline double Seconds(const timeval& t) {
+  return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+}
+
 // CPU time of the waited-for children so far.
 inline double ChildrenCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// User CPU time of this process, or of its waited-for children, so far.
+inline double UserSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return Seconds(usage.ru_utime);
 }
 
 // Times `run` (false: it failed) in this process.
 inline Timing TimeInProcess(const std::function<bool()>& run) {
-  const double cpu = ProcessCpuSeconds();
+  const double cpu = ProcessCpuSeconds(), user = UserSeconds(RUSAGE_SELF);
   const auto start = std::chrono::steady_clock::now();
   const bool ok = run();
   Timing t{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-           ProcessCpuSeconds() - cpu};
+           ProcessCpuSeconds() - cpu, UserSeconds(RUSAGE_SELF) - user};
   if (!ok) t.seconds = -1;
   return t;
 }
@@ -59,14 +70,14 @@ inline Timing TimeChild(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  const double cpu = ChildrenCpuSeconds();
+  const double cpu = ChildrenCpuSeconds(), user = UserSeconds(RUSAGE_CHILDREN);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
   int status = -1;
   if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0)
     waitpid(pid, &status, 0);
   Timing t{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-           ChildrenCpuSeconds() - cpu};
+           ChildrenCpuSeconds() - cpu, UserSeconds(RUSAGE_CHILDREN) - user};
   if (status != 0) t.seconds = -1;
   return t;
 }
@@ -123,6 +134,10 @@ class PairedRuns {
                   Mean(a, field) / Mean(b, field), median, ratios.front(), ratios.back(),
                   Least(a, field) / Least(b, field), goal ? ", goal " : "", goal ? goal : "");
     }
+    // The kernel's copying is most of either side's CPU and drifts with the machine; the time
+    // outside it shows what one side does beyond the other.
+    std::printf("  CPU outside the kernel: %.1f ms against %.1f ms\n", Mean(a, &Timing::user) * 1e3,
+                Mean(b, &Timing::user) * 1e3);
   }
 
  private:
