@@ -5,14 +5,11 @@
 // returns with the files on disk (the folder watchers stand aside, the list is told of the
 // new items). The dialog's own opening is the user's time, not the copy's. Peer in the same
 // run: `cp -r` of the same folder, run in pairs with the program's copy, their order swapped
-// every pair: on a shared machine the page cache, the disk's writeback and the other
-// programs' load drift over a run by more than the two differ, and pairing spreads that drift
-// over both. The ratios, by the wall clock and by CPU time (the kernel's copying included),
-// are printed at the end.
+// every pair (PICORA_BENCH_ROUNDS pairs, default 4): on a shared machine the page cache, the
+// disk's writeback and the other programs' load drift over a run by more than the two differ,
+// and pairing spreads that drift over both. The ratios, by the wall clock and by CPU time (the
+// kernel's copying included), are printed at the end.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,10 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -47,12 +42,12 @@
 #include "properties/property_framework.h"
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
+#include "support/paired_runs.h"
+#include "support/perf_window.h"
 #include "support/picture_folder.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/move_copy_dialog.h"
 #include "ui/cmd_ui.h"
-
-extern char** environ;
 
 namespace {
 
@@ -113,26 +108,8 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-std::map<std::string, double> g_meanSeconds;
-
-// CPU time of the whole process (every thread, the kernel's work for it included).
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// CPU time of the waited-for children so far.
-double ChildrenCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Timing {
-  double seconds = -1, cpu = 0;
-};
+using bench::ProcessCpuSeconds;
+using bench::Timing;
 
 // One copy into a fresh target from a window over a fresh catalog; seconds -1 on failure.
 Timing Measure(int run) {
@@ -153,7 +130,7 @@ Timing Measure(int run) {
   browser->ShowFirstTime();
   browser->BrowsePath(Pictures().string());
   CFileListController* list = browser->GetFileListController();
-  double seconds = -1, cpuStart = 0, cpu = 0;
+  double seconds = -1, cpuStart = 0, cpu = 0, userStart = 0, user = 0;
   const fs::path target = w.dir + "/target-" + std::to_string(run);
   fs::create_directories(target);
   browser->activateWindow();
@@ -176,7 +153,9 @@ Timing Measure(int run) {
       dialog->setProperty("answered", true);
       dialog->SetDlgItemText(CMoveCopyFilesToDlg::kDestinationId, target.string());
       cpuStart = ProcessCpuSeconds();
+      userStart = bench::UserSeconds(RUSAGE_SELF);
       start = Clock::now();
+      bench::PerfBegin();
       dialog->OnOK();
       if (dialog->isVisible()) dialog->OnCancel();  // a refused target: the run fails
     });
@@ -185,7 +164,9 @@ Timing Measure(int run) {
     answer.start(10);
     const bool ran = ui::ExecuteCommand(QApplication::focusWidget(), EDIT_COPYTOFOLDER);
     const auto end = Clock::now();
+    bench::PerfEnd();
     cpu = ProcessCpuSeconds() - cpuStart;
+    user = bench::UserSeconds(RUSAGE_SELF) - userStart;
     answer.stop();
     if (!ran) std::fprintf(stderr, "EDIT_COPYTOFOLDER is not enabled\n");
     if (ran && start == Clock::time_point{}) std::fprintf(stderr, "no destination dialog\n");
@@ -208,57 +189,47 @@ Timing Measure(int run) {
   FolderFactory::Exit();
   FolderFactory::Init();
   fs::remove_all(target);
-  return {seconds, cpu};
+  return {seconds, cpu, user};
 }
 
 // `cp -r` of the pictures into a fresh folder.
 Timing CopyWithCp() {
   const std::string target = TheWorld().dir + "/cp-target";
   std::filesystem::remove_all(target);
+  // The previous run's writes are on disk before the clock starts, as for the program.
   ::sync();
-  const double cpuStart = ChildrenCpuSeconds();
-  const auto start = Clock::now();
-  const char* argv[] = {"cp", "-r", Pictures().c_str(), target.c_str(), nullptr};
-  pid_t pid = -1;
-  int status = -1;
-  if (posix_spawn(&pid, "/bin/cp", nullptr, nullptr, const_cast<char**>(argv), environ) == 0)
-    waitpid(pid, &status, 0);
-  Timing timing{std::chrono::duration<double>(Clock::now() - start).count(),
-                ChildrenCpuSeconds() - cpuStart};
+  const Timing timing = bench::TimeChild({"/bin/cp", "-r", Pictures().string(), target});
   std::filesystem::remove_all(target);
-  if (status != 0) timing.seconds = -1;
   return timing;
 }
 
-// The program's copy and cp's in pairs; the benchmark's own time is the program's.
-void BM_CopyToFolderAgainstCpR(benchmark::State& state) {
-  Timing program, peer;
-  int pairs = 0;
-  for (auto _ : state) {
-    const bool programFirst = pairs % 2 == 0;
-    Timing ours, theirs;
-    if (programFirst) ours = Measure(pairs);
-    theirs = CopyWithCp();
-    if (!programFirst) ours = Measure(pairs);
-    if (ours.seconds < 0 || theirs.seconds < 0) {
-      state.SkipWithError(ours.seconds < 0 ? "the copy did not complete" : "cp -r failed");
-      return;
-    }
-    state.SetIterationTime(ours.seconds);
-    program.seconds += ours.seconds;
-    program.cpu += ours.cpu;
-    peer.seconds += theirs.seconds;
-    peer.cpu += theirs.cpu;
-    ++pairs;
-  }
-  g_meanSeconds["picora"] = program.seconds / pairs;
-  g_meanSeconds["picora cpu"] = program.cpu / pairs;
-  g_meanSeconds["cp"] = peer.seconds / pairs;
-  g_meanSeconds["cp cpu"] = peer.cpu / pairs;
-  state.counters["cp_ms"] = peer.seconds / pairs * 1e3;
+int Rounds() {
+  const char* value = std::getenv("PICORA_BENCH_ROUNDS");
+  const int rounds = value ? std::atoi(value) : 0;
+  return rounds > 0 ? rounds : 4;
 }
 
-BENCHMARK(BM_CopyToFolderAgainstCpR)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+// The program's copy and cp's in rounds (see paired_runs.h); the benchmark's own time is the
+// program's.
+void BM_CopyToFolderAgainstCpR(benchmark::State& state) {
+  int run = 0;
+  bench::PairedRuns runs({{"picora", nullptr, [&run] { return Measure(run++); }},
+                          {"cp -r", nullptr, [] { return CopyWithCp(); }}});
+  for (auto _ : state) {
+    if (!runs.Round()) {
+      state.SkipWithError("a copy did not complete");
+      return;
+    }
+    state.SetIterationTime(runs.Of("picora").back().seconds);
+  }
+  runs.Report("copy to folder of " + std::to_string(Count()) + " files / cp -r", "picora", "cp -r",
+              "<= 1.5x");
+}
+
+BENCHMARK(BM_CopyToFolderAgainstCpR)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds());
 
 }  // namespace
 
@@ -269,12 +240,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_meanSeconds.count("picora") && g_meanSeconds.count("cp") && g_meanSeconds["cp"] > 0)
-    std::printf("\ncopy to folder / cp -r: %6.2fx (target within 1.5x)\n",
-                g_meanSeconds["picora"] / g_meanSeconds["cp"]);
-  if (g_meanSeconds.count("picora cpu") && g_meanSeconds.count("cp cpu") &&
-      g_meanSeconds["cp cpu"] > 0)
-    std::printf("copy to folder / cp -r, by CPU: %6.2fx\n",
-                g_meanSeconds["picora cpu"] / g_meanSeconds["cp cpu"]);
   return 0;
 }

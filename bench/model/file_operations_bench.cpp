@@ -4,9 +4,12 @@
 // - copying them into another folder against `cp -r` of the same files (goal: <= 1.3x);
 // - moving them to another folder of the same file system against `mv` (goal: no more than
 //   20 ms per 100 items beyond the peer).
-// The ratios are printed at the end. Times are wall-clock times (the peers are child
-// processes); the pictures are hard links of one ImageMagick picture, the copies real bytes.
+// Each runs in rounds with its peer (PICORA_BENCH_ROUNDS, default 5 and 4), their order
+// swapped every round, timed by the wall clock and by CPU time (the peers' as child
+// processes); the ratios are printed at the end. The pictures are hard links of one
+// ImageMagick picture, the copies real bytes.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../tests/model/catalog_session_hub.h"
 #include "catalog/client/communication_layer.h"
@@ -23,8 +28,9 @@
 #include "model/file_operation_request.h"
 #include "model/folder_factory.h"
 #include "support/asset_catalog.h"
+#include "support/paired_runs.h"
+#include "support/perf_window.h"
 #include "support/picture_folder.h"
-#include "support/timed_runs.h"
 
 namespace {
 
@@ -56,6 +62,10 @@ struct World {
     if (pictures.empty()) abort();
     source = work + "/source";
     bench::Shell("cp -r '" + pictures.string() + "' '" + source + "'");
+    // mv's own files (links to the pictures: a move takes no bytes along), so that the hub's
+    // and mv's moves do not take each other's files away.
+    mvSource = work + "/mv-source";
+    bench::Shell("cp -al '" + pictures.string() + "' '" + mvSource + "'");
     for (const auto& entry : fs::directory_iterator(source))
       if (hub->LookupItem(entry.path().string())->GetAssetId(2) <= 0) abort();
     // The first 2 GB written make the system find free pages for them (reclaim, migration);
@@ -92,7 +102,7 @@ struct World {
   std::string work;
   std::unique_ptr<model_test::CatalogHub> hub;
   fs::path pictures;
-  std::string source;
+  std::string source, mvSource;
 };
 
 World* g_world = nullptr;  // made by the first benchmark that runs
@@ -106,77 +116,112 @@ World& TheWorld() {
 // The copy of the last run removed, and its pages written out, before the next is timed.
 void FreshTarget(const std::string& target) {
   fs::remove_all(target);
-  bench::Shell("sync");
+  ::sync();
 }
 
-void BM_CopyWithCatalog(benchmark::State& state) {
-  World& w = TheWorld();
-  const std::string target = w.work + "/copy";
-  bench::TimeRuns(
-      state, "copy", [&] { return w.Run(FileOperationKind::Copy, w.source, target) == 0; },
-      [&] { FreshTarget(target); });
-  fs::remove_all(target);
+int Rounds(int fallback) {
+  const char* value = std::getenv("PICORA_BENCH_ROUNDS");
+  const int rounds = value ? std::atoi(value) : 0;
+  return rounds > 0 ? rounds : fallback;
 }
-BENCHMARK(BM_CopyWithCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_CpPeer(benchmark::State& state) {
+// The hub's copy and cp -r in rounds (see paired_runs.h).
+void BM_CopyWithCatalogAgainstCpR(benchmark::State& state) {
   World& w = TheWorld();
-  const std::string target = w.work + "/cp";
-  bench::TimeRuns(
-      state, "cp -r", [&] { return bench::Shell("cp -r '" + w.source + "' '" + target + "'"); },
-      [&] { FreshTarget(target); });
-  fs::remove_all(target);
-}
-BENCHMARK(BM_CpPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// Moves go there and back: every timed run moves all 1,000 one way.
-void BM_MoveWithCatalog(benchmark::State& state) {
-  World& w = TheWorld();
-  const std::string there = w.work + "/moved";
-  bool out = true;
-  bench::TimeRuns(state, "move", [&] {
-    const bool ok = out ? w.Run(FileOperationKind::Move, w.source, there) == 0
-                        : w.Run(FileOperationKind::Move, there, w.source) == 0;
-    out = !out;
-    return ok;
+  const std::string target = w.work + "/copy", cpTarget = w.work + "/cp";
+  bench::PairedRuns runs({
+      {"copy", [&] { FreshTarget(target); },
+       [&] {
+         bench::PerfBegin();
+         const bench::Timing t = bench::TimeInProcess(
+             [&] { return w.Run(FileOperationKind::Copy, w.source, target) == 0; });
+         bench::PerfEnd();
+         return t;
+       }},
+      {"cp -r", [&] { FreshTarget(cpTarget); },
+       [&] {
+         return bench::TimeChild({"/bin/cp", "-r", w.source, cpTarget});
+       }},
   });
+  for (auto _ : state) {
+    if (!runs.Round()) {
+      state.SkipWithError("a copy failed");
+      break;
+    }
+    state.SetIterationTime(runs.Of("copy").back().seconds);
+  }
+  runs.Report("copy of " + std::to_string(kPictures) + " with the catalog / cp -r", "copy", "cp -r",
+              "<= 1.3x");
+  fs::remove_all(target);
+  fs::remove_all(cpTarget);
+}
+BENCHMARK(BM_CopyWithCatalogAgainstCpR)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds(5));
+
+// `mv` of every file of `from` into `to`, its arguments listed before the clock starts.
+bench::Timing MoveWithMv(const std::string& from, const std::string& to) {
+  std::vector<std::string> argv{"/bin/mv"};
+  for (const auto& entry : fs::directory_iterator(from)) argv.push_back(entry.path().string());
+  argv.push_back(to + "/");
+  return bench::TimeChild(argv);
+}
+
+// Moves go there and back: every timed run moves all 1,000 one way; the hub's and mv's in
+// rounds.
+void BM_MoveWithCatalogAgainstMv(benchmark::State& state) {
+  World& w = TheWorld();
+  const std::string there = w.work + "/moved", mvThere = w.work + "/mv";
+  fs::create_directories(mvThere);
+  bool out = true, mvOut = true;
+  bench::PairedRuns runs({
+      {"move", nullptr,
+       [&] {
+         const bool forth = std::exchange(out, !out);
+         bench::PerfBegin();
+         const bench::Timing t = bench::TimeInProcess([&] {
+           return w.Run(FileOperationKind::Move, forth ? w.source : there,
+                        forth ? there : w.source) == 0;
+         });
+         bench::PerfEnd();
+         return t;
+       }},
+      {"mv", nullptr,
+       [&] {
+         const bool forth = std::exchange(mvOut, !mvOut);
+         return MoveWithMv(forth ? w.mvSource : mvThere, forth ? mvThere : w.mvSource);
+       }},
+  });
+  for (auto _ : state) {
+    if (!runs.Round()) {
+      state.SkipWithError("a move failed");
+      break;
+    }
+    state.SetIterationTime(runs.Of("move").back().seconds);
+  }
   if (!out) w.Run(FileOperationKind::Move, there, w.source);
+  if (!mvOut) MoveWithMv(mvThere, w.mvSource);
+  runs.Report("move of " + std::to_string(kPictures) + " with the catalog / mv", "move", "mv",
+              nullptr);
+  if (runs.Rounds() > 0) {
+    double beyond = 0;
+    for (int i = 0; i < runs.Rounds(); ++i)
+      beyond += runs.Of("move")[std::size_t(i)].seconds - runs.Of("mv")[std::size_t(i)].seconds;
+    std::printf("  %.1f ms per 100 items beyond mv (goal <= 20)\n",
+                beyond / runs.Rounds() * 1e3 * 100 / kPictures);
+  }
 }
-BENCHMARK(BM_MoveWithCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-
-void BM_MvPeer(benchmark::State& state) {
-  World& w = TheWorld();
-  const std::string there = w.work + "/mv";
-  fs::create_directories(there);
-  bool out = true;
-  bench::TimeRuns(state, "mv", [&] {
-    const std::string from = out ? w.source : there, to = out ? there : w.source;
-    out = !out;
-    return bench::Shell("mv '" + from + "'/* '" + to + "'/");
-  });
-  if (!out) bench::Shell("mv '" + there + "'/* '" + w.source + "'/");
-}
-BENCHMARK(BM_MvPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_MoveWithCatalogAgainstMv)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds(4));
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  auto& g_seconds = bench::MeanSeconds();
-  if (g_seconds.count("copy") && g_seconds.count("cp -r"))
-    std::printf(
-        "copy of %d with the catalog / cp -r: %.0f ms against %.0f ms, ratio %.2f "
-        "(goal <= 1.3)\n",
-        kPictures, g_seconds["copy"] * 1e3, g_seconds["cp -r"] * 1e3,
-        g_seconds["copy"] / g_seconds["cp -r"]);
-  if (g_seconds.count("move") && g_seconds.count("mv"))
-    std::printf(
-        "move of %d with the catalog / mv: %.0f ms against %.0f ms, ratio %.2f, "
-        "%.1f ms per 100 items beyond mv (goal <= 20)\n",
-        kPictures, g_seconds["move"] * 1e3, g_seconds["mv"] * 1e3,
-        g_seconds["move"] / g_seconds["mv"],
-        (g_seconds["move"] - g_seconds["mv"]) * 1e3 * 100 / kPictures);
   benchmark::Shutdown();
   if (g_world) g_world->Close();
   return 0;

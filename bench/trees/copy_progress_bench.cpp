@@ -1,16 +1,16 @@
 // Copying PICORA_BENCH_FILES (default 1,000) JPEGs of 1 MiB into an empty folder through the
 // hub: with the progress window (its callback pumps the window's events for every file and
 // every chunk), against the same copy with no callback at all, and against `cp -r` of the
-// folder in the same run. The source is read and copied once first (warm cache); the target
-// folder is emptied before each run, untimed. The ratios are printed at the end.
+// folder in the same run: PICORA_BENCH_ROUNDS rounds (default 6) of the three, in an order
+// rotated every round. The source is read and copied once first (warm cache); the target
+// folder is emptied before each run, untimed. The ratios by the wall clock and by CPU time
+// (the program's whole process against cp's) are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QWidget>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,8 +25,9 @@
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
 #include "support/asset_catalog.h"
+#include "support/paired_runs.h"
+#include "support/perf_window.h"
 #include "support/photo_jpeg.h"
-#include "support/timed_runs.h"
 #include "trees/dialogs/file_operation_progress.h"
 #include "ui/window.h"
 
@@ -91,29 +92,37 @@ struct World {
     // reclaim of the pages they dirtied; one untimed whole copy keeps that off whichever
     // variant happens to run first.
     EmptyTarget();
-    if (!Copy(false)) std::abort();
+    if (Copy(false).seconds < 0) std::abort();
   }
   void EmptyTarget() {
     fs::remove_all(target);
     fs::create_directories(target);
     ::sync();
   }
-  // The hub's copy of every source file into the target, with or without the window.
-  bool Copy(bool withProgress) {
+  // The hub's copy of every source file into the target, with or without the window, timed
+  // from the request handed over (its items made first, as the list holds them) to the
+  // change notices handled; the target's listing is checked after the clock stops.
+  bench::Timing Copy(bool withProgress) {
     FileOperationRequest request;
     request.operation = FileOperationKind::Copy;
     request.ownerWindow = owner->GetSafeHwnd();
     for (const auto& entry : fs::directory_iterator(source))
       request.items.push_back(hub->LookupItem(entry.path().string()));
     request.targetFolder = hub->GetFolder(target.string(), nullptr, {});
-    int result = -1;
-    const bool copied = hub->ExecuteFileOperation(&request, nullptr, withProgress, &result);
-    // The copy's change notices are handled by the event loop: inside the window's pumps,
-    // or afterwards without a window. Both variants pay for them here, not the next run.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    return copied &&
-           int(std::distance(fs::directory_iterator(target), fs::directory_iterator())) == Count();
+    bench::PerfBegin();
+    bench::Timing timing = bench::TimeInProcess([&] {
+      int result = -1;
+      const bool copied = hub->ExecuteFileOperation(&request, nullptr, withProgress, &result);
+      // The copy's change notices are handled by the event loop: inside the window's pumps,
+      // or afterwards without a window. Both variants pay for them here, not the next run.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+      return copied;
+    });
+    bench::PerfEnd();
+    if (int(std::distance(fs::directory_iterator(target), fs::directory_iterator())) != Count())
+      timing.seconds = -1;
+    return timing;
   }
   std::string dir;
   fs::path source, target;
@@ -127,86 +136,44 @@ World& TheWorld() {
   return *world;
 }
 
-// CPU time of the whole process, the kernel's copying included: less disturbed by other
-// programs' disk traffic than the wall clock.
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+int Rounds() {
+  const char* value = std::getenv("PICORA_BENCH_ROUNDS");
+  const int rounds = value ? std::atoi(value) : 0;
+  return rounds > 0 ? rounds : PICORA_BENCH_ITERATIONS * 2;
 }
 
-// The copy with the window and the bare copy run in pairs, their order swapped every pair:
-// the page cache and the disk's writeback drift over a run by more than the window costs, and
-// pairing spreads that drift over both. Each variant's mean is kept for the report; the
-// benchmark's own time is the window's.
-void BM_CopyWithProgressWindowAgainstBare(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
+// The copy with the window, the bare copy and cp -r in rounds (see paired_runs.h), the
+// target emptied (untimed) before each; the benchmark's own time is the window's.
+void BM_CopyWithProgressWindowAgainstBareAndCpR(benchmark::State& state) {
   World& w = TheWorld();
-  double window = 0, bare = 0;
-  int pairs = 0;
-  double windowCpu = 0, bareCpu = 0;
-  auto timed = [&](bool withProgress, double& total) {
-    w.EmptyTarget();
-    const double cpuStart = ProcessCpuSeconds();
-    const auto start = Clock::now();
-    if (!w.Copy(withProgress)) return -1.0;
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    total += s;
-    (withProgress ? windowCpu : bareCpu) += ProcessCpuSeconds() - cpuStart;
-    return s;
+  const std::string into = (w.target / "copy").string();
+  auto copy = [&w](bool withProgress) {
+    return [&w, withProgress] { return w.Copy(withProgress); };
   };
+  bench::PairedRuns runs({
+      {"window", [&w] { w.EmptyTarget(); }, copy(true)},
+      {"bare", [&w] { w.EmptyTarget(); }, copy(false)},
+      {"cp -r", [&w] { w.EmptyTarget(); },
+       [&] {
+         return bench::TimeChild({"/bin/cp", "-r", w.source.string(), into});
+       }},
+  });
   for (auto _ : state) {
-    const bool windowFirst = pairs % 2 == 0;
-    double windowSeconds = timed(windowFirst, windowFirst ? window : bare);
-    double other = timed(!windowFirst, windowFirst ? bare : window);
-    if (!windowFirst) std::swap(windowSeconds, other);
-    if (windowSeconds < 0 || other < 0) {
-      state.SkipWithError("the copy failed");
-      break;
+    if (!runs.Round()) {
+      state.SkipWithError("a copy failed");
+      return;
     }
-    state.SetIterationTime(windowSeconds);
-    ++pairs;
-  }
-  if (pairs > 0) {
-    bench::MeanSeconds()["window"] = window / pairs;
-    bench::MeanSeconds()["bare"] = bare / pairs;
-    bench::MeanSeconds()["window cpu"] = windowCpu / pairs;
-    bench::MeanSeconds()["bare cpu"] = bareCpu / pairs;
+    state.SetIterationTime(runs.Of("window").back().seconds);
   }
   state.counters["files"] = Count();
+  const std::string what = "copy of " + std::to_string(Count()) + " files";
+  runs.Report(what + ", progress window / no callback", "window", "bare", "<= 1.05x");
+  runs.Report(what + ", progress window / cp -r", "window", "cp -r", "<= 1.4x");
+  runs.Report(what + ", no callback / cp -r", "bare", "cp -r", nullptr);
 }
-BENCHMARK(BM_CopyWithProgressWindowAgainstBare)
+BENCHMARK(BM_CopyWithProgressWindowAgainstBareAndCpR)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2 * PICORA_BENCH_ITERATIONS);
-
-void BM_Peer_CpR(benchmark::State& state) {
-  World& w = TheWorld();
-  const fs::path into = w.target / "copy";
-  const std::string command = "cp -r '" + w.source.string() + "' '" + into.string() + "'";
-  bench::TimeRuns(
-      state, "cp", [&] { return std::system(command.c_str()) == 0; }, [&] { w.EmptyTarget(); });
-}
-BENCHMARK(BM_Peer_CpR)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(PICORA_BENCH_ITERATIONS);
-
-struct Report {
-  // The means are made before this report, so they are still there when it prints.
-  Report() { bench::MeanSeconds(); }
-  ~Report() {
-    auto& s = bench::MeanSeconds();
-    if (s.count("window") && s.count("bare") && s["bare"] > 0)
-      std::printf("copy of %d files, progress window / no callback: %.3f\n", Count(),
-                  s["window"] / s["bare"]);
-    if (s.count("window cpu") && s.count("bare cpu") && s["bare cpu"] > 0)
-      std::printf("copy of %d files, progress window / no callback, by CPU: %.3f\n", Count(),
-                  s["window cpu"] / s["bare cpu"]);
-    if (s.count("window") && s.count("cp") && s["cp"] > 0)
-      std::printf("copy of %d files, progress window / cp -r: %.3f\n", Count(),
-                  s["window"] / s["cp"]);
-  }
-} g_report;
+    ->Iterations(Rounds());
 
 }  // namespace

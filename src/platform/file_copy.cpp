@@ -65,12 +65,87 @@ ssize_t CopyChunk(int in, int out, std::size_t length, bool& inKernel, std::vect
   return got;
 }
 
+std::string FolderOf(const std::string& target) {
+  const std::size_t slash = target.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : target.substr(0, slash);
+}
+
 // The temporary name in the target's folder: hidden, and short enough for any name limit.
 std::string TemporaryTemplate(const std::string& target) {
-  const std::size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-  return (folder.empty() ? std::string() : folder) + "/.picora-copy-XXXXXX";
+  const std::string folder = FolderOf(target);
+  return (folder == "/" ? std::string() : folder) + "/.picora-copy-XXXXXX";
 }
+
+// An unnamed file is given its name through its descriptor's entry below /proc; without
+// /proc mounted that way the copy takes the named temporary instead.
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+// Where the copy's bytes go before they get the target's name: a file without a name in the
+// target's folder (nothing of a failed, cancelled or interrupted copy can then remain), or,
+// where the file system has no such files or an existing target is to be replaced, a hidden
+// temporary name beside it.
+struct Destination {
+  Fd out;
+  std::string temporary;  // empty for an unnamed file
+
+  // 0 or the errno of the failure.
+  int Open(const std::string& target, bool replace, mode_t mode) {
+    if (!replace && CanNameUnnamedFiles()) {
+      out.fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
+      if (out.fd >= 0) return 0;
+      // Only a file system (or kernel) without unnamed files falls back; a refused, full or
+      // missing folder fails as it would for any file.
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+        return errno;
+    }
+    temporary = TemporaryTemplate(target);
+    out.fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out.fd >= 0) return 0;
+    temporary.clear();
+    return errno;
+  }
+
+  // Drops what was written; answers `error`.
+  int Fail(int error) {
+    if (out.fd >= 0) ::close(out.fd);
+    out.fd = -1;
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    temporary.clear();
+    return error;
+  }
+
+  // Closes the complete file and gives it the target's name: replacing what stands there
+  // only with `replace`, else failing with EEXIST. 0 or the errno.
+  int Finish(const std::string& target, bool replace) {
+    if (temporary.empty()) {
+      // A link never replaces anything: a name taken meanwhile comes back as EEXIST.
+      char path[32];
+      std::snprintf(path, sizeof path, "/proc/self/fd/%d", out.fd);
+      if (::linkat(AT_FDCWD, path, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return Fail(errno);
+      const int closed = ::close(out.fd);
+      out.fd = -1;
+      if (closed == 0) return 0;
+      // A file system that reports a failed write only at the close: the copy just named is
+      // not whole and goes again.
+      const int error = errno;
+      ::unlink(target.c_str());
+      return error;
+    }
+    const int closed = ::close(out.fd);
+    out.fd = -1;
+    if (closed != 0) return Fail(errno);
+    const int renamed = replace ? (::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno)
+                                : RenameNoReplace(temporary, target);
+    if (renamed != 0) return Fail(renamed);
+    temporary.clear();
+    return 0;
+  }
+};
 
 std::mutex& FaultLock() {
   static std::mutex lock;
@@ -87,45 +162,34 @@ int InjectedFault(const std::string& target) {
   return FaultHook() ? FaultHook()(target) : 0;
 }
 
-int Fail(const std::string& temporary, int error) {
-  if (!temporary.empty()) ::unlink(temporary.c_str());
-  return error;
-}
-
 }  // namespace
 
 int CopyFileContents(const std::string& source, const std::string& target, bool replace,
                      const CopyProgress& progress) {
   if (const int fault = InjectedFault(target); fault != 0) return fault;
-  Fd in{OpenRegularFile(source)};
-  if (in.fd < 0) return errno;
   struct stat facts {};
-  if (::fstat(in.fd, &facts) != 0) return errno;
+  Fd in{OpenRegularFile(source, &facts)};
+  if (in.fd < 0) return errno;
   ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::string temporary = TemporaryTemplate(target);
-  Fd out{::mkostemp(temporary.data(), O_CLOEXEC)};
-  if (out.fd < 0) return errno;
+  Destination destination;
+  if (const int error = destination.Open(target, replace, facts.st_mode); error != 0) return error;
+  const int out = destination.out.fd;
   const std::uint64_t total = std::uint64_t(facts.st_size);
   std::uint64_t done = 0;
   bool inKernel = true;
   std::vector<char> buffer;
   for (;;) {
-    const ssize_t copied = CopyChunk(in.fd, out.fd, kChunk, inKernel, buffer);
-    if (copied < 0) return Fail(temporary, errno);
+    const ssize_t copied = CopyChunk(in.fd, out, kChunk, inKernel, buffer);
+    if (copied < 0) return destination.Fail(errno);
     if (copied == 0) break;
     done += std::uint64_t(copied);
-    if (progress && !progress(done, std::max(total, done))) return Fail(temporary, ECANCELED);
+    if (progress && !progress(done, std::max(total, done))) return destination.Fail(ECANCELED);
   }
-  if (progress && done == 0 && !progress(0, 0)) return Fail(temporary, ECANCELED);
-  if (::fchmod(out.fd, facts.st_mode & 07777) != 0) return Fail(temporary, errno);
+  if (progress && done == 0 && !progress(0, 0)) return destination.Fail(ECANCELED);
+  if (::fchmod(out, facts.st_mode & 07777) != 0) return destination.Fail(errno);
   const struct timespec times[2] = {facts.st_atim, facts.st_mtim};
-  ::futimens(out.fd, times);  // times are kept where the file system allows it
-  const int closed = ::close(out.fd);
-  out.fd = -1;
-  if (closed != 0) return Fail(temporary, errno);
-  const int renamed = replace ? (::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno)
-                              : RenameNoReplace(temporary, target);
-  return renamed == 0 ? 0 : Fail(temporary, renamed);
+  ::futimens(out, times);  // times are kept where the file system allows it
+  return destination.Finish(target, replace);
 }
 
 CopyFaultHook SetCopyFaultHook(CopyFaultHook hook) {

@@ -1,8 +1,9 @@
 #pragma once
-// Copying one file's bytes as the file operations need it: the data goes to a temporary
-// name beside the target and replaces the target only once it is complete, so a copy that
-// fails (a full disk, a cancel) leaves whatever stood at the target untouched. Mode and
-// times of the source are kept.
+// Copying one file's bytes as the file operations need it: the data goes to a file without a
+// name in the target's folder (or, to replace a target or where the file system has no such
+// files, a hidden temporary name beside it) and takes the target's name only once it is
+// complete, so a copy that fails (a full disk, a cancel) leaves whatever stood at the target
+// untouched and nothing of its own. Mode and times of the source are kept.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -9,19 +9,26 @@
 namespace platform {
 
 int OpenRegularFile(const std::string& path) {
+  struct stat st {};
+  return OpenRegularFile(path, &st);
+}
+
+int OpenRegularFile(const std::string& path, struct stat* facts) {
   // O_NONBLOCK makes the open of a FIFO return at once; O_NOCTTY keeps a terminal device from
   // becoming ours. Neither matters to a regular file, whose reads never wait on either.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
-  struct stat st {};
+  struct stat& st = *facts;
+  st = {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     errno = error;
     return -1;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // The status flags are O_NONBLOCK alone (the access mode is not among them): clearing them
+  // needs no look at them first.
+  ::fcntl(fd, F_SETFL, 0);
   return fd;
 }
 

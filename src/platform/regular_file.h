@@ -3,6 +3,8 @@
 // FIFO, a socket or a device under a picture's name, and a plain open(2) of a FIFO waits for
 // a writer that never comes. Every reader of user files (decoders, metadata, thumbnails,
 // hashing, copies) opens through here and so takes only regular files.
+#include <sys/stat.h>
+
 #include <string>
 
 namespace platform {
@@ -11,6 +13,8 @@ namespace platform {
 // file, links followed; -1 otherwise, with errno: the open's own error, EISDIR for a folder,
 // or EINVAL for anything else that is not a regular file (FIFO, socket, device).
 int OpenRegularFile(const std::string& path);
+// The same, filling `facts` with the open file's status (a caller that needs it asks once).
+int OpenRegularFile(const std::string& path, struct stat* facts);
 
 // Whether `path` (links followed) names a regular file, asked without opening it.
 bool IsRegularFile(const std::string& path);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -422,6 +423,34 @@ TEST_F(FileOperationDialogs, CancelStopsBeforeTheNextFileAndLeavesNoPartialFile)
   EXPECT_TRUE(seen.window.isNull()) << "the progress window is gone";
 }
 
+// Within one large file the chunks' reports handle the window's events now and then: Cancel
+// pressed there stops the file before it is whole.
+TEST_F(FileOperationDialogs, CancelIsHeardWithinTheChunksOfOneFile) {
+  trees::CFileOperationProgressDlg dialog;
+  ASSERT_TRUE(dialog.Create(owner->GetSafeHwnd(), 0, hub.get(), &options));
+  picora::test::WriteFile(from / "big.jpg", "b");
+  FileOperationProgress record;
+  record.callbackData = &dialog;
+  record.kind = 0;
+  record.item = Item(from / "big.jpg");
+  record.range = record.filesTotal = 1;
+  record.bytesTotal = std::uint64_t(1) << 40;
+  record.bytesDone = 0;
+  ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
+  QWidget* cancel = dialog.GetWindow()->GetDlgItem(UINT(ui::IDCANCEL));
+  QMetaObject::invokeMethod(cancel, "click", Qt::QueuedConnection);
+  int answer = 2;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (answer != 0 && std::chrono::steady_clock::now() < end) {
+    record.bytesDone += std::uint64_t(4) << 20;
+    answer = dialog.GetCallback()(&dialog, 0, &record);
+  }
+  EXPECT_EQ(answer, 0) << "a chunk's report answers the Cancel";
+  EXPECT_LT(record.bytesDone, record.bytesTotal);
+  dialog.Destroy();
+  EXPECT_TRUE(owner->isEnabled());
+}
+
 // ---------------------------------------------------------------- errors
 
 TEST_F(FileOperationDialogs, AFullDiskAsksAbortRetryIgnoreNamingTheFile) {
@@ -507,10 +536,11 @@ TEST_F(FileOperationDialogs, TheBarsShowTheLastReportAtEachPaint) {
     record.position = i;
     ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
   }
-  QTest::qWait(150);
+  const int pastAPaint = int(trees::CFileOperationProgressDlg::kPaintInterval.count()) + 50;
+  QTest::qWait(pastAPaint);
   record.position = 50;
   ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
-  QTest::qWait(150);
+  QTest::qWait(pastAPaint);
   record.position = 51;
   ASSERT_EQ(dialog.GetCallback()(&dialog, 0, &record), 2);
   EXPECT_EQ(overall->value(), 51) << "the paint's own report";

@@ -177,12 +177,17 @@ int CFileOperationProgressDlg::Callback(void* dialog, int /*kind*/, void* record
       *static_cast<FileOperationProgress*>(record));
 }
 
-bool CFileOperationProgressDlg::PumpMessages() {
+bool CFileOperationProgressDlg::PumpMessages(bool fileStart) {
   if (cancelled_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  // Every file starts with a pump, so a Cancel pressed during one file stops the next from
+  // starting; within a large file's chunks a pump now and then keeps Cancel felt at once
+  // without asking the event loop for every chunk.
+  if (!fileStart && now - lastPump_ < kPumpInterval) return true;
+  lastPump_ = now;
   // The window is repainted a few times a second, not for every file and chunk: painting
-  // would cost more than copying a small file. Input and timers are handled every time.
+  // would cost more than copying a small file. Input and timers are handled at every pump.
   if (window_) {
-    const auto now = std::chrono::steady_clock::now();
     const bool paint = now - lastPaint_ >= kPaintInterval;
     if (paint) lastPaint_ = now;
     // The bars move while updates are still off: enabling them repaints the window once in
@@ -197,7 +202,7 @@ bool CFileOperationProgressDlg::PumpMessages() {
 }
 
 int CFileOperationProgressDlg::OnCallback(FileOperationProgress& record) {
-  if (!PumpMessages()) return 0;
+  if (!PumpMessages(record.kind != 0 || record.bytesDone == 0)) return 0;
   // A question shows over the window: its bars tell where the operation stands, and the
   // window paints while the question waits (the pump may have left its updates off).
   if (record.kind != 0) {

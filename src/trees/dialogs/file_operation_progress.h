@@ -38,6 +38,10 @@ class CFileOperationProgressDlg : public ::CFileOperationProgressDlg {
   static constexpr UINT kOverallBarId = 3744;
   static constexpr UINT kShowTimer = 0;
   static constexpr UINT kShowDelayMs = 500;
+  // How often the window is painted while the operation runs, and how often a large file's
+  // chunks let it handle its events.
+  static constexpr std::chrono::milliseconds kPaintInterval{250};
+  static constexpr std::chrono::milliseconds kPumpInterval{25};
 
   CFileOperationProgressDlg();
   ~CFileOperationProgressDlg() override;
@@ -63,8 +67,9 @@ class CFileOperationProgressDlg : public ::CFileOperationProgressDlg {
 
  private:
   int OnCallback(FileOperationProgress& record);
-  // Handles the window's waiting events; false once cancelled.
-  bool PumpMessages();
+  // Handles the window's waiting events (within a chunk of a file, only once the last pump is
+  // kPumpInterval old); false once cancelled.
+  bool PumpMessages(bool fileStart);
   void ShowProgress(const FileOperationProgress& record);
   // Puts the bar positions last reported on the bars.
   void ApplyBars();
@@ -89,8 +94,7 @@ class CFileOperationProgressDlg : public ::CFileOperationProgressDlg {
   };
   BarState bars_;
   bool barsPending_ = false;
-  static constexpr std::chrono::milliseconds kPaintInterval{100};
-  std::chrono::steady_clock::time_point lastPaint_{};
+  std::chrono::steady_clock::time_point lastPaint_{}, lastPump_{};
 };
 
 // Fills the hub's slot, so that every copy and move of the program shows the window.
