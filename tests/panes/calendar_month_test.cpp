@@ -216,6 +216,25 @@ TEST_F(CalendarMonthTest, HitCellsArePaintedCells) {
                    .IsEqual(DateTimeFields(2003, 2, 19)));
 }
 
+// A larger font makes larger months: as many as fit the window now are laid out, none cut off
+// at its edge.
+TEST_F(CalendarMonthTest, AFontChangeLaysTheMonthsOutAgain) {
+  ShowFebruary();
+  CCalendarMonthCtrl* month = Month();
+  const int columns = month->GetColumns(), rows = month->GetRows(), width = month->GetBlockWidth();
+  ASSERT_GT(columns * rows, 1);
+  QFont larger = month->font();
+  larger.setPixelSize(QFontMetrics(larger).height() * 2);
+  month->setFont(larger);
+  ASSERT_GT(month->GetBlockWidth(), width);
+  const QRect grid = month->GetGridRect();
+  EXPECT_LE(month->GetColumns() * month->GetBlockWidth(), grid.width());
+  EXPECT_LE(month->GetRows() * month->GetBlockHeight(), grid.height());
+  EXPECT_LT(month->GetColumns() * month->GetRows(), columns * rows);
+  EXPECT_FALSE(month->CellRect(DateTimeFields(2003, 2, 10)).isEmpty())
+      << "the month in view stays in view";
+}
+
 // Every repaint after a change shows it, though the control keeps the months it painted: the
 // picture it paints next equals the one it paints from nothing, and differs from the one
 // before the change.

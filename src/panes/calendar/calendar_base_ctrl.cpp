@@ -594,7 +594,9 @@ void CCalendarBaseCtrl::changeEvent(QEvent* event) {
     const int textHeight = QFontMetrics(font()).height();
     blockHeight_ = textHeight * 8 + 17;
     blockWidth_ = textHeight * 7 + 37;
-    update();
+    // How many blocks fit, and where they stand, changes with their size.
+    const QRect area = GetClientAreaRect();
+    Layout(area.width(), area.height());
   }
 }
 
