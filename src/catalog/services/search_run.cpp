@@ -311,10 +311,14 @@ int CDBSearch::RunFileMaskSearch() {
 }
 
 int CDBSearch::DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held) {
-  std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+  // Sorted by their IDs alone, side by side: the records themselves are not visited again.
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
+  order.reserve(held.size());
+  for (std::size_t i = 0; i < held.size(); ++i) order.emplace_back(held[i]->id, i);
+  std::sort(order.begin(), order.end());
   int result = kDbOk;
-  for (auto& rec : held)
-    if (result == kDbOk) result = AddRecord(std::move(rec), 100);
+  for (const auto& [id, i] : order)
+    if (result == kDbOk) result = AddRecord(std::move(held[i]), 100);
   held.clear();
   return result;
 }
