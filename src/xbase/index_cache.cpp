@@ -44,13 +44,6 @@ const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
 // is unchanged and nobody else has looked at it since), else enters cold: a walk over a
 // whole tag passes through the cache without pushing out the pages seeks keep using.
 IndexFile::CachedPage& IndexFile::KeepScanned(CachedPage page) {
-  // While the cache has room the page simply stays: nothing is pushed out, and a walk
-  // over the same keys again (a search repeated, a list refreshed) reads no page twice.
-  if (live_ < cacheLimit_) {
-    CachedPage& kept = Keep(std::move(page));
-    kept.used = false;
-    return kept;
-  }
   if (scanSlot_ < slots_.size()) {
     CachedPage& old = slots_[scanSlot_];
     if (old.page != 0 && !old.dirty && !old.used) {

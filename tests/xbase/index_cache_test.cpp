@@ -205,30 +205,6 @@ TEST(XbaseIndexCache, FullWalkDoesNotFloodTheCache) {
   EXPECT_LE(t->IndexPagesCached(), kCachePages);
 }
 
-// A cache given room after opening (sized for a tag larger than the default) keeps the pages
-// a walk reads while the room lasts: the same walk again reads nothing from the file and
-// gives the same order.
-TEST(XbaseIndexCache, WalkKeepsItsPagesWhileTheCacheHasRoom) {
-  const std::string path = Path("room");
-  std::mt19937 rng(7);
-  {
-    Context ctx;
-    Table* t = Configure(ctx).Create(path, kFields, kTags);
-    ASSERT_NE(t, nullptr);
-    AppendPaths(t, rng, 2500);
-  }
-  Context ctx;
-  Table* t = Configure(ctx).Open(path);
-  ASSERT_NE(t, nullptr);
-  ASSERT_GT(t->IndexLeafPages("PATH_TAG"), 4 * kCachePages);
-  t->SizeIndexCacheFor({"PATH_TAG"});
-  const std::vector<std::int64_t> order = Recnos(BruteEntries(t));
-  EXPECT_EQ(TagOrder(t, "PATH_TAG"), order);
-  const std::uint64_t afterFirst = t->IndexPagesRead();
-  EXPECT_EQ(TagOrder(t, "PATH_TAG"), order);
-  EXPECT_EQ(t->IndexPagesRead(), afterFirst);
-}
-
 // The cache of a table sized for its hot tags: room for their leaves and a quarter more,
 // never below the default, never above a share of the memory or the cap.
 TEST(XbaseIndexCache, SizeForHotPagesHasAFloorAShareAndACap) {
