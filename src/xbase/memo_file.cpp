@@ -14,6 +14,9 @@ void StoreBE32(unsigned char* p, std::uint32_t v) {
   p[2] = (unsigned char)(v >> 8);
   p[3] = (unsigned char)v;
 }
+// The bytes a memo read asks for first: the prefix and a short memo with it.
+constexpr std::size_t kShortMemoRead = 512;
+
 std::uint32_t LoadBE32(const unsigned char* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
@@ -148,9 +151,24 @@ bool MemoFile::Read(std::uint32_t block, std::string& out, std::uint32_t* type) 
   // bytes there before anything is allocated for it. (The next free block is not the
   // bound: when it is damaged the memos must stay readable for the compression that
   // repairs it.)
-  const std::int64_t end = End();
   const std::int64_t pos = std::int64_t(block) * blockSize_;
-  if (block < FirstBlock() || end < 0 || pos + 8 > end) return false;
+  if (block < FirstBlock()) return false;
+  // A short memo (most are) comes whole with its prefix in one read, the bytes that read
+  // got bounding its length as the file's end does: a text search reads thousands.
+  if (!buffered_) {
+    unsigned char head[kShortMemoRead];
+    const std::int64_t got = file_.ReadSome(head, sizeof head, pos);
+    if (got < 8) return false;
+    const std::uint32_t length = LoadBE32(head + 4);
+    if (std::int64_t(length) <= got - 8) {
+      if (type) *type = LoadBE32(head);
+      out.assign(reinterpret_cast<const char*>(head) + 8, length);
+      return true;
+    }
+    if (got < std::int64_t(sizeof head)) return false;  // the file ends inside the memo
+  }
+  const std::int64_t end = End();
+  if (end < 0 || pos + 8 > end) return false;
   unsigned char prefix[8];
   if (!ReadRange(prefix, sizeof prefix, pos)) return false;
   const std::uint32_t length = LoadBE32(prefix + 4);

@@ -500,6 +500,12 @@ bool Table::SkipForwardCached(std::int64_t n, int& rc) {
   });
   if (!stepped || !onEntry) return false;
   rc = PositionTag(past ? Tag::Pos{selected_->leaves_.size(), 0} : p, kEof);
+  // A walk along a tag reads records scattered over the file: the bytes of one a few
+  // steps ahead are asked for now (those nearer were asked for by the steps before), from
+  // the leaf the step has just read.
+  const int ahead = p.entry + kRecordsAhead;
+  if (rc == kSuccess && ahead < selected_->leaves_[p.leaf].count)
+    PrefetchRecord(selected_->EntryRecno(Tag::Pos{p.leaf, ahead}));
   return true;
 }
 

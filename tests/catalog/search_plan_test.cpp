@@ -186,6 +186,7 @@ TEST_F(SearchPlanTest, EachTermDrivesItsStageAndFindsTheModelsRows) {
       EXPECT_EQ(rc, expectRc) << c.name;
       EXPECT_EQ(found, expect) << c.name << (queued ? ", queued" : "");
       EXPECT_EQ(run.plan, c.plan) << c.name;
+      EXPECT_TRUE(run.ascending) << c.name;
     }
   }
 }
@@ -251,6 +252,72 @@ TEST(SearchFirstBatch, ArrivesWhileTheStageStillWalks) {
   EXPECT_EQ(run.batches[0].first, 500);
   EXPECT_LT(run.batches[0].second, 50) << "posted after the stage";
   EXPECT_EQ(run.batches[1], (std::pair<int, int>{370, 100}));
+}
+
+// Every stage that comes last posts its first batch from inside its walk. The assets, in
+// the order they were added: 520 "*.jpg" ones in one category, 520 uncategorized "*.png"
+// ones, 1,500 "*.png" ones in another category. Each case's first 500 lie early in its
+// stage's walk (progress under 50), where a batch posted after the stage would read 96.
+TEST(SearchFirstBatch, EachLastStagePostsItsFirstBatchWhileItWalks) {
+  ServiceCatalog c{NewCatalog("searchstages")};
+  const std::int64_t root = c.Root();
+  const std::int64_t folder = c.Folder(root, "\\pictures\\");
+  const std::int64_t first = c.Category("first"), other = c.Category("other");
+  const auto add = [&](int count, const char* kind, std::int64_t category) {
+    for (int i = 0; i < count; ++i) {
+      CDBAssetRec rec;
+      rec.folderId = folder;
+      rec.fileTypeId = kUnknownFileType;
+      rec.name = std::string(kind) + std::to_string(i) + (category == first ? ".jpg" : ".png");
+      rec.columnMask = kAssetMaskAllColumns;
+      ASSERT_EQ(c.AssetRows()->AddRecord(rec), kDbOk);
+      if (category != 0) c.Link(rec.id, category);
+    }
+  };
+  add(520, "in_first_", first);
+  add(520, "uncategorized_", 0);
+  add(1500, "in_other_", other);
+  struct Case {
+    const char* name;
+    const char* plan;
+    std::vector<std::int64_t> folders, categories;
+    std::uint16_t flags;
+    const char* masks;
+  };
+  const Case cases[] = {
+      {"masks", "masks:scan", {}, {}, 0, "*.jpg"},
+      {"category", "category:categories", {}, {first}, 0, ""},
+      {"category after folders",
+       "relation:folders category:ids",
+       {root},
+       {first},
+       kSearchFolderDescendants,
+       ""},
+      {"uncategorized", "uncategorized:scan", {}, {}, kSearchUncategorized, ""},
+      {"uncategorized after folders",
+       "relation:folders uncategorized:ids",
+       {root},
+       {},
+       kSearchFolderDescendants | kSearchUncategorized,
+       ""},
+  };
+  for (const Case& k : cases) {
+    SearchRequest r;
+    r.masks = k.masks;
+    r.folders = k.folders;
+    r.categories = k.categories;
+    r.flags = k.flags;
+    searchgen::SearchRun run;
+    run.queued = true;
+    int rc = 0;
+    EXPECT_EQ(searchgen::RunSearch(c.conn, r, rc, &run).size(), 520u) << k.name;
+    EXPECT_EQ(rc, kDbOk) << k.name;
+    EXPECT_EQ(run.plan, k.plan) << k.name;
+    ASSERT_EQ(run.batches.size(), 2u) << k.name;
+    EXPECT_EQ(run.batches[0].first, 500) << k.name;
+    EXPECT_LT(run.batches[0].second, 50) << k.name << ": posted after the stage";
+    EXPECT_EQ(run.batches[1], (std::pair<int, int>{20, 100})) << k.name;
+  }
 }
 
 }  // namespace

@@ -439,7 +439,7 @@ TEST(SearchBruteForce, RandomRequestsMatchTheModel) {
     int expectRc = 0, rc = 0;
     const auto expect = searchgen::Expected(model, r, expectRc);
     // Delivered at once and in batches to a consumer: the batches may come in a stage's own
-    // order, the set is the same.
+    // order, the set is the same; the list comes in ascending IDs.
     for (const bool queued : {false, true}) {
       searchgen::SearchRun run;
       run.queued = queued;
@@ -448,6 +448,8 @@ TEST(SearchBruteForce, RandomRequestsMatchTheModel) {
                               << r.Describe();
       ASSERT_EQ(found, expect) << "seed " << seed << " request " << i << " queued " << queued
                                << ": " << r.Describe();
+      // A list delivered at once holds its assets in ascending IDs, whichever stage filled it.
+      ASSERT_TRUE(run.ascending) << "seed " << seed << " request " << i << ": " << r.Describe();
     }
   }
 }

@@ -324,6 +324,24 @@ TEST(XbaseDamage, HostileLengthsAndRecordNumbersAreRefused) {
     ASSERT_EQ(t->Go(3), 0);
     EXPECT_EQ(t->GetField("NOTE")->Memo(), memos[2]);
   }
+  // The last memo (200 bytes in four blocks of 64) claiming a few bytes past the file's end:
+  // short as it is, it is unreadable too, and the others read.
+  {
+    std::vector<std::string> memos;
+    const std::string path = MakeMemos("memoend", memos);
+    const std::uint32_t block = MemoBlockOf(path, 5);
+    ASSERT_EQ(std::filesystem::file_size(path + ".fpt"), (std::uintmax_t(block) + 4) * 64);
+    Poke(path + ".fpt", std::int64_t(block) * 64 + 4, 4 * 64 - 8 + 2, 4, true);
+    Context ctx;
+    Table* t = ctx.Open(path);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Go(5), 0);
+    EXPECT_EQ(t->GetField("NOTE")->Memo(), "");
+    EXPECT_EQ(ctx.Error(), kErrMemo);
+    ctx.ClearError();
+    ASSERT_EQ(t->Go(4), 0);
+    EXPECT_EQ(t->GetField("NOTE")->Memo(), memos[3]);
+  }
 
   // Index: the header's page counts and directory length past the file; a leaf entry
   // whose record number is 0 (refused on open) or past the count (refused on use).

@@ -104,25 +104,42 @@ std::vector<foundation::WildcardPattern> CompileMasks(const std::vector<std::str
   return out;
 }
 
-// The name folded as FoldCase folds it, without its trailing blanks, into `out`; a plain
-// ASCII name (nearly every one) is folded without a copy of its own.
-// Without its trailing blanks, eight at a time: a name column is mostly blanks.
+// Without its trailing blanks, 32 bytes at a time: a name column is mostly blanks.
 std::string_view TrimBlanks(std::string_view s) {
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   std::size_t n = s.size();
-  for (std::uint64_t word = 0; n >= 8; n -= 8) {
-    std::memcpy(&word, s.data() + n - 8, 8);
-    if (word != kBlanks) break;
-  }
+  while (n >= 32 && std::memcmp(s.data() + n - 32, kBlanks, 32) == 0) n -= 32;
+  while (n >= 8 && std::memcmp(s.data() + n - 8, kBlanks, 8) == 0) n -= 8;
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }
 
+// Eight ASCII bytes with 'a' to 'z' made upper case; false (nothing written) when one of
+// them is not ASCII. A byte below 0x80 plus 0x1f (or 0x05) carries into its own top bit
+// only, from 'a' (or past 'z') on.
+bool FoldAsciiWord(const char* in, char* out) {
+  constexpr std::uint64_t kTop = 0x8080808080808080ull;
+  std::uint64_t w = 0;
+  std::memcpy(&w, in, 8);
+  if (w & kTop) return false;
+  const std::uint64_t fromA = w + 0x1f1f1f1f1f1f1f1full, pastZ = w + 0x0505050505050505ull;
+  w ^= ((fromA & ~pastZ) & kTop) >> 2;
+  std::memcpy(out, &w, 8);
+  return true;
+}
+
+// The name folded as FoldCase folds it, without its trailing blanks, into `out`: a plain
+// ASCII name (nearly every one) eight bytes at a time; the first other byte hands the name
+// to FoldCase.
 void FoldName(std::string_view name, std::string& out) {
   name = TrimBlanks(name);
-  // One pass folds a plain ASCII name; the first other byte hands the name to FoldCase.
   out.resize(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8)
+    if (!FoldAsciiWord(name.data() + i, out.data() + i)) break;
+  for (; i < name.size(); ++i) {
     const char c = name[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
       out = platform::FoldCase(name);
@@ -288,8 +305,18 @@ bool CDBSearch::NamePasses(std::string_view name) {
 }
 
 bool CDBSearch::NameBeginsWith(std::string_view name, std::string_view prefix) {
-  FoldName(name, foldedName_);
-  return foldedName_.starts_with(prefix);
+  // Only the name's first bytes decide while they are ASCII, each folded on its own; a
+  // blank past the name is never part of a prefix.
+  if (name.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      FoldName(name, foldedName_);
+      return foldedName_.starts_with(prefix);
+    }
+    if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != prefix[i]) return false;
+  }
+  return true;
 }
 
 bool CDBSearch::ContainsWord(const std::string& text, const std::string& word) {

@@ -146,7 +146,7 @@ class CDBSearch {
   int RunRelationQuery(bool directFill);
   int RunRelationStage(bool directFill);
   int DoCategoryQuery(bool directFill);
-  int RunUncategorizedQuery();
+  int RunUncategorizedQuery(bool directFill);
   int RunTextSearch();
   // The words over the asset's own text fields (and its side tables'), the first `tested`
   // of them tested as the engine tests them.
@@ -154,6 +154,10 @@ class CDBSearch {
                      const std::function<bool(const std::string&)>& wordsPass);
   int FillAssetRecList();
   int AddAssetToResults(std::int64_t assetId, int progress, bool seek);
+  // Whether the current asset record passes the masks and the folder-entry flag.
+  bool RecordPasses();
+  // Reads the current asset record (asset `assetId`) into the results.
+  int DeliverRecord(std::int64_t assetId, int progress);
   int AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress);
   // The records a last stage held, added in ascending IDs.
   int DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held);

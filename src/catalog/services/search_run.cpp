@@ -125,8 +125,12 @@ int CDBSearch::DoSearch() {
     rc = RunRelationQuery(relationLast);
     delivered = relationLast;
   }
-  if (rc == kDbOk && !categoriesFirst && (!noCategories || uncategorizedOnly_))
-    rc = uncategorizedOnly_ ? RunUncategorizedQuery() : DoCategoryQuery(false);
+  // So does the category stage after it, unless words are still to be tested: its first
+  // batch leaves while it walks, in its driver's order, the earlier assets' ascending IDs.
+  if (rc == kDbOk && !categoriesFirst && (!noCategories || uncategorizedOnly_)) {
+    rc = uncategorizedOnly_ ? RunUncategorizedQuery(!textSearch_) : DoCategoryQuery(!textSearch_);
+    delivered = !textSearch_;
+  }
   if (rc == kDbOk && textSearch_) {
     textSet_.Open();
     rc = RunTextSearch();
@@ -185,23 +189,31 @@ int CDBSearch::AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress) {
 }
 
 int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) {
-  auto* assets = static_cast<CDBAssetTable*>(assets_);
   if (seek)
-    if (const int rc = assets->SeekAsset(assetId); rc != kDbOk) return rc;
+    if (const int rc = static_cast<CDBAssetTable*>(assets_)->SeekAsset(assetId); rc != kDbOk)
+      return rc;
+  return RecordPasses() ? DeliverRecord(assetId, progress) : kDbOk;
+}
+
+bool CDBSearch::RecordPasses() {
   // The name and the file type decide before anything else is read; without masks the
   // name decides nothing. The column is read in place, without a copy.
   if (!maskPatterns_.empty()) {
-    if (!nameField_) nameField_ = assets->GetField("NAME");
+    if (!nameField_) nameField_ = assets_->GetField("NAME");
     const std::string_view raw = nameField_ ? nameField_->Raw() : std::string_view();
     // Names that are not UTF-8 are stored escaped; masks are matched against the real name.
     if (raw.starts_with(folder_path::kEscapedNameMark)) {
-      if (!NamePasses(folder_path::NativeFileName(nameField_->Trimmed()))) return kDbOk;
+      if (!NamePasses(folder_path::NativeFileName(nameField_->Trimmed()))) return false;
     } else if (!NamePasses(raw)) {
-      return kDbOk;
+      return false;
     }
   }
-  if ((flags_ & kSearchNoFolderEntries) && assets->GetInt64("FILE_TP_ID") == kFolderEntryFileType)
-    return kDbOk;
+  return !(flags_ & kSearchNoFolderEntries) ||
+         assets_->GetInt64("FILE_TP_ID") != kFolderEntryFileType;
+}
+
+int CDBSearch::DeliverRecord(std::int64_t assetId, int progress) {
+  auto* assets = static_cast<CDBAssetTable*>(assets_);
   auto rec = std::make_unique<CDBAssetRec>();
   CDBIDVector fieldIds;
   if (!resultFieldIds_.empty()) {
@@ -281,10 +293,10 @@ int CDBSearch::RunFileMaskSearch() {
   int result = kDbOk;
   int rc = t->Top();
   for (; rc == xbase::kSuccess && result == kDbOk; rc = t->Skip(1)) {
-    if (t->Deleted()) continue;
+    // Most records fail the masks: their ID is never read.
+    if (t->Deleted() || !RecordPasses()) continue;
     const std::int64_t recno = t->RecNo();
-    const std::int64_t id = assets_->GetInt64("ASSET_ID");
-    result = AddAssetToResults(id, int(100 * recno / count), false);
+    result = DeliverRecord(assets_->GetInt64("ASSET_ID"), int(100 * recno / count));
     // Reading a record may move the table (its folder, its categories): stand on it again.
     if (t->RecNo() != recno || t->SelectedTag()) {
       t->SelectTag("");
@@ -299,10 +311,14 @@ int CDBSearch::RunFileMaskSearch() {
 }
 
 int CDBSearch::DeliverHeld(std::vector<std::unique_ptr<CDBAssetRec>>& held) {
-  std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+  // Sorted by their IDs alone, side by side: the records themselves are not visited again.
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
+  order.reserve(held.size());
+  for (std::size_t i = 0; i < held.size(); ++i) order.emplace_back(held[i]->id, i);
+  std::sort(order.begin(), order.end());
   int result = kDbOk;
-  for (auto& rec : held)
-    if (result == kDbOk) result = AddRecord(std::move(rec), 100);
+  for (const auto& [id, i] : order)
+    if (result == kDbOk) result = AddRecord(std::move(held[i]), 100);
   held.clear();
   return result;
 }
@@ -331,9 +347,9 @@ int CDBSearch::RunNamePrefixSearch(const std::vector<std::string>& prefixes) {
     };
     int rc = t->Seek(prefix);
     for (; rc == xbase::kSuccess && result == kDbOk; rc = next()) {
-      if (t->Deleted()) continue;
+      if (t->Deleted() || !RecordPasses()) continue;
       const std::int64_t recno = t->RecNo();
-      result = AddAssetToResults(assets_->GetInt64("ASSET_ID"), progress, false);
+      result = DeliverRecord(assets_->GetInt64("ASSET_ID"), progress);
       // Reading a record may move the table: the walk goes on from this record's key.
       if (t->RecNo() != recno || !t->SelectedTag() ||
           t->SelectedTag()->Name() != CDBAssetTable::kNameTag) {
@@ -573,13 +589,14 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
   return finish(rc);
 }
 
-int CDBSearch::RunUncategorizedQuery() {
+int CDBSearch::RunUncategorizedQuery(bool directFill) {
+  const auto finish = [&](int rc) { return directFill ? PostFinalBatch(rc) : rc; };
   const IdSet* earlier = current_ && current_->open ? current_ : nullptr;
   current_ = &categorySet_;
   categorySet_.Open();
   xbase::Table* master = assets_->GetDataHandle();
   xbase::Table* join = joinCategory_->GetDataHandle();
-  if (!master || !join) return kDbNotOpen;
+  if (!master || !join) return finish(kDbNotOpen);
   master->SelectTag(kIdTag);
   xbase::Relation rel(*master);
   int rc = SlaveResult(assets_, rel.AddSlave(-1, *join, "ASSET_ID", "AID_ND_TAG",
@@ -590,17 +607,21 @@ int CDBSearch::RunUncategorizedQuery() {
                                              RelationType::kExact, RelationMissing::kBlank));
   if (rc == kDbOk && earlier) rc = DriveBy(assets_, rel, *earlier, kIdTag);
   NotePlan(earlier ? "uncategorized:ids" : "uncategorized:scan");
-  if (rc != kDbOk) return rc;
+  if (rc != kDbOk) return finish(rc);
   const std::string query = "FILE_TP_ID <> " + std::to_string(kFolderEntryFileType) + " .AND. " +
                             join->Alias() + "->ASSET_ID = 0";
-  if (const int q = rel.SetQuery(query); q != 0) return assets_->MapResult(q);
+  if (const int q = rel.SetQuery(query); q != 0) return finish(assets_->MapResult(q));
+  // The walk goes in ascending IDs (the ID tag, or the earlier stage's IDs): a last stage
+  // delivers each asset where the walk stands on it.
   rc = StreamRelation(assets_, rel, [&]() -> int {
     if (master->Deleted()) return kDbOk;
-    categorySet_.Add(assets_->GetInt64("ASSET_ID"));
+    const std::int64_t id = assets_->GetInt64("ASSET_ID");
+    if (directFill) return AddAssetToResults(id, int(100 * rel.StreamProgress()), false);
+    categorySet_.Add(id);
     return kDbOk;
   });
   categorySet_.Seal();
-  return rc;
+  return finish(rc);
 }
 
 // ---------------------------------------------------------------- text search

@@ -17,8 +17,12 @@ class CollectionClassBase {
 
   // Enters `record` under `id` unless a record with that id is present (then false).
   bool Add(const Key& id, T* record) {
-    if (!record || Lookup(id)) return false;
-    byId_.emplace(id, record);
+    if (!record) return false;
+    // Ids added in ascending order (a search's results, say) go in at the end in one step.
+    if (byId_.empty() || byId_.key_comp()(byId_.rbegin()->first, id))
+      byId_.emplace_hint(byId_.end(), id, record);
+    else if (!byId_.try_emplace(id, record).second)
+      return false;
     inOrder_.push_back(record);
     return true;
   }

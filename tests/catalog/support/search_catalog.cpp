@@ -645,7 +645,12 @@ std::set<std::int64_t> RunSearch(CDBConnection& conn, const SearchRequest& r, in
     consumer.join();
   }
   if (run) run->plan = search.Plan();
-  for (auto* rec = results.GetFirst(); rec; rec = results.GetNext()) out.insert(rec->id);
+  std::int64_t previous = 0;
+  for (auto* rec = results.GetFirst(); rec; rec = results.GetNext()) {
+    if (run && rec->id <= previous) run->ascending = false;
+    previous = rec->id;
+    out.insert(rec->id);
+  }
   return out;
 }
 

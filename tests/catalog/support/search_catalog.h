@@ -81,6 +81,7 @@ struct SearchRun {
   bool queued = false;  // the results in batches through a result queue to a consumer thread
   std::string plan;     // out: CDBSearch::Plan()
   std::vector<std::pair<int, int>> batches;  // out, queued: each message's size and progress
+  bool ascending = true;                     // out, not queued: the list came in ascending IDs
 };
 
 // Runs the request through CDBSearch on `conn` into a set of IDs; `rc` its result code.

@@ -37,13 +37,20 @@ TEST(CollectionClass, WalksInOrderOfAdditionAndRefusesDuplicateIds) {
     EXPECT_FALSE(c.Add(30, &duplicate));
     EXPECT_EQ(c.Lookup(10), r10);
     EXPECT_EQ(c.Lookup(20), nullptr);
+    // Past the largest id and then that id again, as ascending adds meet them.
+    auto* r40 = new Record(&deletions);
+    EXPECT_TRUE(c.Add(40, r40));
+    EXPECT_FALSE(c.Add(40, &duplicate));
+    EXPECT_EQ(c.Lookup(40), r40);
+    EXPECT_EQ(c.GetCount(), 3);
     EXPECT_EQ(c.GetFirst(), r30);
     EXPECT_EQ(c.GetNext(), r10);
+    EXPECT_EQ(c.GetNext(), r40);
     EXPECT_EQ(c.GetNext(), nullptr);
     EXPECT_EQ(c.GetNext(), nullptr);
     EXPECT_EQ(c.GetFirst(), r30);  // starts again
   }
-  EXPECT_EQ(deletions, 2);
+  EXPECT_EQ(deletions, 3);
 }
 
 TEST(CollectionClassBase, NonOwningLeavesRecordsAlive) {
