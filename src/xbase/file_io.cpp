@@ -58,18 +58,37 @@ int PosixFile::Open(const std::string& path, int flags, int mode) {
 }
 
 int PosixFile::OpenShared(const std::string& path, int flags) {
+  Close();
+  // A file another handle has open the same way is taken without opening it again.
+  const int access = flags & O_ACCMODE;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    SharedFiles& shared = Shared();
+    std::lock_guard guard(shared.lock);
+    auto it = shared.byFile.find(SharedFiles::Key{st.st_dev, st.st_ino, access});
+    if (it != shared.byFile.end()) {
+      ++it->second.users;
+      fd_ = it->second.fd;
+      shared_ = true;
+      return 0;
+    }
+  }
   if (const int err = Open(path, flags)) return err;
-  Share();
+  ShareAs(access);
   return 0;
 }
 
 void PosixFile::Share() {
   if (fd_ < 0 || shared_) return;
-  struct stat st {};
   const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ShareAs(flags & O_ACCMODE);
+}
+
+void PosixFile::ShareAs(int access) {
+  struct stat st {};
   // A descriptor that cannot be told apart from others stays the handle's own.
-  if (flags < 0 || ::fstat(fd_, &st) != 0) return;
-  const SharedFiles::Key key{st.st_dev, st.st_ino, flags & O_ACCMODE};
+  if (::fstat(fd_, &st) != 0) return;
+  const SharedFiles::Key key{st.st_dev, st.st_ino, access};
   SharedFiles& shared = Shared();
   std::lock_guard guard(shared.lock);
   auto [it, fresh] = shared.byFile.try_emplace(key, SharedFiles::Entry{fd_, 0});

@@ -55,6 +55,9 @@ class PosixFile {
   bool Sync() const;
 
  private:
+  // Share for a descriptor opened with the access mode `access` (O_RDONLY or O_RDWR).
+  void ShareAs(int access);
+
   int fd_ = -1;
   bool shared_ = false;  // fd_ belongs to the process's shared files
 };
