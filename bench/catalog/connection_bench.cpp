@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +32,10 @@ const std::string& CatalogFolder() {
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/connection-bench-XXXXXX";
     if (!mkdtemp(templ.data())) abort();
     setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
+    // The catalog is gone when the run ends (after its connections have closed).
+    static std::string made;  // outlives the handler, being made before it is registered
+    made = templ;
+    std::atexit([] { std::filesystem::remove_all(made); });
     const std::string catalog = templ + "/catalog/";
     CDBConnectionCore core(nullptr);
     if (core.CreateCatalog(catalog, false, false) != kDbOk) abort();
