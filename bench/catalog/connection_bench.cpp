@@ -1,12 +1,16 @@
 // Handing out pooled catalog connections: ObtainConnection plus ReleaseConnection with idle
 // connections available, from 1, 8 and 32 threads on a pool of 10, as p50 and p99 per pair
 // and the number of Connect calls after warm-up (0 is the goal). The peer is what the pool
-// saves: connecting and disconnecting a catalog for every request.
+// saves: connecting and disconnecting a catalog for every request, alone or beside another
+// connection.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +32,10 @@ const std::string& CatalogFolder() {
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/connection-bench-XXXXXX";
     if (!mkdtemp(templ.data())) abort();
     setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
+    // The catalog is gone when the run ends (after its connections have closed).
+    static std::string made;  // outlives the handler, being made before it is registered
+    made = templ;
+    std::atexit([] { std::filesystem::remove_all(made); });
     const std::string catalog = templ + "/catalog/";
     CDBConnectionCore core(nullptr);
     if (core.CreateCatalog(catalog, false, false) != kDbOk) abort();
@@ -100,9 +108,16 @@ BENCHMARK(BM_ObtainRelease)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The peer: a connection made and closed for every request.
+// The peer: a connection made and closed for every request, with the argument's number of
+// other connections open beside it (as the pool has them: a new one takes their index and
+// memo files).
 void BM_ConnectPerRequest(benchmark::State& state) {
   const std::string& folder = CatalogFolder();
+  std::vector<std::unique_ptr<CDBConnection>> beside;
+  for (int i = 0; i < state.range(0); ++i) {
+    beside.push_back(std::make_unique<CDBConnection>());
+    if (beside.back()->Connect(folder, kConnNormal) != kDbOk) abort();
+  }
   std::vector<double> all;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -116,7 +131,7 @@ void BM_ConnectPerRequest(benchmark::State& state) {
   state.counters["p50_us"] = Percentile(all, 0.50);
   state.counters["p99_us"] = Percentile(all, 0.99);
 }
-BENCHMARK(BM_ConnectPerRequest)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConnectPerRequest)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

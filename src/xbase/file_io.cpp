@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,14 +10,43 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 
 namespace xbase {
+namespace {
+
+// The descriptors handles share, by file (device, inode) and access mode. While one is
+// open its inode cannot be reused, so the key names one file for as long as it is here.
+struct SharedFiles {
+  using Key = std::tuple<dev_t, ino_t, int>;
+  struct Entry {
+    int fd;
+    int users;
+  };
+  std::mutex lock;
+  std::map<Key, Entry> byFile;
+  std::unordered_map<int, Key> byDescriptor;
+};
+
+SharedFiles& Shared() {
+  // Never destroyed: handles of static objects may close after the end of main.
+  static auto* shared = new SharedFiles;
+  return *shared;
+}
+
+}  // namespace
 
 PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
   if (this != &o) {
     Close();
     fd_ = o.fd_;
+    shared_ = o.shared_;
     o.fd_ = -1;
+    o.shared_ = false;
   }
   return *this;
 }
@@ -27,11 +57,65 @@ int PosixFile::Open(const std::string& path, int flags, int mode) {
   return fd_ < 0 ? errno : 0;
 }
 
+int PosixFile::OpenShared(const std::string& path, int flags) {
+  Close();
+  // A file another handle has open the same way is taken without opening it again.
+  const int access = flags & O_ACCMODE;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    SharedFiles& shared = Shared();
+    std::lock_guard guard(shared.lock);
+    auto it = shared.byFile.find(SharedFiles::Key{st.st_dev, st.st_ino, access});
+    if (it != shared.byFile.end()) {
+      ++it->second.users;
+      fd_ = it->second.fd;
+      shared_ = true;
+      return 0;
+    }
+  }
+  if (const int err = Open(path, flags)) return err;
+  ShareAs(access);
+  return 0;
+}
+
+void PosixFile::Share() {
+  if (fd_ < 0 || shared_) return;
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ShareAs(flags & O_ACCMODE);
+}
+
+void PosixFile::ShareAs(int access) {
+  struct stat st {};
+  // A descriptor that cannot be told apart from others stays the handle's own.
+  if (::fstat(fd_, &st) != 0) return;
+  const SharedFiles::Key key{st.st_dev, st.st_ino, access};
+  SharedFiles& shared = Shared();
+  std::lock_guard guard(shared.lock);
+  auto [it, fresh] = shared.byFile.try_emplace(key, SharedFiles::Entry{fd_, 0});
+  ++it->second.users;
+  if (fresh) {
+    shared.byDescriptor.emplace(fd_, key);
+  } else {
+    ::close(fd_);
+    fd_ = it->second.fd;
+  }
+  shared_ = true;
+}
+
 int PosixFile::Close() {
   if (fd_ < 0) return 0;
-  const int rc = ::close(fd_);
-  fd_ = -1;
-  return rc == 0 ? 0 : errno;
+  const int fd = std::exchange(fd_, -1);
+  if (std::exchange(shared_, false)) {
+    SharedFiles& shared = Shared();
+    std::lock_guard guard(shared.lock);
+    auto key = shared.byDescriptor.find(fd);
+    auto entry =
+        key == shared.byDescriptor.end() ? shared.byFile.end() : shared.byFile.find(key->second);
+    if (entry != shared.byFile.end() && --entry->second.users > 0) return 0;
+    if (entry != shared.byFile.end()) shared.byFile.erase(entry);
+    if (key != shared.byDescriptor.end()) shared.byDescriptor.erase(key);
+  }
+  return ::close(fd) == 0 ? 0 : errno;
 }
 
 bool PosixFile::ReadAt(void* buf, std::size_t n, std::int64_t offset) const {

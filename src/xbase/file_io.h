@@ -19,11 +19,24 @@ class PosixFile {
   ~PosixFile() { Close(); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
-  PosixFile(PosixFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  PosixFile(PosixFile&& o) noexcept : fd_(o.fd_), shared_(o.shared_) {
+    o.fd_ = -1;
+    o.shared_ = false;
+  }
   PosixFile& operator=(PosixFile&& o) noexcept;
 
   // Returns 0 or the errno of the failure.
   int Open(const std::string& path, int flags, int mode = 0644);
+  // Open, then Share: for a file read and written only at offsets and never locked.
+  int OpenShared(const std::string& path, int flags);
+  // Makes the open descriptor one that every handle of the process with the same file open
+  // the same way (read-only or writable) uses: a catalog connection opens every table's
+  // index and memo file, and the pool keeps several connections, so each its own would
+  // hold hundreds of files. Sharing changes nothing these files rely on: they are read and
+  // written at offsets, their length is read from the end, and no lock is ever taken on
+  // them (the table's locks live in its ".dbf", whose descriptor stays the handle's own,
+  // since locks are kept per open file). The descriptor closes with its last user.
+  void Share();
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   int Close();
@@ -42,7 +55,11 @@ class PosixFile {
   bool Sync() const;
 
  private:
+  // Share for a descriptor opened with the access mode `access` (O_RDONLY or O_RDWR).
+  void ShareAs(int access);
+
   int fd_ = -1;
+  bool shared_ = false;  // fd_ belongs to the process's shared files
 };
 
 // A shared mapping of a file's first bytes, through which a header that other processes

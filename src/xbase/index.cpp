@@ -718,6 +718,7 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     return table.context().Raise(kErrRename, kLocIndex, path, std::strerror(err));
   }
   file_ = std::move(out);
+  file_.Share();
   MapFile(true);
   if (inPlace && !StoreCounter())
     return table.context().Raise(kErrWrite, kLocIndex, temp, std::strerror(errno));
@@ -735,7 +736,7 @@ IndexFile::LoadResult IndexFile::Load(Table& table, const std::string& path, boo
 IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path, bool readOnly,
                                           std::uint32_t recordCount, std::string& why) {
   constexpr LoadResult kDamaged = LoadResult::kDamaged;
-  if (file_.Open(path, readOnly ? O_RDONLY : O_RDWR) != 0) {
+  if (file_.OpenShared(path, readOnly ? O_RDONLY : O_RDWR) != 0) {
     why = "index file missing";
     return kDamaged;
   }

@@ -38,7 +38,7 @@ int MemoFile::Create(const std::string& path, int blockSize, bool mustNotExist) 
 int MemoFile::Open(const std::string& path, bool readOnly) {
   head_.Reset();
   readOnly_ = readOnly;
-  return file_.Open(path, readOnly ? O_RDONLY : O_RDWR);
+  return file_.OpenShared(path, readOnly ? O_RDONLY : O_RDWR);
 }
 
 bool MemoFile::LoadHeader() {

@@ -1,13 +1,22 @@
 #include "xbase/restructure.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 #include "xbase/expr.h"
+#include "xbase/file_io.h"
 #include "xbase/table.h"
 #include "xbase/table_files.h"
 
@@ -15,17 +24,138 @@ namespace xbase {
 
 namespace {
 constexpr int kLocRestructure = 800;
+// The companions switch first, the records file last: a table whose ".dbf" is the new one
+// has its new memo file and index already.
+constexpr const char* kSwitchOrder[] = {".fpt", ".cdx", ".dbf"};
+constexpr std::size_t kMarkerLimit = 4096;
+
+std::atomic<ColumnChangeStepHook> g_stepHook{nullptr};
+
+void Step(int step) {
+  if (ColumnChangeStepHook hook = g_stepHook.load()) hook(step);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The marker of a column change under way, a hidden file beside the table: the name of the
+// new files' base in the same folder, then the extensions the new table has.
+std::string MarkerPath(const std::string& base) {
+  const std::filesystem::path p(base);
+  return (p.parent_path() / ("." + p.filename().string() + "~columns")).string();
+}
+
+struct Marker {
+  std::string work;  // the new files' base, beside the table
+  std::vector<std::string> extensions;
+};
+
+std::string Folder(const std::string& base) {
+  const std::string folder = std::filesystem::path(base).parent_path().string();
+  return folder.empty() ? std::string() : folder + "/";
+}
+
+// What a marker file holds; nullopt when it is not one this engine wrote for `base` (a new
+// files' name outside the table's own hidden names, an unknown extension).
+std::optional<Marker> ReadMarker(const std::string& path, const std::string& base) {
+  PosixFile f;
+  if (f.Open(path, O_RDONLY) != 0) return std::nullopt;
+  std::string text(kMarkerLimit, '\0');
+  const std::int64_t n = f.ReadSome(text.data(), text.size(), 0);
+  if (n <= 0 || std::size_t(n) >= kMarkerLimit) return std::nullopt;
+  text.resize(std::size_t(n));
+  std::istringstream in(text);
+  Marker m;
+  std::string name, extensions;
+  if (!std::getline(in, name) || !std::getline(in, extensions)) return std::nullopt;
+  const std::string own = "." + std::filesystem::path(base).filename().string() + "~";
+  if (name.rfind(own, 0) != 0 || name.find('/') != std::string::npos) return std::nullopt;
+  m.work = Folder(base) + name;
+  std::istringstream words(extensions);
+  for (std::string ext; words >> ext;) {
+    if (ext != ".dbf" && ext != ".fpt" && ext != ".cdx") return std::nullopt;
+    m.extensions.push_back(ext);
+  }
+  return m;
+}
+
+// Places the marker whole (written under a name of its own, then renamed): a marker is
+// either there complete or not at all. 0 or errno.
+int WriteMarker(const std::string& base, const Marker& m) {
+  std::string text = std::filesystem::path(m.work).filename().string() + "\n";
+  for (const std::string& ext : m.extensions) text += ext + " ";
+  text += "\n";
+  const std::string temp = StagingBase(base) + ".columns";
+  PosixFile f;
+  if (f.Open(temp, O_WRONLY | O_CREAT | O_EXCL) != 0) return errno;
+  int err = f.WriteAt(text.data(), text.size(), 0) && f.Sync() ? 0 : (errno ? errno : EIO);
+  f.Close();
+  if (err == 0 && ::rename(temp.c_str(), MarkerPath(base).c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(temp.c_str());
+  if (err == 0 && !SyncParentDirectory(base)) err = errno ? errno : EIO;
+  return err;
+}
+
+// The new files take the table's names, a file the new table has none of goes, then the
+// marker goes. Each step done already (by this process before it died, or by another
+// finishing at the same time) is passed over. 0 or errno.
+int Switch(const std::string& base, const Marker& m) {
+  int step = 2;
+  for (const char* ext : kSwitchOrder) {
+    const std::string from = m.work + ext, to = base + ext;
+    const bool kept =
+        std::find(m.extensions.begin(), m.extensions.end(), ext) != m.extensions.end();
+    if (kept) {
+      if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT) return errno;
+    } else if (::unlink(to.c_str()) != 0 && errno != ENOENT) {
+      return errno;
+    }
+    Step(step++);
+  }
+  if (!SyncParentDirectory(base)) return errno ? errno : EIO;
+  if (::unlink(MarkerPath(base).c_str()) != 0 && errno != ENOENT) return errno;
+  return 0;
+}
+
+// The new files made durable before the marker names them.
+int SyncFiles(const std::string& work, const std::vector<std::string>& extensions) {
+  for (const std::string& ext : extensions) {
+    PosixFile f;
+    if (f.Open(work + ext, O_RDONLY) != 0 || !f.Sync()) return errno ? errno : EIO;
+  }
+  return 0;
+}
 
 }  // namespace
 
+void SetColumnChangeStepHook(ColumnChangeStepHook hook) {
+  g_stepHook.store(hook);
+}
+
+int FinishColumnChange(const std::string& dbfPath) {
+  const std::string base = TableBase(dbfPath);
+  const std::string marker = MarkerPath(base);
+  if (!Exists(marker)) return 0;
+  const std::optional<Marker> m = ReadMarker(marker, base);
+  if (!m) {
+    // Not a marker of ours (it is always written whole): the table stands as it is.
+    if (::unlink(marker.c_str()) != 0 && errno != ENOENT) return errno;
+    return 0;
+  }
+  return Switch(base, *m);
+}
+
 int RestructureTable(Context& ctx, const std::string& path, const FieldList& fields) {
   const std::string base = TableBase(path);
-  const std::string work = base + ".restructure";
   const Settings saved = ctx.settings;
   ctx.settings.sharing = Sharing::kExclusive;
   ctx.settings.readOnly = false;
   ctx.settings.safety = false;
   int rc = 0;
+  // Opening finishes a change an earlier process left under way, so this one starts from
+  // a whole table; what a change cut short before its marker left goes now.
   Table* src = ctx.Open(base, &rc);
   if (!src && rc == kNoOpen) {  // a damaged index: its tags are lost, the records are not
     ctx.settings.autoOpenIndex = false;
@@ -35,15 +165,17 @@ int RestructureTable(Context& ctx, const std::string& path, const FieldList& fie
     ctx.settings = saved;
     return rc;
   }
+  RemoveStagingLeftovers(base);
+  const std::string work = StagingBase(base);
   const TagList tags = src->TagInfos();
   const std::int64_t nextAuto = src->NextAutoValue();
   ctx.settings.autoOpenIndex = false;
   Table* dst = ctx.Create(work, fields, {}, &rc);
   auto finish = [&](int result) {
-    if (src) ctx.Close(src);
     if (dst) ctx.Close(dst);
-    if (result != 0)
-      for (const char* ext : {".dbf", ".fpt", ".cdx"}) ::unlink((work + ext).c_str());
+    if (src) ctx.Close(src);
+    if (result != 0 && !Exists(MarkerPath(base)))
+      for (const char* ext : kSwitchOrder) ::unlink((work + ext).c_str());
     ctx.settings = saved;
     return result;
   };
@@ -69,46 +201,40 @@ int RestructureTable(Context& ctx, const std::string& path, const FieldList& fie
   if (nav < 0) return finish(nav);
   if (earlier == 0 && ctx.Error() < 0) return finish(ctx.Error());
   if (nextAuto > 0 && (rc = dst->SetNextAutoValue(nextAuto)) != 0) return finish(rc);
-  ctx.Close(src);
-  src = nullptr;
-  const bool hasMemo = [&] {
-    for (const FieldInfo& f : fields)
-      if (f.type == kTypeMemo || f.type == kTypeBinaryMemo) return true;
-    return false;
-  }();
-  if ((rc = ctx.Close(dst)) != 0) {
-    dst = nullptr;
-    return finish(rc);
-  }
-  dst = nullptr;
-  // The new files take the old names; a memo file the new columns do not need goes.
-  if (std::rename((work + ".dbf").c_str(), (base + ".dbf").c_str()) != 0)
-    return finish(ctx.Raise(kErrRename, kLocRestructure, base + ".dbf", std::strerror(errno)));
-  if (hasMemo) {
-    if (std::rename((work + ".fpt").c_str(), (base + ".fpt").c_str()) != 0)
-      return finish(ctx.Raise(kErrRename, kLocRestructure, base + ".fpt", std::strerror(errno)));
-  } else {
-    ::unlink((base + ".fpt").c_str());
-  }
-  ::unlink((base + ".cdx").c_str());
-  if (tags.empty()) return finish(kSuccess);
-  // Tags whose expressions name a dropped column are left out of the new index.
-  Table* t = ctx.Open(base, &rc);
-  if (!t) return finish(rc);
+  // The new index is built beside the new records, before anything takes the table's
+  // names. Tags whose expressions name a dropped column are left out of it.
   TagList kept;
-  const int error = ctx.Error();
-  ErrorHook hook = ctx.SwapErrorHook(nullptr);  // a tag that no longer fits is no error
-  for (const TagInfo& tag : tags) {
-    int erc = 0;
-    auto key = Expr::Compile(*t, tag.expression, &erc);
-    auto filter = tag.filter.empty() ? nullptr : Expr::Compile(*t, tag.filter, &erc);
-    if (key && (tag.filter.empty() || filter)) kept.push_back(tag);
+  {
+    const int error = ctx.Error();
+    ErrorHook hook = ctx.SwapErrorHook(nullptr);  // a tag that no longer fits is no error
+    for (const TagInfo& tag : tags) {
+      int erc = 0;
+      auto key = Expr::Compile(*dst, tag.expression, &erc);
+      auto filter = tag.filter.empty() ? nullptr : Expr::Compile(*dst, tag.filter, &erc);
+      if (key && (tag.filter.empty() || filter)) kept.push_back(tag);
+    }
+    ctx.SwapErrorHook(std::move(hook));
+    if (error == 0) ctx.ClearError();
   }
-  ctx.SwapErrorHook(std::move(hook));
-  if (error == 0) ctx.ClearError();
-  rc = kept.empty() ? kSuccess : t->CreateIndex(kept);
-  ctx.Close(t);
-  return finish(rc);
+  if (!kept.empty() && (rc = dst->CreateIndex(kept)) != 0) return finish(rc);
+  rc = ctx.Close(dst);
+  dst = nullptr;
+  if (rc != 0) return finish(rc);
+  Marker marker{work, {}};
+  for (const char* ext : kSwitchOrder)
+    if (Exists(work + ext)) marker.extensions.push_back(ext);
+  if (const int err = SyncFiles(work, marker.extensions))
+    return finish(ctx.Raise(kErrWrite, kLocRestructure, work, std::strerror(err)));
+  Step(0);
+  if (const int err = WriteMarker(base, marker))
+    return finish(ctx.Raise(kErrCreate, kLocRestructure, MarkerPath(base), std::strerror(err)));
+  Step(1);
+  // The old table stays open, held exclusively, until the new files have its names: another
+  // handle that opens the old records file meanwhile is refused, and one that opens the new
+  // one finds its companions already in place.
+  if (const int err = Switch(base, marker))
+    return finish(ctx.Raise(kErrRename, kLocRestructure, base, std::strerror(err)));
+  return finish(kSuccess);
 }
 
 int Table::Restructure(const FieldList& fields) {

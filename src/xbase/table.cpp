@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "xbase/lock_bytes.h"
+#include "xbase/restructure.h"
 #include "xbase/table_files.h"
 
 namespace xbase {
@@ -68,6 +69,10 @@ int Table::OpenFiles(const std::string& path) {
   readOnly_ = ctx_->settings.readOnly;
   exclusive_ = ctx_->settings.sharing == Sharing::kExclusive;
 
+  // A column change that a process left half way through is finished first, so that the
+  // records file opened below and its companions belong together.
+  if (const int err = FinishColumnChange(dbfPath_))
+    return Fail(kErrOpen, kLocOpen, "finishing a column change", std::strerror(err));
   if (dbf_.Open(dbfPath_, readOnly_ ? O_RDONLY : O_RDWR) != 0)
     return Fail(kErrOpen, kLocOpen, std::strerror(errno));
   // The sharing mode is a lock on the open byte: shared handles hold it shared, an

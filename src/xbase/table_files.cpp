@@ -51,11 +51,14 @@ std::string StagingBase(const std::string& finalBase) {
 
 void RemoveStagingLeftovers(const std::string& finalBase) {
   const std::filesystem::path base(finalBase);
-  const std::string prefix = StagingPrefix(base);
+  // A table made under a staging name (a column change makes its new files so) is made in
+  // turn under a staging name of that name: those leftovers carry the same process mark.
+  const std::string prefix = StagingPrefix(base), nested = "." + prefix;
   std::error_code ec;
   std::filesystem::directory_iterator it(base.has_parent_path() ? base.parent_path() : ".", ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    std::string name = it->path().filename().string();
+    if (name.compare(0, nested.size(), nested) == 0) name.erase(0, 1);
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::size_t end = name.find('_', prefix.size());
     if (end == std::string::npos || end == prefix.size()) continue;

@@ -18,7 +18,8 @@ std::string TableAlias(const std::string& path);
 // The base of such names for the table at `finalBase`, marked with this process.
 std::string StagingBase(const std::string& finalBase);
 // Removes the files a making of `finalBase` left under its own names when its process died
-// part way (those of a process still running are left: it may be making them now).
+// part way, and those of a table that process made under one of those names (those of a
+// process still running are left: it may be making them now).
 void RemoveStagingLeftovers(const std::string& finalBase);
 
 }  // namespace xbase

@@ -261,6 +261,42 @@ TEST_F(MainRoadTest, CataloguingCachesOnlyTheThumbnailsNearTheView) {
   EXPECT_TRUE(PumpUntil([&] { return FirstScreenReady(last) && last.first > 600; }, 30000));
 }
 
+// The open files of the process, listed as the kernel keeps them.
+std::vector<std::string> OpenFiles() {
+  std::vector<std::string> open;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec))
+    open.push_back(fs::read_symlink(entry.path(), ec).string());
+  return open;
+}
+
+// A window on a folder of 30 pictures, once they are catalogued and shown, keeps fewer
+// than 200 files open in the whole process: a user with several windows stays far below
+// the usual limit of 1,024. The catalog's pooled connections each hold its tables, so what
+// each of them opens counts many times over.
+TEST_F(MainRoadTest, AWindowOnCataloguedPicturesKeepsFewFilesOpen) {
+  const fs::path folder = picora::test::MakeTempDir("mainroad-files") / "Thirty";
+  fs::create_directories(folder);
+  MakePictures(folder, 30);
+  Open(folder);
+  CFileListController* controller = browser->GetFileListController();
+  std::pair<int, int> range;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (controller->GetItemCount(false) != 30 || !FirstScreenReady(range)) return false;
+        for (int i = 0; i < 30; ++i)
+          if (controller->GetItem(i)->GetAssetId(0) == 0) return false;
+        return true;
+      },
+      60000));
+  const std::vector<std::string> open = OpenFiles();
+  std::string catalogFiles;
+  int ofCatalog = 0;
+  for (const std::string& file : open)
+    if (file.rfind(catalogFolder, 0) == 0) ++ofCatalog, catalogFiles += file + "\n";
+  EXPECT_LT(open.size(), 200u) << ofCatalog << " of the catalog:\n" << catalogFiles;
+}
+
 // Whether the red, green over blue, yellow quarters of the orientation fixtures' upright
 // picture stand so within `area` of a picture: the middle of each colour's pixels lies left
 // of, right of, above or below the others as in the upright picture.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "service_fixture.h"
+#include "test_env.h"
 
 using namespace catalog;
 using namespace catalog::test;
@@ -279,4 +280,65 @@ TEST(FolderService, EveryChangeOnAReadOnlyConnectionAnswers1060AndWritesNothing)
     EXPECT_TRUE(c.conn.IsConnected());
   }
   EXPECT_EQ(CatalogBytes(folder), before);
+}
+
+// A root whose mount point (and system path and volume name) are not UTF-8: the root table
+// holds them in the escape form file names take, so the strict reader reads it, and the
+// catalog still finds the root by name and by the native paths below it, also after
+// connecting again.
+TEST(FolderService, ARootNamedInAnotherEncodingIsStoredForStrictReadersAndFoundAgain) {
+  const std::string mount = "/media/lat\xE9n";
+  std::string folder;
+  {
+    ServiceCatalog c;
+    folder = c.folder;
+    auto* roots = c.Table<CDBFolderRootTable>(TableSlot::kFolderRoot);
+    CDBFolderRootRec rec;
+    rec.name = rec.systemPath = mount;
+    rec.discId = "CARD\xFF";
+    rec.rootType = kRootTypeRemovable;
+    std::int64_t rootFolder = 0;
+    ASSERT_EQ(roots->AddRecordWithRootFolder(c.Folders(), &rec, &rootFolder), kDbOk);
+    CDBFolderRootRec again = rec;
+    EXPECT_EQ(roots->AddRecord(again), kDbExists) << "the name is found in its stored form";
+    bool match = false, nameTaken = false;
+    std::int64_t matched = 0;
+    ASSERT_EQ(
+        roots->FindRootMatch(mount, "CARD\xFF", kRootTypeRemovable, match, nameTaken, matched),
+        kDbOk);
+    EXPECT_TRUE(match);
+    EXPECT_EQ(matched, rec.id);
+    bool created = false;
+    std::int64_t dcim = 0;
+    ASSERT_EQ(
+        c.Folders()->FindByFullPath(mount + "/DCIM", true, false, created, dcim, c.AssetRows()),
+        kDbOk);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(PathOf(c, dcim), mount + "/DCIM/");
+  }
+  const std::string read = picora::test::ReadTableIndependently(folder + "FolderRoot.dbf");
+  EXPECT_EQ(read.find("Traceback"), std::string::npos) << read;
+  EXPECT_NE(read.find("NAME=\xEF\xBF\xBD/media/lat%E9n|"), std::string::npos) << read;
+  EXPECT_NE(read.find("SYS_PATH=\xEF\xBF\xBD/media/lat%E9n|"), std::string::npos) << read;
+  EXPECT_NE(read.find("DISC_ID=\xEF\xBF\xBD"
+                      "CARD%FF|"),
+            std::string::npos)
+      << read;
+
+  ServiceCatalog c(folder);
+  foundation::CollectionClass<CDBFolderRootRec> roots;
+  ASSERT_EQ(Folders(c)->GetFolderRootList(&roots), kDbOk);
+  std::int64_t rootId = 0;
+  for (const CDBFolderRootRec* r = roots.GetFirst(); r; r = roots.GetNext())
+    if (r->name == mount && r->systemPath == mount && r->discId == "CARD\xFF") rootId = r->id;
+  ASSERT_NE(rootId, 0) << "the root reads back byte for byte";
+  std::int64_t byName = 0;
+  EXPECT_EQ(c.Table<CDBFolderRootTable>(TableSlot::kFolderRoot)->FindByName(mount, byName), kDbOk);
+  EXPECT_EQ(byName, rootId);
+  bool created = true;
+  std::int64_t dcim = 0;
+  ASSERT_EQ(c.Folders()->FindByFullPath(mount + "/DCIM/", false, false, created, dcim, nullptr),
+            kDbOk);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(PathOf(c, dcim), mount + "/DCIM/");
 }

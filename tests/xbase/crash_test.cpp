@@ -16,6 +16,7 @@
 #include "dbf_reader.h"
 #include "test_env.h"
 #include "xbase/repair.h"
+#include "xbase/restructure.h"
 #include "xbase/table.h"
 
 using namespace xbase;
@@ -396,6 +397,202 @@ TEST(XbaseCrash, KilledCreatorLeavesNoHalfMadeTable) {
       EXPECT_NE(entry.path().filename().string().rfind(".t" + std::to_string(cut) + "~", 0), 0u)
           << "left behind: " << entry.path().filename();
   }
+}
+
+// ---------------------------------------------------------------- column changes
+
+// A table whose memos do not lie in record order: every third record's memo was rewritten
+// longer and moved to the end, so the memo file a change writes afresh is laid out
+// otherwise, and a records file beside the other generation's memo file reads wrong memos.
+const FieldList kChangeFields = {{"ID", kTypeInteger, 4, 0, kAttrAutoIncrement},
+                                 {"NAME", kTypeText, 16},
+                                 {"CODE", kTypeText, 8},
+                                 {"NOTE", kTypeMemo, 4}};
+const TagList kChangeTags = {{"ID_TAG", "ID", "", true, false},
+                             {"NAME_TAG", "UPPER(NAME)", "", false, false},
+                             {"CODE_TAG", "CODE", "", false, false}};
+constexpr int kChangeRows = 60;
+
+std::string ChangeName(int i) {
+  return "row" + std::to_string(i);
+}
+std::string ChangeMemo(int i, std::size_t pad) {
+  return "note of " + ChangeName(i) + "|" + std::string(pad, char('a' + i % 26));
+}
+
+void MakeChangeTable(const std::string& path) {
+  Context ctx;
+  Table* t = ctx.Create(path, kChangeFields, kChangeTags);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  for (int i = 1; i <= kChangeRows; ++i) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("NAME")->AssignString(ChangeName(i));
+    t->GetField("CODE")->AssignString("c" + std::to_string(i % 7));
+    t->GetField("NOTE")->AssignMemo(ChangeMemo(i, 10));
+    ASSERT_EQ(t->Append(), 0) << ctx.ErrorMessage();
+  }
+  for (int i = 1; i <= kChangeRows; i += 3) {
+    ASSERT_EQ(t->Go(i), 0);
+    t->GetField("NOTE")->AssignMemo(ChangeMemo(i, 900));
+    ASSERT_EQ(t->Write(), 0) << ctx.ErrorMessage();
+  }
+}
+
+// Every record is there with its own name and code, its memo is its own (when the table
+// has memos: it starts with its name), each tag finds it, and the reader reads the table.
+void ExpectWhole(Table& t, const std::string& path) {
+  ASSERT_EQ(t.RecCount(), kChangeRows);
+  const bool memos = t.GetField("NOTE") != nullptr;
+  for (int i = 1; i <= kChangeRows; ++i) {
+    ASSERT_EQ(t.Go(i), 0);
+    ASSERT_EQ(t.GetField("NAME")->Trimmed(), ChangeName(i));
+    if (Field* code = t.GetField("CODE")) {
+      EXPECT_EQ(code->Trimmed(), "c" + std::to_string(i % 7));
+    }
+    if (memos) {
+      EXPECT_EQ(t.GetField("NOTE")->Memo(), ChangeMemo(i, i % 3 == 1 ? 900 : 10)) << "record " << i;
+    }
+  }
+  for (Tag* tag : t.Tags()) EXPECT_EQ(tag->EntryCount(), kChangeRows) << tag->Name();
+  ASSERT_EQ(t.SelectTag("NAME_TAG"), 0);
+  for (int i = 1; i <= kChangeRows; i += 7) {
+    std::string key = ChangeName(i);
+    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(t.Seek(key + " "), 0) << ChangeName(i);
+    EXPECT_EQ(t.RecNo(), i);
+  }
+  const std::string read = xbase::test::RunReader(path + ".dbf");
+  EXPECT_NE(read.find("NAME=" + ChangeName(kChangeRows)), std::string::npos) << read.substr(0, 500);
+  EXPECT_EQ(read.find("Traceback"), std::string::npos) << read.substr(0, 2000);
+}
+
+// The names of the table's columns, in order.
+std::string ColumnsOf(Table& t) {
+  std::string names;
+  for (const FieldInfo& f : t.FieldInfos()) names += f.name + " ";
+  return names;
+}
+
+// Only the table's own files are in its folder.
+void ExpectOnlyTableFiles(const std::string& path) {
+  const std::filesystem::path table(path);
+  for (const auto& entry : std::filesystem::directory_iterator(table.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.rfind(table.filename().string() + ".", 0), 0u) << "left behind: " << name;
+  }
+}
+
+int g_killAtStep = -1;
+void KillAtStep(int step) {
+  if (step == g_killAtStep) ::kill(::getpid(), SIGKILL);
+}
+
+// A column change killed after each step of its switch to the new files: the next open
+// finds the old table whole (killed before the new files were named) or the new one whole,
+// never a records file beside the other generation's memo file or index; and the next
+// change leaves nothing of the killed one behind.
+TEST(XbaseCrash, ColumnChangeKilledAtEachStepLeavesTheOldOrTheNewTableWhole) {
+  struct Case {
+    const char* name;
+    int (*change)(Table&);
+    const char* oldColumns;
+    const char* newColumns;
+  };
+  const Case cases[] = {
+      {"add a column",
+       [](Table& t) {
+         return t.AddFields({{"EXTRA", kTypeInteger, 4}});
+       },
+       "ID NAME CODE NOTE ", "ID NAME CODE NOTE EXTRA "},
+      {"drop the memo column", [](Table& t) { return t.DropFields({"NOTE"}); },
+       "ID NAME CODE NOTE ", "ID NAME CODE "},
+      {"drop a tagged column", [](Table& t) { return t.DropFields({"CODE"}); },
+       "ID NAME CODE NOTE ", "ID NAME NOTE "},
+  };
+  constexpr int kSteps = 5;  // the new files whole, the marker, memo file, index, records
+  for (const Case& c : cases) {
+    for (int step = 0; step < kSteps; ++step) {
+      SCOPED_TRACE(std::string(c.name) + ", killed after step " + std::to_string(step));
+      const std::string path = (picora::test::MakeTempDir("xbcol") / "changed").string();
+      MakeChangeTable(path);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        g_killAtStep = step;
+        SetColumnChangeStepHook(&KillAtStep);
+        Context ctx;
+        Table* t = ctx.Open(path);
+        if (!t) _exit(1);
+        c.change(*t);
+        _exit(2);  // the step was never reached
+      }
+      ASSERT_GT(pid, 0);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+
+      Context ctx;
+      Table* t = ctx.Open(path);
+      ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+      EXPECT_EQ(ColumnsOf(*t), step == 0 ? c.oldColumns : c.newColumns);
+      ExpectWhole(*t, path);
+      EXPECT_EQ(t->GetTag("CODE_TAG") != nullptr, t->GetField("CODE") != nullptr);
+      EXPECT_EQ(std::filesystem::exists(path + ".fpt"), t->GetField("NOTE") != nullptr);
+      // The next change finds its way and tidies up after the killed one.
+      ASSERT_EQ(t->AddFields({{"LATER", kTypeInteger, 4}}), 0) << ctx.ErrorMessage();
+      ExpectWhole(*t, path);
+      ctx.CloseAll();
+      ExpectOnlyTableFiles(path);
+    }
+  }
+}
+
+// A writer that rewrites a memo and changes the columns, over and over (a column added, then
+// dropped again), killed at random moments over many rounds: every open after a kill finds
+// every record with its own memo.
+TEST(XbaseCrash, ColumnChangesKilledAtRandomNeverMixTheTablesFiles) {
+  const std::string path = (picora::test::MakeTempDir("xbcolrandom") / "changed").string();
+  MakeChangeTable(path);
+  std::mt19937 rng(23);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int reports = -1;
+    const pid_t pid = StartWriter(reports, [&](int out) {
+      Context ctx;
+      Table* t = ctx.Open(path);
+      if (!t) _exit(1);
+      for (std::mt19937 mine{unsigned(round)};;) {
+        const int i = int(mine() % kChangeRows) + 1;
+        if (t->Go(i) != 0) _exit(3);
+        t->GetField("NOTE")->AssignMemo(ChangeMemo(i, i % 3 == 1 ? 900 : 10));
+        if (t->Write() != 0) _exit(4);
+        const int rc = t->GetField("EXTRA") ? t->DropFields({"EXTRA"})
+                                            : t->AddFields({{"EXTRA", kTypeInteger, 4}});
+        if (rc != 0) _exit(5);
+        if (write(out, "!", 1) != 1) _exit(6);
+      }
+    });
+    ASSERT_GT(pid, 0);
+    // After the first change is done (however slowly the build runs), anywhere in a later one.
+    char first = 0;
+    ASSERT_EQ(read(reports, &first, 1), 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
+    std::string all;
+    ASSERT_TRUE(KillWriter(pid, reports, all));
+
+    Context ctx;
+    Table* t = ctx.Open(path);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    ExpectWhole(*t, path);
+    EXPECT_EQ(ctx.Error(), 0) << ctx.ErrorMessage();
+  }
+  // What the changes cut short left goes with the next one.
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  ASSERT_EQ(t->AddFields({{"LATER", kTypeInteger, 4}}), 0) << ctx.ErrorMessage();
+  ctx.CloseAll();
+  ExpectOnlyTableFiles(path);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
+#include "catalog/storage/folder_path.h"
 #include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
@@ -153,11 +154,12 @@ int CDBFolderRootTable::ImportXml(const std::string& path, const std::vector<xml
   for (const xmlRecord* record : records) {
     if (!record) continue;
     CDBFolderRootRec rec;
-    rec.name = FieldText(*record, "NAME");
-    rec.discId = FieldText(*record, "DISC_ID");
+    // A dump holds the columns as stored: the texts are taken back to what they stand for.
+    rec.name = folder_path::NativeFileName(FieldText(*record, "NAME"));
+    rec.discId = folder_path::NativeFileName(FieldText(*record, "DISC_ID"));
     rec.rootType = FieldText(*record, "ROOT_TYPE");
-    rec.systemPath = FieldText(*record, "SYS_PATH");
-    rec.catalogRootPath = FieldText(*record, "DB_RT_PATH");
+    rec.systemPath = folder_path::NativeFileName(FieldText(*record, "SYS_PATH"));
+    rec.catalogRootPath = folder_path::NativeFileName(FieldText(*record, "DB_RT_PATH"));
     std::int64_t top = 0;
     rc = into.AddRecordWithRootFolder(&folders, &rec, &top);
     if (rc != kDbOk) break;

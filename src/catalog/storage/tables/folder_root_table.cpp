@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "catalog/storage/folder_path.h"
 #include "catalog/storage/function_timer.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_name_lock.h"
@@ -18,6 +19,12 @@ constexpr const char* kDiscColumn = "DISC_ID";
 constexpr const char* kTypeColumn = "ROOT_TYPE";
 constexpr const char* kSystemPathColumn = "SYS_PATH";
 constexpr const char* kCatalogPathColumn = "DB_RT_PATH";
+
+// A root's texts are paths and volume names the system gave: one that is not UTF-8 is kept
+// in the escape form file names take, so a strict UTF-8 reader reads the table, and is read
+// back byte for byte.
+using folder_path::NativeFileName;
+using folder_path::StoredFileName;
 
 // Shared by every FolderRoot table object of the process: root names are tested and
 // appended under it.
@@ -43,11 +50,11 @@ xbase::FieldList CDBFolderRootTable::Columns() {
 
 void CDBFolderRootTable::ReadCurrent(CDBFolderRootRec& rec) const {
   rec.id = GetInt64(kIdColumn);
-  rec.name = GetString(kNameColumn);
-  rec.discId = GetString(kDiscColumn);
+  rec.name = NativeFileName(GetString(kNameColumn));
+  rec.discId = NativeFileName(GetString(kDiscColumn));
   rec.rootType = GetString(kTypeColumn);
-  rec.systemPath = GetString(kSystemPathColumn);
-  rec.catalogRootPath = GetString(kCatalogPathColumn);
+  rec.systemPath = NativeFileName(GetString(kSystemPathColumn));
+  rec.catalogRootPath = NativeFileName(GetString(kCatalogPathColumn));
   GetDateTime(rec.ts);
 }
 
@@ -63,7 +70,7 @@ int CDBFolderRootTable::FindNameUnlocked(std::string_view name, std::int64_t& ro
   // The name is a literal of the expression whatever it holds, compared whole and with its
   // case: roots are paths, and Linux paths keep their case.
   std::string expression = filter;
-  expression.replace(expression.find("%s"), 2, QuoteXBaseString(name));
+  expression.replace(expression.find("%s"), 2, QuoteXBaseString(StoredFileName(name)));
   const int rc = ForEachWhere(expression, [&] {
     rootId = GetInt64(kIdColumn);
     return false;
@@ -91,13 +98,14 @@ int CDBFolderRootTable::FindRootMatch(std::string_view name, const char* discId,
                                       std::int64_t& rootId) {
   match = nameTaken = false;
   return ForEachWhere("", [&] {
-    if (discId && rootType && platform::EqualsNoCase(GetString(kDiscColumn), discId) &&
+    if (discId && rootType &&
+        platform::EqualsNoCase(NativeFileName(GetString(kDiscColumn)), discId) &&
         platform::EqualsNoCase(GetString(kTypeColumn), rootType)) {
       match = true;
       rootId = GetInt64(kIdColumn);
       return false;
     }
-    if (GetString(kNameColumn) == name) nameTaken = true;
+    if (NativeFileName(GetString(kNameColumn)) == name) nameTaken = true;
     return true;
   });
 }
@@ -115,12 +123,13 @@ int CDBFolderRootTable::GetRootList(foundation::CollectionClass<CDBFolderRootRec
 }
 
 int CDBFolderRootTable::WriteColumns(const CDBFolderRootRec& rec) {
-  if (rec.name.size() > std::size_t(kNameWidth)) return kDbFieldTooWide;
-  int rc = SetString(kNameColumn, rec.name);
-  if (rc == kDbOk) rc = SetString(kDiscColumn, rec.discId);
+  const std::string name = StoredFileName(rec.name);
+  if (name.size() > std::size_t(kNameWidth)) return kDbFieldTooWide;
+  int rc = SetString(kNameColumn, name);
+  if (rc == kDbOk) rc = SetString(kDiscColumn, StoredFileName(rec.discId));
   if (rc == kDbOk) rc = SetString(kTypeColumn, rec.rootType);
-  if (rc == kDbOk) rc = SetString(kSystemPathColumn, rec.systemPath);
-  if (rc == kDbOk) rc = SetString(kCatalogPathColumn, rec.catalogRootPath);
+  if (rc == kDbOk) rc = SetString(kSystemPathColumn, StoredFileName(rec.systemPath));
+  if (rc == kDbOk) rc = SetString(kCatalogPathColumn, StoredFileName(rec.catalogRootPath));
   return rc;
 }
 
@@ -131,7 +140,7 @@ int CDBFolderRootTable::WriteNewRow(const CDBFolderRootRec& rec) {
 
 int CDBFolderRootTable::AddRecord(CDBFolderRootRec& rec) {
   if (!IsOpen()) return kDbNotOpen;
-  if (rec.name.size() > std::size_t(kNameWidth)) return kDbFieldTooWide;
+  if (StoredFileName(rec.name).size() > std::size_t(kNameWidth)) return kDbFieldTooWide;
   // Two connections adding one name must see each other's row: the test and the append
   // run under one hold.
   TableNameLock hold(FolderRootTableLock(), *this);
