@@ -385,6 +385,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
 
   viewer::ViewerItemState items_;
   bool refitPending_ = false;
+  // The picture the last fit zoomed: the same fit of it again changes nothing.
+  std::weak_ptr<plugins::Image> fittedImage_;
   bool suppressEditPrompts_ = false;
   bool hasFileIcon_ = false;
   std::string lastIconExtension_;
