@@ -178,9 +178,14 @@ class SaveFileDialog : public QFileDialog {
 
   void Show() { foundation::CenterWindowOnParent(this, parentWidget()); }
 
-  // Hidden and left to be deleted by the event loop; the record it was made for may be gone
-  // by then, so nothing of it is touched again.
+  // Hidden and left to be deleted by the event loop (or with its owner, should none run
+  // again); the record it was made for may be gone by then, so nothing of it is touched
+  // again. A dialog without an owner goes at once: nothing else would take it down.
   void Close() {
+    if (!parentWidget()) {
+      delete this;
+      return;
+    }
     closed_ = true;
     for (QObject* sender : {static_cast<QObject*>(this), static_cast<QObject*>(embed_),
                             static_cast<QObject*>(options_)})
