@@ -2,8 +2,9 @@
 // own editor and a test filter group: undo and redo to the repainted current pane, from memory
 // and from the history's spill file, each beside `vips copy` of the same uncompressed pixels
 // (an uncompressed TIFF, its start-up cost taken off); the commit of a group's result (the
-// history, the tabs, the manager's image, the repaint); and the peak resident memory twenty
-// applies add, against the history's byte budget.
+// history, the tabs, the manager's image, the repaint) with the pane at 100% and showing the
+// whole picture; and the peak resident memory twenty applies add, against the history's byte
+// budget.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "browse/metadata_manager.h"
 #include "editor/views/view_tab_manager.h"
@@ -22,6 +24,7 @@
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "support/decoder_manager.h"
+#include "support/load_average.h"
 #include "support/peak_memory.h"
 #include "support/photo_jpeg.h"
 #include "support/vips_command.h"
@@ -191,29 +194,61 @@ void BM_UndoRedoFromSpill(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoRedoFromSpill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_CommitToRepaint(benchmark::State& state) {
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The commit of a group's result to the repainted current pane; `fitted`: the pane shows the
+// whole picture (a quarter of its size, reduced smoothly as edit mode draws), otherwise it
+// shows it at its own size as edit mode opens. The median and the slowest of the runs are
+// reported with the machine's load: the goal is a commit that stays quick under load.
+void CommitToRepaint(benchmark::State& state, bool fitted) {
   Bench& b = TheBench();
   viewer::ViewerEditor* editor = b.Edit(std::uint64_t(1) << 30);
   if (!editor) {
     state.SkipWithError("no edit mode");
     return;
   }
+  if (fitted) editor->GetTabs()->SetZoom(1, 4, 0, 0);
+  editor->GetTabs()->GetCurrentStatePane()->repaint();
   IHostAppCB* host = b.viewer;
+  std::vector<double> runs;
   for (auto _ : state) {
-    state.PauseTiming();
     auto result = std::make_unique<imaging::Dib>();
     result->Copy(*b.viewer->GetEditImage());
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     host->CommitImage(std::move(result), 0, "commit", 1);
     editor->GetTabs()->GetCurrentStatePane()->repaint();
-    state.PauseTiming();
-    // Back one step, so that the history stays short and memory flat.
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    runs.push_back(seconds);
+    // Back one step, so that the history stays short and memory flat, and that step shown
+    // as the event loop shows it: the next commit starts from a painted window.
     b.viewer->SendCommand(viewer::VIEWER_EDIT_UNDO);
-    state.ResumeTiming();
+    QApplication::processEvents();
   }
-  state.SetLabel("CommitImage of a 6000 x 4000 result: history, tabs, manager, repaint");
+  if (runs.empty()) return;
+  state.counters["commit_ms"] = Median(runs) * 1e3;
+  state.counters["slowest_ms"] = *std::max_element(runs.begin(), runs.end()) * 1e3;
+  state.counters["load"] = bench::LoadAverage();
+  state.counters["zoom_percent"] = editor->GetTabs()->GetZoomPercent();
 }
-BENCHMARK(BM_CommitToRepaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_CommitToRepaint(benchmark::State& state) {
+  CommitToRepaint(state, false);
+  state.SetLabel("CommitImage of a 6000 x 4000 result: history, tabs, manager, repaint at 100%");
+}
+BENCHMARK(BM_CommitToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_CommitToRepaintFitted(benchmark::State& state) {
+  CommitToRepaint(state, true);
+  state.SetLabel("CommitImage of a 6000 x 4000 result to the pane showing all of it (25%)");
+}
+BENCHMARK(BM_CommitToRepaintFitted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_TwentyAppliesPeakMemory(benchmark::State& state) {
   Bench& b = TheBench();

@@ -1,18 +1,27 @@
 // Save As of an edited 24-megapixel photograph from a viewer window (the file dialog accepted
 // at once, JPEG at the encoder's default quality 90), beside `cjpeg -quality 90` writing the
-// same pixels from a PPM file. Both time the encode and the write of the file: the viewer from
-// the dialog's OK on.
+// same pixels from a PPM file. Both time the encode and the safe write of the file: the viewer
+// from the dialog's OK to the saved file shown, cjpeg from its start to its file synced to
+// disk and renamed into place with the folder synced, as the viewer's save writes (cjpeg alone
+// leaves its file in the page cache, which would compare a durable write with one that is
+// not). The two run in turn, one pair per round, so that both meet the same load; the ratio
+// is the median of the rounds' ratios. A new file and a save over an existing one (the safe
+// replace) are timed apart.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/dib.h"
 #include "model/data_manager.h"
@@ -20,6 +29,7 @@
 #include "plugins/view/image_view.h"
 #include "support/decoder_manager.h"
 #include "support/photo_jpeg.h"
+#include "support/vips_command.h"
 #include "ui/message_box.h"
 #include "viewer/edit_commands.h"
 #include "viewer/viewer_file_commands.h"
@@ -85,11 +95,10 @@ struct Bench {
     plugins::Image* image = viewer->GetCurrentImage();
     return image && image->IsPageDecoded() && !viewer->GetView()->IsDecodeThreadRunning();
   }
-  // Seconds of one Save As to `target`, from the file dialog's OK to the file written; the
-  // dialog is accepted as soon as it shows. Its opening and the user's choice are the user's
-  // time, not the save's.
+  // Seconds of one Save As to `target`, from the file dialog's OK to the file written and
+  // shown; the dialog is accepted as soon as it shows. Its opening and the user's choice are
+  // the user's time, not the save's. Negative when the save failed.
   double SaveAs(const fs::path& target) {
-    fs::remove(target);
     // The dialog is answered as soon as it shows, with the file chosen as a user chooses it.
     using Clock = std::chrono::steady_clock;
     Clock::time_point start{};
@@ -125,57 +134,84 @@ Bench& TheBench() {
   return *bench;
 }
 
-double g_viewerSeconds = 0;
-
-void BM_ViewerSaveAsJpeg(benchmark::State& state) {
-  Bench& b = TheBench();
-  double total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    const double seconds = b.SaveAs(Folder() / "saved.jpg");
-    if (seconds < 0) {
-      state.SkipWithError("the save failed");
-      return;
-    }
-    state.SetIterationTime(seconds);
-    total += seconds;
-    ++runs;
-  }
-  if (runs) g_viewerSeconds = total / runs;
-  state.counters["viewer_ms"] = g_viewerSeconds * 1e3;
-  state.SetLabel("VIEWER_FILE_SAVEAS of an edited 6000 x 4000 photograph as JPEG q90");
+void SyncPath(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
 }
-BENCHMARK(BM_ViewerSaveAsJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CjpegQuality90(benchmark::State& state) {
+// The peer: cjpeg writing a file beside `out` that is then synced, renamed onto `out` and its
+// folder synced, the steps of the viewer's own write. Seconds, negative when cjpeg failed.
+double CjpegSafeWrite(const fs::path& ppm, const fs::path& out) {
+  const fs::path temp = out.parent_path() / ".cjpeg-part.jpg";
+  const auto start = std::chrono::steady_clock::now();
+  if (bench::VipsFiles::Run({"cjpeg", "-quality", "90", "-outfile", temp.string(), ppm.string()}) !=
+      0)
+    return -1;
+  SyncPath(temp, O_RDWR);
+  if (std::rename(temp.c_str(), out.c_str()) != 0) return -1;
+  SyncPath(out.parent_path(), O_RDONLY | O_DIRECTORY);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Rounds of one viewer save and one cjpeg write of the same pixels; `overExisting`: both write
+// over a file already there (the viewer through its safe replace), otherwise a new file.
+void SaveBesideCjpeg(benchmark::State& state, bool overExisting) {
   Bench& b = TheBench();
+  const fs::path target = Folder() / "saved.jpg", peer = Folder() / "cjpeg.jpg";
+  const fs::path ppm = Folder() / "pixels.ppm";
   const imaging::Dib* pixels = b.viewer->GetSaveDib();
-  const fs::path ppm = Folder() / "pixels.ppm", out = Folder() / "cjpeg.jpg";
   if (!pixels || !WritePpm(*pixels, ppm)) {
     state.SkipWithError("no pixels");
     return;
   }
-  const std::string command =
-      "cjpeg -quality 90 -outfile '" + out.string() + "' '" + ppm.string() + "'";
-  double total = 0;
-  int runs = 0;
+  SyncPath(ppm, O_RDWR);
+  std::vector<double> viewer, cjpeg, ratios;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("cjpeg failed");
+    for (const fs::path& file : {target, peer}) {
+      fs::remove(file);
+      if (!overExisting) continue;
+      // On disk before the clock starts: its writeback is no part of either write.
+      fs::copy_file(Photograph(), file);
+      SyncPath(file, O_RDWR);
+    }
+    const double v = b.SaveAs(target);
+    const double c = CjpegSafeWrite(ppm, peer);
+    if (v < 0 || c <= 0) {
+      state.SkipWithError(v < 0 ? "the save failed" : "cjpeg failed");
       return;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    total += seconds;
-    ++runs;
+    state.SetIterationTime(v);
+    viewer.push_back(v);
+    cjpeg.push_back(c);
+    ratios.push_back(v / c);
   }
-  const double mean = runs ? total / runs : 0;
-  state.counters["cjpeg_ms"] = mean * 1e3;
-  if (mean > 0 && g_viewerSeconds > 0) state.counters["x_cjpeg"] = g_viewerSeconds / mean;
-  state.SetLabel("cjpeg -quality 90 of the same pixels from a PPM file");
+  if (ratios.empty()) return;
+  state.counters["viewer_ms"] = Median(viewer) * 1e3;
+  state.counters["cjpeg_ms"] = Median(cjpeg) * 1e3;
+  state.counters["x_cjpeg"] = Median(ratios);
+  state.counters["x_cjpeg_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["x_cjpeg_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
-BENCHMARK(BM_CjpegQuality90)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveAsNewJpeg(benchmark::State& state) {
+  SaveBesideCjpeg(state, false);
+  state.SetLabel("VIEWER_FILE_SAVEAS of an edited 6000 x 4000 photograph as a new JPEG q90");
+}
+BENCHMARK(BM_SaveAsNewJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_SaveAsOverJpeg(benchmark::State& state) {
+  SaveBesideCjpeg(state, true);
+  state.SetLabel("VIEWER_FILE_SAVEAS of an edited 6000 x 4000 photograph over a JPEG, q90");
+}
+BENCHMARK(BM_SaveAsOverJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

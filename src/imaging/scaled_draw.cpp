@@ -220,20 +220,30 @@ struct Canvas {
 };
 
 int Paint(QPainter* dc, int x, int y, Canvas& canvas, const GammaTable* gamma) {
-  const auto transform = dc ? GetDeviceColorTransform(dc->device()) : nullptr;
-  if (gamma || transform) {
-    // The device's colour transform sees the picture as the gamma step leaves it. A frame of
-    // a large window is millions of pixels: the rows are shared out over the cores.
-    ParallelBands(canvas.height, std::size_t(canvas.width) * 8, [&](int first, int last) {
-      for (int t = first; t < last; ++t) {
-        if (gamma) gamma->ApplyRgbInPlace(canvas.Row(t), canvas.width);
-        if (transform) transform->ApplyBgrInPlace(canvas.Row(t), canvas.width);
-      }
-    });
-  }
-  const QImage image(canvas.data.data(), canvas.width, canvas.height, qsizetype(canvas.stride),
-                     QImage::Format_BGR888);
-  if (dc) dc->drawImage(QPoint(x, y), image);
+  if (!dc) return canvas.height;
+  const auto transform = GetDeviceColorTransform(dc->device());
+  // Widened to 32 bits in the same pass as the gamma and the colour transform (see
+  // WidenBgrRow): a frame never waits for the slowest of Qt's threads to be scheduled.
+  QImage image(canvas.width, canvas.height, QImage::Format_RGB32);
+  if (image.isNull()) return 0;
+  // Taken once: every scanLine() of a writable image would count a detach, from each band.
+  uchar* const bits = image.bits();
+  const qsizetype line = image.bytesPerLine();
+  const auto finish = [&](int first, int last) {
+    for (int t = first; t < last; ++t) {
+      BYTE* row = canvas.Row(t);
+      if (gamma) gamma->ApplyRgbInPlace(row, canvas.width);
+      if (transform) transform->ApplyBgrInPlace(row, canvas.width);
+      WidenBgrRow(row, canvas.width, reinterpret_cast<std::uint32_t*>(bits + line * t));
+    }
+  };
+  // The widening alone is a quick copy of a window's worth of pixels, cheaper than waking
+  // threads; the gamma and the colour transform are shared out over the cores.
+  if (gamma || transform)
+    ParallelBands(canvas.height, std::size_t(canvas.width) * 8, finish);
+  else
+    finish(0, canvas.height);
+  dc->drawImage(QPoint(x, y), image);
   return canvas.height;
 }
 
@@ -632,6 +642,11 @@ int DrawBitmapReducedSampled(QPainter* dc, int x, int y, int width, int height, 
   return v.ok ? DrawReducedSampled(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx,
                                    sy, sw, sh, bottomUp, warnings, gamma)
               : 0;
+}
+
+void WidenBgrRow(const BYTE* bgr, int width, std::uint32_t* out) {
+  for (int i = 0; i < width; ++i, bgr += 3)
+    out[i] = 0xFF000000u | std::uint32_t(bgr[2]) << 16 | std::uint32_t(bgr[1]) << 8 | bgr[0];
 }
 
 void DrawStorageImage(QPainter* dc, const QRect& target, const QImage& storageRows,

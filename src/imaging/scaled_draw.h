@@ -15,6 +15,7 @@
 // A colour transform attached to the painter's device (SetDeviceColorTransform) is applied to
 // every destination image after the gamma step: colour management of a window's drawing.
 #include <QRect>
+#include <cstdint>
 #include <memory>
 
 #include "imaging/dib.h"
@@ -89,6 +90,11 @@ int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMA
 int ScaleDibInto(const Dib* source, Dib* target, int bottomUp);
 // A new 24-bit width x height Dib in *out filled by ScaleDibInto. 1 or 0.
 int ScaleDibTo24(const Dib* source, Dib** out, int width, int height);
+
+// One row of 24-bit pixels in DIB order as 32-bit pixels 0xFFRRGGBB (QImage::Format_RGB32).
+// Qt draws 3-byte rows through its general span path, which shares a tall image's lines out
+// over its own thread pool and waits for every part; 32-bit rows it copies as they are.
+void WidenBgrRow(const BYTE* bgr, int width, std::uint32_t* out);
 
 // Paints rows held in storage order (see StorageImage) into `target`, showing the picture
 // rectangle `source` (y from the top) of a bottom-up image right side up, without copying

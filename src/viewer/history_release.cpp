@@ -15,21 +15,21 @@ BitmapReleaser::~BitmapReleaser() {
   queue_.clear();
 }
 
-void BitmapReleaser::Release(std::unique_ptr<imaging::Dib> dib) {
-  if (!dib) return;
+void BitmapReleaser::Release(std::shared_ptr<const void> object) {
+  if (!object) return;
   {
     std::lock_guard lock(mutex_);
     if (!thread_.joinable() && !stop_) {
       try {
         thread_ = std::thread([this] { Loop(); });
       } catch (const std::system_error&) {
-        // No thread to be had: the bitmap is freed here, as it would have been anyway.
+        // No thread to be had: the object is let go of here, as it would have been anyway.
       }
     }
-    if (thread_.joinable()) queue_.push_back(std::move(dib));
+    if (thread_.joinable()) queue_.push_back(std::move(object));
   }
-  if (dib) {
-    dib.reset();
+  if (object) {
+    object.reset();
     return;
   }
   wake_.notify_one();
@@ -45,7 +45,7 @@ void BitmapReleaser::Loop() {
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (queue_.empty() && stop_) return;
-    std::vector<std::unique_ptr<imaging::Dib>> batch = std::move(queue_);
+    std::vector<std::shared_ptr<const void>> batch = std::move(queue_);
     queue_.clear();
     freeing_ = true;
     lock.unlock();

@@ -183,7 +183,8 @@ void CImageHistory::Balance() {
     std::string error;
     if (spill_.HasRoomFor(fileBytes) && spill_.Write(*moving.dib, &moving.slot, &error)) {
       moving.spilled = true;
-      moving.dib.reset();
+      // Freed on the releaser's thread while the step goes on to the screen.
+      releaser_.Release(std::move(moving.dib));
     } else if (index < count_) {
       // The step and every older one go; the current image and the newer steps stay.
       RemoveFront(index + 1);

@@ -416,6 +416,9 @@ void Viewer::CommitImage(std::unique_ptr<imaging::Dib> dib, int, const std::stri
                          int keepEditing) {
   if (!dib || dib->IsEmpty()) return;
   const imaging::Dib* stored = dib.get();
+  // First: the progress bar repaints the whole window at once, and with the new image set a
+  // pane at a reduced zoom would read all of it for that paint and again for the next.
+  statusBar_->SetPaneProgress(kProgressPane, 0);
   AddToHistory(std::move(dib), description);
   modified_ = true;
   if (editor_) {
@@ -423,7 +426,6 @@ void Viewer::CommitImage(std::unique_ptr<imaging::Dib> dib, int, const std::stri
     editor_->SetCurrentTabText(history_.GetUndoDescription());
     editor_->RefreshPreview();
   }
-  statusBar_->SetPaneProgress(kProgressPane, 0);
   if (!keepEditing) CloseEditOperation();
   editBusy_ = false;
   setFocus();

@@ -385,6 +385,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
 
   viewer::ViewerItemState items_;
   bool refitPending_ = false;
+  // The picture the last fit zoomed: the same fit of it again changes nothing.
+  std::weak_ptr<plugins::Image> fittedImage_;
   bool suppressEditPrompts_ = false;
   bool hasFileIcon_ = false;
   std::string lastIconExtension_;
@@ -897,6 +899,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   std::unique_ptr<app::CCmdExtTable> commandExtensions_;
   viewer::FolderSync folderSync_;
   CImageHistory history_;
+  // Edit results the view stops showing end on this thread, not on the window's.
+  viewer::BitmapReleaser shownReleaser_;
   std::unique_ptr<viewer::EditorHost> editor_;
   CEditPanel* editPanel_ = nullptr;
   CPreviewWnd* previewBar_ = nullptr;

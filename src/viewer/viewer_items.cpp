@@ -351,9 +351,15 @@ bool Viewer::ShowImage(int index, bool reload) {
     const bool busy = view_->IsDecodeThreadRunning();
     currentComplete = !busy && viewer::IsPageComplete(items_.currentImage.get());
     if (items_.currentImage && !busy) TakePanPoint();
+    // An edit's result shown in place of the file's picture is a full-size copy of the
+    // view's own: it ends on the releaser's thread, its pages kept until then.
+    std::shared_ptr<plugins::Image> edited;
+    if (!busy && view_->GetImage() && view_->GetImage() != items_.currentImage)
+      edited = view_->GetImage();
     if (view_->GetImage())
-      view_->SetImage(nullptr,
-                      plugins::kNoRepaint | (currentComplete ? plugins::kKeepOldPages : 0u));
+      view_->SetImage(
+          nullptr, plugins::kNoRepaint | (currentComplete || edited ? plugins::kKeepOldPages : 0u));
+    shownReleaser_.Release(std::move(edited));
   } else {
     currentComplete = viewer::IsPageComplete(items_.currentImage.get());
   }

@@ -214,7 +214,18 @@ void Viewer::ApplyFitZoom() {
   r.currentZoom = view_->GetZoom();
   const std::optional<double> factor = FitZoomFactor(r);
   if (!factor) return;
-  SetZoomFactor(*factor, false);
+  const std::shared_ptr<plugins::Image>& shown = view_->GetImage();
+  if (shown == fittedImage_.lock() && view_->IsExplicitZoom() && view_->GetZoom() == *factor) {
+    // The fit made a moment ago for the same picture (showing a picture fits it, and so does
+    // the laid-out window after it). The view's zoom would wait for the decode thread that has
+    // just begun, up to tens of milliseconds, to decide again what it decided then.
+    view_->Layout();
+    view_->UpdateScrollRange();
+    UpdateStatusBar();
+  } else {
+    SetZoomFactor(*factor, false);
+    fittedImage_ = shown;
+  }
   ScrollViewToOrigin();
 }
 

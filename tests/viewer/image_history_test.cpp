@@ -128,6 +128,29 @@ TEST(BitmapReleaser, FreesWhatItIsHandedFromAnyThreadByFlushOrByItsEnd) {
   }
 }
 
+TEST(BitmapReleaser, ALastHoldEndsOffTheCallersThreadAndAShareStaysAlive) {
+  // A picture the viewer stops showing is handed over as any object: whoever ends it records
+  // the thread it ended on.
+  struct Ending {
+    explicit Ending(std::thread::id* where) : endedOn(where) {}
+    ~Ending() { *endedOn = std::this_thread::get_id(); }
+    std::thread::id* endedOn;
+  };
+  std::thread::id lastEndedOn, sharedEndedOn;
+  auto shared = std::make_shared<Ending>(&sharedEndedOn);
+  {
+    viewer::BitmapReleaser releaser;
+    releaser.Release(std::make_shared<Ending>(&lastEndedOn));
+    releaser.Release(shared);  // a hold the caller keeps
+    releaser.Flush();
+    EXPECT_NE(lastEndedOn, std::thread::id());
+    EXPECT_NE(lastEndedOn, std::this_thread::get_id());
+    EXPECT_EQ(sharedEndedOn, std::thread::id()) << "ended while the caller still held it";
+  }
+  shared.reset();
+  EXPECT_EQ(sharedEndedOn, std::this_thread::get_id());
+}
+
 TEST(ImageHistory, ShortOfMemoryEachEditDropsOneOldResultButNeverTheLast) {
   std::uint64_t free = 0;
   CImageHistory history;

@@ -540,6 +540,12 @@ bool CLayerView::DrawRows(const imaging::Dib* source, int originX, int originY, 
   const imaging::GammaTable* gamma = options.gamma != 1.0 ? gammaTables.get() : nullptr;
   const auto transform = imaging::GetDeviceColorTransform(dc->device());
   const int column = left - originX;
+  // The rows go into one 32-bit picture drawn in one call (see imaging::WidenBgrRow), not a
+  // call through Qt's general path for each row.
+  QImage picture(dstW, dstH, QImage::Format_RGB32);
+  if (picture.isNull()) return false;
+  uchar* const bits = picture.bits();
+  const qsizetype line = picture.bytesPerLine();
   for (int y = 0; y < dstH; ++y) {
     const std::int64_t fromTop = std::int64_t(top - originY) + std::int64_t(y) * den / num;
     const int storage = int(std::clamp<std::int64_t>(h - 1 - fromTop, 0, h - 1));
@@ -568,9 +574,9 @@ bool CLayerView::DrawRows(const imaging::Dib* source, int originX, int originY, 
     }
     if (gamma) gamma->ApplyRgb(out, scanBuffer.data(), dstW), out = scanBuffer.data();
     if (transform) transform->ApplyBgrInPlace(const_cast<BYTE*>(out), dstW);
-    const QImage line(out, dstW, 1, qsizetype(dstW) * 3, QImage::Format_BGR888);
-    dc->drawImage(QPoint(dstLeft, dstTop + y), line);
+    imaging::WidenBgrRow(out, dstW, reinterpret_cast<std::uint32_t*>(bits + line * y));
   }
+  dc->drawImage(QPoint(dstLeft, dstTop), picture);
   return true;
 }
 

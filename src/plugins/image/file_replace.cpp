@@ -62,16 +62,34 @@ std::string MakeTempNameLike(const std::string& target, const char* prefix) {
   return MakeTempNameBeside(target, prefix, extension.empty() ? "" : "." + extension);
 }
 
+namespace {
+
+// Gives the open file `fd` the owner and mode wanted, touching only what differs: a change
+// of either is an inode change the fsync after it has to commit, and a file an encoder has
+// synced already needs no second commit of its own when nothing about it changes.
+void TakeOwnerAndMode(int fd, const struct stat* old) {
+  struct stat own {};
+  if (::fstat(fd, &own) != 0) return;
+  if (old && (own.st_uid != old->st_uid || own.st_gid != old->st_gid)) {
+    // Allowed only to root or within our groups; it may clear the set-id bits, so the mode
+    // is looked at after it.
+    (void)::fchown(fd, old->st_uid, old->st_gid);
+    if (::fstat(fd, &own) != 0) return;
+  }
+  const mode_t mode = old ? old->st_mode & 07777 : NewFileMode();
+  if ((own.st_mode & 07777) != mode) (void)::fchmod(fd, mode);
+}
+
+}  // namespace
+
 bool ReplaceFileWith(const std::string& temp, const std::string& target) {
   const int fd = ::open(temp.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) {
-    (void)::fchmod(fd, old.st_mode & 07777);
-    (void)::fchown(fd, old.st_uid, old.st_gid);  // allowed only to root or within our groups
-  } else {
-    (void)::fchmod(fd, NewFileMode());
-  }
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  TakeOwnerAndMode(fd, exists ? &old : nullptr);
+  // The data on disk before the rename: after a power cut the name holds the whole old file
+  // or the whole new one, never a new name over blocks not yet written.
   bool ok = ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (!ok || g_rename.load()(temp.c_str(), target.c_str()) != 0) return false;

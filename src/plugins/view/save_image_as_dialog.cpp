@@ -178,9 +178,25 @@ class SaveFileDialog : public QFileDialog {
 
   void Show() { foundation::CenterWindowOnParent(this, parentWidget()); }
 
+  // Hidden and left to be deleted by the event loop (or with its owner, should none run
+  // again); the record it was made for may be gone by then, so nothing of it is touched
+  // again. A dialog without an owner goes at once: nothing else would take it down.
+  void Close() {
+    if (!parentWidget()) {
+      delete this;
+      return;
+    }
+    closed_ = true;
+    for (QObject* sender : {static_cast<QObject*>(this), static_cast<QObject*>(embed_),
+                            static_cast<QObject*>(options_)})
+      sender->blockSignals(true);
+    hide();
+    deleteLater();
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if ((event->type() == QEvent::ContextMenu || event->type() == QEvent::WhatsThis) &&
+    if (!closed_ && (event->type() == QEvent::ContextMenu || event->type() == QEvent::WhatsThis) &&
         watched->isWidgetType()) {
       record_.helpFunction(static_cast<QWidget*>(watched), SaveImageAsDialog::kHelpCommand,
                            SaveImageAsDialog::kHelpTable);
@@ -239,9 +255,14 @@ class SaveFileDialog : public QFileDialog {
   }
 
   SaveImageAsDialog& record_;
+  bool closed_ = false;
   QCheckBox* embed_;
   QLineEdit* profile_;
   QPushButton* options_;
+};
+
+struct DeleteLater {
+  void operator()(SaveFileDialog* dialog) const { dialog->Close(); }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -279,18 +300,20 @@ class SaveRun {
     const std::vector<std::string> filters = manager->SaveNameFilters();
     if (filters.empty()) return false;
 
-    SaveFileDialog dialog(r_, r_.owner);
-    dialog.setWindowTitle(
+    // Taking the dialog down joins its folder model's thread and writes its settings, tens of
+    // milliseconds between the user's OK and the write: it goes once the save is over.
+    const std::unique_ptr<SaveFileDialog, DeleteLater> dialog(new SaveFileDialog(r_, r_.owner));
+    dialog->setWindowTitle(
         Q(r_.title.empty() ? resources::LoadString(kStringSaveCaption) : r_.title));
     QStringList names;
     for (const std::string& f : filters) names << Q(f);
-    dialog.setNameFilters(names);
-    if (selected >= 0 && selected < names.size()) dialog.selectNameFilter(names[selected]);
-    if (!r_.initialDir.empty()) dialog.setDirectory(Q(r_.initialDir));
-    if (!r_.fileName.empty()) dialog.selectFile(Q(r_.fileName));
-    dialog.Show();
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    r_.fileName = dialog.selectedFiles().front().toStdString();
+    dialog->setNameFilters(names);
+    if (selected >= 0 && selected < names.size()) dialog->selectNameFilter(names[selected]);
+    if (!r_.initialDir.empty()) dialog->setDirectory(Q(r_.initialDir));
+    if (!r_.fileName.empty()) dialog->selectFile(Q(r_.fileName));
+    dialog->Show();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    r_.fileName = dialog->selectedFiles().front().toStdString();
     fileTitle_ = FileTitleOf(r_.fileName);
     if (IsReadOnlyFile(r_.fileName)) {
       ui::MessageBox(r_.owner, kStringReadOnly, kStringSaveCaption, ui::MB_ICONINFORMATION);
