@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "codec.h"
@@ -139,26 +140,31 @@ int CreateTempBeside(const char* path, std::string& temp) {
   if (!path || !*path) return -1;
   const std::string target(path);
   const size_t slash = target.rfind('/');
-  temp =
-      (slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1)) + ".zavXXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) temp.clear();
-  return fd;
+  const std::string folder =
+      slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
+  // Made with 0666 for the kernel to take the user's mask off, so a new picture gets the mode
+  // the user's other new files get without the process's mask being read (changing it to read
+  // it would change it for every thread for a moment).
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[16];
+    std::snprintf(name, sizeof name, ".zav%08x", unsigned(random()));
+    temp = folder + name;
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  temp.clear();
+  return -1;
 }
 
 int CommitTemp(const std::string& temp, const char* path) {
   const int fd = ::open(temp.c_str(), O_RDWR | O_CLOEXEC);
   bool ok = fd >= 0;
   if (ok) {
-    // An existing file keeps its mode; a new one gets the usual mode for the user's mask.
+    // An existing file keeps its mode; a new one has the mode it was made with.
     struct stat old {};
-    if (::stat(path, &old) == 0) {
-      (void)::fchmod(fd, old.st_mode & 07777);
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      (void)::fchmod(fd, 0666 & ~mask);
-    }
+    if (::stat(path, &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
     ok = ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
   }

@@ -5,6 +5,8 @@
 //
 // Linux has no attribute bits: a name starting with '.' is hidden; a file the user has no
 // write permission for (by its owner, group and other bits) is read-only.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,11 @@
 #include "platform/wintypes.h"
 
 namespace platform {
+
+// The mode a new file of this process gets: 0666 less the process's umask, read without
+// changing it (umask(2) changes it for every thread for a moment, so a file another thread
+// made meanwhile would come out writable by all).
+mode_t NewFileMode();
 
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;

@@ -560,6 +560,25 @@ int FailingRename(const char*, const char*) {
   return -1;
 }
 
+// A new picture gets the mode the user's mask gives new files; one written over keeps its own.
+TEST_F(Saving, ANewFileTakesTheUsersMaskAndARewriteKeepsTheMode) {
+  struct MaskGuard {
+    mode_t previous = ::umask(027);
+    ~MaskGuard() { ::umask(previous); }
+  } mask;
+  const Dib picture = MakePicture(24, 40, 30, 3);
+  for (const uint32_t format : {kJpg, kPng, kTif}) {
+    const std::string name = "mode." + std::to_string(format);
+    SCOPED_TRACE(name);
+    const fs::path file = Save(picture, format, name);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0640));
+    fs::permissions(file, fs::perms(0604));
+    Save(picture, format, name);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0604));
+  }
+  EXPECT_EQ(FilesIn(dir_).size(), 3u) << "no temporary file is left";
+}
+
 TEST_F(Saving, AFailedSaveLeavesTheOldFileByteForByte) {
   const Dib old = MakePicture(40, 40, 40, 5), replacement = MakePicture(40, 40, 40, 6);
   const fs::path file = Save(old, kPng, "old.png");

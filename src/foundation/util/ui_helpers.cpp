@@ -28,6 +28,7 @@
 #include "foundation/util/format_helpers.h"
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/window_helpers.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "ui/cmd_ui.h"
 #include "ui/controls/combo_box.h"
@@ -211,9 +212,7 @@ bool SaveStreamToFile(QIODevice* stream, const std::string& path) {
   if (::close(fd) != 0) ok = false;
   if (ok) {
     // Keep the permissions an ordinary new file would get (mkstemp makes it private).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(name.data(), 0666 & ~mask);
+    ::chmod(name.data(), platform::NewFileMode());
     ok = ::rename(name.data(), path.c_str()) == 0;
   }
   if (!ok) ::unlink(name.data());

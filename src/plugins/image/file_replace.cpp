@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/files.h"
 #include "plugins/plugin_manager.h"
 
 namespace plugins {
@@ -25,24 +26,6 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   (void)::fsync(fd);
   ::close(fd);
-}
-
-// The mode a new file gets from the process's umask, read without changing it (umask(2)
-// would change it for every thread for a moment).
-mode_t NewFileMode() {
-  mode_t mask = 022;
-  if (FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[128];
-    while (std::fgets(line, sizeof line, status)) {
-      unsigned value = 0;
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        mask = mode_t(value);
-        break;
-      }
-    }
-    std::fclose(status);
-  }
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -76,7 +59,7 @@ void TakeOwnerAndMode(int fd, const struct stat* old) {
     (void)::fchown(fd, old->st_uid, old->st_gid);
     if (::fstat(fd, &own) != 0) return;
   }
-  const mode_t mode = old ? old->st_mode & 07777 : NewFileMode();
+  const mode_t mode = old ? old->st_mode & 07777 : platform::NewFileMode();
   if ((own.st_mode & 07777) != mode) (void)::fchmod(fd, mode);
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "properties/audio/sound_device.h"
 
 using foundation::E_FAIL;
@@ -39,9 +40,7 @@ std::string MakeNeighbour(const std::string& path, int* fd) {
   *fd = ::mkstemp(name.data());
   if (*fd < 0) return {};
   // A new annotation is readable as other files the user makes are (mkstemp gives 0600).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(*fd, 0666 & ~mask);
+  ::fchmod(*fd, platform::NewFileMode());
   return name;
 }
 
