@@ -6,6 +6,7 @@
 //
 // A page decodes on demand into a DIB section with its palette, into a vector picture, or,
 // for 64-bit colour and 16-bit greyscale pages, into a full-precision Dib.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,7 +45,9 @@ struct ImagePage {
   OwnedBitmap bitmap;
   OwnedPalette palette;
   OwnedPicture metafile;
-  uint32_t flags = 0;
+  // Set by the decode thread as the page completes, read by windows asking what the page is
+  // while a view still decodes it.
+  std::atomic<uint32_t> flags = 0;
   int rotation = 0;
   std::unique_ptr<Metadata> metadata;
   std::unique_ptr<MetadataBlockList> embeddedData;
