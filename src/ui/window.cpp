@@ -46,12 +46,21 @@ bool TakeFenceBeforeDelivery(void**) {
 
 class MessagePump : public QObject {
  public:
+  // Whether a handler is there to take the message: a window of this layer has one in its
+  // map; any other target is taken to.
+  static bool TakesMessage(const platform::MSG& msg) {
+    const Window* window = Window::FromHandle(msg.hwnd);
+    return !window || window->GetMessageMap().FindMessage(msg.message) != nullptr;
+  }
+
   bool event(QEvent* e) override {
     if (e->type() != kMessageEvent) return QObject::event(e);
     auto* m = static_cast<MessageEvent*>(e);
     LRESULT result = 0;
     if (platform::IsWindow(m->msg.hwnd)) {
-      m->deleter = nullptr;  // the handler owns the payload now
+      // The handler owns the payload now; a window with no handler for the message leaves
+      // it to the event, which frees it once the message has been seen.
+      if (TakesMessage(m->msg)) m->deleter = nullptr;
       result = platform::DeliverMessage(m->msg);
     }
     if (m->reply) {
@@ -241,9 +250,13 @@ UINT Window::SetTimer(UINT id, UINT elapseMs) {
 bool Window::KillTimer(UINT id) {
   auto it = timers_->running.find(id);
   if (it == timers_->running.end()) return false;
-  // The timer may be the one whose timeout is running now: stop it, delete it later.
+  // The timer may be the one whose timeout is running now: stop it, delete it later. Until
+  // then the widget owns it, so that it goes with the window should no event loop turn
+  // again (a window closed as the program ends).
   it->second->stop();
-  it->second.release()->deleteLater();
+  QTimer* timer = it->second.release();
+  timer->setParent(widget_);
+  timer->deleteLater();
   timers_->running.erase(it);
   return true;
 }
