@@ -44,24 +44,31 @@ bool TakeFenceBeforeDelivery(void**) {
   return false;  // Qt goes on delivering the event as usual
 }
 
+// The posted message with a payload being delivered on this thread, which DefWindowProc marks
+// when it reaches it: no handler took the payload.
+struct UnhandledPayload {
+  platform::MSG msg;
+  bool unhandled;
+};
+thread_local UnhandledPayload* t_payload = nullptr;
+
 class MessagePump : public QObject {
  public:
-  // Whether a handler is there to take the message: a window of this layer has one in its
-  // map; any other target is taken to.
-  static bool TakesMessage(const platform::MSG& msg) {
-    const Window* window = Window::FromHandle(msg.hwnd);
-    return !window || window->GetMessageMap().FindMessage(msg.message) != nullptr;
-  }
-
   bool event(QEvent* e) override {
     if (e->type() != kMessageEvent) return QObject::event(e);
     auto* m = static_cast<MessageEvent*>(e);
     LRESULT result = 0;
     if (platform::IsWindow(m->msg.hwnd)) {
-      // The handler owns the payload now; a window with no handler for the message leaves
-      // it to the event, which frees it once the message has been seen.
-      if (TakesMessage(m->msg)) m->deleter = nullptr;
+      // The handler owns the payload now; one that reached DefWindowProc had no handler and
+      // is freed here once the message has been seen.
+      UnhandledPayload payload{m->msg, false};
+      UnhandledPayload* const outer = t_payload;
+      void (*const deleter)(LPARAM) = m->deleter;
+      m->deleter = nullptr;
+      if (deleter) t_payload = &payload;
       result = platform::DeliverMessage(m->msg);
+      t_payload = outer;
+      if (deleter && payload.unhandled) deleter(m->msg.lParam);
     }
     if (m->reply) {
       m->reply->set_value(result);
@@ -208,7 +215,10 @@ LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(msg, wParam, lParam);
 }
 
-LRESULT Window::DefWindowProc(UINT msg, WPARAM, LPARAM) {
+LRESULT Window::DefWindowProc(UINT msg, WPARAM, LPARAM lParam) {
+  if (t_payload && t_payload->msg.hwnd == hwnd_ && t_payload->msg.message == msg &&
+      t_payload->msg.lParam == lParam)
+    t_payload->unhandled = true;
   if (msg == WM_CLOSE) widget_->close();
   return 0;
 }

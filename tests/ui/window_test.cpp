@@ -133,6 +133,22 @@ TEST(WindowMessages, AnOwnedPayloadNoHandlerTakesIsFreedOnceTheMessageWasSeen) {
   // A handled one belongs to its handler, which here frees it at once (no second free).
   ASSERT_TRUE(ui::PostOwned(r.GetSafeHwnd(), WM_TEXT, 0, std::make_unique<std::string>("x")));
   ASSERT_TRUE(PumpUntil([&] { return r.texts.size() == 1; }));
+  // So does one a window takes in its own WindowProc, outside its map.
+  struct Taker : ui::Wnd {
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+      if (msg != WM_UNHANDLED) return ui::Wnd::WindowProc(msg, wParam, lParam);
+      delete reinterpret_cast<CountedPayload*>(lParam);
+      ++taken;
+      return 0;
+    }
+    int taken = 0;
+  } taker;
+  freed = 0;
+  ASSERT_TRUE(
+      ui::PostOwned(taker.GetSafeHwnd(), WM_UNHANDLED, 0, std::make_unique<CountedPayload>(freed)));
+  ASSERT_TRUE(PumpUntil([&] { return taker.taken == 1; }));
+  ui::test::PumpEvents();
+  EXPECT_EQ(freed, 1);
 }
 
 TEST(WindowMessages, RegisteredMessagesShareANumberPerName) {
