@@ -4,7 +4,6 @@
 // subsystem that does the work and afterwards bring the window up to date with what changed
 // on disk. A subsystem that is not installed leaves its slot empty: its commands are greyed
 // and their prompts say why.
-#include <dlfcn.h>
 
 #include <QAction>
 #include <QMenu>
@@ -36,6 +35,7 @@
 #include "model/virtual_folder.h"
 #include "panes/image_basket.h"
 #include "panes/pane_bars.h"
+#include "platform/disc_burner.h"
 #include "platform/folders.h"
 #include "platform/last_error.h"
 #include "platform/named_sync.h"
@@ -215,10 +215,7 @@ constexpr UINT kStringDiscWizardOpen = 1510;
 
 // The disc-recording library can be loaded.
 bool DiscRecordingAvailable() {
-  void* library = dlopen(kDiscRecordingLibrary, RTLD_LAZY | RTLD_LOCAL);
-  if (!library) return false;
-  dlclose(library);
-  return true;
+  return platform::CanLoadDiscBurner(kDiscRecordingLibrary);
 }
 
 }  // namespace

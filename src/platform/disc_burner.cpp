@@ -3,11 +3,20 @@
 #include <dlfcn.h>
 
 namespace platform {
+namespace {
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kKeepLoaded = RTLD_NODELETE;
+#else
+constexpr int kKeepLoaded = 0;
+#endif
+}  // namespace
 
 bool CanLoadDiscBurner(const char* soname) {
   if (soname == nullptr || *soname == '\0') return false;
   // Loaded lazily and locally: only its presence is asked, nothing of it is called here.
-  void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+  // Sanitizer builds keep it mapped, as they keep plug-ins: the leak checker crashes on the
+  // thread-local storage of a library unloaded before the process ends.
+  void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL | kKeepLoaded);
   if (handle == nullptr) return false;
   dlclose(handle);
   return true;

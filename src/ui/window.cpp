@@ -44,6 +44,14 @@ bool TakeFenceBeforeDelivery(void**) {
   return false;  // Qt goes on delivering the event as usual
 }
 
+// The posted message with a payload being delivered on this thread, which DefWindowProc marks
+// when it reaches it: no handler took the payload.
+struct UnhandledPayload {
+  platform::MSG msg;
+  bool unhandled;
+};
+thread_local UnhandledPayload* t_payload = nullptr;
+
 class MessagePump : public QObject {
  public:
   bool event(QEvent* e) override {
@@ -51,8 +59,16 @@ class MessagePump : public QObject {
     auto* m = static_cast<MessageEvent*>(e);
     LRESULT result = 0;
     if (platform::IsWindow(m->msg.hwnd)) {
-      m->deleter = nullptr;  // the handler owns the payload now
+      // The handler owns the payload now; one that reached DefWindowProc had no handler and
+      // is freed here once the message has been seen.
+      UnhandledPayload payload{m->msg, false};
+      UnhandledPayload* const outer = t_payload;
+      void (*const deleter)(LPARAM) = m->deleter;
+      m->deleter = nullptr;
+      if (deleter) t_payload = &payload;
       result = platform::DeliverMessage(m->msg);
+      t_payload = outer;
+      if (deleter && payload.unhandled) deleter(m->msg.lParam);
     }
     if (m->reply) {
       m->reply->set_value(result);
@@ -199,7 +215,10 @@ LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(msg, wParam, lParam);
 }
 
-LRESULT Window::DefWindowProc(UINT msg, WPARAM, LPARAM) {
+LRESULT Window::DefWindowProc(UINT msg, WPARAM, LPARAM lParam) {
+  if (t_payload && t_payload->msg.hwnd == hwnd_ && t_payload->msg.message == msg &&
+      t_payload->msg.lParam == lParam)
+    t_payload->unhandled = true;
   if (msg == WM_CLOSE) widget_->close();
   return 0;
 }
@@ -241,9 +260,13 @@ UINT Window::SetTimer(UINT id, UINT elapseMs) {
 bool Window::KillTimer(UINT id) {
   auto it = timers_->running.find(id);
   if (it == timers_->running.end()) return false;
-  // The timer may be the one whose timeout is running now: stop it, delete it later.
+  // The timer may be the one whose timeout is running now: stop it, delete it later. Until
+  // then the widget owns it, so that it goes with the window should no event loop turn
+  // again (a window closed as the program ends).
   it->second->stop();
-  it->second.release()->deleteLater();
+  QTimer* timer = it->second.release();
+  timer->setParent(widget_);
+  timer->deleteLater();
   timers_->running.erase(it);
   return true;
 }

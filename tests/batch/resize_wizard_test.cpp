@@ -12,11 +12,13 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings/options.h"
@@ -212,11 +214,23 @@ TEST_F(ResizeWizardTest, CancelStopsHandingOutFilesAndLeavesEveryFileWhole) {
   tool.PrepareRun();
   batch::BatchRun run(200, 0, batch::DefaultMemoryBudget());
   bool done = false;
-  run.Start([&](int index) { tool.ResizeFile(index, &run); },
-            [&](int) {
-              if (run.FinishedCount() >= 3) run.Cancel();
-            },
-            [&] { done = true; });
+  // The user's Cancel comes from this thread, which a loaded machine may keep busy (the
+  // browser drawing its 200 thumbnails) until the workers have done every file. Past the first
+  // three, a file therefore waits for the Cancel (a minute at most) before it starts.
+  const auto awaitCancel = [&run] {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!run.IsCancelled() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  run.Start(
+      [&](int index) {
+        if (index >= 3) awaitCancel();
+        tool.ResizeFile(index, &run);
+      },
+      [&](int) {
+        if (run.FinishedCount() >= 3) run.Cancel();
+      },
+      [&] { done = true; });
   ASSERT_TRUE(PumpUntil([&] { return run.FinishedCount() >= 3; }, 60000));
   run.Cancel();
   run.Wait();

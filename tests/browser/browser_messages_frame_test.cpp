@@ -149,14 +149,23 @@ TEST_F(BrowserMessagesTest, ThreeChangesWithin900MsRereadTheFolderOnceASecondAft
   ASSERT_EQ(Listed(), 1u);
   const int browsesBefore = browser->Count(kBrowserEventBrowseCompleted);
 
-  Clock::time_point last;
+  Clock::time_point first, last;
   for (int i = 0; i < 3; ++i) {
     if (i) PumpFor(400);
     Touch(root / ("new" + std::to_string(i) + ".jpg"));
     last = Clock::now();
+    if (i == 0) first = last;
   }
   // The folder is not read while changes keep coming in...
   PumpFor(700);
+  // A pump returns only once the handler it is in has ended: on a machine slow enough (a
+  // sanitizer build beside a full suite) the three changes no longer come within 900 ms, or
+  // the pause outlasts the second the window waits, and what is checked is not the case.
+  const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last);
+  if (last - first >= std::chrono::milliseconds(900) || pause.count() >= 950)
+    GTEST_SKIP() << "too slow for the case: the changes took "
+                 << std::chrono::duration_cast<std::chrono::milliseconds>(last - first).count()
+                 << " ms, the pause after them " << pause.count() << " ms";
   EXPECT_EQ(browser->Count(kBrowserEventBrowseCompleted), browsesBefore);
   // ... and once, a second after the last one.
   ASSERT_TRUE(

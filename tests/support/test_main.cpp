@@ -9,6 +9,17 @@
 
 #include "test_env.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// The leak check at exit follows the blocks of loaded libraries' thread-local storage by
+// itself, and now and then reads a start and a size from the bytes before one laid out by
+// the C library and dies scanning them ("Tracer caught signal 11"). It is told not to: the
+// C library's own table of those blocks, in each thread's static storage, still makes what
+// they hold reachable. The program's own tests set the same for the program they start.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const auto root = picora::test::TempRoot();

@@ -111,6 +111,46 @@ TEST(WindowMessages, OwnedPayloadReachesTheHandler) {
   EXPECT_EQ(r.texts[0], "總大小");
 }
 
+// A payload that counts its own end, so a leak shows without the leak checker.
+struct CountedPayload {
+  explicit CountedPayload(int& freed) : freed(freed) {}
+  ~CountedPayload() { ++freed; }
+  int& freed;
+};
+
+TEST(WindowMessages, AnOwnedPayloadNoHandlerTakesIsFreedOnceTheMessageWasSeen) {
+  // A worker posts its result to whichever window started it; a window whose map has no
+  // handler for the message must not keep the payload for ever.
+  constexpr UINT WM_UNHANDLED = ui::WM_APP + 40;
+  Receiver r;
+  int freed = 0;
+  ASSERT_TRUE(
+      ui::PostOwned(r.GetSafeHwnd(), WM_UNHANDLED, 0, std::make_unique<CountedPayload>(freed)));
+  EXPECT_EQ(freed, 0);  // queued: still alive
+  ASSERT_TRUE(PumpUntil([&] { return freed != 0; }));
+  ui::test::PumpEvents();
+  EXPECT_EQ(freed, 1);
+  // A handled one belongs to its handler, which here frees it at once (no second free).
+  ASSERT_TRUE(ui::PostOwned(r.GetSafeHwnd(), WM_TEXT, 0, std::make_unique<std::string>("x")));
+  ASSERT_TRUE(PumpUntil([&] { return r.texts.size() == 1; }));
+  // So does one a window takes in its own WindowProc, outside its map.
+  struct Taker : ui::Wnd {
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+      if (msg != WM_UNHANDLED) return ui::Wnd::WindowProc(msg, wParam, lParam);
+      delete reinterpret_cast<CountedPayload*>(lParam);
+      ++taken;
+      return 0;
+    }
+    int taken = 0;
+  } taker;
+  freed = 0;
+  ASSERT_TRUE(
+      ui::PostOwned(taker.GetSafeHwnd(), WM_UNHANDLED, 0, std::make_unique<CountedPayload>(freed)));
+  ASSERT_TRUE(PumpUntil([&] { return taker.taken == 1; }));
+  ui::test::PumpEvents();
+  EXPECT_EQ(freed, 1);
+}
+
 TEST(WindowMessages, RegisteredMessagesShareANumberPerName) {
   const UINT a = ui::RegisterWindowMessage("RATING_CHANGED");
   EXPECT_GE(a, ui::kFirstRegisteredMessage);

@@ -4,9 +4,11 @@
 // is destroyed. Every COptions of the program works on the same key, so windows share the
 // settings through the store only.
 //
-// Handles taken from a COptions must not be used after it is destroyed. Creating a group is
-// not locked: only the owning window's thread asks for groups that do not exist yet.
+// Handles taken from a COptions must not be used after it is destroyed. A group is created
+// under the object's lock: the catalog's own options, which no window owns, are asked for
+// their groups by several cataloguing threads at once.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/settings/browser_options.h"
@@ -60,6 +62,7 @@ class COptions {
 
   template <class Group>
   Handle<Group> Get(Slot<Group>& slot) {
+    std::lock_guard lock(slotsLock_);
     if (slot.handle.IsEmpty()) {
       slot.object = std::make_unique<Group>(keyPath_);
       slot.handle.Reset(slot.object.get());
@@ -72,6 +75,7 @@ class COptions {
   static void DestroySlot(Slot<Group>& slot);
 
   std::string keyPath_;
+  std::mutex slotsLock_;  // creating the groups
   // In the order of the handles; a reserved handle between acquisition and colour
   // management never holds a group and has no slot here.
   Slot<CFileListOptions> fileList_;

@@ -32,6 +32,28 @@ TEST_F(OptionsTest, GroupsAreMadeOnFirstUseAndSavedWhenTheObjectGoes) {
   EXPECT_FALSE(Has("FLStyle")) << "the file list group was never made";
 }
 
+// The catalog's options belong to no window: its cataloguing threads ask for a group first
+// at the same moment, and all must get the one group (two made at once leaked one and left a
+// handle to a freed one).
+TEST_F(OptionsTest, ThreadsAskingForAGroupFirstAtOnceShareOne) {
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 20; ++round) {
+    COptions options;
+    std::atomic<int> ready{0};
+    std::vector<CBrowserOptions*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        ++ready;
+        while (ready.load() < kThreads) std::this_thread::yield();
+        seen[std::size_t(t)] = options.GetBrowserOptions().Access().Get();
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 1; t < kThreads; ++t)
+      ASSERT_EQ(seen[std::size_t(t)], seen[0]) << "round " << round << ", thread " << t;
+  }
+}
+
 // Readers without a window's options take a group's defaults from a group without a store:
 // it holds what a new user's group holds, and neither it nor its key ever reaches the store.
 TEST_F(OptionsTest, DefaultsOfAGroupWithoutAStore) {
