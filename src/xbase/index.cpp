@@ -423,7 +423,15 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   // A page read or split holds just its entries: it grows once to a full page (and the one
   // entry over it that splits it), not again with every key.
   if (entries.size() + std::size_t(el) > entries.capacity()) entries.reserve(fullPage);
-  entries.insert(std::size_t(p.entry * el), entry);
+  // Appended, then moved into place: a string's insert costs several times an append, and
+  // most keys (new IDs, a scan's names) go at the end of their leaf.
+  const std::size_t at = std::size_t(p.entry * el), tail = entries.size() - at;
+  entries.append(entry);
+  if (tail > 0) {
+    char* const data = entries.data();
+    std::memmove(data + at + std::size_t(el), data + at, tail);
+    std::memcpy(data + at, entry.data(), std::size_t(el));
+  }
   Leaf& leaf = leaves_[p.leaf];
   // The last entry decides where the leaf stands in the upper level: only a key that
   // becomes the leaf's last one changes more than its count.

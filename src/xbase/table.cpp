@@ -155,6 +155,7 @@ int Table::OpenFiles(const std::string& path) {
     if (attribute == kAttrAutoTimeStamp) stampFields_.push_back(i);
   }
   pendingMemo_.assign(fields_.size(), std::nullopt);
+  blank_.clear();  // made again for these columns
 
   if (hasMemo_) {
     if (memo_.Open(memoPath_, readOnly_) != 0) {
@@ -356,11 +357,18 @@ int Table::StoreRecord(std::int64_t recno, const std::string& rec) {
   return kSuccess;
 }
 
-void Table::LoadBlank() {
-  rec_.assign(std::size_t(header_.recordLength), '\0');
-  rec_[0] = ' ';
+const std::string& Table::BlankRecord() {
+  if (blank_.size() == std::size_t(header_.recordLength)) return blank_;
+  // Text columns hold blanks, every other column (numbers, dates, memo references) zeros.
+  blank_.assign(std::size_t(header_.recordLength), '\0');
+  if (!blank_.empty()) blank_[0] = ' ';
   for (const Field& f : fields_)
-    if (f.Type() == kTypeText) std::memset(rec_.data() + f.Offset(), ' ', std::size_t(f.Length()));
+    if (f.Type() == kTypeText) std::memset(blank_.data() + f.Offset(), ' ', std::size_t(f.Length()));
+  return blank_;
+}
+
+void Table::LoadBlank() {
+  rec_.assign(BlankRecord());
   oldPending_ = true;
   changed_ = false;
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
@@ -565,14 +573,10 @@ int Table::Skip(std::int64_t n) {
 }
 
 void Table::Blank() {
-  // Each column as Field::Blank leaves it, in one pass over the record.
+  // Each column as Field::Blank leaves it: the blank record copied over this one.
   KeepOld();
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    const Field& f = fields_[i];
-    std::memset(rec_.data() + f.Offset(), f.Type() == kTypeText ? ' ' : 0, std::size_t(f.Length()));
-    if (f.IsMemo()) pendingMemo_[i].reset();
-  }
-  rec_[0] = ' ';
+  rec_.assign(BlankRecord());
+  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
   changed_ = true;
 }
 

@@ -133,6 +133,8 @@ class Table {
   // Looks a key up in a tag, leaving the selected tag as it is: 0 found, kAfter, kEof or
   // kNoTag. Without `position` nothing moves; with it, a record found becomes current.
   int Lookup(std::string_view tagName, std::string_view key, bool position = false);
+  // The same with a number key (a number tag's key, else the number's text).
+  int Lookup(std::string_view tagName, double key, bool position = false);
   // Automatic numbering on append (on by default); off keeps the values given.
   void SetAutoIncrement(bool on) { autoIncrement_ = on; }
 
@@ -289,6 +291,7 @@ class Table {
   // Makes the record found in the selected tag current: 0, kAfter, kEof or an error.
   int PositionFound(const Found& found, std::string_view storedKey);
   int SeekStored(const std::string& storedKey);
+  int LookupStored(const Tag& tag, const std::string& storedKey, bool position);
   // What every seek does first: a selected tag, the current record stored; then `position`
   // (SeekStored or SeekNextStored) on the tag's search key of `key`.
   template <class Key>
@@ -325,6 +328,8 @@ class Table {
     oldPending_ = false;
   }
   void LoadBlank();
+  // The record with every column blank, made once for the table's columns.
+  const std::string& BlankRecord();
   int FlushCurrent();  // stores a changed record before moving
   int PositionAt(std::int64_t recno);
   bool MemoRoomSound();
@@ -355,6 +360,7 @@ class Table {
   std::int64_t recno_ = 0;
   bool eof_ = false, bof_ = false;
   std::string rec_, old_;
+  std::string blank_;  // BlankRecord's, empty until asked for
   // The record as read is copied to old_ only when a change begins (KeepOld): a walk that
   // only reads copies each record once.
   bool oldPending_ = false;

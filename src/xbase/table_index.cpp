@@ -423,14 +423,30 @@ int Table::SeekNextStored(const std::string& sk) {
 int Table::Lookup(std::string_view tagName, std::string_view key, bool position) {
   Tag* t = GetTag(tagName);
   if (!t) return kNoTag;
+  std::string sk;
+  if (!t->SearchKey(key, sk)) {
+    if (position)
+      if (const int rc = FlushCurrent(); rc != 0) return rc;
+    return kAfter;
+  }
+  return LookupStored(*t, sk, position);
+}
+
+int Table::Lookup(std::string_view tagName, double key, bool position) {
+  Tag* t = GetTag(tagName);
+  if (!t) return kNoTag;
+  std::string sk;
+  t->SearchKey(key, sk);
+  return LookupStored(*t, sk, position);
+}
+
+int Table::LookupStored(const Tag& tag, const std::string& sk, bool position) {
   if (position)
     if (const int rc = FlushCurrent(); rc != 0) return rc;
-  std::string sk;
-  if (!t->SearchKey(key, sk)) return kAfter;
   Found found;
-  if (const int rc = Find(*t, sk, found)) return rc;
-  if (t->AtEnd(found.pos)) return kEof;
-  const int result = SeekResult(*t, found.key, sk);
+  if (const int rc = Find(tag, sk, found)) return rc;
+  if (tag.AtEnd(found.pos)) return kEof;
+  const int result = SeekResult(tag, found.key, sk);
   if (result != kSuccess || !position) return result;
   if (found.recno < 1 || found.recno > RecCount())
     return Fail(kErrIndex, kLocIndexOpen, indexPath_, "index entry names no record");

@@ -515,7 +515,7 @@ int CDBTableBase::FindByID(std::int64_t id, bool& found, bool seek) {
     rc = handle_->SelectTag(kIdNdTag);
     if (rc == 0) rc = handle_->Seek(double(id));
   } else {
-    rc = handle_->Lookup(kIdNdTag, std::to_string(id));
+    rc = handle_->Lookup(kIdNdTag, double(id));
   }
   if (rc == xbase::kNoTag) return kDbNoTag;
   const int mapped = MapResult(rc);
