@@ -27,13 +27,12 @@ std::string MapCase(std::string_view text, Ascii ascii, Wide wide) {
   for (std::size_t i = 0; i < text.size();) {
     // A run of ASCII (most names, and the blanks that pad an index key) is copied and
     // mapped in place, not appended byte by byte.
-    std::size_t run = i;
-    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
-    if (run > i) {
+    if (const std::size_t run = utf8::AsciiRun(text, i, text.size()); run > 0) {
       const std::size_t from = out.size();
-      out.append(text.data() + i, run - i);
-      for (std::size_t k = from; k < out.size(); ++k) out[k] = ascii(out[k]);
-      i = run;
+      out.append(text.data() + i, run);
+      char* const mapped = out.data() + from;
+      for (std::size_t k = 0; k < run; ++k) mapped[k] = ascii(mapped[k]);
+      i += run;
       continue;
     }
     const char c = text[i];

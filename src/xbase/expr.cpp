@@ -1,6 +1,7 @@
 #include "xbase/expr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -181,20 +182,27 @@ bool Expr::IsTrue() {
   return v.type == ValueType::kLogical && v.logical;
 }
 
+namespace {
+// The eight bytes of `bits`, most significant first, as the whole of `out`.
+void StoreBigEndian64(std::uint64_t bits, std::string& out) {
+  if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
+  out.resize(8);
+  std::memcpy(out.data(), &bits, 8);
+}
+}  // namespace
+
 void NumberKey(double v, std::string& out) {
   if (v == 0) v = 0;  // one key for -0 and +0
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
   bits = (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
-  out.resize(8);
-  for (int i = 0; i < 8; ++i) out[std::size_t(i)] = char(bits >> (56 - 8 * i));
+  StoreBigEndian64(bits, out);
 }
 
 void DateTimeKey(const DateTime& v, std::string& out) {
   const std::uint64_t bits =
       std::uint64_t(std::uint32_t(v.julianDay)) << 32 | std::uint32_t(v.milliseconds);
-  out.resize(8);
-  for (int i = 0; i < 8; ++i) out[std::size_t(i)] = char(bits >> (56 - 8 * i));
+  StoreBigEndian64(bits, out);
 }
 
 void Expr::Key(std::string& out) {

@@ -209,6 +209,18 @@ bool Tag::LastBelow(const Leaf& leaf, std::string_view prefix) const {
   return false;
 }
 
+bool Tag::AfterLast(std::string_view entry) const {
+  if (leaves_.empty()) return false;
+  const Leaf& l = leaves_.back();
+  // Only the first leaf may be empty, and then the whole tag is.
+  if (l.count == 0) return leaves_.size() == 1;
+  std::uint64_t hi, lo;
+  Words(entry.data(), entry.size(), hi, lo);
+  if (l.lastHi != hi) return l.lastHi < hi;
+  if (l.lastLo != lo) return l.lastLo < lo;
+  return entry.size() > 16 && LastBelow(l, entry);
+}
+
 bool Tag::Describes(const Leaf& leaf, std::string_view entries) const {
   Leaf seen;
   Refit(seen, entries);
@@ -286,6 +298,23 @@ namespace {
 // First index in [0, n) whose entry (compared over `len` bytes) is not below `target`.
 int LowerInLeaf(const std::string& entries, int entryLen, std::string_view target) {
   int lo = 0, hi = int(entries.size() / std::size_t(entryLen));
+  if (target.size() <= 8 && entryLen >= 8) {
+    // One word compared per step, masked to the target's length: the keys of numbers and
+    // dates (eight bytes, every look-up of an ID) and short prefixes.
+    unsigned char b[8] = {};
+    std::memcpy(b, target.data(), target.size());
+    const std::uint64_t t = BigEndianWord(b);
+    const std::uint64_t mask = target.empty() ? 0 : ~0ull << (8 * (8 - target.size()));
+    const auto* base = reinterpret_cast<const unsigned char*>(entries.data());
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if ((BigEndianWord(base + std::size_t(mid) * std::size_t(entryLen)) & mask) < t)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     if (std::memcmp(entries.data() + mid * entryLen, target.data(), target.size()) < 0)
@@ -409,12 +438,16 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   const int el = EntryLen();
   // Built in a buffer the tag keeps: a run of appends allocates nothing per key.
   std::string& entry = entryScratch_;
-  entry.assign(key);
-  entry.resize(std::size_t(keyLen_) + 4);
+  const std::size_t kl = std::size_t(keyLen_), n = std::min(key.size(), kl);
+  entry.resize(kl + 4);  // the length it keeps from key to key
+  std::memcpy(entry.data(), key.data(), n);
+  if (n < kl) std::memset(entry.data() + n, 0, kl - n);
   PutBE32(entry.data() + keyLen_, recno);
   // The leaf to take it: the first whose last entry is not below it, else the last leaf.
-  Pos p = LowerBound(entry);
-  if (AtEnd(p)) {
+  // Keys added in order (new IDs, a scan's names) go past the tag's last entry, which one
+  // look at the last leaf tells without a search.
+  Pos p;
+  if (AfterLast(entry) || AtEnd(p = LowerBound(entry))) {
     p.leaf = leaves_.size() - 1;
     p.entry = leaves_[p.leaf].count;
   }
@@ -500,6 +533,9 @@ void Tag::Clear() {
 // ---------------------------------------------------------------- IndexFile
 
 Tag* IndexFile::Find(std::string_view name) {
+  // Names are kept in upper case, and callers mostly give them so: compared whole first.
+  for (auto& t : tags_)
+    if (t->Name() == name) return t.get();
   for (auto& t : tags_) {
     if (t->Name().size() != name.size()) continue;
     bool same = true;

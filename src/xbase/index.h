@@ -79,6 +79,8 @@ class Tag {
   bool Describes(const Leaf& leaf, std::string_view entries) const;
   // The leaf's last entry < prefix, when their first 16 bytes are alike.
   bool LastBelow(const Leaf& leaf, std::string_view prefix) const;
+  // Whether a whole entry (key and record number) goes after every entry of the tag.
+  bool AfterLast(std::string_view entry) const;
   // Entries a leaf page holds at most (a text key on disk carries two length bytes).
   int LeafCapacity() const {
     return int((kIndexPageSize - 20) /

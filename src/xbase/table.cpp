@@ -154,7 +154,7 @@ int Table::OpenFiles(const std::string& path) {
     if (attribute == kAttrAutoIncrement) autoFields_.push_back(i);
     if (attribute == kAttrAutoTimeStamp) stampFields_.push_back(i);
   }
-  pendingMemo_.assign(fields_.size(), std::nullopt);
+  pendingMemo_.Resize(fields_.size());
   blank_.clear();  // made again for these columns
 
   if (hasMemo_) {
@@ -371,7 +371,7 @@ void Table::LoadBlank() {
   rec_.assign(BlankRecord());
   oldPending_ = true;
   changed_ = false;
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
 }
 
 int Table::PositionAt(std::int64_t recno) {
@@ -384,7 +384,7 @@ int Table::PositionAt(std::int64_t recno) {
   recno_ = recno;
   eof_ = bof_ = false;
   changed_ = false;
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   return kSuccess;
 }
 
@@ -393,7 +393,7 @@ int Table::FlushCurrent() {
     // An append that was started but never finished is dropped, as moving away says.
     appending_ = false;
     changed_ = false;
-    std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+    pendingMemo_.Clear();
     return kSuccess;
   }
   if (changed_ && recno_ >= 1 && !eof_) {
@@ -576,7 +576,7 @@ void Table::Blank() {
   // Each column as Field::Blank leaves it: the blank record copied over this one.
   KeepOld();
   rec_.assign(BlankRecord());
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   changed_ = true;
 }
 
@@ -587,7 +587,7 @@ int Table::AppendStart() {
   KeepOld();
   for (Field& f : fields_)
     if (f.IsMemo()) std::memset(rec_.data() + f.Offset(), 0, 4);
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   appending_ = true;
   changed_ = true;
   return kSuccess;
@@ -640,9 +640,10 @@ bool Table::MemoRoomSound() {
 }
 
 int Table::WriteMemos(std::string& rec, const std::string& old) {
+  if (!pendingMemo_.Any()) return kSuccess;
   bool checked = false;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (!pendingMemo_[i]) continue;
+    if (!pendingMemo_.Has(i)) continue;
     if (!checked && !MemoRoomSound())
       return Fail(kErrMemo, kLocMemo, memoPath_,
                   "the next free block would overwrite memos; a memo compression repairs it");
@@ -652,7 +653,7 @@ int Table::WriteMemos(std::string& rec, const std::string& old) {
     if (!old.empty()) std::memcpy(&oldBlock, old.data() + f.Offset(), 4);
     bool ok = true, damaged = false;
     const std::uint32_t type = f.Type() == kTypeBinaryMemo ? kMemoTypeBinary : kMemoTypeText;
-    const std::uint32_t block = memo_.Write(oldBlock, *pendingMemo_[i], type, ok, damaged);
+    const std::uint32_t block = memo_.Write(oldBlock, pendingMemo_.Text(i), type, ok, damaged);
     if (damaged)
       return Fail(kErrMemo, kLocMemo, memoPath_,
                   "the next free block would overwrite memos; a memo compression repairs it");
@@ -756,7 +757,7 @@ int Table::Append() {
   oldPending_ = true;
   eof_ = bof_ = false;
   changed_ = appending_ = false;
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   return kSuccess;
 }
 
@@ -773,8 +774,7 @@ int Table::Write() {
     if (const int rc = TryWithAttempts(kRecordLockBase + recno_, 1)) return rc;
     tookRecord = true;
   }
-  bool anyMemo = false;
-  for (const auto& m : pendingMemo_) anyMemo |= m.has_value();
+  const bool anyMemo = pendingMemo_.Any();
   KeepOld();
   StampTime(rec_);
   // Locks are taken in one order everywhere (record or table, append, index), so two
@@ -817,7 +817,7 @@ int Table::Write() {
   if (rc != 0) return rc;
   oldPending_ = true;
   changed_ = false;
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   return kSuccess;
 }
 

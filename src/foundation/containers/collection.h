@@ -2,6 +2,7 @@
 // A collection of records keyed by their id (a 64-bit record id, or text for some users) that
 // also keeps the order in which records were added and can be walked with a cursor.
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -17,8 +18,15 @@ class CollectionClassBase {
 
   // Enters `record` under `id` unless a record with that id is present (then false).
   bool Add(const Key& id, T* record) {
-    if (!record || Lookup(id)) return false;
-    byId_.emplace(id, record);
+    if (!record) return false;
+    // Records mostly come in id order (lists read along a tag): the end is looked at first,
+    // and the record goes in with one step through the tree.
+    auto at = byId_.end();
+    if (!byId_.empty() && !(std::prev(at)->first < id)) {
+      at = byId_.lower_bound(id);
+      if (at != byId_.end() && !(id < at->first)) return false;
+    }
+    byId_.emplace_hint(at, id, record);
     inOrder_.push_back(record);
     return true;
   }
