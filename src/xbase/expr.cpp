@@ -140,6 +140,10 @@ std::unique_ptr<Expr> Expr::Compile(Table& table, std::string_view source, int* 
   if (const auto* column = dynamic_cast<const expr::FieldNode*>(e->root_.get()))
     if (!column->field->IsMemo()) e->column_ = column->field;
   e->notDeletedOf_ = NotDeletedOf(*e->root_);
+  if (!e->column_ && e->tables_.size() == 1 && e->tables_[0] == &table) {
+    std::vector<const Field*> inputs;
+    if (ColumnsOnlyOf(*e->root_, inputs) && !inputs.empty()) e->keyInputs_ = std::move(inputs);
+  }
   if (result) *result = kSuccess;
   return e;
 }
@@ -222,6 +226,24 @@ void Expr::Key(std::string& out) {
         return;
     }
   }
+  if (!keyInputs_.empty() && Valid()) {
+    std::string& inputs = inputsScratch_;
+    inputs.clear();
+    for (const Field* f : keyInputs_) inputs.append(f->Raw());
+    if (haveLastKey_ && inputs == lastInputs_) {
+      out = lastKey_;
+      return;
+    }
+    EvaluateKey(out);
+    lastInputs_.swap(inputs);
+    lastKey_ = out;
+    haveLastKey_ = true;
+    return;
+  }
+  EvaluateKey(out);
+}
+
+void Expr::EvaluateKey(std::string& out) {
   const Value& v = Evaluate();
   switch (v.type) {
     case ValueType::kText:

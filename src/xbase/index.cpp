@@ -426,6 +426,14 @@ Tag::Pos Tag::Last() const {
 }
 
 bool Tag::HasKey(std::string_view key, std::uint32_t exceptRecno) const {
+  // A key past the tag's last one (a new ID, most often) is in no entry: the last leaf
+  // tells, as the entry of the key with record number 0 would go after every entry.
+  if (key.size() == std::size_t(keyLen_)) {
+    std::string& probe = probeScratch_;
+    probe.assign(key);
+    probe.append(4, '\0');
+    if (AfterLast(probe)) return false;
+  }
   Pos p = LowerBound(key);
   while (!AtEnd(p) && EntryKey(p) == key) {
     if (EntryRecno(p) != exceptRecno) return true;

@@ -122,7 +122,8 @@ class Tag {
   std::uint32_t number_ = 0;  // place in the file's tag list
   // The entries of a freshly built tag until the file is written; empty otherwise.
   std::string built_;
-  std::string entryScratch_;  // the entry Insert builds
+  std::string entryScratch_;          // the entry Insert builds
+  mutable std::string probeScratch_;  // the entry HasKey looks past
   IndexFile* file_ = nullptr;
 };
 

@@ -363,7 +363,8 @@ const std::string& Table::BlankRecord() {
   blank_.assign(std::size_t(header_.recordLength), '\0');
   if (!blank_.empty()) blank_[0] = ' ';
   for (const Field& f : fields_)
-    if (f.Type() == kTypeText) std::memset(blank_.data() + f.Offset(), ' ', std::size_t(f.Length()));
+    if (f.Type() == kTypeText)
+      std::memset(blank_.data() + f.Offset(), ' ', std::size_t(f.Length()));
   return blank_;
 }
 

@@ -309,10 +309,13 @@ TEST(XbaseIndex, UniqueTagRefusesDuplicateKeys) {
     t->GetField("ID")->AssignDouble(id);
     ASSERT_EQ(t->Append(), 0);
   }
-  t->AppendStart();
-  t->Blank();
-  t->GetField("ID")->AssignDouble(5);
-  EXPECT_EQ(t->Append(), kUnique);
+  // The last key of the tag is refused as well as one before it.
+  for (double id : {6.0, 5.0}) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("ID")->AssignDouble(id);
+    EXPECT_EQ(t->Append(), kUnique) << id;
+  }
   EXPECT_EQ(t->Go(1), 0);  // the refused append is dropped when moving
   EXPECT_EQ(t->RecCount(), 2);
   // A change to a duplicate is refused too: it can be mended, and is dropped on moving.

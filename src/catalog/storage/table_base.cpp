@@ -67,6 +67,8 @@ xbase::Context* CDBTableBase::GetCodeBase() const {
 }
 
 int CDBTableBase::MapResult(int rc) const {
+  // Success reads as success for every call: the answer of most calls, given at once.
+  if (rc == xbase::kSuccess) return kDbOk;
   return core_->MapResult(rc);
 }
 

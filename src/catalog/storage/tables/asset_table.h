@@ -470,7 +470,8 @@ class CDBAssetTable : public CDBTableBase {
   // WriteFieldValues' working lists, kept for their room: a scan calls it for every file.
   struct SideRow {
     CDBFieldSetSideTable* side = nullptr;
-    std::vector<std::pair<FieldValue*, const CDBFieldSetFieldRec*>> values;  // as WriteValues takes them
+    std::vector<std::pair<FieldValue*, const CDBFieldSetFieldRec*>>
+        values;  // as WriteValues takes them
   };
   std::vector<std::int64_t> writeIds_;
   std::vector<const CDBFieldSetFieldRec*> writeFields_;

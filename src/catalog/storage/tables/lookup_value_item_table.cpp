@@ -134,7 +134,8 @@ int CDBLookupValueItemTable::RowsOf(std::int64_t assetId, std::int64_t fieldId,
 int CDBLookupValueItemTable::StoreItem(std::int64_t itemId) {
   int rc = SetInt64(kItemColumn, itemId);
   KeyBuffer key;
-  if (rc == kDbOk) rc = SetString(kCombinedColumn, FieldItemKey(GetInt64(kFieldColumn), itemId, key));
+  if (rc == kDbOk)
+    rc = SetString(kCombinedColumn, FieldItemKey(GetInt64(kFieldColumn), itemId, key));
   return rc;
 }
 
