@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cctype>
@@ -889,8 +890,9 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
 }
 
 bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool verify) {
-  static thread_local std::string page;
-  page.resize(kIndexPageSize);
+  // On the stack, not kept per thread: a table may be closed (and its held-back pages
+  // written) after the thread's own objects have ended, at a thread's or the program's end.
+  std::array<char, kIndexPageSize> page;
   if (p < dirPages_ || p >= nextPage_ || !GetPage(p, page.data()) ||
       GetBE32(page.data()) != kLeafMagic || GetBE32(page.data() + 4) != t.number_)
     return false;
@@ -1080,8 +1082,7 @@ bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t
                           std::string_view entries, PosixFile& out, CachedPage* kept) {
   const Tag& t = *tags_[tag];
   const std::size_t count = entries.size() / std::size_t(t.EntryLen());
-  static thread_local std::string page;
-  page.assign(kIndexPageSize, '\0');
+  std::array<char, kIndexPageSize> page{};  // on the stack, as ReadPage's
   PutBE32(page.data(), kLeafMagic);
   PutBE32(page.data() + 4, tag);
   PutBE32(page.data() + 8, next);
