@@ -171,12 +171,17 @@ void Words(const char* p, std::size_t n, std::uint64_t& hi, std::uint64_t& lo) {
 void Tag::Refit(Leaf& leaf, std::string_view entries) const {
   const std::size_t el = std::size_t(EntryLen());
   leaf.count = int(entries.size() / el);
-  leaf.lastRest.clear();
   if (entries.empty()) {
+    leaf.lastRest.clear();
     leaf.lastHi = leaf.lastLo = 0;
     return;
   }
-  const std::string_view last = entries.substr(entries.size() - el);
+  SetLast(leaf, entries.substr(entries.size() - el));
+}
+
+void Tag::SetLast(Leaf& leaf, std::string_view last) const {
+  const std::size_t el = std::size_t(EntryLen());
+  leaf.lastRest.clear();
   Words(last.data(), el, leaf.lastHi, leaf.lastLo);
   if (el <= 16) return;
   // The key's trailing pad is implied, which keeps this small for most text keys.
@@ -478,10 +483,8 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   // The last entry decides where the leaf stands in the upper level: only a key that
   // becomes the leaf's last one changes more than its count.
   const bool last = p.entry == leaf.count;
-  if (last)
-    Refit(leaf, entries);
-  else
-    ++leaf.count;
+  ++leaf.count;
+  if (last) SetLast(leaf, entry);
   ++count_;
   if (leaf.count <= LeafCapacity()) return;
   // Keys added in order (new IDs, a scan's names) go past the tag's last entry: that leaf
@@ -594,6 +597,10 @@ int IndexFile::Define(Table& table, const TagList& tags) {
     if (tag->keyLen_ <= 0 || tag->keyLen_ > 1000)
       return table.context().Raise(kErrExprType, kLocIndex, info.expression,
                                    "the key has no fixed width up to 1000 bytes");
+    // A text key on disk carries two length bytes.
+    tag->leafCapacity_ =
+        int((kIndexPageSize - 20) /
+            std::uint32_t(tag->EntryLen() + (tag->keyType_ == ValueType::kText ? 2 : 0)));
     tag->file_ = this;
     tag->number_ = std::uint32_t(tags_.size());
     tags_.push_back(std::move(tag));

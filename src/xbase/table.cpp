@@ -245,6 +245,8 @@ std::int64_t Table::FileCount() {
 }
 
 std::int64_t Table::RecCount() {
+  // Asked at every read of a record: the division only while appends are held back.
+  if (appendBuf_.empty()) return FileCount();
   return FileCount() + std::int64_t(appendBuf_.size() / header_.recordLength);
 }
 
