@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "catalog/storage/tables/folder_root_table.h"
 #include "catalog/storage/tables/folder_table.h"
 #include "photo_fields.h"
+#include "support/asset_catalog.h"
 
 using namespace catalog;
 using namespace catalog::bench;
@@ -25,16 +27,17 @@ namespace {
 
 constexpr int kFolders = 1000;
 
+// Removed when the run ends; each scan's catalog goes as soon as nothing reads it, since a
+// run of several repetitions would otherwise leave gigabytes behind.
 const std::string& BenchDir() {
-  static const std::string dir = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/scan-bench-XXXXXX";
-    if (!mkdtemp(templ.data())) abort();
-    setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
-    setenv("TMPDIR", templ.c_str(), 1);
-    return templ;
-  }();
-  return dir;
+  return ::bench::BenchDir("scan-bench");
+}
+
+void Remove(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+  for (const char* companion : {"-wal", "-shm", "-journal"})
+    std::filesystem::remove(path + companion, ignored);
 }
 
 // A fresh name below the bench folder for each run: repetitions never meet the catalog or
@@ -84,10 +87,11 @@ struct Scanned {
 };
 Scanned g_scanned;  // the catalog of the last bracketed scan, for the path benchmark
 
-void BM_ScanAddAssets(benchmark::State& state) {
+// One scan into a fresh catalog in `folder`; the folder of each asset added goes to `assetFolders`.
+void ScanInto(benchmark::State& state, const std::string& folder,
+              std::vector<std::int64_t>& assetFolders) {
   const int assets = int(state.range(0));
   const bool bracket = state.range(1) != 0;
-  const std::string folder = RunPath("scan", assets, bracket, "/");
   {
     CDBConnectionCore maker(nullptr);
     if (maker.CreateCatalog(folder, false, false) != kDbOk) abort();
@@ -104,7 +108,6 @@ void BM_ScanAddAssets(benchmark::State& state) {
   std::int64_t rootFolder = 0;
   if (roots->AddRecordWithRootFolder(folders, &root, &rootFolder) != kDbOk) abort();
   const Photo photo = PhotoFields(core);
-  std::vector<std::int64_t> assetFolders;
   for (auto _ : state) {
     if (bracket && core.StartOptimization(kOptimizeAssets | kOptimizeFolders) != kDbOk) abort();
     const int perFolder = std::max(1, assets / kFolders);
@@ -126,8 +129,22 @@ void BM_ScanAddAssets(benchmark::State& state) {
     }
     if (bracket && core.EndOptimization() != kDbOk) abort();
   }
+}
+
+void BM_ScanAddAssets(benchmark::State& state) {
+  const int assets = int(state.range(0));
+  const bool bracket = state.range(1) != 0;
+  const std::string folder = RunPath("scan", assets, bracket, "/");
+  std::vector<std::int64_t> assetFolders;
+  ScanInto(state, folder, assetFolders);  // the catalog is closed when it returns
   state.SetItemsProcessed(std::int64_t(assets) * state.iterations());
-  if (bracket) g_scanned = {folder, std::move(assetFolders)};
+  if (!bracket) {
+    Remove(folder);
+    return;
+  }
+  // The path benchmark reads the last bracketed scan's catalog: the one before it goes.
+  if (!g_scanned.folder.empty()) Remove(g_scanned.folder);
+  g_scanned = {folder, std::move(assetFolders)};
 }
 BENCHMARK(BM_ScanAddAssets)
     ->Args({100000, 0})
@@ -287,6 +304,7 @@ void BM_SqliteScanAddAssets(benchmark::State& state) {
   for (auto* s : {findFolder, addFolder, findName, addAsset, item, side[0], side[1], side[2]})
     sqlite3_finalize(s);
   sqlite3_close(db);
+  Remove(path);
   state.SetItemsProcessed(std::int64_t(assets) * state.iterations());
 }
 BENCHMARK(BM_SqliteScanAddAssets)

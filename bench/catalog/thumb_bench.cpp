@@ -21,6 +21,7 @@
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/join_tables.h"
 #include "catalog/storage/tables/thumb_table.h"
+#include "support/asset_catalog.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 
@@ -33,16 +34,9 @@ constexpr int kRebuildAssets = 100000;
 constexpr std::size_t kThumbBytes = 6 * 1024;
 constexpr std::size_t kRebuildBytes = 1024;
 
+// Removed when the run ends (the rebuild's tables alone take a gigabyte).
 const std::string& BenchDir() {
-  static const std::string dir = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/thumb-bench-XXXXXX";
-    if (!mkdtemp(templ.data())) abort();
-    setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
-    setenv("TMPDIR", templ.c_str(), 1);
-    return templ;
-  }();
-  return dir;
+  return ::bench::BenchDir("thumb-bench");
 }
 
 std::string Image(int seed, std::size_t size) {
@@ -147,7 +141,7 @@ void BM_AddAssetsToCategory(benchmark::State& state) {
       core.GetCatalog()->GetTable(TableSlot::kJoinCategoryAsset));
   std::vector<std::int64_t> ids(kAssets);
   for (int i = 0; i < kAssets; ++i) ids[std::size_t(i)] = i + 1;
-  int n = 0;
+  static int n = 0;  // a new tree for every run, repetitions included
   for (auto _ : state) {
     state.PauseTiming();
     CDBCategoryRootRec root;
@@ -167,12 +161,17 @@ BENCHMARK(BM_AddAssetsToCategory)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_ThumbRebuild(benchmark::State& state) {
   CDBConnectionCore& core = Catalog(kRebuildAssets);
   CDBThumbTable* table = core.GetCatalog()->GetThumbTable(1);
-  const std::string bytes = Image(3, kRebuildBytes);
-  xbase::Table* t = table->GetDataHandle();
-  t->LockAll();
-  for (int i = 1; i <= kRebuildAssets; ++i)
-    if (table->AppendRecord(Thumb(i, bytes)) != kDbOk) abort();
-  table->UnlockAll(kDbOk);
+  // Filled once: a repetition rebuilds the same 100,000 thumbnails.
+  static const bool filled = [&] {
+    const std::string bytes = Image(3, kRebuildBytes);
+    xbase::Table* t = table->GetDataHandle();
+    t->LockAll();
+    for (int i = 1; i <= kRebuildAssets; ++i)
+      if (table->AppendRecord(Thumb(i, bytes)) != kDbOk) abort();
+    table->UnlockAll(kDbOk);
+    return true;
+  }();
+  benchmark::DoNotOptimize(filled);
   SilentProgress progress;
   for (auto _ : state) {
     if (table->Rebuild(0, &progress) != kDbOk) abort();
@@ -226,7 +225,7 @@ void InsertThumbs(sqlite3* db, const std::string& name, int count, const std::st
 void BM_SqliteThumbStore(benchmark::State& state) {
   sqlite3* db = Peer();
   const std::string bytes = Image(1, kThumbBytes);
-  int n = 0;
+  static int n = 0;  // a new table for every run, repetitions included
   for (auto _ : state) {
     state.PauseTiming();
     const std::string name = "thumb" + std::to_string(++n);
@@ -273,7 +272,7 @@ void BM_SqliteAddAssetsToCategory(benchmark::State& state) {
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO link (cat, asset, sort) VALUES (?, ?, 0)", -1, &ins,
                      nullptr);
-  int cat = 0;
+  static int cat = 0;  // a new category for every run, repetitions included
   for (auto _ : state) {
     ++cat;
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -292,8 +291,12 @@ BENCHMARK(BM_SqliteAddAssetsToCategory)->Iterations(3)->Unit(benchmark::kMillise
 
 void BM_SqliteThumbRebuild(benchmark::State& state) {
   sqlite3* db = Peer();
-  CreateThumbTable(db, "big");
-  InsertThumbs(db, "big", kRebuildAssets, Image(3, kRebuildBytes), false);
+  static const bool filled = [&] {
+    CreateThumbTable(db, "big");
+    InsertThumbs(db, "big", kRebuildAssets, Image(3, kRebuildBytes), false);
+    return true;
+  }();
+  benchmark::DoNotOptimize(filled);
   for (auto _ : state) {
     CreateThumbTable(db, "bignew");
     const char* sql =

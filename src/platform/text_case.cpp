@@ -25,12 +25,17 @@ std::string MapCase(std::string_view text, Ascii ascii, Wide wide) {
   out.reserve(text.size());
   const locale_t loc = CaseLocale();
   for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) < 0x80) {
-      out += ascii(c);
-      ++i;
+    // A run of ASCII (most names, and the blanks that pad an index key) is copied and
+    // mapped in place, not appended byte by byte.
+    if (const std::size_t run = utf8::AsciiRun(text, i, text.size()); run > 0) {
+      const std::size_t from = out.size();
+      out.append(text.data() + i, run);
+      char* const mapped = out.data() + from;
+      for (std::size_t k = 0; k < run; ++k) mapped[k] = ascii(mapped[k]);
+      i += run;
       continue;
     }
+    const char c = text[i];
     char32_t cp;
     const std::size_t len = utf8::Decode(text, i, &cp);
     if (len == 0) {

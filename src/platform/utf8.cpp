@@ -3,6 +3,10 @@
 #include <locale.h>
 #include <wchar.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace platform::utf8 {
 
 namespace {
@@ -121,11 +125,32 @@ std::size_t DisplayWidth(std::string_view text) {
   return width;
 }
 
+std::size_t AsciiRun(std::string_view text, std::size_t at, std::size_t limit) {
+  if (at >= text.size()) return 0;
+  const std::size_t end = at + std::min(limit, text.size() - at);
+  std::size_t i = at;
+  // Eight bytes at a time: the names and padded keys this walks are mostly ASCII.
+  for (; i + 8 <= end; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < end && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i - at;
+}
+
 std::size_t OffsetOf(std::string_view text, std::size_t chars) {
   std::size_t i = 0;
-  // A plain ASCII byte is a character of its own (names are mostly made of them).
-  for (; i < text.size() && chars > 0; --chars)
-    i = static_cast<unsigned char>(text[i]) < 0x80 ? i + 1 : Next(text, i);
+  while (i < text.size() && chars > 0) {
+    // A plain ASCII byte is a character of its own (names are mostly made of them).
+    if (const std::size_t run = AsciiRun(text, i, chars); run > 0) {
+      i += run;
+      chars -= run;
+      continue;
+    }
+    i = Next(text, i);
+    --chars;
+  }
   return i;
 }
 

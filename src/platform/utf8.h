@@ -34,6 +34,9 @@ std::size_t Count(std::string_view text);
 // character, none for a combining mark, one for every other character and stray byte.
 std::size_t DisplayWidth(std::string_view text);
 
+// How many bytes from `at` on are ASCII (each a character of its own), `limit` at most.
+std::size_t AsciiRun(std::string_view text, std::size_t at, std::size_t limit);
+
 // The byte offset of character `chars` (the size when the text is shorter).
 std::size_t OffsetOf(std::string_view text, std::size_t chars);
 

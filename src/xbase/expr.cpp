@@ -1,6 +1,7 @@
 #include "xbase/expr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -139,6 +140,10 @@ std::unique_ptr<Expr> Expr::Compile(Table& table, std::string_view source, int* 
   if (const auto* column = dynamic_cast<const expr::FieldNode*>(e->root_.get()))
     if (!column->field->IsMemo()) e->column_ = column->field;
   e->notDeletedOf_ = NotDeletedOf(*e->root_);
+  if (!e->column_ && e->tables_.size() == 1 && e->tables_[0] == &table) {
+    std::vector<const Field*> inputs;
+    if (ColumnsOnlyOf(*e->root_, inputs) && !inputs.empty()) e->keyInputs_ = std::move(inputs);
+  }
   if (result) *result = kSuccess;
   return e;
 }
@@ -181,20 +186,27 @@ bool Expr::IsTrue() {
   return v.type == ValueType::kLogical && v.logical;
 }
 
+namespace {
+// The eight bytes of `bits`, most significant first, as the whole of `out`.
+void StoreBigEndian64(std::uint64_t bits, std::string& out) {
+  if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
+  out.resize(8);
+  std::memcpy(out.data(), &bits, 8);
+}
+}  // namespace
+
 void NumberKey(double v, std::string& out) {
   if (v == 0) v = 0;  // one key for -0 and +0
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
   bits = (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
-  out.resize(8);
-  for (int i = 0; i < 8; ++i) out[std::size_t(i)] = char(bits >> (56 - 8 * i));
+  StoreBigEndian64(bits, out);
 }
 
 void DateTimeKey(const DateTime& v, std::string& out) {
   const std::uint64_t bits =
       std::uint64_t(std::uint32_t(v.julianDay)) << 32 | std::uint32_t(v.milliseconds);
-  out.resize(8);
-  for (int i = 0; i < 8; ++i) out[std::size_t(i)] = char(bits >> (56 - 8 * i));
+  StoreBigEndian64(bits, out);
 }
 
 void Expr::Key(std::string& out) {
@@ -214,6 +226,24 @@ void Expr::Key(std::string& out) {
         return;
     }
   }
+  if (!keyInputs_.empty() && Valid()) {
+    std::string& inputs = inputsScratch_;
+    inputs.clear();
+    for (const Field* f : keyInputs_) inputs.append(f->Raw());
+    if (haveLastKey_ && inputs == lastInputs_) {
+      out = lastKey_;
+      return;
+    }
+    EvaluateKey(out);
+    lastInputs_.swap(inputs);
+    lastKey_ = out;
+    haveLastKey_ = true;
+    return;
+  }
+  EvaluateKey(out);
+}
+
+void Expr::EvaluateKey(std::string& out) {
   const Value& v = Evaluate();
   switch (v.type) {
     case ValueType::kText:

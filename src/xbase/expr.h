@@ -85,6 +85,13 @@ class Expr {
   // `.NOT. DELETED()` (most filters). They give what the tree gives.
   Field* column_ = nullptr;
   const Table* notDeletedOf_ = nullptr;
+  // A key made of its own table's columns alone (no RECNO(), DELETED() or calculation) is
+  // the same for the same bytes of those columns: the last key is kept with them, and given
+  // again while they stay (the rows of one asset share a key, a rewrite keeps most keys).
+  std::vector<const Field*> keyInputs_;  // empty: nothing kept
+  std::string lastInputs_, lastKey_, inputsScratch_;
+  bool haveLastKey_ = false;
+  void EvaluateKey(std::string& out);
 };
 
 // Key encodings shared by the index and the seeks.

@@ -17,12 +17,13 @@ namespace {
 namespace utf8 = platform::utf8;
 using V = ValueType;
 
+constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};  // exact, every one
+
 // The text printf gives a number already rounded to `decimals` places, made from its
 // scaled integer: index keys of IDs (STRZERO(ID, 10)) are built for every record written,
 // and printf costs most of such a key. False (nothing made) where the integer would not
 // stand for the number exactly, or for a negative zero (printf keeps its sign).
 bool ScaledText(double v, int width, int decimals, bool zeros, std::string& out) {
-  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
   // Past 1e15 NumberText leaves the rounding to printf (ties to even).
   if (decimals >= int(std::size(kPowers)) || !(std::fabs(v) < 1e15)) return false;
   const double scaled = std::round(v * kPowers[decimals]);
@@ -64,7 +65,9 @@ std::string NumberText(double v, double widthArg, double decimalsArg, bool zeros
   // printf rounds a tie to even ("2" for 2.5); round the scaled value first. Past 1e15
   // the digits after the point are not held anyway.
   if (std::isfinite(v) && std::fabs(v) < 1e15) {
-    const double scale = std::pow(10.0, decimals);
+    // The powers of the table where they reach (every ID key has no decimals).
+    const double scale =
+        decimals < int(std::size(kPowers)) ? kPowers[decimals] : std::pow(10.0, decimals);
     v = std::round(v * scale) / scale;
   }
   if (std::string s; ScaledText(v, width, decimals, zeros, s)) return s;

@@ -77,9 +77,12 @@ struct CallNode : ExprNode {
   const Builtin* fn = nullptr;
   Table* table = nullptr;  // the table the call was compiled on (DELETED(), RECNO())
   std::vector<std::unique_ptr<ExprNode>> args;
-  std::vector<Value> vals;
+  std::vector<Value> vals;  // the arguments' values (evaluators only read them)
+  // The arguments evaluated at every call: a literal's value is put in `vals` once, when the
+  // call is compiled (a key's widths and counts, made again for every record otherwise).
+  std::vector<std::size_t> varying;
   void Eval(Value& out) override {
-    for (std::size_t i = 0; i < args.size(); ++i) args[i]->Eval(vals[i]);
+    for (const std::size_t i : varying) args[i]->Eval(vals[i]);
     fn->eval(*this, out);
   }
   // A literal integer argument (for widths), or -1.
@@ -99,5 +102,10 @@ std::unique_ptr<ExprNode> ParseExpression(Table& table, std::string_view source,
 // The table of an expression that is `.NOT. DELETED()` alone (the filter of most live-row
 // tags), else null.
 const Table* NotDeletedOf(const ExprNode& root);
+
+// Whether the value of the tree depends on nothing but the bytes of the columns it reads
+// (none a memo), which are added to `columns`: false for RECNO(), DELETED() and named
+// calculations, which may change while the columns stay.
+bool ColumnsOnlyOf(const ExprNode& root, std::vector<const Field*>& columns);
 
 }  // namespace xbase

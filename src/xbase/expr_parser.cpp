@@ -749,6 +749,12 @@ std::unique_ptr<ExprNode> Parser::CheckCall(const std::string& name,
   call->fn = fn;
   call->table = &table_;
   call->vals.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (dynamic_cast<const expr::ConstNode*>(call->args[i].get()))
+      call->args[i]->Eval(call->vals[i]);
+    else
+      call->varying.push_back(i);
+  }
   if (fn->check)
     if (const char* why = fn->check(*call)) return Fail(kErrExprType, name + " " + why);
   call->type = fn->resultOf ? fn->resultOf(*call) : fn->result;
@@ -769,6 +775,28 @@ std::unique_ptr<ExprNode> ParseExpression(Table& table, std::string_view source,
   message = std::move(p.message);
   used = std::move(p.used);
   return root;
+}
+
+bool ColumnsOnlyOf(const ExprNode& n, std::vector<const Field*>& columns) {
+  if (dynamic_cast<const ConstNode*>(&n)) return true;
+  if (const auto* f = dynamic_cast<const expr::FieldNode*>(&n)) {
+    if (f->field->IsMemo()) return false;
+    columns.push_back(f->field);
+    return true;
+  }
+  if (const auto* c = dynamic_cast<const CallNode*>(&n)) {
+    if (!c->fn || c->fn->readsRecord) return false;
+    for (const auto& a : c->args)
+      if (!ColumnsOnlyOf(*a, columns)) return false;
+    return true;
+  }
+  if (const auto* x = dynamic_cast<const NotNode*>(&n)) return ColumnsOnlyOf(*x->a, columns);
+  if (const auto* x = dynamic_cast<const NegNode*>(&n)) return ColumnsOnlyOf(*x->a, columns);
+  if (const auto* x = dynamic_cast<const LogicNode*>(&n))
+    return ColumnsOnlyOf(*x->a, columns) && ColumnsOnlyOf(*x->b, columns);
+  if (const auto* x = dynamic_cast<const BinaryNode*>(&n))
+    return ColumnsOnlyOf(*x->a, columns) && ColumnsOnlyOf(*x->b, columns);
+  return false;  // a named calculation, or anything not known here
 }
 
 const Table* NotDeletedOf(const ExprNode& root) {

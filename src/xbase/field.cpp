@@ -113,8 +113,8 @@ DateTime Field::AsDateTime() const {
 
 std::string Field::Memo() const {
   if (!IsMemo()) return AsString();
-  const auto& pending = table_->pendingMemo_[std::size_t(index_)];
-  if (pending) return *pending;
+  const PendingMemos& pending = table_->pendingMemo_;
+  if (pending.Has(std::size_t(index_))) return pending.Text(std::size_t(index_));
   std::uint32_t block;
   std::memcpy(&block, Bytes(), 4);
   if (block == 0x20202020u) block = 0;
@@ -216,7 +216,7 @@ int Field::AssignDateTime(const DateTime& v) {
 int Field::AssignMemo(std::string_view bytes) {
   if (!IsMemo()) return AssignString(bytes);
   if (table_->readOnly_) return table_->ctx_->Raise(kErrReadOnly, kLocField, Name());
-  table_->pendingMemo_[std::size_t(index_)] = std::string(bytes);
+  table_->pendingMemo_.Set(std::size_t(index_), bytes);
   table_->changed_ = true;
   return kSuccess;
 }
@@ -242,7 +242,7 @@ int Field::AssignField(const Field& source) {
 void Field::Blank() {
   char* p = Mutable();
   std::memset(p, Type() == kTypeText ? ' ' : 0, std::size_t(Length()));
-  if (IsMemo()) table_->pendingMemo_[std::size_t(index_)].reset();
+  if (IsMemo()) table_->pendingMemo_.Reset(std::size_t(index_));
 }
 
 }  // namespace xbase

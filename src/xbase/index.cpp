@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cctype>
@@ -170,12 +171,17 @@ void Words(const char* p, std::size_t n, std::uint64_t& hi, std::uint64_t& lo) {
 void Tag::Refit(Leaf& leaf, std::string_view entries) const {
   const std::size_t el = std::size_t(EntryLen());
   leaf.count = int(entries.size() / el);
-  leaf.lastRest.clear();
   if (entries.empty()) {
+    leaf.lastRest.clear();
     leaf.lastHi = leaf.lastLo = 0;
     return;
   }
-  const std::string_view last = entries.substr(entries.size() - el);
+  SetLast(leaf, entries.substr(entries.size() - el));
+}
+
+void Tag::SetLast(Leaf& leaf, std::string_view last) const {
+  const std::size_t el = std::size_t(EntryLen());
+  leaf.lastRest.clear();
   Words(last.data(), el, leaf.lastHi, leaf.lastLo);
   if (el <= 16) return;
   // The key's trailing pad is implied, which keeps this small for most text keys.
@@ -207,6 +213,18 @@ bool Tag::LastBelow(const Leaf& leaf, std::string_view prefix) const {
   i = std::max(i, key);
   if (i < n) return below(std::memcmp(r.data() + kept + (i - key), prefix.data() + i, n - i));
   return false;
+}
+
+bool Tag::AfterLast(std::string_view entry) const {
+  if (leaves_.empty()) return false;
+  const Leaf& l = leaves_.back();
+  // Only the first leaf may be empty, and then the whole tag is.
+  if (l.count == 0) return leaves_.size() == 1;
+  std::uint64_t hi, lo;
+  Words(entry.data(), entry.size(), hi, lo);
+  if (l.lastHi != hi) return l.lastHi < hi;
+  if (l.lastLo != lo) return l.lastLo < lo;
+  return entry.size() > 16 && LastBelow(l, entry);
 }
 
 bool Tag::Describes(const Leaf& leaf, std::string_view entries) const {
@@ -286,6 +304,23 @@ namespace {
 // First index in [0, n) whose entry (compared over `len` bytes) is not below `target`.
 int LowerInLeaf(const std::string& entries, int entryLen, std::string_view target) {
   int lo = 0, hi = int(entries.size() / std::size_t(entryLen));
+  if (target.size() <= 8 && entryLen >= 8) {
+    // One word compared per step, masked to the target's length: the keys of numbers and
+    // dates (eight bytes, every look-up of an ID) and short prefixes.
+    unsigned char b[8] = {};
+    std::memcpy(b, target.data(), target.size());
+    const std::uint64_t t = BigEndianWord(b);
+    const std::uint64_t mask = target.empty() ? 0 : ~0ull << (8 * (8 - target.size()));
+    const auto* base = reinterpret_cast<const unsigned char*>(entries.data());
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if ((BigEndianWord(base + std::size_t(mid) * std::size_t(entryLen)) & mask) < t)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     if (std::memcmp(entries.data() + mid * entryLen, target.data(), target.size()) < 0)
@@ -397,6 +432,14 @@ Tag::Pos Tag::Last() const {
 }
 
 bool Tag::HasKey(std::string_view key, std::uint32_t exceptRecno) const {
+  // A key past the tag's last one (a new ID, most often) is in no entry: the last leaf
+  // tells, as the entry of the key with record number 0 would go after every entry.
+  if (key.size() == std::size_t(keyLen_)) {
+    std::string& probe = probeScratch_;
+    probe.assign(key);
+    probe.append(4, '\0');
+    if (AfterLast(probe)) return false;
+  }
   Pos p = LowerBound(key);
   while (!AtEnd(p) && EntryKey(p) == key) {
     if (EntryRecno(p) != exceptRecno) return true;
@@ -409,12 +452,16 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   const int el = EntryLen();
   // Built in a buffer the tag keeps: a run of appends allocates nothing per key.
   std::string& entry = entryScratch_;
-  entry.assign(key);
-  entry.resize(std::size_t(keyLen_) + 4);
+  const std::size_t kl = std::size_t(keyLen_), n = std::min(key.size(), kl);
+  entry.resize(kl + 4);  // the length it keeps from key to key
+  std::memcpy(entry.data(), key.data(), n);
+  if (n < kl) std::memset(entry.data() + n, 0, kl - n);
   PutBE32(entry.data() + keyLen_, recno);
   // The leaf to take it: the first whose last entry is not below it, else the last leaf.
-  Pos p = LowerBound(entry);
-  if (AtEnd(p)) {
+  // Keys added in order (new IDs, a scan's names) go past the tag's last entry, which one
+  // look at the last leaf tells without a search.
+  Pos p;
+  if (AfterLast(entry) || AtEnd(p = LowerBound(entry))) {
     p.leaf = leaves_.size() - 1;
     p.entry = leaves_[p.leaf].count;
   }
@@ -423,15 +470,21 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   // A page read or split holds just its entries: it grows once to a full page (and the one
   // entry over it that splits it), not again with every key.
   if (entries.size() + std::size_t(el) > entries.capacity()) entries.reserve(fullPage);
-  entries.insert(std::size_t(p.entry * el), entry);
+  // Appended, then moved into place: a string's insert costs several times an append, and
+  // most keys (new IDs, a scan's names) go at the end of their leaf.
+  const std::size_t at = std::size_t(p.entry * el), tail = entries.size() - at;
+  entries.append(entry);
+  if (tail > 0) {
+    char* const data = entries.data();
+    std::memmove(data + at + std::size_t(el), data + at, tail);
+    std::memcpy(data + at, entry.data(), std::size_t(el));
+  }
   Leaf& leaf = leaves_[p.leaf];
   // The last entry decides where the leaf stands in the upper level: only a key that
   // becomes the leaf's last one changes more than its count.
   const bool last = p.entry == leaf.count;
-  if (last)
-    Refit(leaf, entries);
-  else
-    ++leaf.count;
+  ++leaf.count;
+  if (last) SetLast(leaf, entry);
   ++count_;
   if (leaf.count <= LeafCapacity()) return;
   // Keys added in order (new IDs, a scan's names) go past the tag's last entry: that leaf
@@ -492,6 +545,9 @@ void Tag::Clear() {
 // ---------------------------------------------------------------- IndexFile
 
 Tag* IndexFile::Find(std::string_view name) {
+  // Names are kept in upper case, and callers mostly give them so: compared whole first.
+  for (auto& t : tags_)
+    if (t->Name() == name) return t.get();
   for (auto& t : tags_) {
     if (t->Name().size() != name.size()) continue;
     bool same = true;
@@ -541,6 +597,10 @@ int IndexFile::Define(Table& table, const TagList& tags) {
     if (tag->keyLen_ <= 0 || tag->keyLen_ > 1000)
       return table.context().Raise(kErrExprType, kLocIndex, info.expression,
                                    "the key has no fixed width up to 1000 bytes");
+    // A text key on disk carries two length bytes.
+    tag->leafCapacity_ =
+        int((kIndexPageSize - 20) /
+            std::uint32_t(tag->EntryLen() + (tag->keyType_ == ValueType::kText ? 2 : 0)));
     tag->file_ = this;
     tag->number_ = std::uint32_t(tags_.size());
     tags_.push_back(std::move(tag));
@@ -838,8 +898,9 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
 }
 
 bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool verify) {
-  static thread_local std::string page;
-  page.resize(kIndexPageSize);
+  // On the stack, not kept per thread: a table may be closed (and its held-back pages
+  // written) after the thread's own objects have ended, at a thread's or the program's end.
+  std::array<char, kIndexPageSize> page;
   if (p < dirPages_ || p >= nextPage_ || !GetPage(p, page.data()) ||
       GetBE32(page.data()) != kLeafMagic || GetBE32(page.data() + 4) != t.number_)
     return false;
@@ -1029,8 +1090,7 @@ bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t
                           std::string_view entries, PosixFile& out, CachedPage* kept) {
   const Tag& t = *tags_[tag];
   const std::size_t count = entries.size() / std::size_t(t.EntryLen());
-  static thread_local std::string page;
-  page.assign(kIndexPageSize, '\0');
+  std::array<char, kIndexPageSize> page{};  // on the stack, as ReadPage's
   PutBE32(page.data(), kLeafMagic);
   PutBE32(page.data() + 4, tag);
   PutBE32(page.data() + 8, next);

@@ -75,15 +75,17 @@ class Tag {
 
   int EntryLen() const { return keyLen_ + 4; }
   void Refit(Leaf& leaf, std::string_view entries) const;
+  // The upper level's copy of `last`, which has become the leaf's last entry.
+  void SetLast(Leaf& leaf, std::string_view last) const;
   // Whether the leaf's count and last entry agree with these entries.
   bool Describes(const Leaf& leaf, std::string_view entries) const;
   // The leaf's last entry < prefix, when their first 16 bytes are alike.
   bool LastBelow(const Leaf& leaf, std::string_view prefix) const;
-  // Entries a leaf page holds at most (a text key on disk carries two length bytes).
-  int LeafCapacity() const {
-    return int((kIndexPageSize - 20) /
-               std::uint32_t(EntryLen() + (keyType_ == ValueType::kText ? 2 : 0)));
-  }
+  // Whether a whole entry (key and record number) goes after every entry of the tag.
+  bool AfterLast(std::string_view entry) const;
+  // Entries a leaf page holds at most, worked out once when the tag is defined: a division
+  // at every key added costs more than the rest of adding it at a leaf's end.
+  int LeafCapacity() const { return leafCapacity_; }
 
   // The key of the current record (complemented for descending tags), or false when the
   // filter leaves the record out.
@@ -113,6 +115,7 @@ class Tag {
   std::unique_ptr<Expr> key_, filter_;
   ValueType keyType_ = ValueType::kText;
   int keyLen_ = 0;
+  int leafCapacity_ = 0;
   bool acceptDuplicates_ = false;
   std::vector<Leaf> leaves_;  // in key order; never empty once built
   std::int64_t count_ = 0;
@@ -120,7 +123,8 @@ class Tag {
   std::uint32_t number_ = 0;  // place in the file's tag list
   // The entries of a freshly built tag until the file is written; empty otherwise.
   std::string built_;
-  std::string entryScratch_;  // the entry Insert builds
+  std::string entryScratch_;          // the entry Insert builds
+  mutable std::string probeScratch_;  // the entry HasKey looks past
   IndexFile* file_ = nullptr;
 };
 

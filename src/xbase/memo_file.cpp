@@ -207,20 +207,24 @@ std::uint32_t MemoFile::Write(std::uint32_t oldBlock, const std::string& data, s
   }
   const bool atEnd = block == 0;
   if (atEnd) block = nextFree;
-  std::string buf(8 + data.size(), '\0');
-  auto* p = reinterpret_cast<unsigned char*>(buf.data());
-  StoreBE32(p, type);
-  StoreBE32(p + 4, std::uint32_t(data.size()));
-  std::memcpy(p + 8, data.data(), data.size());
-  if (atEnd) buf.resize(std::size_t(BlocksFor(data.size())) * std::size_t(blockSize_), '\0');
+  unsigned char prefix[8];
+  StoreBE32(prefix, type);
+  StoreBE32(prefix + 4, std::uint32_t(data.size()));
+  const std::size_t blocksBytes = std::size_t(BlocksFor(data.size())) * std::size_t(blockSize_);
   if (atEnd && buffered_) {
-    // Room for all the tail may hold before it is written, taken once (see Table::Append).
-    if (tail_.empty() && tail_.capacity() < limit_) tail_.reserve(limit_ + buf.size());
-    tail_ += buf;
+    // Room for all the tail may hold before it is written, taken once (see Table::Append);
+    // the memo goes straight into it, its blocks padded with zeros.
+    if (tail_.empty() && tail_.capacity() < limit_) tail_.reserve(limit_ + blocksBytes);
+    tail_.append(reinterpret_cast<const char*>(prefix), sizeof prefix);
+    tail_.append(data);
+    tail_.append(blocksBytes - sizeof prefix - data.size(), '\0');
     nextFree_ = block + BlocksFor(data.size());
     if (tail_.size() >= limit_ && !Flush()) ok = false;
     return ok ? block : 0;
   }
+  std::string buf(atEnd ? blocksBytes : sizeof prefix + data.size(), '\0');
+  std::memcpy(buf.data(), prefix, sizeof prefix);
+  std::memcpy(buf.data() + sizeof prefix, data.data(), data.size());
   if (!file_.WriteAt(buf.data(), buf.size(), std::int64_t(block) * blockSize_)) {
     ok = false;
     return 0;

@@ -159,7 +159,8 @@ int Table::OpenFiles(const std::string& path) {
     if (attribute == kAttrAutoIncrement) autoFields_.push_back(i);
     if (attribute == kAttrAutoTimeStamp) stampFields_.push_back(i);
   }
-  pendingMemo_.assign(fields_.size(), std::nullopt);
+  pendingMemo_.Resize(fields_.size());
+  blank_.clear();  // made again for these columns
 
   if (hasMemo_) {
     if (memo_.Open(memoPath_, readOnly_) != 0) {
@@ -249,6 +250,8 @@ std::int64_t Table::FileCount() {
 }
 
 std::int64_t Table::RecCount() {
+  // Asked at every read of a record: the division only while appends are held back.
+  if (appendBuf_.empty()) return FileCount();
   return FileCount() + std::int64_t(appendBuf_.size() / header_.recordLength);
 }
 
@@ -361,14 +364,22 @@ int Table::StoreRecord(std::int64_t recno, const std::string& rec) {
   return kSuccess;
 }
 
-void Table::LoadBlank() {
-  rec_.assign(std::size_t(header_.recordLength), '\0');
-  rec_[0] = ' ';
+const std::string& Table::BlankRecord() {
+  if (blank_.size() == std::size_t(header_.recordLength)) return blank_;
+  // Text columns hold blanks, every other column (numbers, dates, memo references) zeros.
+  blank_.assign(std::size_t(header_.recordLength), '\0');
+  if (!blank_.empty()) blank_[0] = ' ';
   for (const Field& f : fields_)
-    if (f.Type() == kTypeText) std::memset(rec_.data() + f.Offset(), ' ', std::size_t(f.Length()));
+    if (f.Type() == kTypeText)
+      std::memset(blank_.data() + f.Offset(), ' ', std::size_t(f.Length()));
+  return blank_;
+}
+
+void Table::LoadBlank() {
+  rec_.assign(BlankRecord());
   oldPending_ = true;
   changed_ = false;
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
 }
 
 int Table::PositionAt(std::int64_t recno) {
@@ -381,7 +392,7 @@ int Table::PositionAt(std::int64_t recno) {
   recno_ = recno;
   eof_ = bof_ = false;
   changed_ = false;
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   return kSuccess;
 }
 
@@ -390,7 +401,7 @@ int Table::FlushCurrent() {
     // An append that was started but never finished is dropped, as moving away says.
     appending_ = false;
     changed_ = false;
-    std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+    pendingMemo_.Clear();
     return kSuccess;
   }
   if (changed_ && recno_ >= 1 && !eof_) {
@@ -576,14 +587,10 @@ int Table::Skip(std::int64_t n) {
 }
 
 void Table::Blank() {
-  // Each column as Field::Blank leaves it, in one pass over the record.
+  // Each column as Field::Blank leaves it: the blank record copied over this one.
   KeepOld();
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    const Field& f = fields_[i];
-    std::memset(rec_.data() + f.Offset(), f.Type() == kTypeText ? ' ' : 0, std::size_t(f.Length()));
-    if (f.IsMemo()) pendingMemo_[i].reset();
-  }
-  rec_[0] = ' ';
+  rec_.assign(BlankRecord());
+  pendingMemo_.Clear();
   changed_ = true;
 }
 
@@ -594,7 +601,7 @@ int Table::AppendStart() {
   KeepOld();
   for (Field& f : fields_)
     if (f.IsMemo()) std::memset(rec_.data() + f.Offset(), 0, 4);
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   appending_ = true;
   changed_ = true;
   return kSuccess;
@@ -647,9 +654,10 @@ bool Table::MemoRoomSound() {
 }
 
 int Table::WriteMemos(std::string& rec, const std::string& old) {
+  if (!pendingMemo_.Any()) return kSuccess;
   bool checked = false;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (!pendingMemo_[i]) continue;
+    if (!pendingMemo_.Has(i)) continue;
     if (!checked && !MemoRoomSound())
       return Fail(kErrMemo, kLocMemo, memoPath_,
                   "the next free block would overwrite memos; a memo compression repairs it");
@@ -659,7 +667,7 @@ int Table::WriteMemos(std::string& rec, const std::string& old) {
     if (!old.empty()) std::memcpy(&oldBlock, old.data() + f.Offset(), 4);
     bool ok = true, damaged = false;
     const std::uint32_t type = f.Type() == kTypeBinaryMemo ? kMemoTypeBinary : kMemoTypeText;
-    const std::uint32_t block = memo_.Write(oldBlock, *pendingMemo_[i], type, ok, damaged);
+    const std::uint32_t block = memo_.Write(oldBlock, pendingMemo_.Text(i), type, ok, damaged);
     if (damaged)
       return Fail(kErrMemo, kLocMemo, memoPath_,
                   "the next free block would overwrite memos; a memo compression repairs it");
@@ -763,7 +771,7 @@ int Table::Append() {
   oldPending_ = true;
   eof_ = bof_ = false;
   changed_ = appending_ = false;
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   return kSuccess;
 }
 
@@ -780,8 +788,7 @@ int Table::Write() {
     if (const int rc = TryWithAttempts(kRecordLockBase + recno_, 1)) return rc;
     tookRecord = true;
   }
-  bool anyMemo = false;
-  for (const auto& m : pendingMemo_) anyMemo |= m.has_value();
+  const bool anyMemo = pendingMemo_.Any();
   KeepOld();
   StampTime(rec_);
   // Locks are taken in one order everywhere (record or table, append, index), so two
@@ -824,7 +831,7 @@ int Table::Write() {
   if (rc != 0) return rc;
   oldPending_ = true;
   changed_ = false;
-  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  pendingMemo_.Clear();
   return kSuccess;
 }
 

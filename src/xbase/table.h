@@ -4,6 +4,7 @@
 // write buffering. Records are numbered from 1.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -30,6 +31,46 @@ struct MemoRepairReport {
   std::int64_t kept = 0;
   std::int64_t emptied = 0;
   std::vector<std::int64_t> emptiedRecords;  // each record once, in order
+};
+
+// The memos given to the current record's columns and not yet written, by field index. The
+// texts keep their room from record to record, and forgetting them all is one step while
+// none is set: appends of memo-bearing rows come by the thousand in a scan.
+class PendingMemos {
+ public:
+  void Resize(std::size_t fields) {
+    texts_.assign(fields, std::string());
+    set_.assign(fields, false);
+    count_ = 0;
+  }
+  bool Has(std::size_t i) const { return set_[i]; }
+  bool Any() const { return count_ > 0; }
+  const std::string& Text(std::size_t i) const { return texts_[i]; }
+  void Set(std::size_t i, std::string_view bytes) {
+    texts_[i].assign(bytes.data(), bytes.size());
+    if (!set_[i]) ++count_;
+    set_[i] = true;
+  }
+  void Reset(std::size_t i) {
+    if (set_[i]) --count_;
+    set_[i] = false;
+  }
+  void Clear() {
+    if (count_ == 0) return;
+    for (std::size_t i = 0; i < set_.size(); ++i) {
+      if (!set_[i]) continue;
+      set_[i] = false;
+      // A large memo's room is given back rather than kept for the next record.
+      if (texts_[i].capacity() > kKeptRoom) std::string().swap(texts_[i]);
+    }
+    count_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kKeptRoom = 64 * 1024;
+  std::vector<std::string> texts_;
+  std::vector<bool> set_;
+  std::size_t count_ = 0;
 };
 
 // Tables are made and owned by their context: Context::Open and Context::Create hand out
@@ -133,6 +174,8 @@ class Table {
   // Looks a key up in a tag, leaving the selected tag as it is: 0 found, kAfter, kEof or
   // kNoTag. Without `position` nothing moves; with it, a record found becomes current.
   int Lookup(std::string_view tagName, std::string_view key, bool position = false);
+  // The same with a number key (a number tag's key, else the number's text).
+  int Lookup(std::string_view tagName, double key, bool position = false);
   // Automatic numbering on append (on by default); off keeps the values given.
   void SetAutoIncrement(bool on) { autoIncrement_ = on; }
 
@@ -289,6 +332,7 @@ class Table {
   // Makes the record found in the selected tag current: 0, kAfter, kEof or an error.
   int PositionFound(const Found& found, std::string_view storedKey);
   int SeekStored(const std::string& storedKey);
+  int LookupStored(const Tag& tag, const std::string& storedKey, bool position);
   // What every seek does first: a selected tag, the current record stored; then `position`
   // (SeekStored or SeekNextStored) on the tag's search key of `key`.
   template <class Key>
@@ -325,6 +369,8 @@ class Table {
     oldPending_ = false;
   }
   void LoadBlank();
+  // The record with every column blank, made once for the table's columns.
+  const std::string& BlankRecord();
   int FlushCurrent();  // stores a changed record before moving
   int PositionAt(std::int64_t recno);
   bool MemoRoomSound();
@@ -355,11 +401,12 @@ class Table {
   std::int64_t recno_ = 0;
   bool eof_ = false, bof_ = false;
   std::string rec_, old_;
+  std::string blank_;  // BlankRecord's, empty until asked for
   // The record as read is copied to old_ only when a change begins (KeepOld): a walk that
   // only reads copies each record once.
   bool oldPending_ = false;
   bool changed_ = false, appending_ = false, uniqueRefused_ = false;
-  std::vector<std::optional<std::string>> pendingMemo_;  // by field index
+  PendingMemos pendingMemo_;
 
   // Locks held by this handle.
   bool tableLocked_ = false;

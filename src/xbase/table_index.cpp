@@ -305,6 +305,12 @@ int Table::SelectTag(std::string_view name) {
 }
 
 namespace {
+// The record number an entry ends with (big-endian, after the key).
+std::uint32_t RecnoAt(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+}
+
 // Found when the entry begins with the key sought (all of it for a whole key).
 int SeekResult(const Tag&, std::string_view entryKey, std::string_view search) {
   return entryKey.substr(0, search.size()) == search ? kSuccess : kAfter;
@@ -397,15 +403,19 @@ void Table::FindNextIn(std::string_view sk, Found& found) {
     found.pos = tag.LowerBound(sk);
   }
   if (tag.AtEnd(found.pos)) return;
-  found.recno = tag.EntryRecno(found.pos);
-  found.key.assign(tag.EntryKey(found.pos));
+  // The leaf's entries fetched once for the entry and those after it.
+  const std::string& entries = tag.Entries(found.pos.leaf);
+  const std::size_t el = std::size_t(tag.EntryLen()), kl = std::size_t(tag.KeyLength());
+  const char* const entry = entries.data() + std::size_t(found.pos.entry) * el;
+  found.recno = RecnoAt(entry + kl);
+  found.key.assign(entry, kl);
   // A walk through the records of a key reads the records after this one next, scattered
   // over the file: their bytes are asked for now, while this one is read and used. A
   // unique tag's key has no records after this one.
   if (tag.Info().unique) return;
   const int count = tag.leaves_[found.pos.leaf].count;
   for (int ahead = 1; ahead <= kRecordsAhead && found.pos.entry + ahead < count; ++ahead)
-    PrefetchRecord(tag.EntryRecno(Tag::Pos{found.pos.leaf, found.pos.entry + ahead}));
+    PrefetchRecord(RecnoAt(entry + std::size_t(ahead) * el + kl));
 }
 
 int Table::SeekNextStored(const std::string& sk) {
@@ -423,14 +433,30 @@ int Table::SeekNextStored(const std::string& sk) {
 int Table::Lookup(std::string_view tagName, std::string_view key, bool position) {
   Tag* t = GetTag(tagName);
   if (!t) return kNoTag;
+  std::string sk;
+  if (!t->SearchKey(key, sk)) {
+    if (position)
+      if (const int rc = FlushCurrent(); rc != 0) return rc;
+    return kAfter;
+  }
+  return LookupStored(*t, sk, position);
+}
+
+int Table::Lookup(std::string_view tagName, double key, bool position) {
+  Tag* t = GetTag(tagName);
+  if (!t) return kNoTag;
+  std::string sk;
+  t->SearchKey(key, sk);
+  return LookupStored(*t, sk, position);
+}
+
+int Table::LookupStored(const Tag& tag, const std::string& sk, bool position) {
   if (position)
     if (const int rc = FlushCurrent(); rc != 0) return rc;
-  std::string sk;
-  if (!t->SearchKey(key, sk)) return kAfter;
   Found found;
-  if (const int rc = Find(*t, sk, found)) return rc;
-  if (t->AtEnd(found.pos)) return kEof;
-  const int result = SeekResult(*t, found.key, sk);
+  if (const int rc = Find(tag, sk, found)) return rc;
+  if (tag.AtEnd(found.pos)) return kEof;
+  const int result = SeekResult(tag, found.key, sk);
   if (result != kSuccess || !position) return result;
   if (found.recno < 1 || found.recno > RecCount())
     return Fail(kErrIndex, kLocIndexOpen, indexPath_, "index entry names no record");

@@ -191,6 +191,38 @@ TEST(CatalogTableBase, DateTimeTextAndItsLimits) {
   EXPECT_EQ(st.wHour, 12);
 }
 
+// What a stored day and time read as: its instant in 100-ns steps since 1601 (the values
+// worked out apart), or the empty date-time where the parts are no day of the years 1601 to
+// 30827 with a time of that day.
+TEST(CatalogTableBase, StoredDateTimesReadAsTheirInstant) {
+  Connected c;
+  ProbeTable probe(&c.core);
+  ASSERT_EQ(probe.Create(), kDbOk);
+  ASSERT_EQ(probe.Open(false), kDbOk);
+  ASSERT_GT(probe.Add("x"), 0);
+  constexpr std::int32_t kLastMs = 86399999;
+  const struct {
+    std::int32_t day, ms;
+    std::uint64_t value;
+  } cases[] = {
+      {xbase::JulianDay(1970, 1, 1), 0, 116444736000000000ull},
+      {xbase::JulianDay(2024, 5, 6), ((7 * 60 + 8) * 60 + 9) * 1000 + 123, 133594528891230000ull},
+      {xbase::JulianDay(9999, 12, 31), kLastMs, 2650467743999990000ull},
+      {xbase::JulianDay(1601, 1, 1), 1, 10000},
+      {xbase::JulianDay(1600, 12, 31), 0, 0},          // before the first day
+      {xbase::JulianDay(2024, 5, 6), kLastMs + 1, 0},  // a 24th hour
+      {0, 5000, 0},                                    // a time without a day
+      {xbase::kJulianDayOfYear10000, 0, 0},            // past the last year kept
+  };
+  xbase::Field* f = probe.GetField("TAKEN");
+  for (const auto& cs : cases) {
+    ASSERT_EQ(f->AssignDateTime(xbase::DateTime{cs.day, cs.ms}), 0);
+    DBDateTime out = At(2000, 1, 1, 0, 0, 0, 0);
+    EXPECT_TRUE(probe.GetDateTime(out, "TAKEN"));
+    EXPECT_EQ(out.Value(), cs.value) << cs.day << " " << cs.ms;
+  }
+}
+
 TEST(CatalogTableBase, OpenAndIdLookups) {
   Connected c;
   ProbeTable probe(&c.core);

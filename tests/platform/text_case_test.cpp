@@ -34,6 +34,14 @@ TEST(TextCase, LowerCaseFollowsTheSameRuleAsFoldCase) {
   }
 }
 
+TEST(TextCase, FoldsLongAsciiRunsAroundOtherCharacters) {
+  const std::string run = "img_2024-05-06_beach";  // longer than a word of eight bytes
+  EXPECT_EQ(platform::FoldCase(run + "\xC3\xA9" + run + "\xFF" + run),
+            "IMG_2024-05-06_BEACH\xC3\x89IMG_2024-05-06_BEACH\xFFIMG_2024-05-06_BEACH");
+  EXPECT_EQ(platform::LowerCase("SEA" + std::string(20, ' ') + "\xC3\x89T\xC3\x89"),
+            "sea" + std::string(20, ' ') + "\xC3\xA9t\xC3\xA9");
+}
+
 TEST(TextCase, DoesNotFollowTheUserLocale) {
   // Under a Turkish locale towupper('i') is a dotted capital I; our names must not change.
   const char* old = std::setlocale(LC_ALL, nullptr);

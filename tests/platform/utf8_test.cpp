@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 using namespace platform;
@@ -75,6 +78,22 @@ TEST(Utf8, CountsAndTakesCharacters) {
   EXPECT_EQ(utf8::Count(jp), 3u);
   EXPECT_EQ(utf8::Count(mixed), 4u);
   EXPECT_EQ(utf8::Count(""), 0u);
+}
+
+// Long runs of ASCII are stepped over eight bytes at a time: a character of several bytes
+// on either side of every such step still counts as one.
+TEST(Utf8, CountsCharactersAroundLongAsciiRuns) {
+  for (std::size_t before : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u}) {
+    const std::string text = std::string(before, 'a') + "日" + std::string(9, 'b');
+    for (std::size_t chars : {before, before + 1, before + 2, before + 10, before + 20}) {
+      const std::size_t bytes =
+          chars <= before ? chars : std::min(chars - before, 10ul) + before + 2;
+      EXPECT_EQ(utf8::OffsetOf(text, chars), bytes) << before << " " << chars;
+      EXPECT_EQ(utf8::Left(text, chars), text.substr(0, bytes)) << before << " " << chars;
+    }
+    EXPECT_EQ(utf8::AsciiRun(text, 0, text.size()), before);
+    EXPECT_EQ(utf8::AsciiRun(text, before + 3, 4), 4u);
+  }
 }
 
 TEST(Utf8, CutsOnlyAtCharacterBoundaries) {

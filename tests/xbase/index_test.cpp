@@ -5,8 +5,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -309,10 +311,13 @@ TEST(XbaseIndex, UniqueTagRefusesDuplicateKeys) {
     t->GetField("ID")->AssignDouble(id);
     ASSERT_EQ(t->Append(), 0);
   }
-  t->AppendStart();
-  t->Blank();
-  t->GetField("ID")->AssignDouble(5);
-  EXPECT_EQ(t->Append(), kUnique);
+  // The last key of the tag is refused as well as one before it.
+  for (double id : {6.0, 5.0}) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("ID")->AssignDouble(id);
+    EXPECT_EQ(t->Append(), kUnique) << id;
+  }
   EXPECT_EQ(t->Go(1), 0);  // the refused append is dropped when moving
   EXPECT_EQ(t->RecCount(), 2);
   // A change to a duplicate is refused too: it can be mended, and is dropped on moving.
@@ -1114,4 +1119,32 @@ TEST(XbaseIndex, AnIndexRebuiltInPlaceIsNeverCutUnderAnotherHandle) {
   Table* t = fresh.Open(path);
   ASSERT_NE(t, nullptr) << fresh.ErrorMessage();
   EXPECT_EQ(TagOrder(t, "ID_ND_TAG").size(), 100u);
+}
+
+// A handle still holding keys back when its thread ends writes them while that thread's
+// own objects are being ended: the context here outlives every one the engine may keep for
+// the thread (it is made first), as a connection kept in a thread's or the program's
+// statics does. The keys reach the file whole; the write touches nothing already freed
+// (which the sanitizer runs would report).
+TEST(XbaseIndex, KeysHeldBackAreWrittenWhenTheThreadEnds) {
+  const std::string path = Path("thread-end");
+  std::thread([&] {
+    thread_local std::unique_ptr<Context> late;
+    late = std::make_unique<Context>();
+    Table* t = late->Create(path, kFields, kTags);
+    if (!t || t->LockAll() != 0) return;
+    for (int i = 1; i <= 400; ++i) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString("late" + std::to_string(i));
+      t->GetField("A")->AssignDouble(i);
+      if (t->Append() != 0) return;
+    }
+    // Neither unlocked nor closed: the context's end does both.
+  }).join();
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  EXPECT_EQ(t->RecCount(), 400);
+  ExpectTagsCurrent(t, "the thread's end");
 }

@@ -1,5 +1,6 @@
 #include "catalog/storage/field_value.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace catalog {
@@ -198,21 +199,39 @@ std::unique_ptr<FieldValue> FieldValue::Create(int kind, std::int64_t fieldId) {
   }
 }
 
+namespace {
+constexpr auto kIdBelow = [](const std::pair<std::int64_t, FieldValue*>& entry, std::int64_t id) {
+  return entry.first < id;
+};
+}  // namespace
+
 bool FieldValueSet::Add(std::unique_ptr<FieldValue> value) {
   if (!value) return false;
   const std::int64_t id = value->GetFieldID();
-  if (byId_.count(id)) return false;
-  order_.push_back(value.get());
-  byId_.emplace(id, std::move(value));
+  if (order_.empty()) {
+    constexpr std::size_t kTypical = 32;
+    order_.reserve(kTypical);
+    byId_.reserve(kTypical);
+  }
+  // Values mostly come in field order: the place at the end is looked at first.
+  auto at = byId_.end();
+  if (!byId_.empty() && byId_.back().first >= id) {
+    at = std::lower_bound(byId_.begin(), byId_.end(), id, kIdBelow);
+    if (at->first == id) return false;
+  }
+  FieldValue* const v = value.release();
+  byId_.insert(at, {id, v});
+  order_.push_back(v);
   return true;
 }
 
 FieldValue* FieldValueSet::Lookup(std::int64_t fieldId) const {
-  auto it = byId_.find(fieldId);
-  return it == byId_.end() ? nullptr : it->second.get();
+  const auto at = std::lower_bound(byId_.begin(), byId_.end(), fieldId, kIdBelow);
+  return at != byId_.end() && at->first == fieldId ? at->second : nullptr;
 }
 
 void FieldValueSet::Clear() {
+  for (FieldValue* v : order_) delete v;
   order_.clear();
   byId_.clear();
 }

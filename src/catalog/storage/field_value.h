@@ -7,7 +7,6 @@
 // payload}, all little-endian, one after another with no count or terminator. Every length
 // and count read from such bytes is checked against the bytes that are there.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -324,6 +323,7 @@ class FieldValueSet {
     if (this != &other) CopyFrom(other);
     return *this;
   }
+  ~FieldValueSet() { Clear(); }
 
   // Takes the value; false (value deleted) when one of its field ID is present.
   bool Add(std::unique_ptr<FieldValue> value);
@@ -345,8 +345,11 @@ class FieldValueSet {
   void CopyFrom(const FieldValueSet& other);
 
  private:
-  std::map<std::int64_t, std::unique_ptr<FieldValue>> byId_;
+  // The values in insertion order, owned (freed by Clear), and beside them their field IDs
+  // in order with each value: a scan fills a set of some thirty values for every file,
+  // which a tree would cost an allocation per value.
   std::vector<FieldValue*> order_;
+  std::vector<std::pair<std::int64_t, FieldValue*>> byId_;  // sorted by field ID
 };
 
 }  // namespace catalog

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "catalog/storage/catalog.h"
@@ -65,6 +67,8 @@ xbase::Context* CDBTableBase::GetCodeBase() const {
 }
 
 int CDBTableBase::MapResult(int rc) const {
+  // Success reads as success for every call: the answer of most calls, given at once.
+  if (rc == xbase::kSuccess) return kDbOk;
   return core_->MapResult(rc);
 }
 
@@ -383,9 +387,20 @@ xbase::Tag* CDBTableBase::GetTag(std::string_view name) const {
 
 // ---------------------------------------------------------------- typed access
 
-std::int64_t CDBTableBase::GetInt64(std::string_view column) const {
-  const xbase::Field* f = GetField(column);
+std::int64_t CDBTableBase::Int64Of(const xbase::Field* f) {
   return f ? IdFromDouble(f->AsDouble()) : 0;
+}
+
+std::int32_t CDBTableBase::IntOf(const xbase::Field* f) {
+  return f ? f->AsInt() : 0;
+}
+
+std::string CDBTableBase::StringOf(const xbase::Field* f) {
+  return f ? f->Trimmed() : std::string();
+}
+
+std::int64_t CDBTableBase::GetInt64(std::string_view column) const {
+  return Int64Of(GetField(column));
 }
 
 int CDBTableBase::SetInt64(std::string_view column, std::int64_t v) {
@@ -395,8 +410,7 @@ int CDBTableBase::SetInt64(std::string_view column, std::int64_t v) {
 }
 
 std::int32_t CDBTableBase::GetInt(std::string_view column) const {
-  const xbase::Field* f = GetField(column);
-  return f ? f->AsInt() : 0;
+  return IntOf(GetField(column));
 }
 
 int CDBTableBase::SetInt(std::string_view column, std::int32_t v) {
@@ -417,8 +431,7 @@ int CDBTableBase::SetDouble(std::string_view column, double v) {
 }
 
 std::string CDBTableBase::GetString(std::string_view column) const {
-  const xbase::Field* f = GetField(column);
-  return f ? f->Trimmed() : std::string();
+  return StringOf(GetField(column));
 }
 
 int CDBTableBase::SetString(std::string_view column, std::string_view v) {
@@ -447,23 +460,44 @@ int CDBTableBase::FormatDateTime(const DBDateTime& value, std::string& out) {
   return kDbOk;
 }
 
+namespace {
+// Whether the engine reads the text of `st` back as this very day and time: then a date-time
+// column takes the parts directly, without the text between.
+bool StoredAsGiven(const SYSTEMTIME& st) {
+  return st.wYear >= 1 && st.wYear <= 3000 && st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 &&
+         st.wDay <= 31 && st.wHour <= 23 && st.wMinute <= 59 && st.wSecond <= 59 &&
+         st.wMilliseconds <= 999;
+}
+}  // namespace
+
 int CDBTableBase::SetDateTime(DBDateTime& value, std::string_view column, bool now) {
   xbase::Field* f = GetField(column.empty() ? std::string_view(kTsColumn) : column);
   if (!f) return kDbInvalidArg;
   if (now) value.SetToNow();
+  // The empty date-time is stored as the empty column, which every reader reads as empty.
+  if (value.Value() == 0) {
+    std::string text;
+    if (const int rc = FormatDateTime(value, text); rc != kDbOk) return rc;
+    return MapResult(f->AssignDateTime(xbase::DateTime{}));
+  }
+  const SYSTEMTIME st = value.ToSystemTime();
+  if (f->Type() == xbase::kTypeDateTime && StoredAsGiven(st))
+    return MapResult(f->AssignDateTime(xbase::FromSystemTime(st)));
   std::string text;
   if (const int rc = FormatDateTime(value, text); rc != kDbOk) return rc;
-  // The empty date-time is stored as the empty column, which every reader reads as empty.
-  if (value.Value() == 0) return MapResult(f->AssignDateTime(xbase::DateTime{}));
   return MapResult(f->AssignString(text));
 }
 
 bool CDBTableBase::GetDateTimeAsSystemTime(SYSTEMTIME& out, std::string_view column) const {
+  SystemTimeOf(GetField(column.empty() ? std::string_view(kTsColumn) : column), out);
+  return true;
+}
+
+void CDBTableBase::SystemTimeOf(const xbase::Field* f, SYSTEMTIME& out) {
   out = SYSTEMTIME{};
-  const xbase::Field* f = GetField(column.empty() ? std::string_view(kTsColumn) : column);
-  if (!f) return true;
+  if (!f) return;
   const std::string_view raw = f->Raw();
-  if (raw.size() < 8) return true;
+  if (raw.size() < 8) return;
   auto word = [&](std::size_t at) {
     std::uint32_t w = 0;
     for (int i = 3; i >= 0; --i)
@@ -488,14 +522,37 @@ bool CDBTableBase::GetDateTimeAsSystemTime(SYSTEMTIME& out, std::string_view col
   out.wMinute = WORD((ms / 60000u) % 60u);
   out.wSecond = WORD((ms / 1000u) % 60u);
   out.wMilliseconds = WORD(ms % 1000u);
-  return true;
+}
+
+void CDBTableBase::DateTimeOf(const xbase::Field* f, DBDateTime& out) {
+  // A day of the years 1601 to 9999 with a time of that day (every date-time the catalog
+  // writes) counts straight into the value, which its parts would give as well; anything
+  // else goes through the parts, which say what it reads as.
+  if (const std::string_view raw = f ? f->Raw() : std::string_view(); raw.size() >= 8) {
+    std::uint32_t day, ms;
+    std::memcpy(&day, raw.data(), 4);
+    std::memcpy(&ms, raw.data() + 4, 4);
+    if constexpr (std::endian::native == std::endian::big) {
+      day = __builtin_bswap32(day);
+      ms = __builtin_bswap32(ms);
+    }
+    static const std::uint32_t kFirstDay = std::uint32_t(xbase::JulianDay(1601, 1, 1));
+    constexpr std::uint64_t kTicksPerDay = 864000000000ull, kTicksPerMillisecond = 10000;
+    if (day >= kFirstDay && day < std::uint32_t(xbase::kJulianDayOfYear10000) &&
+        ms < std::uint32_t(xbase::kMillisecondsPerDay)) {
+      out = DBDateTime::FromValue(std::uint64_t(day - kFirstDay) * kTicksPerDay +
+                                  std::uint64_t(ms) * kTicksPerMillisecond);
+      return;
+    }
+  }
+  SYSTEMTIME st;
+  SystemTimeOf(f, st);
+  out.Clear();
+  if (!out.FromSystemTime(st)) out.Clear();
 }
 
 bool CDBTableBase::GetDateTime(DBDateTime& out, std::string_view column) const {
-  SYSTEMTIME st;
-  GetDateTimeAsSystemTime(st, column);
-  out.Clear();
-  if (!out.FromSystemTime(st)) out.Clear();
+  DateTimeOf(GetField(column.empty() ? std::string_view(kTsColumn) : column), out);
   return true;
 }
 
@@ -515,7 +572,7 @@ int CDBTableBase::FindByID(std::int64_t id, bool& found, bool seek) {
     rc = handle_->SelectTag(kIdNdTag);
     if (rc == 0) rc = handle_->Seek(double(id));
   } else {
-    rc = handle_->Lookup(kIdNdTag, std::to_string(id));
+    rc = handle_->Lookup(kIdNdTag, double(id));
   }
   if (rc == xbase::kNoTag) return kDbNoTag;
   const int mapped = MapResult(rc);

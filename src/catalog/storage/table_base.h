@@ -212,6 +212,13 @@ class CDBTableBase {
   // "TS" when no column is named. Always true; an unreadable value reads as empty.
   bool GetDateTime(DBDateTime& out, std::string_view column = {}) const;
   bool GetDateTimeAsSystemTime(SYSTEMTIME& out, std::string_view column = {}) const;
+  // The same reads from a column found once (null reads as 0 or empty): a walk over many
+  // rows looks its columns up before the first row, not at every one.
+  static std::int64_t Int64Of(const xbase::Field* f);
+  static std::int32_t IntOf(const xbase::Field* f);
+  static std::string StringOf(const xbase::Field* f);
+  static void DateTimeOf(const xbase::Field* f, DBDateTime& out);
+  static void SystemTimeOf(const xbase::Field* f, SYSTEMTIME& out);
   // With `now` the value is first set to the current time. 1013 or 1053.
   int SetDateTime(DBDateTime& value, std::string_view column = {}, bool now = false);
   // -1, 0 or 1 of `value` against the record's "TS" (as CompareFileTime).

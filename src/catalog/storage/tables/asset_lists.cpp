@@ -42,10 +42,11 @@ int CDBAssetTable::AssetsOfKey(const char* tag, std::int64_t key, bool withFolde
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag(tag);
   if (rc == xbase::kNoTag) return kDbNoTag;
+  const BasicColumns columns = FindBasicColumns();
   for (rc = t->Seek(double(key)); rc == 0; rc = t->SeekNext(double(key))) {
     if (t->Deleted()) continue;
     auto rec = std::make_unique<CDBAssetRec>();
-    if (const int r = ReadBasic(*rec); r != kDbOk) return r;
+    if (const int r = ReadBasic(*rec, columns); r != kDbOk) return r;
     if (!withFolders && rec->fileTypeId == kFolderFileType) continue;
     const std::int64_t id = rec->id;
     if (out.Add(id, rec.get())) rec.release();

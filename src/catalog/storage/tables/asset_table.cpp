@@ -442,12 +442,22 @@ int CDBAssetTable::SetAssetFolder(std::int64_t assetId, std::int64_t folderId) {
 }
 
 int CDBAssetTable::ReadBasic(CDBAssetRec& rec) {
-  rec.id = GetInt64(kIdColumn);
-  rec.folderId = GetInt64(kFolderColumn);
-  rec.fileTypeId = GetInt64(kFileTypeColumn);
-  rec.name = folder_path::NativeFileName(GetString(kNameColumn));
-  rec.sortOrder = GetInt("SORT_ORDER");
-  return GetDateTime(rec.ts) ? kDbOk : kDbBadDateTime;
+  return ReadBasic(rec, FindBasicColumns());
+}
+
+CDBAssetTable::BasicColumns CDBAssetTable::FindBasicColumns() const {
+  return {GetField(kIdColumn),   GetField(kFolderColumn), GetField(kFileTypeColumn),
+          GetField(kNameColumn), GetField("SORT_ORDER"),  GetField(kTsColumn)};
+}
+
+int CDBAssetTable::ReadBasic(CDBAssetRec& rec, const BasicColumns& c) {
+  rec.id = Int64Of(c.id);
+  rec.folderId = Int64Of(c.folder);
+  rec.fileTypeId = Int64Of(c.fileType);
+  rec.name = folder_path::NativeFileName(StringOf(c.name));
+  rec.sortOrder = IntOf(c.sortOrder);
+  DateTimeOf(c.ts, rec.ts);
+  return kDbOk;
 }
 
 int CDBAssetTable::KeywordFieldId(std::int64_t& id) {
@@ -527,35 +537,48 @@ int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFiel
   auto* dictionary = static_cast<CDBFieldSetFieldTable*>(Catalogued(TableSlot::kFieldSetField));
   if (!dictionary) return kDbNoTable;
   // Every field is looked up before anything is written: an unknown one writes nothing.
-  std::vector<std::int64_t> ids;
-  ids.reserve(values.Values().size());
+  std::vector<std::int64_t>& ids = writeIds_;
+  ids.clear();
   for (const FieldValue* value : values.Values()) ids.push_back(value->GetFieldID());
   // The dictionary's own records: nothing below calls on the dictionary while they are used.
-  std::vector<const CDBFieldSetFieldRec*> fields;
+  std::vector<const CDBFieldSetFieldRec*>& fields = writeFields_;
   if (const int rc = dictionary->GetCachedRecords(ids, fields); rc != kDbOk) return rc;
   const std::int64_t assetId = GetInt64(kIdColumn);
-  // The values of each side table go to its row in one write.
-  std::vector<std::pair<CDBFieldSetSideTable*, std::vector<CDBFieldSetSideTable::ValueAndField>>>
-      sideRows;
+  // The values of each side table go to its row in one write: rows [0, used) of the list.
+  std::size_t used = 0;
+  std::int64_t lastSideId = 0;
+  SideRow* row = nullptr;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     FieldValue* value = values.Values()[i];
     const CDBFieldSetFieldRec& field = *fields[i];
     if (!value->IsChanged()) continue;
     if (field.sideTableId != 0) {
-      CDBFieldSetSideTable* side = SideTable(field.sideTableId);
-      if (!side) return kDbNoTable;
-      auto row = std::find_if(sideRows.begin(), sideRows.end(),
-                              [&](const auto& r) { return r.first == side; });
-      if (row == sideRows.end()) row = sideRows.insert(sideRows.end(), {side, {}});
-      row->second.emplace_back(value, &field);
+      // A side table's fields mostly follow one another: its row is the one of the last.
+      if (!row || field.sideTableId != lastSideId) {
+        CDBFieldSetSideTable* side = SideTable(field.sideTableId);
+        if (!side) return kDbNoTable;
+        row = nullptr;
+        for (std::size_t r = 0; r < used && !row; ++r)
+          if (sideRows_[r].side == side) row = &sideRows_[r];
+        if (!row) {
+          if (used == sideRows_.size()) sideRows_.emplace_back();
+          row = &sideRows_[used++];
+          row->side = side;
+          row->values.clear();
+        }
+        lastSideId = field.sideTableId;
+      }
+      row->values.emplace_back(value, &field);
       continue;
     }
     if (const int rc = StoreFieldValue(*this, *value, field, listFieldIds); rc != kDbOk) return rc;
     value->SetStorageState(kValueInStep);
   }
-  for (auto& [side, row] : sideRows) {
-    if (const int rc = HoldForAdd(side); rc != kDbOk) return rc;
-    if (const int rc = side->WriteValues(assetId, row, listFieldIds); rc != kDbOk) return rc;
+  for (std::size_t r = 0; r < used; ++r) {
+    SideRow& side = sideRows_[r];
+    if (const int rc = HoldForAdd(side.side); rc != kDbOk) return rc;
+    if (const int rc = side.side->WriteValues(assetId, side.values, listFieldIds); rc != kDbOk)
+      return rc;
   }
   return kDbOk;
 }
@@ -565,6 +588,7 @@ int CDBAssetTable::AddListValues(std::int64_t assetId, const CDBIDVector& listFi
   CDBLookupValueItemTable* items = ValueItems();
   if (!items) return kDbNoTable;
   std::vector<CDBLookupValueItemRec> recs;
+  recs.reserve(4);  // a photo's keywords, most often
   for (std::int64_t fieldId : listFieldIds.Ids()) {
     const FieldValue* value = values.Lookup(fieldId);
     if (!value || value->GetKind() != kFieldIDList) continue;

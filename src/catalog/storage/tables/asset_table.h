@@ -217,6 +217,13 @@ class CDBAssetTable : public CDBTableBase {
   int FindByName(std::int64_t folderId, std::string_view name, std::int64_t& assetId);
   int SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
   int ReadBasic(CDBAssetRec& rec);
+  // The columns ReadBasic reads, found once for a walk over many rows (valid while the
+  // table's columns stay as they are).
+  struct BasicColumns {
+    const xbase::Field *id, *folder, *fileType, *name, *sortOrder, *ts;
+  };
+  BasicColumns FindBasicColumns() const;
+  int ReadBasic(CDBAssetRec& rec, const BasicColumns& columns);
   int ReadColumns(CDBAssetRec& rec, std::uint32_t mask, int categoryOption);
   // Writes the set values into the current row and the side tables; the fields of list
   // values (kind 9) are added to `listFieldIds` for AddListValues or ReplaceListValues.
@@ -460,6 +467,15 @@ class CDBAssetTable : public CDBTableBase {
   // The keyword field of this catalog (0 until found): catalogs made or converted apart
   // give it different IDs, so it is never shared between catalogs.
   std::int64_t keywordFieldId_ = 0;
+  // WriteFieldValues' working lists, kept for their room: a scan calls it for every file.
+  struct SideRow {
+    CDBFieldSetSideTable* side = nullptr;
+    std::vector<std::pair<FieldValue*, const CDBFieldSetFieldRec*>>
+        values;  // as WriteValues takes them
+  };
+  std::vector<std::int64_t> writeIds_;
+  std::vector<const CDBFieldSetFieldRec*> writeFields_;
+  std::vector<SideRow> sideRows_;
 };
 
 // The column(s) an engine table gets for a field of `dataType` (none for lists): at catalog

@@ -1,5 +1,6 @@
 #include "catalog/storage/tables/lookup_value_item_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "catalog/storage/catalog.h"
@@ -43,19 +44,24 @@ std::string CDBLookupValueItemTable::AssetFieldKey(std::int64_t assetId, std::in
 }
 
 std::string CDBLookupValueItemTable::FieldItemKey(std::int64_t fieldId, std::int64_t itemId) {
+  KeyBuffer buffer;
+  return std::string(FieldItemKey(fieldId, itemId, buffer));
+}
+
+std::string_view CDBLookupValueItemTable::FieldItemKey(std::int64_t fieldId, std::int64_t itemId,
+                                                       KeyBuffer& key) {
   // Written digit by digit for the IDs the catalog hands out (a key for every list value
   // a scan adds); anything else as the format has it.
   constexpr std::int64_t kWidest = 99999999999999999;  // 17 digits
   if (fieldId >= 0 && itemId >= 0 && fieldId <= kWidest && itemId <= kWidest) {
-    std::string key(34, '0');
+    std::fill(key.begin(), key.begin() + 34, '0');
     for (auto [v, end] : {std::pair{fieldId, 17}, std::pair{itemId, 34}})
       for (int at = end - 1; v > 0; --at, v /= 10) key[std::size_t(at)] = char('0' + v % 10);
-    return key;
+    return std::string_view(key.data(), 34);
   }
-  char key[48];
-  std::snprintf(key, sizeof key, "%017lld%017lld", static_cast<long long>(fieldId),
-                static_cast<long long>(itemId));
-  return key;
+  const int n = std::snprintf(key.data(), key.size(), "%017lld%017lld",
+                              static_cast<long long>(fieldId), static_cast<long long>(itemId));
+  return std::string_view(key.data(), std::size_t(std::clamp(n, 0, int(key.size()) - 1)));
 }
 
 xbase::FieldList CDBLookupValueItemTable::Columns() {
@@ -100,8 +106,10 @@ int CDBLookupValueItemTable::AppendItem(CDBLookupValueItemRec& rec,
     int rc = SetInt64(kFieldColumn, rec.fieldSetFieldId);
     if (rc == kDbOk) rc = SetInt64(kAssetColumn, rec.assetId);
     if (rc == kDbOk) rc = SetInt64(kItemColumn, rec.lookupItemId);
-    if (rc == kDbOk)
-      rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId));
+    if (rc == kDbOk) {
+      KeyBuffer key;
+      rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId, key));
+    }
     return rc;
   });
   if (rc == kDbOk) {
@@ -125,7 +133,9 @@ int CDBLookupValueItemTable::RowsOf(std::int64_t assetId, std::int64_t fieldId,
 
 int CDBLookupValueItemTable::StoreItem(std::int64_t itemId) {
   int rc = SetInt64(kItemColumn, itemId);
-  if (rc == kDbOk) rc = SetString(kCombinedColumn, FieldItemKey(GetInt64(kFieldColumn), itemId));
+  KeyBuffer key;
+  if (rc == kDbOk)
+    rc = SetString(kCombinedColumn, FieldItemKey(GetInt64(kFieldColumn), itemId, key));
   return rc;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // "LookupValueItem": the items chosen for a list-valued metadata field of an asset (its
 // keywords, say), one row per (asset, field, item). Such a field has no column of its own.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/storage/field_value.h"
@@ -59,6 +61,10 @@ class CDBLookupValueItemTable
   static std::string AssetFieldKey(std::int64_t assetId, std::int64_t fieldId);
   // "%017lld%017lld" of field and item: the combined column "FSF_LLI_CB".
   static std::string FieldItemKey(std::int64_t fieldId, std::int64_t itemId);
+  // The same text made in `buffer`, without an allocation (a key for every list value).
+  using KeyBuffer = std::array<char, 48>;
+  static std::string_view FieldItemKey(std::int64_t fieldId, std::int64_t itemId,
+                                       KeyBuffer& buffer);
 
  private:
   // Record numbers of the live rows of (asset, field), in tag order.
