@@ -1,7 +1,8 @@
 // The Asset table on 100,000 assets: finding an asset by folder and name, reading a whole
 // row by ID, and writing a typical photo's metadata (30 EXIF values over three side tables
 // and three keywords) inside an optimisation bracket. The peer is SQLite with the same rows,
-// indexes and writes in one transaction per batch.
+// indexes and writes in one transaction per batch, in WAL mode with synchronous NORMAL as a
+// program keeping a catalog in it would run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -141,6 +142,7 @@ sqlite3* PeerDb() {
     sqlite3* d = nullptr;
     if (sqlite3_open((BenchDir() + "/peer.db").c_str(), &d) != SQLITE_OK) abort();
     sqlite3_exec(d,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                  "CREATE TABLE asset(id INTEGER PRIMARY KEY, name TEXT, folder INTEGER,"
                  " filetype INTEGER, width INTEGER, height INTEGER, bpp INTEGER, pages INTEGER,"
                  " imagetype INTEGER, size REAL, crc INTEGER, sortorder INTEGER, attrs INTEGER,"
