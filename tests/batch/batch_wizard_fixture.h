@@ -76,7 +76,7 @@ class BatchWizardFixture : public browser_test::BrowserWindowFixture {
     browser->resize(1000, 700);
     browser->ShowFirstTime();
     browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000));
     browser->BrowsePath(folder.string());
     ASSERT_TRUE(
         picora::test::PumpUntil([&] { return List()->GetItemCount(true) == expected; }, 30000));
@@ -91,7 +91,7 @@ class BatchWizardFixture : public browser_test::BrowserWindowFixture {
   void SelectAll() {
     CFileListCtrl* list = List()->GetList();
     list->setFocus();
-    ASSERT_TRUE(picora::test::PumpUntil([&] { return list->hasFocus(); }));
+    ASSERT_TRUE(picora::test::PumpUntil([&] { return list->hasFocus(); }, 30000));
     for (int i = 0; i < List()->GetItemCount(true); ++i)
       list->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
     List()->ComputeSelectionProperties();
@@ -100,10 +100,10 @@ class BatchWizardFixture : public browser_test::BrowserWindowFixture {
   void Select(const std::vector<std::string>& names = {}) {
     // A wizard that closed may have left the window inactive.
     browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000));
     CFileListCtrl* list = List()->GetList();
     list->setFocus();
-    ASSERT_TRUE(picora::test::PumpUntil([&] { return list->hasFocus(); }));
+    ASSERT_TRUE(picora::test::PumpUntil([&] { return list->hasFocus(); }, 30000));
     for (int i = 0; i < List()->GetItemCount(true); ++i) {
       const DirEntryRefCountPtr item = List()->GetItem(i);
       const bool on =

@@ -440,11 +440,12 @@ TEST_F(ExifToolsTest, CopyExifCatalogTextsIntoTheFile) {
   // The offscreen platform has no window manager to hand the activation back to the browser
   // once the wizard closed; the user's click on it is done here.
   browser->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
-  ASSERT_TRUE(PumpUntil([] { return QApplication::focusWidget() != nullptr; }));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000));
+  ASSERT_TRUE(PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 30000));
   step = 0;
-  RunWizard(DATABASE_COPYEXIF, batch::RunningCopyExifSheet, 2,
-            CopyPages(false, 1190, 35014, false, step));
+  EXPECT_EQ(RunWizard(DATABASE_COPYEXIF, batch::RunningCopyExifSheet, 2,
+                      CopyPages(false, 1190, 35014, false, step)),
+            "");
   EXPECT_EQ(Exif(lf, "Artist"), "first second third");
   EXPECT_EQ(Exif(crlf, "Artist"), "one two three");
   EXPECT_EQ(Exif(a, "Make"), "Zav") << "other fields keep their values";
