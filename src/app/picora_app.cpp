@@ -270,6 +270,8 @@ void CPicoraApp::AddStages() {
       RunShutdownSteps();
     else
       CloseDatabaseLayer();
+    // The windows that were told of the catalog's changes are gone.
+    notificationHandlers_.reset();
   });
   AddShutdownStage("remove temporary sounds", [this] {
     if (channel_.IsFirstInstance()) RemoveTemporarySounds();
@@ -324,7 +326,6 @@ void CPicoraApp::CloseDatabaseLayer() {
     catalogLayerLoaded_ = false;
     if (FolderModel* model = Model()) model->ForgetFolderRootCache();
   }
-  notificationHandlers_.reset();
 }
 
 void CPicoraApp::RunShutdownSteps() {
@@ -410,10 +411,12 @@ void CPicoraApp::WindowClosed(DataManager* hub) {
   if (!globalOptions_.IsEmpty()) globalOptions_.Access()->Save();
   // A hub goes with the last window that works on it: a browser's own viewer shares the
   // browser's hub, and whichever of the two goes first must leave it to the other.
-  if (!IsHubInUse(hub))
+  if (!IsHubInUse(hub)) {
     hubs_.erase(std::remove_if(hubs_.begin(), hubs_.end(),
                                [hub](const auto& owned) { return owned.get() == hub; }),
                 hubs_.end());
+    if (hub == hubWithoutClient_) hubWithoutClient_ = nullptr;
+  }
   if (shuttingDown_) return;
   int runInTray = 0;
   {
@@ -640,9 +643,15 @@ bool HoldsCatalogTables(const std::string& folder) {
 CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
   FolderModel* model = Installed(Model(), "folder model");
   if (!model) return nullptr;
-  notificationHandlers_ = model->NewNotificationHandlers();
+  // The user chose once to go on without the catalog, and a window built after the client
+  // failed to start stays without one: only the next window tries again.
+  if (withoutCatalog_ || &hub == hubWithoutClient_) return notificationHandlers_.get();
+  // One set of handlers for the whole run: the windows built so far hold it, whatever became
+  // of an earlier attempt.
+  if (!notificationHandlers_) notificationHandlers_ = model->NewNotificationHandlers();
   catalogLayerLoaded_ = CatalogClient().DBClientStartup(notificationHandlers_.get());
   if (!catalogLayerLoaded_) {
+    hubWithoutClient_ = &hub;
     ShowMessage("Can't load CDBCommunicationLayer");
     return notificationHandlers_.get();
   }
@@ -676,7 +685,6 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
       return nullptr;
     withoutCatalog_ = true;
     platform::testhooks::Log("without a catalog");
-    notificationHandlers_ = model->NewNotificationHandlers();
     return notificationHandlers_.get();
   }
   ShowMessage(FormatString(kStringCatalogUnreachable, folder));

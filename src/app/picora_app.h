@@ -139,7 +139,7 @@ class CPicoraApp : public ui::App, public WindowHost {
   void CreateTrayWindow();
   void DestroyRemainingWindows();
   void RunShutdownSteps();
-  // Stops and shuts the catalog client down when it was started; drops the handlers.
+  // Stops and shuts the catalog client down when it was started.
   void CloseDatabaseLayer();
   void WindowClosed(DataManager* hub);
   // Whether a browser or viewer still in the tables works on the hub.
@@ -168,7 +168,10 @@ class CPicoraApp : public ui::App, public WindowHost {
   std::vector<std::unique_ptr<DataManager>> hubs_;
   std::unique_ptr<CGlobalOptions> globalOptionsObject_;
   foundation::LockedShared<CGlobalOptions> globalOptions_;
+  // Made by the first opening of the catalog layer, kept until the windows are gone.
   std::unique_ptr<CDBNotificationHandlers> notificationHandlers_;
+  // The hub of the window built after the catalog client failed to start; null when none.
+  const DataManager* hubWithoutClient_ = nullptr;
   bool initialised_ = false;
   bool catalogLayerLoaded_ = false;
   // The catalog was damaged and the user chose to go on without one: every window's hub of
