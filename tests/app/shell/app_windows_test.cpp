@@ -391,6 +391,28 @@ TEST_F(Windows, TheTipOfTheDayShowsUntilTheUserTurnsItOff) {
   EXPECT_EQ(script.Left(), 1u);
 }
 
+// The parts registered for one application object are its own: one made after it finds no
+// folder model and no browser maker, opens no window, says which part is missing and does
+// not start.
+TEST_F(Windows, ASecondApplicationFindsNoneOfTheFirstsParts) {
+  CPicoraApp& first = MakeApp();
+  ASSERT_NE(first.NewBrowserWindow(nullptr), nullptr);
+  application.reset();
+  CPicoraApp second(channel, {"/tray"}, cwd);
+  EXPECT_EQ(second.Model(), nullptr);
+  EXPECT_EQ(second.BrowserMaker(), nullptr);
+  EXPECT_EQ(second.ViewerMaker(), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(second.NewBrowserWindow(nullptr), nullptr);
+  EXPECT_EQ(second.GetOrCreateViewer(true), nullptr);
+  EXPECT_FALSE(second.InitInstance());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("no folder model is installed"), std::string::npos) << said;
+  EXPECT_EQ(second.GetFailedStage(), "start folder model");
+  EXPECT_TRUE(second.Browsers().empty());
+  EXPECT_TRUE(second.Viewers().empty());
+}
+
 // The catalog changes one application object was told of are its own: a second application
 // in the process starts with none waiting, and the process's own queue never saw them.
 TEST_F(Windows, ASecondApplicationStartsWithNoChangesOfTheFirst) {
