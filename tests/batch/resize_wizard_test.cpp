@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -212,13 +213,17 @@ TEST_F(ResizeWizardTest, CancelStopsHandingOutFilesAndLeavesEveryFileWhole) {
   tool.PrepareRun();
   batch::BatchRun run(200, 0, batch::DefaultMemoryBudget());
   bool done = false;
-  run.Start([&](int index) { tool.ResizeFile(index, &run); },
-            [&](int) {
-              if (run.FinishedCount() >= 3) run.Cancel();
-            },
-            [&] { done = true; });
-  ASSERT_TRUE(PumpUntil([&] { return run.FinishedCount() >= 3; }, 60000));
-  run.Cancel();
+  // The cancel comes once three files are resized, while most are still to be handed out: it
+  // is given on the worker, since on a busy machine the window may hear of the first files
+  // only after the workers have done them all.
+  std::atomic<int> resized{0};
+  run.Start(
+      [&](int index) {
+        tool.ResizeFile(index, &run);
+        if (++resized == 3) run.Cancel();
+      },
+      [](int) {}, [&] { done = true; });
+  ASSERT_TRUE(PumpUntil([&] { return done; }, 60000));
   run.Wait();
   EXPECT_TRUE(done);
   EXPECT_LT(run.FinishedCount(), 200);
