@@ -33,6 +33,8 @@ namespace {
 // Ends a run that never ends by itself. Generous: on a crowded machine the first windows can
 // take seconds to come up, and a run cut short fails for the wrong reason.
 constexpr int kSafetyNetMs = 60000;
+// A window's start, from its creation to its title timer, on a crowded machine.
+constexpr int kWindowStartMs = 30000;
 
 class Windows : public AppFixture {};
 
@@ -378,7 +380,8 @@ TEST_F(Windows, TheTipOfTheDayShowsUntilTheUserTurnsItOff) {
   CPicoraApp& application = MakeApp();
   ASSERT_NE(application.NewBrowserWindow(nullptr), nullptr);
   // The window's start ends with its title timer, after the tip.
-  ASSERT_TRUE(picora::test::PumpUntil([&] { return Browser(0)->HasTimer(kBrowserTitleTimer); }));
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return Browser(0)->HasTimer(kBrowserTitleTimer); },
+                                      kWindowStartMs));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_FALSE(shown[0].empty());
   Browser(0)->close();
@@ -386,7 +389,8 @@ TEST_F(Windows, TheTipOfTheDayShowsUntilTheUserTurnsItOff) {
   EXPECT_EQ(GetDWORD("ShowTipOfDay"), 0u);
 
   ASSERT_NE(application.NewBrowserWindow(nullptr), nullptr);
-  ASSERT_TRUE(picora::test::PumpUntil([&] { return Browser(0)->HasTimer(kBrowserTitleTimer); }));
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return Browser(0)->HasTimer(kBrowserTitleTimer); },
+                                      kWindowStartMs));
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(script.Left(), 1u);
 }
