@@ -4,6 +4,7 @@
 #include "batch/batch_tools.h"
 #include "browser/browser_frame.h"
 #include "editor/filters/filter_groups.h"
+#include "model/folder_model.h"
 #include "print/print_entry.h"
 #include "properties/audio/audio_editor.h"
 #include "properties/picker_dialogs.h"
@@ -18,8 +19,13 @@
 #include "viewer/slideshow/slide_show_start.h"
 #include "viewer/viewer_frame.h"
 
-int main(int argc, char* argv[]) {
-  // The windows the application opens are the real ones.
+namespace {
+
+// The subsystems the application reaches through slots: the real ones, registered for the
+// application object once it is made.
+void RegisterProgramParts() {
+  // The folder and item model, and the windows the application opens.
+  RegisterFolderModel();
   RegisterBrowserFactory();
   viewer::RegisterViewerFactory();
   RegisterPickerDialogs();
@@ -46,5 +52,10 @@ int main(int argc, char* argv[]) {
   batch::RegisterBatchTools();
   // The image editor opens its filter groups by factory key.
   editor::RegisterFilterGroups();
-  return app::RunProgram(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  return app::RunProgram(argc, argv, &RegisterProgramParts);
 }

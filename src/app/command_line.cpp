@@ -394,11 +394,15 @@ int CCommandLine::Print(const std::vector<std::string>& files, bool immediate) {
     platform::testhooks::Log("print not installed");
     return 0;
   }
+  FolderModel* model = application_.Model();
+  if (!model) {
+    std::fprintf(stderr, "picora: no folder model is installed\n");
+    return 0;
+  }
   application_.StartPlugInManager(0);
   std::string catalog;
   application_.GetDatabasePath(catalog);
-  std::unique_ptr<DataManager> hub =
-      application_.Model().NewDataManager(catalog, PrintClientLogPath());
+  std::unique_ptr<DataManager> hub = model->NewDataManager(catalog, PrintClientLogPath());
   std::vector<DirEntryRefCountPtr> items;
   for (const auto& file : files) {
     if (!HasWildcards(file)) {

@@ -5,6 +5,7 @@
 #include <QSystemTrayIcon>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -22,7 +23,6 @@
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_newsgate.h"
 #include "app/settings/profile_color_matching.h"
-#include "app/stand_ins.h"
 #include "app/thumbnail_cache_service.h"
 #include "app/tray_wnd.h"
 #include "browse/browse_and_scan_manager.h"
@@ -87,6 +87,14 @@ bool IsUsable(IBrowser* window) {
   return frame && frame->isVisible() && frame->isEnabled();
 }
 
+// The part of a slot, or null after saying which part is missing: a window is never built on
+// something standing in for it.
+template <class Part>
+Part* Installed(Part* part, const char* what) {
+  if (!part) std::fprintf(stderr, "picora: no %s is installed\n", what);
+  return part;
+}
+
 // Stops the catalog client when the program fails beyond recovery.
 void StopCatalogClientOnFatalError() {
   if (CPicoraApp* application = g_fatalCleanupTarget.load();
@@ -107,8 +115,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
       registrationProgress_(std::make_unique<plugins::RegistrationProgressWindow>()),
       plugIns_(std::make_unique<plugins::PlugInHost>(
           std::make_unique<plugins::RegistrySettingsStore>(),
-          plugins::PlugInWindows{faultPrompts_.get(), registrationProgress_.get()})),
-      standIns_(std::make_unique<StandIns>()) {
+          plugins::PlugInWindows{faultPrompts_.get(), registrationProgress_.get()})) {
   channel_.SetApplication(this);
   DataManagerHostSlot() = &dataManagerHost_;
   ClipboardSaveAsSlot() = &SaveClipboardPicture;
@@ -155,8 +162,10 @@ CPicoraApp::~CPicoraApp() {
 
 BrowserWindow* CPicoraApp::MakeBrowserForViewer(const WindowParts& parts,
                                                 const std::string& folder) {
+  BrowserFactory* maker = Installed(BrowserMaker(), "browser window");
+  if (!maker) return nullptr;
   if (!PlugInsStarted()) StartPlugInManager(2);
-  BrowserWindow* browser = BrowserMaker().NewBrowser(parts);
+  BrowserWindow* browser = maker->NewBrowser(parts);
   if (!browser) return nullptr;
   browser->ShowFirstTime();
   RegisterBrowser(browser);
@@ -164,16 +173,16 @@ BrowserWindow* CPicoraApp::MakeBrowserForViewer(const WindowParts& parts,
   return browser;
 }
 
-FolderModel& CPicoraApp::Model() {
-  return FolderModelSlot() ? *FolderModelSlot() : standIns_->model;
+FolderModel* CPicoraApp::Model() {
+  return FolderModelSlot();
 }
 
 DBClient& CPicoraApp::CatalogClient() {
   return DBClientSlot() ? *DBClientSlot() : TheCatalogLayerClient();
 }
 
-BrowserFactory& CPicoraApp::BrowserMaker() {
-  return BrowserFactorySlot() ? *BrowserFactorySlot() : standIns_->browsers;
+BrowserFactory* CPicoraApp::BrowserMaker() {
+  return BrowserFactorySlot();
 }
 
 ViewerFactory* CPicoraApp::ViewerMaker() {
@@ -220,9 +229,11 @@ void CPicoraApp::AddStages() {
     return true;
   });
   AddStartupStage("start folder model", [this] {
+    FolderModel* model = Installed(Model(), "folder model");
+    if (!model) return false;
     RegisterThumbnailCacheService();
-    Model().InitFolderModel();
-    Model().InitShellRoots();
+    model->InitFolderModel();
+    model->InitShellRoots();
     return true;
   });
   AddStartupStage("process command line", [this] { return ProcessOwnCommandLine(); });
@@ -259,6 +270,8 @@ void CPicoraApp::AddStages() {
       RunShutdownSteps();
     else
       CloseDatabaseLayer();
+    // The windows that were told of the catalog's changes are gone.
+    notificationHandlers_.reset();
   });
   AddShutdownStage("remove temporary sounds", [this] {
     if (channel_.IsFirstInstance()) RemoveTemporarySounds();
@@ -311,14 +324,15 @@ void CPicoraApp::CloseDatabaseLayer() {
     CatalogClient().DBClientStop();
     CatalogClient().DBClientShutdown();
     catalogLayerLoaded_ = false;
-    Model().ForgetFolderRootCache();
+    if (FolderModel* model = Model()) model->ForgetFolderRootCache();
   }
-  notificationHandlers_.reset();
 }
 
 void CPicoraApp::RunShutdownSteps() {
-  Model().ExitShellRoots();
-  Model().ExitFolderModel();
+  if (FolderModel* model = Model()) {
+    model->ExitShellRoots();
+    model->ExitFolderModel();
+  }
   CloseDatabaseLayer();
   if (threadLibStarted_) {
     foundation::ThreadLib::Exit();
@@ -397,10 +411,12 @@ void CPicoraApp::WindowClosed(DataManager* hub) {
   if (!globalOptions_.IsEmpty()) globalOptions_.Access()->Save();
   // A hub goes with the last window that works on it: a browser's own viewer shares the
   // browser's hub, and whichever of the two goes first must leave it to the other.
-  if (!IsHubInUse(hub))
+  if (!IsHubInUse(hub)) {
     hubs_.erase(std::remove_if(hubs_.begin(), hubs_.end(),
                                [hub](const auto& owned) { return owned.get() == hub; }),
                 hubs_.end());
+    if (hub == hubWithoutClient_) hubWithoutClient_ = nullptr;
+  }
   if (shuttingDown_) return;
   int runInTray = 0;
   {
@@ -625,9 +641,17 @@ bool HoldsCatalogTables(const std::string& folder) {
 }  // namespace
 
 CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
-  notificationHandlers_ = Model().NewNotificationHandlers();
+  FolderModel* model = Installed(Model(), "folder model");
+  if (!model) return nullptr;
+  // The user chose once to go on without the catalog, and a window built after the client
+  // failed to start stays without one: only the next window tries again.
+  if (withoutCatalog_ || &hub == hubWithoutClient_) return notificationHandlers_.get();
+  // One set of handlers for the whole run: the windows built so far hold it, whatever became
+  // of an earlier attempt.
+  if (!notificationHandlers_) notificationHandlers_ = model->NewNotificationHandlers();
   catalogLayerLoaded_ = CatalogClient().DBClientStartup(notificationHandlers_.get());
   if (!catalogLayerLoaded_) {
+    hubWithoutClient_ = &hub;
     ShowMessage("Can't load CDBCommunicationLayer");
     return notificationHandlers_.get();
   }
@@ -642,12 +666,12 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
     ShowMessage(notice);
   }
   if (lastCatalogResult_ == kCatalogCreated) {
-    Model().MarkDefaultExcludedFolders(hub);
-    Model().LoadFolderRootCache(hub);
+    model->MarkDefaultExcludedFolders(hub);
+    model->LoadFolderRootCache(hub);
     return notificationHandlers_.get();
   }
   if (lastCatalogResult_ == kCatalogExists) {
-    Model().LoadFolderRootCache(hub);
+    model->LoadFolderRootCache(hub);
     return notificationHandlers_.get();
   }
   // The client goes down again, so that the next window tries the catalog anew instead of
@@ -661,7 +685,6 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
       return nullptr;
     withoutCatalog_ = true;
     platform::testhooks::Log("without a catalog");
-    notificationHandlers_ = Model().NewNotificationHandlers();
     return notificationHandlers_.get();
   }
   ShowMessage(FormatString(kStringCatalogUnreachable, folder));
@@ -669,14 +692,17 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
 }
 
 BrowserWindow* CPicoraApp::NewBrowserWindow(const std::string* path) {
+  FolderModel* model = Installed(Model(), "folder model");
+  BrowserFactory* maker = Installed(BrowserMaker(), "browser window");
+  if (!model || !maker) return nullptr;
   std::string catalog;
   GetDatabasePath(catalog);
   std::unique_ptr<DataManager> hub =
-      Model().NewDataManager(withoutCatalog_ ? std::string() : catalog, BrowserClientLogPath());
+      model->NewDataManager(withoutCatalog_ ? std::string() : catalog, BrowserClientLogPath());
   if (!plugInsStarted_) StartPlugInManager(0);
   if (!catalogLayerLoaded_ && !withoutCatalog_) {
     if (!OpenDatabaseLayer(*hub)) return nullptr;
-    if (withoutCatalog_) hub = Model().NewDataManager(std::string(), BrowserClientLogPath());
+    if (withoutCatalog_) hub = model->NewDataManager(std::string(), BrowserClientLogPath());
   }
   options_.push_back(std::make_unique<COptions>(kRegistryRoot));
   colorManagers_.push_back(std::make_unique<CPicoraColorManager>());
@@ -684,20 +710,21 @@ BrowserWindow* CPicoraApp::NewBrowserWindow(const std::string* path) {
   hubs_.push_back(std::move(hub));
   const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
                           colorManagers_.back().get(), this};
-  BrowserWindow* browser = BrowserMaker().NewBrowser(parts);
+  BrowserWindow* browser = maker->NewBrowser(parts);
   if (!browser) return nullptr;
   ownHub->SetHostWindow(browser);
   browser->ShowFirstTime();
   browsers_.push_back(browser);
-  Model().UpdateThumbnailCacheCapacity(*ownHub);
+  model->UpdateThumbnailCacheCapacity(*ownHub);
   browser->BrowsePath(path ? *path : std::string());
   MarkWindow(browser);
   return browser;
 }
 
 ViewerWindow* CPicoraApp::GetOrCreateViewer(bool forceNew) {
-  // Without the viewer subsystem there is no viewer to make.
-  if (!ViewerMaker()) return nullptr;
+  FolderModel* model = Installed(Model(), "folder model");
+  ViewerFactory* maker = Installed(ViewerMaker(), "viewer window");
+  if (!model || !maker) return nullptr;
   std::string catalog;
   GetDatabasePath(catalog);
   // A viewer needs the decoders only; the first browser registers every kind later.
@@ -716,14 +743,14 @@ ViewerWindow* CPicoraApp::GetOrCreateViewer(bool forceNew) {
     }
   }
   std::unique_ptr<DataManager> hub =
-      Model().NewDataManager(withoutCatalog_ ? std::string() : catalog, ViewerClientLogPath());
+      model->NewDataManager(withoutCatalog_ ? std::string() : catalog, ViewerClientLogPath());
   options_.push_back(std::move(options));
   colorManagers_.push_back(std::make_unique<CPicoraColorManager>());
   DataManager* ownHub = hub.get();
   hubs_.push_back(std::move(hub));
   const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
                           colorManagers_.back().get(), this};
-  ViewerWindow* viewer = ViewerMaker()->NewViewer(parts);
+  ViewerWindow* viewer = maker->NewViewer(parts);
   if (!viewer) return nullptr;
   ownHub->SetHostWindow(viewer);
   viewers_.push_back(viewer);

@@ -41,7 +41,6 @@ class CInstanceChannel;
 class CPicoraAppInfo;
 class CPicoraNewsgate;
 class CTrayWnd;
-struct StandIns;
 
 // The user data that marks the top-level frame of every browser and viewer of ours.
 inline constexpr ui::LONG_PTR kProgramWindowMarker = ui::LONG_PTR(0xDEADBEEF);
@@ -127,11 +126,11 @@ class CPicoraApp : public ui::App, public WindowHost {
   int GetLastCatalogResult() const { return lastCatalogResult_; }
   bool RunsWithoutCatalog() const { return withoutCatalog_; }
 
-  // The subsystems, or their stand-ins while a subsystem has not filled its slot.
-  FolderModel& Model();
+  // The subsystems the program's start filled into their slots (program.h); null for one that
+  // none filled. The program opens no window without the folder model and the browsers' maker.
+  FolderModel* Model();
   DBClient& CatalogClient();
-  BrowserFactory& BrowserMaker();
-  // The viewer subsystem's factory; null when none filled the slot.
+  BrowserFactory* BrowserMaker();
   ViewerFactory* ViewerMaker();
 
  private:
@@ -140,7 +139,7 @@ class CPicoraApp : public ui::App, public WindowHost {
   void CreateTrayWindow();
   void DestroyRemainingWindows();
   void RunShutdownSteps();
-  // Stops and shuts the catalog client down when it was started; drops the handlers.
+  // Stops and shuts the catalog client down when it was started.
   void CloseDatabaseLayer();
   void WindowClosed(DataManager* hub);
   // Whether a browser or viewer still in the tables works on the hub.
@@ -169,7 +168,10 @@ class CPicoraApp : public ui::App, public WindowHost {
   std::vector<std::unique_ptr<DataManager>> hubs_;
   std::unique_ptr<CGlobalOptions> globalOptionsObject_;
   foundation::LockedShared<CGlobalOptions> globalOptions_;
+  // Made by the first opening of the catalog layer, kept until the windows are gone.
   std::unique_ptr<CDBNotificationHandlers> notificationHandlers_;
+  // The hub of the window built after the catalog client failed to start; null when none.
+  const DataManager* hubWithoutClient_ = nullptr;
   bool initialised_ = false;
   bool catalogLayerLoaded_ = false;
   // The catalog was damaged and the user chose to go on without one: every window's hub of
@@ -191,8 +193,6 @@ class CPicoraApp : public ui::App, public WindowHost {
   std::unique_ptr<plugins::WindowFaultPrompts> faultPrompts_;
   std::unique_ptr<plugins::RegistrationProgressWindow> registrationProgress_;
   std::unique_ptr<plugins::PlugInHost> plugIns_;
-  std::unique_ptr<StandIns> standIns_;
-  // The screen capture and file associations its windows start.
   // What the windows' hubs ask of the application; in their slot while the application lives.
   app::AppDataManagerHost dataManagerHost_{*this};
 };

@@ -14,7 +14,7 @@
 
 namespace app {
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, void (*registerParts)()) {
   InstallFatalErrorHandlers();
   platform::PinLocalTimeZone();
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -32,6 +32,7 @@ int RunProgram(int argc, char** argv) {
   QApplication::setApplicationName(kProductName);
   QApplication::setApplicationVersion(kVersionText);
   CPicoraApp application(channel, args, workingFolder);
+  registerParts();
   return application.Run();
 }
 

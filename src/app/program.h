@@ -4,6 +4,10 @@
 // QApplication and the application object, whose shut-down stages run before this returns.
 namespace app {
 
-int RunProgram(int argc, char** argv);
+// `registerParts` fills the slots of the subsystems (the folder model, the window factories,
+// the dialogs the windows reach through frames). It runs once the application object is
+// made, before its start-up, so that what it registers belongs to that object and goes with
+// it.
+int RunProgram(int argc, char** argv, void (*registerParts)());
 
 }  // namespace app

@@ -62,7 +62,7 @@ class CThumbnailCacheImpl final : public CThumbnailCache {
   static std::uint64_t ByteBudgetFor(std::uint64_t physicalBytes);
   // Recomputes the entry capacity and the byte budget, trims to them, and with `clear`
   // empties the cache.
-  void UpdateCapacity(bool clear);
+  void UpdateCapacity(bool clear) override;
   // Drops least recently used entries until at most `capacity` remain, then makes it the
   // capacity (also when it grows).
   void TrimTo(std::int64_t capacity);

@@ -602,6 +602,5 @@ BrowserWindow* CBrowserFactory::NewBrowser(const WindowParts& parts) {
 }
 
 void RegisterBrowserFactory() {
-  static CBrowserFactory factory;
-  BrowserFactorySlot() = &factory;
+  BrowserFactorySlot() = &platform::ProcessState::Current().Get<CBrowserFactory>();
 }

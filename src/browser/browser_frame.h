@@ -1188,5 +1188,6 @@ class CBrowserFactory : public BrowserFactory {
  public:
   BrowserWindow* NewBrowser(const WindowParts& parts) override;
 };
-// Puts a factory of real browser windows into the application's slot.
+// Puts a factory of browser windows, owned by the state owner (the application object), into
+// its slot.
 void RegisterBrowserFactory();

@@ -5,20 +5,19 @@
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
-#include "browse/thumbnail_cache_impl.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"
 #include "frames/viewer.h"
 #include "model/data_manager.h"
+#include "model/thumbnail_cache.h"
 #include "panes/pane_bars.h"
 
 namespace {
 
 void UpdateThumbnailCacheCapacity(DataManager* hub) {
-  if (!hub) return;
-  if (auto* cache = dynamic_cast<CThumbnailCacheImpl*>(hub->GetThumbnailCache()))
+  if (CThumbnailCache* cache = hub ? hub->GetThumbnailCache() : nullptr)
     cache->UpdateCapacity(false);
 }
 

@@ -1,10 +1,11 @@
 #include "browser/wizard_entry_points.h"
 
+#include "platform/process_state.h"
+
 namespace wizards {
 
 WizardLog& RecordedWizardCalls() {
-  static WizardLog log;
-  return log;
+  return platform::ProcessState::Current().Get<WizardLog>();
 }
 
 void ResetRecordedWizardCalls() {

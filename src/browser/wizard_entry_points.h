@@ -45,7 +45,8 @@ struct ColorDialogCall {
 };
 bool RunColorDialog(QWidget* parent);
 
-// What the stand-ins were called with, and what their next calls answer.
+// What the stand-ins were called with, and what their next calls answer: the state owner's
+// (the application object, a test's fixture), so that one owner's calls never reach the next.
 struct WizardLog {
   std::vector<AcquireWizardCall> acquire;
   std::vector<BurnWizardCall> burn;

@@ -11,6 +11,7 @@
 #include "frames/window_host.h"
 #include "model/data_manager.h"
 #include "model/hub_window.h"
+#include "platform/process_state.h"
 #include "platform/wintypes.h"
 
 class CDBNotificationHandlers;
@@ -331,7 +332,8 @@ class BrowserFactory {
   virtual BrowserWindow* NewBrowser(const WindowParts& parts) = 0;
 };
 
+// The browser windows' maker of the state owner (the application object, a test's fixture):
+// filled at its start-up, empty again when it goes.
 inline BrowserFactory*& BrowserFactorySlot() {
-  static BrowserFactory* factory = nullptr;
-  return factory;
+  return platform::ProcessState::Current().Slot<BrowserFactory>();
 }

@@ -60,7 +60,7 @@ class ViewerFactory {
   virtual ViewerWindow* NewViewer(const WindowParts& parts) = 0;
 };
 
+// The viewer windows' maker of the state owner, as the browsers' is.
 inline ViewerFactory*& ViewerFactorySlot() {
-  static ViewerFactory* factory = nullptr;
-  return factory;
+  return platform::ProcessState::Current().Slot<ViewerFactory>();
 }

@@ -2,12 +2,13 @@
 // The item and folder model's process-wide side as the application sees it: set-up and
 // tear-down of its shared state, the per-window data hubs it builds, the catalog's
 // notification handlers, and the catalog steps done when a window first opens the catalog.
-// The model fills the slot at start-up; until then the application uses a stand-in.
+// The program fills the slot at start-up; an application without it opens no window.
 #include <memory>
 #include <string>
 
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
+#include "platform/process_state.h"
 
 class FolderModel {
  public:
@@ -34,8 +35,11 @@ class FolderModel {
   virtual void UpdateThumbnailCacheCapacity(DataManager& hub) = 0;
 };
 
-// The model's slot: filled by the model at start-up, null until then.
+// The model's slot in the state owner (the application object, a test's fixture): filled at
+// its start-up (RegisterFolderModel), null until then and again once the owner is gone.
 inline FolderModel*& FolderModelSlot() {
-  static FolderModel* model = nullptr;
-  return model;
+  return platform::ProcessState::Current().Slot<FolderModel>();
 }
+
+// Fills the slot with the model of this folder, owned by the current state owner.
+void RegisterFolderModel();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/virtual_folder.h"
+#include "platform/process_state.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_info.h"
 #include "plugins/plugin_manager.h"
@@ -147,8 +148,7 @@ int CSelectionProperties::Compute(const CDirRefTable& items, int from) {
 CIsEncodableMap::CIsEncodableMap() : types_(kTypeBuckets), extensions_(kExtensionBuckets) {}
 
 CIsEncodableMap& CIsEncodableMap::Instance() {
-  static CIsEncodableMap map;
-  return map;
+  return platform::ProcessState::Current().Get<CIsEncodableMap>();
 }
 
 std::size_t CIsEncodableMap::ExtensionBucket(const std::string& extension) {

@@ -97,7 +97,8 @@ class CIsEncodableMap {
   CIsEncodableMap(const CIsEncodableMap&) = delete;
   CIsEncodableMap& operator=(const CIsEncodableMap&) = delete;
 
-  // The program's one map.
+  // The map of the state owner (the application object, whose plug-ins filled it; a test's
+  // fixture), so that a later owner with other plug-ins never meets its answers.
   static CIsEncodableMap& Instance();
 
   // True and the stored flag when the key is known; false and flag false otherwise.

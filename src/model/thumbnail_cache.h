@@ -19,6 +19,10 @@ class CThumbnailCache {
   virtual bool Put(const std::shared_ptr<CDirEntry>& item, const imaging::SharedDib& dib, int value,
                    int option) = 0;
   virtual void Remove(const std::shared_ptr<CDirEntry>& item) = 0;
+  // Sizes the cache for its window's cell and the machine's memory again (`clear` empties it
+  // too), as when a window joins the hub or its thumbnail size changes. A cache with no limit
+  // of its own does nothing.
+  virtual void UpdateCapacity(bool /*clear*/) {}
 
   // The file lists' fetch threads: makes sure the item's thumbnail for a width x height
   // cell is cached, decoding the image only when `allowDecode`; a decode stops as soon as

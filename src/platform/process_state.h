@@ -5,6 +5,10 @@
 // use and go, last made first, when the owner destroys it. A second owner in one process (the
 // tests make several application objects) so starts from clean state. Code that runs with no
 // owner installed gets the process's own state, which lasts to the end of the process.
+//
+// A slot is the registration point of one contract (the window factories, the folder model):
+// the owner's set-up fills it with the part that serves the contract, and it goes empty with
+// the owner, so that no part registered for one owner serves the next.
 #include <atomic>
 #include <mutex>
 #include <typeinfo>
@@ -36,7 +40,17 @@ class ProcessState {
     return *object;
   }
 
+  // This state's slot for the contract T: null until filled.
+  template <class T>
+  T*& Slot() {
+    return Get<SlotOf<T>>().part;
+  }
+
  private:
+  template <class T>
+  struct SlotOf {
+    T* part = nullptr;
+  };
   struct Entry {
     const std::type_info* type;
     void* object;

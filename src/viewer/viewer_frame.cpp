@@ -774,9 +774,8 @@ ViewerWindow* ViewerFrameFactory::NewViewer(const WindowParts& parts) {
 }
 
 void RegisterViewerFactory() {
-  static ViewerFrameFactory factory;
   RegisterViewerTables();
-  ViewerFactorySlot() = &factory;
+  ViewerFactorySlot() = &platform::ProcessState::Current().Get<ViewerFrameFactory>();
 }
 
 }  // namespace viewer

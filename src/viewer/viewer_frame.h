@@ -1006,7 +1006,7 @@ class ViewerFrameFactory : public ViewerFactory {
   ViewerWindow* NewViewer(const WindowParts& parts) override;
 };
 
-// Fills the application's viewer slot with the frame factory.
+// Fills the viewer slot of the state owner (the application object) with the frame factory.
 void RegisterViewerFactory();
 
 }  // namespace viewer

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -366,13 +367,17 @@ TEST_F(ConvertWizardTest, ACorruptFileAmongTwentyGetsOneLineAndCancelLeavesNoTem
   tool.ApplyFormat(kPng);
   tool.PrepareRun();
   batch::BatchRun run(40, 0, batch::DefaultMemoryBudget());
-  run.Start([&](int index) { tool.ConvertFile(index, &run); },
-            [&](int) {
-              if (run.FinishedCount() >= 2) run.Cancel();
-            },
-            [] {});
-  ASSERT_TRUE(PumpUntil([&] { return run.FinishedCount() >= 2; }, 60000));
-  run.Cancel();
+  // Cancelled on the worker once two are converted: a busy machine's window may hear of the
+  // first files only after the workers have done them all.
+  std::atomic<int> converted{0};
+  bool done = false;
+  run.Start(
+      [&](int index) {
+        tool.ConvertFile(index, &run);
+        if (++converted == 2) run.Cancel();
+      },
+      [](int) {}, [&] { done = true; });
+  ASSERT_TRUE(PumpUntil([&] { return done; }, 60000));
   run.Wait();
   EXPECT_LT(run.FinishedCount(), 40);
   EXPECT_TRUE(Leftovers().empty());

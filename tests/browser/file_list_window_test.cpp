@@ -27,6 +27,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "double_click.h"
 #include "filelist/drop_source.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
@@ -121,7 +122,7 @@ class FileListWindow : public browser_test::BrowserWindowFixture {
   }
   void DoubleClick(int index) {
     SelectOnly({index});
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(index));
+    picora::test::DoubleClick(Viewport(), Qt::LeftButton, CentreOf(index));
   }
   void ShowOverlays(std::initializer_list<int> kinds) {
     auto thumbs = options.GetThumbnailOptions();

@@ -21,6 +21,7 @@
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
 #include "catalog/storage/records.h"
+#include "double_click.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/controls/rating_popup.h"
@@ -306,8 +307,8 @@ TEST_F(PreviewWindowTest, TheFileListsMediaViewClaimsVideosWhateverPreviewsAllow
   listCtrl->SetItemState(video, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
                          ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
   const RECT cell = listCtrl->GetItemRect(video, ui::LVIR_BOUNDS);
-  QTest::mouseDClick(listCtrl->viewport(), Qt::LeftButton, Qt::NoModifier,
-                     QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  picora::test::DoubleClick(listCtrl->viewport(), Qt::LeftButton,
+                            QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
   ASSERT_TRUE(PumpUntil([&] { return !browser->viewed.empty(); }));
   ASSERT_EQ(browser->viewed.back().size(), 1u);
   EXPECT_EQ(browser->viewed.back().front()->GetName(), "clip.vid");

@@ -47,4 +47,26 @@ TEST(ProcessState, EachOwnerHasItsOwnObjectsAndTheyGoInReverse) {
   EXPECT_EQ(&own.Get<Counter>(), &outside);
 }
 
+// A part registered for one owner serves that owner only: the next owner finds the slot
+// empty, and the owner before it gets its own part back.
+TEST(ProcessState, SlotsAreFilledPerOwner) {
+  struct Contract {
+    virtual ~Contract() = default;
+  };
+  Contract outerPart, innerPart;
+  platform::OwnedProcessState outer;
+  outer.State().Slot<Contract>() = &outerPart;
+  {
+    platform::OwnedProcessState inner;
+    EXPECT_EQ(platform::ProcessState::Current().Slot<Contract>(), nullptr);
+    platform::ProcessState::Current().Slot<Contract>() = &innerPart;
+    EXPECT_EQ(inner.State().Slot<Contract>(), &innerPart);
+  }
+  EXPECT_EQ(platform::ProcessState::Current().Slot<Contract>(), &outerPart);
+  {
+    platform::OwnedProcessState next;
+    EXPECT_EQ(platform::ProcessState::Current().Slot<Contract>(), nullptr);
+  }
+}
+
 }  // namespace

@@ -101,7 +101,7 @@ class PrintDialogs : public browser_test::BrowserWindowFixture {
         [&] {
           QWidget* start =
               QApplication::focusWidget() ? QApplication::focusWidget() : browser.get();
-          ASSERT_TRUE(ui::ExecuteCommand(start, id));
+          ASSERT_TRUE(ui::ExecuteCommand(start, id)) << CommandContext();
         },
         inside);
   }
@@ -121,6 +121,19 @@ class PrintDialogs : public browser_test::BrowserWindowFixture {
     timer.start(20);
     open();
     EXPECT_TRUE(seen) << "no print dialog opened";
+  }
+  // What decides whether a print command runs: the part with the focus and the list's
+  // selection as its summary sees it (for the message of a command that did not run).
+  std::string CommandContext() {
+    const CSelectionProperties& summary = List()->GetSelectionProperties();
+    QWidget* focus = QApplication::focusWidget();
+    return "focused pane " + std::to_string(browser->GetFocusedPane()) + " (" +
+           (focus ? focus->metaObject()->className() : "no focus") + "), window active " +
+           std::to_string(browser->isActiveWindow()) + ", " +
+           std::to_string(List()->GetSelectedCount()) + " selected, summary of " +
+           std::to_string(summary.itemCount) + " (all pictures " +
+           std::to_string(summary.allPictures) + ", all present " +
+           std::to_string(summary.allPresent) + ")";
   }
   // The print options key the browser handed the last dialog.
   const std::string& OptionsKey() const { return optionsKey; }

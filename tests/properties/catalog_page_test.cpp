@@ -184,9 +184,13 @@ TEST_F(CatalogPageTest, CaptionsDifferingInCaseShowTheFirstUpright) {
 
 TEST_F(CatalogPageTest, PendingEditIsWrittenBeforeTheSelectionChanges) {
   OpenPictures({"a.jpg", "b.jpg"});
+  // A note of its own tells when the page has read the item: the typing comes after that,
+  // as a user's would.
+  Item("a.jpg")->SetNotes("ebb", 1);
   CPropsDatabaseDlg* page = Page();
-  Select({"a.jpg"});
-  page->NotesField()->setFocus();
+  SelectAndWait({"a.jpg"}, [&] { return page->NotesField()->toPlainText() == "ebb"; });
+  FocusField(page->NotesField());
+  page->NotesField()->selectAll();
   QTest::keyClicks(page->NotesField(), "low tide");
   // The window's selection moves on without the field losing the focus first.
   browser->SelectItems({Item("b.jpg")});

@@ -85,8 +85,28 @@ class PropertiesPaneFixture : public browser_test::BrowserWindowFixture {
       for (const DirEntryRefCountPtr& item : chosen)
         if (std::find(shown.begin(), shown.end(), item) == shown.end()) return false;
       return true;
-    }));
+    })) << SelectionContext(names);
     QApplication::processEvents();
+  }
+  // What the pane and the list hold, and where the focus is (for a selection the pane did not
+  // follow).
+  std::string SelectionContext(const std::vector<std::string>& names) const {
+    const auto list = [](const CDirRefTable& items) {
+      std::string out;
+      for (const DirEntryRefCountPtr& item : items) out += (item ? item->GetName() : "-") + " ";
+      return out;
+    };
+    CDirRefTable shown, selected;
+    Bar()->CopyItems(shown);
+    browser->GetFileListController()->GetSelection(selected);
+    QWidget* focus = QApplication::focusWidget();
+    std::string chosen;
+    for (const std::string& name : names) chosen += name + " ";
+    return "chosen: " + chosen + "| pane: " + list(shown) + "| list of " +
+           std::to_string(Items().size()) + ", selected: " + list(selected) + "| focused pane " +
+           std::to_string(browser->GetFocusedPane()) + " (" +
+           (focus ? focus->metaObject()->className() : "no focus") + "), window active " +
+           std::to_string(browser->isActiveWindow());
   }
   template <class Page>
   Page* FindPage() const {

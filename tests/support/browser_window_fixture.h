@@ -4,6 +4,8 @@
 // test's own, and message boxes of both layers answered instead of shown (a modal box would
 // hold the test until it times out). Each test starts as the program's first start for the
 // user and leaves no layout or placement behind: a window restores what the last one saved.
+// A fixture's options are saved once more when they go, after its TearDown: what a test starts
+// with is what SetUp leaves.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -86,10 +88,15 @@ class BrowserWindowFixture : public ::testing::Test {
     if (auto* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
     window.reset();
   }
+  // The program's settings and the tests' own window settings ("Software\\PicoraTest\\...",
+  // where a fixture's COptions keeps what its window saved): a test never meets the view
+  // modes, filters or search choices an earlier one left.
   static void ForgetProgramSettings() {
     picora::test::TempRoot();  // the registry lives below it
     platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, kTestSettingsRoot);
   }
+  static constexpr const char* kTestSettingsRoot = "Software\\PicoraTest";
 
   // A new catalog of the test's own, opened as the program opens it at start; the hub over
   // it. A test whose application opens the catalog itself does not call this.

@@ -8,9 +8,11 @@
 
 namespace picora::test {
 
+// `delay` as QTest's: the milliseconds before the click (-1: QTest's default), so that a
+// double click may stand apart from a click just made.
 inline void DoubleClick(QWidget* widget, Qt::MouseButton button, QPoint pos,
-                        Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::mouseDClick(widget, button, modifiers, pos);
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier, int delay = -1) {
+  QTest::mouseDClick(widget, button, modifiers, pos, delay);
   QTest::mouseRelease(widget, button, modifiers, pos);
 }
 

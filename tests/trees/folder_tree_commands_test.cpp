@@ -40,6 +40,7 @@
 #include "browser/tool_commands.h"
 #include "browser_window_fixture.h"
 #include "dialog_script.h"
+#include "double_click.h"
 #include "filelist/drop_source.h"
 #include "foundation/util/shell_helpers.h"
 #include "model/dir_entries_data_object.h"
@@ -610,7 +611,7 @@ TEST_F(FolderTreeCommandsTest, ADoubleClickOnALinkInFavoritesOpensWhereItLeads) 
   ASSERT_TRUE(picture && text);
 
   // A link to a picture: the viewer opens at that picture among the pictures beside it.
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(picture));
+  picora::test::DoubleClick(tree->viewport(), Qt::LeftButton, LabelCentre(picture));
   auto* shown = dynamic_cast<Viewer*>(browser->GetOwnViewer());
   ASSERT_NE(shown, nullptr) << "the viewer was opened";
   ASSERT_TRUE(PumpUntil([&] { return shown->GetCurrentItem() != nullptr; }));
@@ -622,15 +623,15 @@ TEST_F(FolderTreeCommandsTest, ADoubleClickOnALinkInFavoritesOpensWhereItLeads) 
   ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }));
 
   // A link to anything else: the desktop opens what it leads to.
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(text),
-                     QApplication::doubleClickInterval() + 20);
+  picora::test::DoubleClick(tree->viewport(), Qt::LeftButton, LabelCentre(text), Qt::NoModifier,
+                            QApplication::doubleClickInterval() + 20);
   ASSERT_TRUE(PumpUntil([&] { return !desktop.opened.empty(); }));
   EXPECT_EQ(desktop.opened.front().toLocalFile().toStdString(),
             (root / "Kept" / "notes.txt").string());
   // A double click on a folder keeps the control's own behaviour: nothing is opened.
   desktop.opened.clear();
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(Child("A")),
-                     QApplication::doubleClickInterval() + 20);
+  picora::test::DoubleClick(tree->viewport(), Qt::LeftButton, LabelCentre(Child("A")),
+                            Qt::NoModifier, QApplication::doubleClickInterval() + 20);
   QApplication::processEvents();
   EXPECT_TRUE(desktop.opened.empty());
 }

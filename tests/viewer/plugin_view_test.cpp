@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <string>
 
+#include "double_click.h"
 #include "plugins/view/plugin_view_events.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_frame_tables.h"
@@ -166,7 +167,7 @@ TEST_F(PlugInViewTest, AVideoTakesTheImageWindowsPlaceUntilThePictureAfterIt) {
 
   DoubleClickSpy spy;
   viewer->GetImageWindow()->installEventFilter(&spy);
-  QTest::mouseDClick(media, Qt::LeftButton);
+  picora::test::DoubleClick(media, Qt::LeftButton, QPoint());
   QApplication::processEvents();
   EXPECT_EQ(spy.count, 1);
   viewer->GetImageWindow()->removeEventFilter(&spy);

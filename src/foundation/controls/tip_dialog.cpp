@@ -27,7 +27,6 @@ namespace {
 
 constexpr UINT IDC_TIP_FRAME = 7006;
 constexpr UINT IDC_TIP_NEXT = 7007;
-constexpr UINT IDC_TIP_STARTUP = 7008;
 constexpr UINT IDS_TIP_HEADING = 7002;
 constexpr UINT IDS_TIP_NO_FILE = 7003;
 constexpr UINT IDS_TIP_FILE_ERROR = 7004;

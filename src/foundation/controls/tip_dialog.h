@@ -12,6 +12,7 @@
 namespace foundation {
 
 inline constexpr UINT IDD_TIP = 7010;
+inline constexpr UINT IDC_TIP_STARTUP = 7008;  // the tip's "show at start-up" box
 inline constexpr UINT IDD_NOSHOW_MESSAGE = 7700;
 inline constexpr UINT IDD_OKCANCEL_NOSHOW = 31000;
 inline constexpr const char* kTipSettingsKey = "Software\\Zav Systems\\Picora\\Tip";

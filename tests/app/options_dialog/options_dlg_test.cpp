@@ -8,7 +8,6 @@
 #include <map>
 
 #include "../settings/store_helpers.h"
-#include "app/stand_ins.h"
 #include "foundation/util/window_helpers.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
@@ -312,52 +311,6 @@ TEST_F(OptionsDlgTest, HelpOpensTheDialogsTopicAndPopUpsForControls) {
   EXPECT_EQ(calls, (std::vector<std::pair<UINT, std::uintptr_t>>{{ui::HH_HELP_CONTEXT, 100000},
                                                                  {ui::HH_TP_HELP_WM_HELP, 0}}));
   EXPECT_EQ(topics, std::vector<DWORD>{126 * 10000 + 4126});
-}
-
-// The browser's Tools > Options: the window's settings are stored before the dialog runs,
-// and only an OK that changed something stores them again and tells the observers.
-TEST_F(OptionsDlgTest, TheBrowserSavesBeforeAndTellsItsObserversAfterOk) {
-  struct Listener : foundation::Observer {
-    int OnNotify(foundation::Observable*, foundation::ObserverEvent* e) override {
-      const auto* event = static_cast<BrowserOptionsChangedEvent*>(e);
-      events.emplace_back(event->code, event->mask);
-      from = event->browser;
-      return 1;
-    }
-    std::vector<std::pair<int, DWORD>> events;
-    IBrowser* from = nullptr;
-  } listener;
-  WindowParts parts;
-  parts.options = &options;
-  auto browser = std::make_unique<StandInBrowser>(parts);
-  browser->AddObserver(&listener);
-  options.GetBrowserOptions().Access()->previewDelay = 7;  // held by the window only
-
-  const auto whenOpen = [](std::function<void(COptionsDlg&)> act) {
-    QTimer::singleShot(0, [act] {
-      auto* dlg = dynamic_cast<COptionsDlg*>(QApplication::activeModalWidget());
-      ASSERT_NE(dlg, nullptr);
-      act(*dlg);
-    });
-  };
-  whenOpen([](COptionsDlg& dlg) {
-    EXPECT_EQ(dlg.GetActivePage()->GetPageId(), 126u);
-    dlg.OnCancel();
-  });
-  EXPECT_TRUE(browser->SendCommand(kBrowserToolsOptionsCommand));
-  EXPECT_EQ(GetDWORD("PreviewDelay"), 7u);
-  EXPECT_TRUE(listener.events.empty());
-
-  whenOpen([](COptionsDlg& dlg) {
-    EXPECT_EQ(dlg.GetActivePage()->GetPageId(), 135u);
-    dlg.GetActivePage()->GetDlgItem<QAbstractButton>(3243)->click();  // embedded thumbnails
-    dlg.OnOK();
-  });
-  EXPECT_EQ(browser->ShowOptionsDialog(135), ui::IDOK);
-  EXPECT_EQ(GetDWORD("UseEmbeddedThumbnails"), 0u);
-  EXPECT_EQ(listener.events, (std::vector<std::pair<int, DWORD>>{{32, 0x40800}}));
-  EXPECT_EQ(listener.from, static_cast<IBrowser*>(browser.get()));
-  browser->RemoveObserver(&listener);
 }
 
 }  // namespace

@@ -3,18 +3,25 @@
 // the run from start to end.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
+#include "../settings/store_helpers.h"
 #include "app/app_messages.h"
 #include "app/app_paths.h"
+#include "app/options_dialog/options_dlg.h"
 #include "app/tray_wnd.h"
 #include "app_fixture.h"
 #include "catalog/client/communication_layer.h"
 #include "catalog/storage/change_notification_queue.h"
+#include "dialog_script.h"
+#include "foundation/controls/tip_dialog.h"
 #include "platform/folders.h"
+#include "qt_environment.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
 
@@ -26,6 +33,8 @@ namespace {
 // Ends a run that never ends by itself. Generous: on a crowded machine the first windows can
 // take seconds to come up, and a run cut short fails for the wrong reason.
 constexpr int kSafetyNetMs = 60000;
+// A window's start, from its creation to its title timer, on a crowded machine.
+constexpr int kWindowStartMs = 30000;
 
 class Windows : public AppFixture {};
 
@@ -217,6 +226,18 @@ TEST_F(Windows, TrayMenuNewViewerAndIconAfterATrayHostRestart) {
   ui::SetTrayHook(previous);
 }
 
+// Runs `then` in the run once `done` holds, after the events already posted (a close the
+// program posted to itself among them) have been handled.
+void WhenInRun(QObject* scope, std::function<bool()> done, std::function<void()> then) {
+  auto* poll = new QTimer(scope);
+  QObject::connect(poll, &QTimer::timeout, scope, [poll, scope, done, then] {
+    if (!done()) return;
+    poll->stop();
+    QTimer::singleShot(0, scope, then);
+  });
+  poll->start(10);
+}
+
 TEST_F(Windows, LastWindowClosingEndsTheRunUnlessRunInTray) {
   qputenv("PICORA_TEST_TRAY_HOST", "1");
   for (DWORD runInTray : {0u, 1u}) {
@@ -229,10 +250,12 @@ TEST_F(Windows, LastWindowClosingEndsTheRunUnlessRunInTray) {
       application.Browsers().front()->GetFrameWnd()->close();
       if (!runInTray) return;  // the run must end by itself, well before the safety net
       // Once the window is gone the program stays, and the tray's Exit ends it.
-      QTimer::singleShot(100, &scope, [&] {
-        stillRunning = application.Browsers().empty();
-        application.GetTrayWnd()->SendCommand(kTrayExit);
-      });
+      WhenInRun(
+          &scope, [&] { return application.Browsers().empty(); },
+          [&] {
+            stillRunning = true;
+            application.GetTrayWnd()->SendCommand(kTrayExit);
+          });
     });
     QTimer::singleShot(kSafetyNetMs, &scope, [] { QApplication::exit(9); });  // safety net
     EXPECT_EQ(application.Run(), 0) << runInTray;
@@ -258,10 +281,12 @@ TEST_F(Windows, ViewerLeftOpenKeepsTheProgram) {
   QTimer::singleShot(0, &scope, [&] {
     application.GetOrCreateViewer(true)->ShowInitial();
     application.Browsers().front()->GetFrameWnd()->close();
-    QTimer::singleShot(100, &scope, [&] {
-      viewerKeptIt = application.Viewers().size() == 1;
-      application.Viewers().front()->GetFrameWnd()->close();
-    });
+    WhenInRun(
+        &scope, [&] { return application.Browsers().empty(); },
+        [&] {
+          viewerKeptIt = application.Viewers().size() == 1;
+          application.Viewers().front()->GetFrameWnd()->close();
+        });
   });
   QTimer::singleShot(kSafetyNetMs, &scope, [] { QApplication::exit(9); });
   EXPECT_EQ(application.Run(), 0);
@@ -282,6 +307,114 @@ TEST_F(Windows, ShutDownReleasesPlugInsAndOnlyAFirstInstanceRemovesSounds) {
   EXPECT_EQ(RemoveTemporarySounds(), 1);
   EXPECT_FALSE(fs::exists(sound));
   EXPECT_TRUE(fs::exists(other));
+}
+
+// The browser's Tools > Options, through the program's Options dialog: the window's settings
+// are stored before the dialog runs, and only an OK that changed something stores them again
+// and tells the window's observers.
+TEST_F(Windows, TheBrowsersOptionsAreStoredBeforeTheDialogAndToldAfterOk) {
+  struct Listener : foundation::Observer {
+    int OnNotify(foundation::Observable*, foundation::ObserverEvent* e) override {
+      if (e->code != kBrowserEventOptionsChanged) return 0;
+      const auto* event = static_cast<BrowserOptionsChangedEvent*>(e);
+      events.emplace_back(event->code, event->mask);
+      from = event->browser;
+      return 1;
+    }
+    std::vector<std::pair<int, DWORD>> events;
+    IBrowser* from = nullptr;
+  } listener;
+  CPicoraApp& application = MakeApp();
+  const std::string folder = MakeFolder("shown");
+  ASSERT_NE(application.NewBrowserWindow(&folder), nullptr);
+  CBrowser* browser = Browser(0);
+  browser->AddObserver(&listener);
+  browser->GetOptions()->GetBrowserOptions().Access()->previewDelay = 7;  // the window's only
+
+  std::vector<UINT> pagesShown;
+  picora::test::DialogScript script;
+  script.Then([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<COptionsDlg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    pagesShown.push_back(dialog->GetActivePage()->GetPageId());
+    dialog->OnCancel();
+  });
+  EXPECT_TRUE(browser->SendCommand(TOOLS_OPTIONS));
+  EXPECT_EQ(GetDWORD("PreviewDelay"), 7u);
+  EXPECT_TRUE(listener.events.empty());
+
+  script.Then([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<COptionsDlg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    pagesShown.push_back(dialog->GetActivePage()->GetPageId());
+    dialog->GetActivePage()->GetDlgItem<QAbstractButton>(3243)->click();  // embedded thumbnails
+    dialog->OnOK();
+  });
+  browser->ShowOptionsDialog(135);
+  EXPECT_EQ(script.Left(), 0u);
+  EXPECT_EQ(pagesShown, (std::vector<UINT>{126, 135}));
+  EXPECT_EQ(GetDWORD("UseEmbeddedThumbnails"), 0u);
+  EXPECT_EQ(listener.events, (std::vector<std::pair<int, DWORD>>{{32, 0x40800}}));
+  EXPECT_EQ(listener.from, static_cast<IBrowser*>(browser));
+  browser->RemoveObserver(&listener);
+}
+
+// A user's first browser shows the tip of the day; once the user unticks its "show at
+// start-up" box, the program's next browser shows none.
+TEST_F(Windows, TheTipOfTheDayShowsUntilTheUserTurnsItOff) {
+  SetNumber("ShowTipOfDay", 1);
+  std::vector<std::string> shown;
+  picora::test::DialogScript script;
+  script.Then([&](QWidget* modal) {
+    auto* tip = dynamic_cast<foundation::CTipDlg*>(modal);
+    ASSERT_NE(tip, nullptr);
+    shown.push_back(tip->GetTipText());
+    tip->GetDlgItem<QAbstractButton>(foundation::IDC_TIP_STARTUP)->click();
+    tip->OnOK();
+  });
+  // Whatever opens after that is no tip the user asked for.
+  script.Then([&](QWidget* modal) {
+    shown.push_back("unexpected");
+    modal->close();
+  });
+  CPicoraApp& application = MakeApp();
+  ASSERT_NE(application.NewBrowserWindow(nullptr), nullptr);
+  // The window's start ends with its title timer, after the tip.
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return Browser(0)->HasTimer(kBrowserTitleTimer); },
+                                      kWindowStartMs));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(shown[0].empty());
+  Browser(0)->close();
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return application.Browsers().empty(); }));
+  EXPECT_EQ(GetDWORD("ShowTipOfDay"), 0u);
+
+  ASSERT_NE(application.NewBrowserWindow(nullptr), nullptr);
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return Browser(0)->HasTimer(kBrowserTitleTimer); },
+                                      kWindowStartMs));
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(script.Left(), 1u);
+}
+
+// The parts registered for one application object are its own: one made after it finds no
+// folder model and no browser maker, opens no window, says which part is missing and does
+// not start.
+TEST_F(Windows, ASecondApplicationFindsNoneOfTheFirstsParts) {
+  CPicoraApp& first = MakeApp();
+  ASSERT_NE(first.NewBrowserWindow(nullptr), nullptr);
+  application.reset();
+  CPicoraApp second(channel, {"/tray"}, cwd);
+  EXPECT_EQ(second.Model(), nullptr);
+  EXPECT_EQ(second.BrowserMaker(), nullptr);
+  EXPECT_EQ(second.ViewerMaker(), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(second.NewBrowserWindow(nullptr), nullptr);
+  EXPECT_EQ(second.GetOrCreateViewer(true), nullptr);
+  EXPECT_FALSE(second.InitInstance());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("no folder model is installed"), std::string::npos) << said;
+  EXPECT_EQ(second.GetFailedStage(), "start folder model");
+  EXPECT_TRUE(second.Browsers().empty());
+  EXPECT_TRUE(second.Viewers().empty());
 }
 
 // The catalog changes one application object was told of are its own: a second application

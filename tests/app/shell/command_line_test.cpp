@@ -8,7 +8,9 @@
 
 #include "app/app_messages.h"
 #include "app_fixture.h"
+#include "browser/wizard_entry_points.h"
 #include "frames/viewer.h"
+#include "qt_environment.h"
 
 namespace app::test {
 namespace {
@@ -75,12 +77,12 @@ TEST_F(CommandLine, FoldersOpenABrowserFilesWinOverFolders) {
   const std::string first = MakeFolder("first"), second = MakeFolder("second");
   EXPECT_EQ(Process({first}), 1);
   ASSERT_EQ(application->Browsers().size(), 1u);
-  EXPECT_EQ(Browser(0)->GetPath(), first);
+  EXPECT_EQ(FolderOf(0), first);
   EXPECT_TRUE(application->Viewers().empty());
 
   EXPECT_EQ(Process({"second", first}), 1);  // relative to the caller's folder
   ASSERT_EQ(application->Browsers().size(), 2u);
-  EXPECT_EQ(Browser(1)->GetPath(), second);
+  EXPECT_EQ(FolderOf(1), second);
 
   EXPECT_EQ(Process({first, "photo.jpg"}), 1);
   EXPECT_EQ(application->Browsers().size(), 2u);
@@ -133,24 +135,23 @@ TEST_F(CommandLine, SyncFollowsAnExistingFolderInAShownViewer) {
   EXPECT_TRUE(messages.empty());
 }
 
+// Each device the command line names opens the acquire wizard of the active browser; a disc
+// goes to that browser too (which passes over one that is in no disc drive).
 TEST_F(CommandLine, DeviceAndDiscRecordsReachABrowser) {
   EXPECT_EQ(Process({"/detect:WIA:Camera One"}), 1);
   ASSERT_EQ(application->Browsers().size(), 1u);
   EXPECT_EQ(Process({"/detect:/media/u/CARD"}), 1);
   EXPECT_EQ(Process({"/createphotodisc:/media/u/DISC"}), 1);
   EXPECT_EQ(Process({"/StiEvent:{6D5B7C1E-0000-0000-0000-000000000000}", "/StiDevice:Scanner"}), 1);
-  Pump();
+  const wizards::WizardLog& wizards = wizards::RecordedWizardCalls();
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return wizards.acquire.size() == 3; }));
   EXPECT_EQ(application->Browsers().size(), 1u);  // the active one took them all
-  const auto& received = Browser(0)->GetReceived();
-  ASSERT_EQ(received.size(), 4u);
-  EXPECT_EQ(received[0].first, WM_DEVICE_ARRIVED);
-  EXPECT_EQ(received[0].second.kind, DeviceArrivalRecord::kDeviceName);
-  EXPECT_EQ(received[0].second.text, "Camera One");
-  EXPECT_EQ(received[1].second.kind, DeviceArrivalRecord::kDrivePath);
-  EXPECT_EQ(received[1].second.text, "/media/u/CARD");
-  EXPECT_EQ(received[2].first, WM_MEDIA_INSERTED);
-  EXPECT_EQ(received[2].second.text, "/media/u/DISC");
-  EXPECT_EQ(received[3].second.text, "Scanner");
+  std::vector<std::string> devices;
+  for (const wizards::AcquireWizardCall& call : wizards.acquire) {
+    EXPECT_EQ(call.browser, static_cast<IBrowser*>(Browser(0)));
+    devices.push_back(call.device);
+  }
+  EXPECT_EQ(devices, (std::vector<std::string>{"Camera One", "/media/u/CARD", "Scanner"}));
 }
 
 TEST_F(CommandLine, SoleSwitchesAndTheEndOfSwitches) {
@@ -171,7 +172,7 @@ TEST_F(CommandLine, SoleSwitchesAndTheEndOfSwitches) {
 TEST_F(CommandLine, EmptyCommandLineOpensABrowserAtItsStart) {
   EXPECT_EQ(Process({}), 1);
   ASSERT_EQ(application->Browsers().size(), 1u);
-  EXPECT_EQ(Browser(0)->GetPath(), "");
+  EXPECT_EQ(FolderOf(0), PicturesFolder());
   EXPECT_TRUE(Browser(0)->isVisible());
   EXPECT_EQ(Browser(0)->GetUserData(), kProgramWindowMarker);
   EXPECT_EQ(ui::Window::FindTopLevelWindow(kProgramWindowMarker), Browser(0));

@@ -94,7 +94,7 @@ TEST_F(Channel, CommandsWaitForReleaseAndAreDroppedAtClose) {
   channel.Release(nullptr);
   EXPECT_TRUE(channel.PendingCommands().empty());
   ASSERT_EQ(application->Browsers().size(), 1u);
-  EXPECT_EQ(Browser(0)->GetPath(), folder);
+  EXPECT_EQ(FolderOf(0), folder);
 
   CInstanceChannel ending;
   ASSERT_EQ(ending.Open({"/tray"}, cwd), CInstanceChannel::Side::kSecond);  // the lock is taken

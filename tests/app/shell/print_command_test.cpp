@@ -3,6 +3,7 @@
 // in name order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app_fixture.h"
@@ -10,27 +11,6 @@
 
 namespace app::test {
 namespace {
-
-class PathItem : public CDirEntry {
- public:
-  explicit PathItem(std::string path) : CDirEntry(path, nullptr) {}
-};
-
-class PathHub : public DataManager {
- public:
-  PathHub(const std::string& catalog, const std::string&) : DataManager(catalog) {}
-  DirEntryRefCountPtr LookupItem(const std::string& path) override {
-    return std::make_shared<PathItem>(path);
-  }
-};
-
-class PathModel : public StandInFolderModel {
- public:
-  std::unique_ptr<DataManager> NewDataManager(const std::string& catalog,
-                                              const std::string& log) override {
-    return std::make_unique<PathHub>(catalog, log);
-  }
-};
 
 class RecordingDialogs : public PrintDialogs {
  public:
@@ -63,22 +43,24 @@ class PrintCommand : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    FolderModelSlot() = &model;
     PrintDialogsSlot() = &dialogs;
   }
   void TearDown() override {
     AppFixture::TearDown();
-    FolderModelSlot() = nullptr;
     PrintDialogsSlot() = nullptr;
   }
-  PathModel model;
+  // A picture made by ImageMagick.
+  static void MakePicture(const std::string& path) {
+    const std::string command = "convert -size 8x6 xc:red '" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
   RecordingDialogs dialogs;
 };
 
 TEST_F(PrintCommand, DialogByFormAndItemsByFileOrPattern) {
   const std::string folder = MakeFolder("pics");
-  for (const char* name : {"b.jpg", "a.jpg", "c.png", "d.JPG"})
-    picora::test::WriteFile(folder + "/" + name, "x");
+  for (const char* name : {"b.jpg", "a.jpg", "c.png", "d.JPG"}) MakePicture(folder + "/" + name);
+  MakePicture(cwd + "/one.jpg");
   std::filesystem::create_directories(folder + "/sub.jpg");  // a folder: not printed
 
   EXPECT_EQ(Process({"/p", "one.jpg", "pics/*.jpg"}), 0);  // the start ends after the dialog
@@ -100,7 +82,7 @@ TEST_F(PrintCommand, DialogByFormAndItemsByFileOrPattern) {
 
 TEST_F(PrintCommand, APrintWithoutTheDialogThatCannotStartSaysSo) {
   const std::string folder = MakeFolder("pics");
-  picora::test::WriteFile(folder + "/a.jpg", "x");
+  MakePicture(folder + "/a.jpg");
   dialogs.answer = kPrintFailed;
   testing::internal::CaptureStderr();
   EXPECT_EQ(Process({"/p!", "pics/a.jpg"}), 0);

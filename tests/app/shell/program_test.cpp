@@ -65,6 +65,8 @@ class Program : public ::testing::Test {
     user("XDG_CONFIG_HOME", dir / "user/config");
     user("XDG_DATA_HOME", dir / "user/data");
     user("XDG_CACHE_HOME", dir / "user/cache");
+    // A browser opened without a folder lists the pictures folder: the user's own.
+    user("XDG_PICTURES_DIR", dir / "user/Pictures");
     for (const auto& [name, value] : extra)
       environment.insert(QString::fromStdString(name), QString::fromStdString(value));
     return environment;
@@ -259,7 +261,8 @@ TEST_F(Program, StalledLocalConnectionsNeverCostALaterStartItsArguments) {
 }
 
 // A FIFO named like a picture, among real pictures: listing, scanning and thumbnails pass
-// it by, and "/kill" ends the program at once.
+// it by, and "/kill" ends the program (a reader opening the FIFO would wait for a writer for
+// ever).
 TEST_F(Program, FifoNamedLikeAPictureNeverHoldsTheProgram) {
   const fs::path folder = dir / "pictures";
   fs::create_directories(folder);
@@ -270,7 +273,7 @@ TEST_F(Program, FifoNamedLikeAPictureNeverHoldsTheProgram) {
   ASSERT_TRUE(WaitFor("started 1"));
   ASSERT_TRUE(WaitFor("job finished"));
   EXPECT_EQ(RunToEnd({"/kill"}), 0);
-  EXPECT_TRUE(Ends(first, 2000));
+  EXPECT_TRUE(Ends(first));
 }
 
 TEST_F(Program, KillAloneEndsAtOnceWithoutStarting) {

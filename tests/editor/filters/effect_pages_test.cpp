@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "double_click.h"
 #include "editor/catalogue/filter_catalogue.h"
 #include "editor/filters/credits_dlg.h"
 #include "editor/tools/point_select_tool.h"
@@ -677,7 +678,7 @@ class EffectsBrowserTest : public EffectPagesTest {
     list->scrollToItem(item);
     const QPoint at = list->visualItemRect(item).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    picora::test::DoubleClick(list->viewport(), Qt::LeftButton, at);
     QTest::qWait(20);
   }
 };
