@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "imaging/resize.h"
 #include "ui/controls/slider.h"
@@ -116,6 +117,9 @@ TEST(ProgressDialogTest, CancelStopsARealResize) {
   auto* cancel = static_cast<ui::Dialog*>(d.GetWindow())->GetDlgItem<QPushButton>(ui::IDCANCEL);
   ASSERT_NE(cancel, nullptr);
   QTimer::singleShot(0, cancel, &QPushButton::click);
+  // The user's click comes once the window has been up a moment: a resize that a fast machine
+  // ends within the dialog's pumping interval would otherwise never hear it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::unique_ptr<imaging::Dib> result(imaging::ResizeDib(
       &source, 1200, 800, imaging::kResizeFiltered, &ProgressDialog::ProgressProc,
       reinterpret_cast<imaging::DibProgressContext>(&d)));
