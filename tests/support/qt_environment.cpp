@@ -5,6 +5,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <QWindow>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace picora::test {
 namespace {
@@ -20,13 +26,35 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
   if (g_previous) g_previous(type, context, message);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt Multimedia's video window, drawing without a rendering back end (as on the offscreen
+// platform), makes a backing store it never deletes: the library holds no call to its
+// destructor. The leak checker's stacks end inside Qt's GUI library, which has no frame
+// pointers, so a suppression cannot name the multimedia library; what that window allocates
+// while it handles its events is left out of the check instead.
+class TestApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (receiver && receiver->isWindowType() &&
+        std::strcmp(receiver->metaObject()->className(), "QVideoWindow") == 0) {
+      __lsan::ScopedDisabler unchecked;
+      return QApplication::notify(receiver, event);
+    }
+    return QApplication::notify(receiver, event);
+  }
+};
+#else
+using TestApplication = QApplication;
+#endif
+
 class QtEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
     static char* argv[] = {program_invocation_short_name, nullptr};
     g_previous = qInstallMessageHandler(QuietHandler);
-    app_ = new QApplication(argc, argv);
+    app_ = new TestApplication(argc, argv);
   }
   void TearDown() override {
     delete app_;
