@@ -212,6 +212,11 @@ CFolderTree::CFolderTree(DirEntryRefCountPtr rootItem, FolderTreeSource& source,
 }
 
 CFolderTree::~CFolderTree() {
+  StopWorkers();
+  DeleteChildren(GetRoot());
+}
+
+void CFolderTree::StopWorkers() {
   std::vector<DWORD> threads;
   {
     std::lock_guard lock(treeLock_);
@@ -231,7 +236,6 @@ CFolderTree::~CFolderTree() {
   // The count reaches 0 as a thread's last step; its function still has to return before
   // the counters it touched may go.
   for (DWORD id : threads) foundation::ThreadLib::WaitForThreadExit(id, -1);
-  DeleteChildren(GetRoot());
 }
 
 namespace {
@@ -244,6 +248,7 @@ class HubFolderTree : private HubSourceHolder, public CFolderTree {
  public:
   HubFolderTree(DataManager& hub, DirEntryRefCountPtr root, Settings settings)
       : HubSourceHolder(hub), CFolderTree(std::move(root), source, settings) {}
+  ~HubFolderTree() override { StopWorkers(); }
 };
 }  // namespace
 

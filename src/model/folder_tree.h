@@ -234,6 +234,12 @@ class CFolderTree : public CDirEntryTree {
   // The shell's network folder's name; Linux has none.
   const std::string& GetNetworkName() const { return networkName_; }
 
+ protected:
+  // Stops every worker and reveal thread and returns once all have ended. The workers call
+  // the tree's virtual functions, so a class derived from the tree calls this first in its
+  // own destructor, before its part of the object goes; a second call does nothing.
+  void StopWorkers();
+
  private:
   using IdQueue = std::deque<FolderTreeNodeId>;
   struct RevealRequest;
