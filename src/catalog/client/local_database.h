@@ -2,7 +2,8 @@
 // The database handle: one catalog folder and the ticket of the exclusive or optimized
 // connection its requests use (0: pooled connections). Handles are cheap and hold no open
 // catalog; dropping one never closes a connection, also not the one its ticket names.
-// The handle has no lock: threads may share it while its ticket stays unchanged.
+// Threads share a handle: its ticket may change while their requests read it.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -22,8 +23,22 @@ class CLocalDatabase {
   explicit CLocalDatabase(std::string path)
       : protocol_(LocalProtocolsSlot()), path_(std::move(path)), ownPath_(path_) {}
   virtual ~CLocalDatabase() = default;
-  CLocalDatabase(const CLocalDatabase&) = default;
-  CLocalDatabase& operator=(const CLocalDatabase&) = default;
+  CLocalDatabase(const CLocalDatabase& other)
+      : kind_(other.kind_),
+        protocol_(other.protocol_),
+        path_(other.path_),
+        className_(other.className_),
+        ownPath_(other.ownPath_),
+        ticket_(other.GetTicket()) {}
+  CLocalDatabase& operator=(const CLocalDatabase& other) {
+    kind_ = other.kind_;
+    protocol_ = other.protocol_;
+    path_ = other.path_;
+    className_ = other.className_;
+    ownPath_ = other.ownPath_;
+    ticket_ = other.GetTicket();
+    return *this;
+  }
 
   std::string GetPath() const { return path_; }
   // Always 1.
@@ -44,7 +59,9 @@ class CLocalDatabase {
   std::string path_;
   std::string className_ = "CLocalDatabase";
   std::string ownPath_;
-  std::int32_t ticket_ = 0;
+  // The window's thread opens and closes the optimized connection while the background
+  // threads' requests read which connection they take.
+  std::atomic<std::int32_t> ticket_ = 0;
 };
 
 }  // namespace catalog
