@@ -59,10 +59,11 @@ test-asan: build-asan
 	cd build/asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Reports inside Qt and glib, which are not built for the checker, are suppressed by
-# tests/support/tsan.supp; every other report fails its test.
+# tests/support/tsan.supp; every other report fails its test. A process forked in a test
+# may start threads before it ends or runs another program: the checker lets it go on.
 test-tsan: build-tsan
 	cd build/tsan && QT_QPA_PLATFORM=offscreen \
-	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0" \
 	  ctest --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
 
 # Every test program of the debug tree run whole, in one process, in the shuffled orders of
