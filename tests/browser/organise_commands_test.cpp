@@ -183,7 +183,8 @@ TEST_F(OrganiseCommands, CtrlKeypadDigitsRateTheSelectionInTheCatalogAndZeroClea
   Open();
   Select({"b.jpg", "c.jpg", "d.jpg"});
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, Qt::ControlModifier | Qt::KeypadModifier);
-  QApplication::processEvents();
+  // The ratings are written in the background; a slow machine takes a while.
+  EXPECT_TRUE(PumpUntil([&] { return CatalogRating("d.jpg") == 4; }, 20000));
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) {
     SCOPED_TRACE(name);
     const bool chosen = std::string(name) != "a.jpg" && std::string(name) != "e.jpg";
@@ -194,7 +195,7 @@ TEST_F(OrganiseCommands, CtrlKeypadDigitsRateTheSelectionInTheCatalogAndZeroClea
   Select({"c.jpg"});
   ASSERT_TRUE(State(RATING_ZERO).IsEnabled());
   ASSERT_TRUE(Run(RATING_ZERO));
-  EXPECT_EQ(CatalogRating("c.jpg"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return CatalogRating("c.jpg") == 0; }, 20000));
   EXPECT_EQ(CatalogRating("d.jpg"), 4);
   // Nothing selected: no rating command runs.
   Select({});

@@ -376,25 +376,31 @@ TEST_F(SelectItemsDialogTest, CategoryRowsListTheirItemsAndHeadsChangeNothing) {
                         categories->visualItemRect(item).center());
       QApplication::processEvents();
     };
-    const auto sorted = [&] {
-      std::vector<std::string> names = Names(available);
-      std::sort(names.begin(), names.end());
-      return names;
+    // The chosen row's items arrive from the catalog in batches: the list is compared once
+    // it holds `expected` or a slow machine's time is up.
+    const auto expectListed = [&](const std::vector<std::string>& expected) {
+      std::vector<std::string> names;
+      PumpUntil(
+          [&] {
+            names = Names(available);
+            std::sort(names.begin(), names.end());
+            return names == expected;
+          },
+          10000);
+      EXPECT_EQ(names, expected);
     };
     // Every catalogued image (the media file is one: a decoder reads it); the archive is not.
     choose(categories->GetImageWellItem());
-    EXPECT_EQ(sorted(),
-              (std::vector<std::string>{"clip.vid", "p_0.jpg", "p_1.jpg", "p_2.jpg", "p_3.jpg"}));
+    expectListed(std::vector<std::string>{"clip.vid", "p_0.jpg", "p_1.jpg", "p_2.jpg", "p_3.jpg"});
     // Every catalogued item without a category, whatever its kind.
     choose(categories->GetUncategorizedItem());
-    EXPECT_EQ(sorted(),
-              (std::vector<std::string>{"clip.vid", "p_1.jpg", "p_2.jpg", "p_3.jpg", "pack.zip"}));
+    expectListed(std::vector<std::string>{"clip.vid", "p_1.jpg", "p_2.jpg", "p_3.jpg", "pack.zip"});
     choose(categories->FindRatingItem(3));
-    EXPECT_EQ(sorted(), (std::vector<std::string>{"p_1.jpg"}));
+    expectListed(std::vector<std::string>{"p_1.jpg"});
     choose(categories->GetHeadItem(CBaseCategoryTreeCtrl::kHeadCategories));
-    EXPECT_EQ(sorted(), (std::vector<std::string>{"p_1.jpg"}));
+    expectListed(std::vector<std::string>{"p_1.jpg"});
     choose(categories->ItemOfCategoryNode(harbour));
-    EXPECT_EQ(sorted(), (std::vector<std::string>{"p_0.jpg"}));
+    expectListed(std::vector<std::string>{"p_0.jpg"});
   });
 }
 
