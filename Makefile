@@ -58,8 +58,8 @@ test: build-tests
 test-asan: build-asan
 	cd build/asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Reports inside Qt and glib, which are not built for the checker, are suppressed by
-# tests/support/tsan.supp; every other report fails its test. A process forked in a test
+# Reports inside system libraries not built for the checker (Qt, glib, the X client, the sound
+# and media libraries) are suppressed by tests/support/tsan.supp; every other report fails its test. A process forked in a test
 # may start threads before it ends or runs another program: the checker lets it go on.
 test-tsan: build-tsan
 	cd build/tsan && QT_QPA_PLATFORM=offscreen \
