@@ -77,8 +77,15 @@ class PropertiesPaneFixture : public browser_test::BrowserWindowFixture {
     browser->GetFileListController()->GetList()->setFocus();
     browser->FocusChanged(chosen);
     // The pane holds these very items: a count alone is already right when one item follows
-    // another.
+    // another. A refresh of the list that was still on its way when the items were chosen
+    // can leave it without a selection; the user chooses again then.
     ASSERT_TRUE(PumpUntil([&] {
+      CDirRefTable selected;
+      browser->GetFileListController()->GetSelection(selected);
+      if (selected.empty()) {
+        browser->SelectItems(chosen);
+        browser->FocusChanged(chosen);
+      }
       CDirRefTable shown;
       Bar()->CopyItems(shown);
       if (shown.size() != chosen.size()) return false;
