@@ -128,6 +128,9 @@ class OrganiseCommands : public browser_test::BrowserWindowFixture {
     std::vector<std::int32_t> serials;
     for (const std::string& name : names) serials.push_back(Item(name)->GetSerial());
     List()->SelectItemsById(serials);
+    // The list tells the window of a new selection at the program's next idle pass; this
+    // test has no application object to run it.
+    browser->OnIdle(0);
     QApplication::processEvents();
   }
   // Runs `id` as a menu or key would: asked its state first, not run when disabled.
