@@ -8,8 +8,12 @@
 // with is what SetUp leaves.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings/options.h"
@@ -64,6 +68,7 @@ class BrowserWindowFixture : public ::testing::Test {
 
   void SetUp() override {
     ForgetProgramSettings();
+    ReleaseHeldKeys();
     previousBox_ = foundation::SetMessageBoxHook([this](const foundation::MessageBoxRequest& r) {
       boxes.push_back(r.text);
       return foundation::IDOK;
@@ -78,6 +83,19 @@ class BrowserWindowFixture : public ::testing::Test {
     ui::SetMessageBoxHook(previousUiBox_);
     foundation::SetMessageBoxHook(previousBox_);
     ForgetProgramSettings();
+  }
+  // The keyboard as the application last saw it is process-wide: a test that ended with a
+  // modifier down (a Shift-click) would hand it to the next, whose Delete then skips the
+  // trash. Each test starts with every modifier released.
+  static void ReleaseHeldKeys() {
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    if (held == Qt::NoModifier) return;
+    QWidget receiver;
+    for (const auto& [modifier, key] :
+         {std::pair{Qt::ShiftModifier, Qt::Key_Shift},
+          std::pair{Qt::ControlModifier, Qt::Key_Control}, std::pair{Qt::AltModifier, Qt::Key_Alt},
+          std::pair{Qt::MetaModifier, Qt::Key_Meta}})
+      if (held & modifier) QTest::keyRelease(&receiver, key);
   }
   // Closes a browser window as the program's close begins: its size workers and the hub's
   // scan jobs end first, so none of them calls into a window half destroyed.
