@@ -2,6 +2,7 @@
 // The comparator opened from a real browser over a real catalog (command 2528) on pictures
 // ImageMagick makes in a folder of the test's own, and the looks its tests share.
 #include <QApplication>
+#include <QTest>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,6 +75,14 @@ class ComparatorWindow : public ViewerWindowFixture {
     return nullptr;
   }
   CImageComparator* Compare(const std::vector<std::string>& names) {
+    // A comparator that closed hands the window back late on a busy machine (the offscreen
+    // platform has no window manager): the user's click on the list is done here.
+    if (!browser->isActiveWindow()) {
+      browser->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000));
+    }
+    Controller()->GetList()->setFocus();
+    PumpUntil([&] { return Controller()->GetList()->hasFocus(); }, 30000);
     Select(names);
     Run(Controller()->GetList(), TOOLS_COMPARE);
     PumpUntil([&] { return Comparator() != nullptr; }, 10000);
