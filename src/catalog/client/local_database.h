@@ -23,31 +23,17 @@ class CLocalDatabase {
   explicit CLocalDatabase(std::string path)
       : protocol_(LocalProtocolsSlot()), path_(std::move(path)), ownPath_(path_) {}
   virtual ~CLocalDatabase() = default;
-  CLocalDatabase(const CLocalDatabase& other)
-      : kind_(other.kind_),
-        protocol_(other.protocol_),
-        path_(other.path_),
-        className_(other.className_),
-        ownPath_(other.ownPath_),
-        ticket_(other.GetTicket()) {}
-  CLocalDatabase& operator=(const CLocalDatabase& other) {
-    kind_ = other.kind_;
-    protocol_ = other.protocol_;
-    path_ = other.path_;
-    className_ = other.className_;
-    ownPath_ = other.ownPath_;
-    ticket_ = other.GetTicket();
-    return *this;
-  }
+  CLocalDatabase(const CLocalDatabase&) = default;
+  CLocalDatabase& operator=(const CLocalDatabase&) = default;
 
   std::string GetPath() const { return path_; }
   // Always 1.
   int SetTicket(std::int32_t ticket) {
-    ticket_ = ticket;
+    ticket_.value = ticket;
     return 1;
   }
-  void ClearTicket() { ticket_ = 0; }
-  std::int32_t GetTicket() const { return ticket_; }
+  void ClearTicket() { ticket_.value = 0; }
+  std::int32_t GetTicket() const { return ticket_.value; }
   int GetKind() const { return kind_; }
   CLocalProtocols* GetProtocols() const { return protocol_; }
   const std::string& GetClassName() const { return className_; }
@@ -60,8 +46,17 @@ class CLocalDatabase {
   std::string className_ = "CLocalDatabase";
   std::string ownPath_;
   // The window's thread opens and closes the optimized connection while the background
-  // threads' requests read which connection they take.
-  std::atomic<std::int32_t> ticket_ = 0;
+  // threads' requests read which connection they take; a copy takes the value.
+  struct Ticket {
+    std::atomic<std::int32_t> value{0};
+    Ticket() = default;
+    Ticket(const Ticket& other) : value(other.value.load()) {}
+    Ticket& operator=(const Ticket& other) {
+      value = other.value.load();
+      return *this;
+    }
+  };
+  Ticket ticket_;
 };
 
 }  // namespace catalog
