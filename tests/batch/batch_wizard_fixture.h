@@ -99,8 +99,7 @@ class BatchWizardFixture : public browser_test::BrowserWindowFixture {
   // Selects the named items, or every item.
   void Select(const std::vector<std::string>& names = {}) {
     // A wizard that closed may have left the window inactive.
-    browser->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000));
+    ASSERT_TRUE(picora::test::ActivateWindowOf(browser.get()));
     CFileListCtrl* list = List()->GetList();
     list->setFocus();
     ASSERT_TRUE(picora::test::PumpUntil([&] { return list->hasFocus(); }, 30000));

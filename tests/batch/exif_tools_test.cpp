@@ -439,8 +439,7 @@ TEST_F(ExifToolsTest, CopyExifCatalogTextsIntoTheFile) {
   ASSERT_TRUE(Item(crlf)->SetNotes("one\r\ntwo\r\n\r\nthree"));
   // The offscreen platform has no window manager to hand the activation back to the browser
   // once the wizard closed; the user's click on it is done here.
-  browser->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000));
+  ASSERT_TRUE(picora::test::ActivateWindowOf(browser.get()));
   ASSERT_TRUE(PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 30000));
   step = 0;
   EXPECT_EQ(RunWizard(DATABASE_COPYEXIF, batch::RunningCopyExifSheet, 2,

@@ -99,13 +99,9 @@ class PrintDialogs : public browser_test::BrowserWindowFixture {
   void RunPrint(UINT id, const std::function<void(CPrintDlg&)>& inside) {
     RunPrintFrom(
         [&] {
-          // A dialog that closed may have left the window inactive: the offscreen platform has
-          // no window manager to hand the activation back, and on a busy machine Qt's own
-          // hand-back may not have come yet. The user's click on the window is done here.
-          if (!browser->isActiveWindow()) {
-            browser->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000)) << CommandContext();
-          }
+          // A dialog that closed may have left the window inactive: the user's click on the
+          // window is done here.
+          ASSERT_TRUE(picora::test::ActivateWindowOf(browser.get())) << CommandContext();
           if (!QApplication::focusWidget()) {
             List()->GetList()->setFocus();
             ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() != nullptr; }, 30000));

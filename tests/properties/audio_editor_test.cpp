@@ -250,6 +250,7 @@ class AudioEditorTest : public PropertiesPaneFixture {
     QWidget* list = browser->GetFileListController()->GetList();
     if (!picora::test::ActivateWindowOf(list)) return false;
     list->setFocus();
+    if (!PumpUntil([list] { return list->hasFocus(); }, 30000)) return false;
     return ui::ExecuteCommand(QApplication::focusWidget(), id);
   }
 

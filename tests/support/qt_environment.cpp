@@ -95,7 +95,8 @@ bool ActivateWindowOf(QWidget* widget) {
   QWidget* window = widget ? widget->window() : nullptr;
   if (!window) return false;
   if (!window->isActiveWindow()) window->activateWindow();
-  return PumpUntil([window] { return window->isActiveWindow(); });
+  // A busy machine hands the activation over late; the wait ends once it came.
+  return PumpUntil([window] { return window->isActiveWindow(); }, 30000);
 }
 
 }  // namespace picora::test

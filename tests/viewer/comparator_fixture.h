@@ -2,7 +2,6 @@
 // The comparator opened from a real browser over a real catalog (command 2528) on pictures
 // ImageMagick makes in a folder of the test's own, and the looks its tests share.
 #include <QApplication>
-#include <QTest>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "frames/comparator.h"
 #include "model/archive_folder.h"
 #include "model/dir_entry.h"
+#include "qt_environment.h"
 #include "ui/controls/rich_edit.h"
 #include "viewer/comparator/image_comparator.h"
 #include "viewer_window_fixture.h"
@@ -66,6 +66,9 @@ class ComparatorWindow : public ViewerWindowFixture {
       if (i >= 0) serials.push_back(Controller()->GetItem(i)->GetSerial());
     }
     Controller()->SelectItemsById(serials);
+    // The list tells the window of a new selection at the program's next idle pass; this
+    // test has no application object to run it.
+    browser->OnIdle(0);
     QApplication::processEvents();
   }
   bool Run(QWidget* start, UINT id) { return ui::ExecuteCommand(start, id); }
@@ -75,12 +78,9 @@ class ComparatorWindow : public ViewerWindowFixture {
     return nullptr;
   }
   CImageComparator* Compare(const std::vector<std::string>& names) {
-    // A comparator that closed hands the window back late on a busy machine (the offscreen
-    // platform has no window manager): the user's click on the list is done here.
-    if (!browser->isActiveWindow()) {
-      browser->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000));
-    }
+    // A comparator that closed may have left the window inactive: the user's click on the
+    // list is done here.
+    EXPECT_TRUE(picora::test::ActivateWindowOf(browser.get()));
     Controller()->GetList()->setFocus();
     PumpUntil([&] { return Controller()->GetList()->hasFocus(); }, 30000);
     Select(names);
