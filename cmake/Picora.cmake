@@ -125,6 +125,10 @@ function(picora_test folder)
   list(FILTER sources EXCLUDE REGEX "/${folder}/support/")
   set(target ${folder}_tests)
   add_executable(${target} ${sources})
+  # A test program's own code is set-up and assertions, not the code under test (the
+  # libraries keep the tree's optimisation): unoptimised, it compiles about a quarter faster
+  # and shows every local in a debugger.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_link_libraries(${target} PRIVATE picora::testsupport ${ARG_DEPS} GTest::gmock)
   if(ARG_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)

@@ -98,14 +98,24 @@ class TaskPaneWindowTest : public browser_test::BrowserWindowFixture {
   void FocusList(int selected) {
     List()->setFocus();
     ASSERT_TRUE(PumpUntil([&] { return List()->hasFocus(); }));
+    listSelection_ = selected;
+    SelectFirst(selected);
+  }
+  void SelectFirst(int selected) {
     List()->SetItemState(-1, 0, ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
     for (int i = 0; i < selected; ++i)
       List()->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
   }
-  // Waits for the browser's 50 ms tick to make `number` current.
+  // Waits for the browser's 50 ms tick to make `number` current. The list's background pass
+  // may refresh it meanwhile, which drops the selection FocusList made: it is made again.
   bool WaitForState(int number) {
-    return PumpUntil([&] { return Bar()->GetStateId() == number && Tasks()->GetState(); });
+    return PumpUntil([&] {
+      if (List()->hasFocus() && List()->GetSelectedCount() != listSelection_)
+        SelectFirst(listSelection_);
+      return Bar()->GetStateId() == number && Tasks()->GetState();
+    });
   }
+  int listSelection_ = 0;
   std::vector<std::string> Shown() const {
     std::vector<std::string> names;
     if (CPicoraState* state = Tasks()->GetState())

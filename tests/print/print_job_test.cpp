@@ -654,9 +654,12 @@ TEST_F(PrintJobs, ACupsQueueReceivesTheJobAndAStoppedOneIsRefused) {
   LoadFullPageFormat(OptionsKey(), stored);
   EXPECT_EQ(stored.LastPrinter, "PDF");
 
-  // A stopped queue is refused before anything starts, and says so.
+  // A stopped queue is refused before anything starts, and says so. The list may have been
+  // refreshed while the job ran, which drops its selection: the pictures are picked again.
   Tool("cupsdisable PDF");
   messages.clear();
+  if (List()->GetSelectedCount() != 3) SelectAll();
+  ASSERT_EQ(List()->GetSelectedCount(), 3);
   RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
     CPrinterSettingsDlg& printer = *dialog.PrinterSettingsDlg();
     EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_STATUS), resources::LoadString(13306))

@@ -92,6 +92,9 @@ class PrintDialogs : public browser_test::BrowserWindowFixture {
     for (int i = 0; i < List()->GetItemCount(true); ++i)
       serials.push_back(List()->GetItem(i)->GetSerial());
     List()->SelectItemsById(serials);
+    // The list tells the window of a new selection at the program's next idle pass; this
+    // test has no application object to run it.
+    browser->OnIdle(0);
     QApplication::processEvents();
   }
   // Runs command `id` of the browser; `inside` sees the print dialog once it is up (its
