@@ -141,6 +141,7 @@ CBrowser::~CBrowser() {
   // Every item of the window's data hub goes before the hub is handed back.
   focusItem_ = DirEntryRefCountPtr();
   clipboardMarkerItem_ = DirEntryRefCountPtr();
+  rememberedItems_.clear();
   if (dataManager_ && dataManager_->GetHostWindow() == this) dataManager_->SetHostWindow(nullptr);
   if (application_) application_->OnBrowserClosed(this, dataManager_);
 }

@@ -489,6 +489,10 @@ class CBrowser : public ui::FrameWnd,
 
   // ---- selection memory: ids to select again after the next browse completes
   std::vector<std::uint32_t> rememberedIds_;
+  // The remembered selection's items, held until that browse completes: a rebrowse empties
+  // the list, and an item nothing holds leaves the hub, so the browse would list the same
+  // file as a new item under a new id and the selection would be lost.
+  CDirRefTable rememberedItems_;
 
   // ---- category menu: command ids 6200-6698 to their categories; the state icons' images
   std::map<UINT, CCategoryTreeNode*> categoryCommands_;

@@ -64,6 +64,7 @@ void CBrowser::RememberSelectedIds() {
   rememberedIds_.clear();
   for (const DirEntryRefCountPtr& item : selection)
     if (item) rememberedIds_.push_back(std::uint32_t(item->GetSerial()));
+  rememberedItems_ = std::move(selection);
 }
 
 int CBrowser::ActiveSource() const {

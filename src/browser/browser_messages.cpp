@@ -188,6 +188,7 @@ LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
     if (rememberedIds_.empty() && !picked.empty()) fileList_->SelectItemsById(picked);
     SelectRememberedItems();
     rememberedIds_.clear();
+    rememberedItems_.clear();
     PublishFirstVisibleIndex();
   }
 

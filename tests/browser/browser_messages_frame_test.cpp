@@ -568,6 +568,26 @@ TEST_F(BrowserMessagesTest, WhatTheUserSelectedBeforeTheBrowseEndedStaysSelected
   EXPECT_EQ(list->GetSelectedSerials(), std::vector<std::int32_t>{picked});
 }
 
+TEST_F(BrowserMessagesTest, ARebrowseKeepsTheSelectionAndListsWhatChanged) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Touch(root / name);
+  BrowseAndWait(root);
+  CFileListController* list = browser->GetFileListController();
+  ASSERT_EQ(list->GetItemCount(true), 3);
+  std::vector<std::int32_t> picked = {list->GetItem(0)->GetSerial(),
+                                      list->GetItem(2)->GetSerial()};
+  list->SelectItemsById(picked);
+  Touch(root / "d.jpg");
+  // The list is emptied while the folder is listed again; the picked files stay picked.
+  const int before = browser->Count(kBrowserEventBrowseCompleted);
+  browser->CBrowser::Rebrowse();
+  ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > before; }));
+  EXPECT_EQ(list->GetItemCount(true), 4);
+  std::vector<std::int32_t> selected = list->GetSelectedSerials();
+  std::sort(selected.begin(), selected.end());
+  std::sort(picked.begin(), picked.end());
+  EXPECT_EQ(selected, picked);
+}
+
 // ---------------------------------------------------------------- payload ownership
 
 // Every heap payload the window is posted, each to a window that is already gone and to a
