@@ -573,8 +573,7 @@ TEST_F(BrowserMessagesTest, ARebrowseKeepsTheSelectionAndListsWhatChanged) {
   BrowseAndWait(root);
   CFileListController* list = browser->GetFileListController();
   ASSERT_EQ(list->GetItemCount(true), 3);
-  std::vector<std::int32_t> picked = {list->GetItem(0)->GetSerial(),
-                                      list->GetItem(2)->GetSerial()};
+  std::vector<std::int32_t> picked = {list->GetItem(0)->GetSerial(), list->GetItem(2)->GetSerial()};
   list->SelectItemsById(picked);
   Touch(root / "d.jpg");
   // The list is emptied while the folder is listed again; the picked files stay picked.

@@ -20,6 +20,7 @@
 #include "browse/metadata_manager.h"
 #include "browse/metadata_utility.h"
 #include "browser/tool_commands.h"
+#include "choose_file.h"
 #include "comparator_fixture.h"
 #include "dialog_script.h"
 #include "editor/controls/histogram_graph.h"
@@ -422,15 +423,17 @@ TEST_F(ComparatorWindow, PlacementAndLayoutSurviveARestartAndSaveAsWritesTheChos
             emit d->filterSelected(filter);
             break;
           }
-        d->selectFile(QString::fromStdString(saved.string()));
-        static_cast<QDialog*>(d)->accept();
+        viewer_test::ChooseFile(d, saved);
         return;
       }
   });
   chooser.start();
+  // The panes are given their items again once the window is up.
+  ASSERT_TRUE(PumpUntil([&] { return c->GetImageBar()->GetPaneItem(0) != -1; }, 5000));
   c->GetImageBar()->ActivatePane(0, true);
-  Run(c, viewer::CMP_FILE_SAVEAS);
-  ASSERT_TRUE(fs::exists(saved));
+  ASSERT_TRUE(Run(c, viewer::CMP_FILE_SAVEAS)) << "Save As was not enabled";
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(saved); }, 5000))
+      << (chooser.isActive() ? "no file dialog came up" : "the file dialog was answered");
   EXPECT_FALSE(QImage(QString::fromStdString(saved.string())).isNull());
   // Written as PNG, not as a JPEG under a PNG name.
   char magic[8] = {};

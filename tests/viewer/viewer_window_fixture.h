@@ -27,6 +27,7 @@
 #include "app/settings/viewer_options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "choose_file.h"
 #include "double_click.h"
 #include "filelist/file_list_controller.h"
 #include "model/data_manager.h"
@@ -99,20 +100,6 @@ inline std::string Shell(const std::string& command) {
 // What `identify` says of a file, in `format` (-format's codes).
 inline std::string Identify(const fs::path& file, const std::string& format) {
   return Shell("identify -format '" + format + "' '" + file.string() + "' 2>/dev/null");
-}
-
-// Chooses `path` in the Save-As dialog and accepts it.
-inline void ChooseFile(QWidget* dialog, const fs::path& path) {
-  auto* files = qobject_cast<QFileDialog*>(dialog);
-  ASSERT_TRUE(files) << dialog->metaObject()->className();
-  // The name is typed as a user types it, as well as selected: the dialog's own selectFile
-  // leaves the name line alone while that line has the focus, which it takes or not by when
-  // the window came up.
-  auto* name = files->findChild<QLineEdit*>("fileNameEdit");
-  ASSERT_NE(name, nullptr);
-  name->setText(QString::fromStdString(path.string()));
-  files->selectFile(QString::fromStdString(path.string()));
-  static_cast<QDialog*>(files)->accept();
 }
 
 // Runs `step` on the file dialog once it shows (once).
