@@ -25,22 +25,24 @@ class KeyCounter : public QObject {
 
 class FilterDlgTest : public AssembledEditorTest {
  protected:
-  // The manager attached, the image loaded and the group opened.
+  // The manager attached, the image loaded and the group opened. The table's maker writes
+  // each group it makes to opened_, for as long as the test runs: a test may open it again.
   BrightnessGroup* Open(const std::string& name, int kind = 0) {
-    BrightnessGroup* group = nullptr;
-    Install(name, &group);
+    opened_ = nullptr;
+    Install(name, &opened_);
     if (!manager) {
       Attach(kind);
       LoadImage(320, 240);
     }
     EXPECT_EQ(manager->OpenFilter(name.c_str(), -1), 1);
-    return group;
+    return opened_;
   }
   ui::Button* Button(UINT id) { return Filter().GetButton(id); }
   void Key(QEvent::Type type, Qt::KeyboardModifiers modifiers, QWidget* target) {
     QKeyEvent key(type, Qt::Key_Z, modifiers, QStringLiteral("z"));
     QApplication::sendEvent(target, &key);
   }
+  BrightnessGroup* opened_ = nullptr;
 };
 
 TEST_F(FilterDlgTest, OpeningAGroupShowsTheHostWithItsWindowInThePlaceholder) {
