@@ -165,6 +165,8 @@ void CBrowser::QuitTotalSizeWorkers() {
     KillTimer(timer);
   DropChangedFolders();
   Bg().totalSize.QuitAndJoin();
+  // The list's thumbnail thread reads the window's options through the hub.
+  if (fileList_) fileList_->StopThumbnailThread(2000);
   std::lock_guard lock(g_firstVisibleLock);
   g_firstVisible.erase(GetSafeHwnd());
 }

@@ -172,15 +172,15 @@ int PlugIn::GetError(int32_t code, char* buffer, uint32_t size) {
   return Call<int32_t(int32_t, char*, uint32_t)>(IndexOf("GetError"), false, 0, code, buffer, size);
 }
 
+// Call loads a plug-in that is not ready yet: the entries are read only once it is, never
+// while another thread's load may be writing them.
 int PlugIn::ShowPlugInDialog(void* parent) {
-  if (!EntryAt(IndexOf("ShowPlugInDialog"))) Load();
   if (kind_ == kCamera)
     return Call<int32_t(void*, int32_t)>(IndexOf("ShowPlugInDialog"), false, 0, parent, -1);
   return Call<int32_t(void*)>(IndexOf("ShowPlugInDialog"), false, 0, parent);
 }
 
 int PlugIn::Help(void* parent, uint32_t command, uintptr_t data) {
-  if (!EntryAt(IndexOf("Help"))) Load();
   return Call<int32_t(void*, uint32_t, uintptr_t)>(IndexOf("Help"), false, 0, parent, command,
                                                    data);
 }
