@@ -127,8 +127,11 @@ function(picora_test folder)
   add_executable(${target} ${sources})
   # A test program's own code is set-up and assertions, not the code under test (the
   # libraries keep the tree's optimisation): unoptimised, it compiles about a quarter faster
-  # and shows every local in a debugger.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # and shows every local in a debugger. The sanitizer trees keep it optimised: there the
+  # checker's cost on unoptimised code slows the tests' own waiting loops several times.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
   target_link_libraries(${target} PRIVATE picora::testsupport ${ARG_DEPS} GTest::gmock)
   if(ARG_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
