@@ -312,7 +312,9 @@ int CFileListController::OnNotify(foundation::Observable*, foundation::ObserverE
     case kBrowserEventItemsAdded: {
       const auto* added = static_cast<BrowserItemsAddedEvent*>(event);
       SetItems(ViewFilterItems());
-      ReloadKeepFocus();
+      // A file copied in, or a drive mounted anywhere (which adds nothing here), must not
+      // take away what the user has selected.
+      ReloadKeepSelection();
       if (added->select) {
         std::vector<std::int32_t> serials;
         for (const DirEntryRefCountPtr& item : added->items)

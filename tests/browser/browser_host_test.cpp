@@ -23,6 +23,7 @@
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
+#include "browser/drive_watcher.h"
 #include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
@@ -270,6 +271,51 @@ TEST_F(BrowserHostTest, EachSelectionSourceAnswersItsOwnPart) {
   EXPECT_EQ(Count(kSelectionFocusItem), 0);
   EXPECT_TRUE(Selection(kSelectionFocusItem, true).empty());
   EXPECT_TRUE(Selection(7, false).empty());
+}
+
+// New files in the folder, or a drive mounted anywhere on the machine, leave what the user
+// selected alone; only items added to be selected take the selection over.
+TEST_F(BrowserHostTest, ItemsAddedOrADriveMountedKeepTheSelection) {
+  MakeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  Open(4);
+  const fs::path stick = folder.parent_path() / "stick";
+  fs::create_directories(stick);
+  ASSERT_TRUE(hub->GetItem(stick.string()));
+  MakeJpegs(folder, {"e.jpg", "f.jpg"});
+  const auto add = [&](const char* name, int select) {
+    browser->AddItemsToScope(hub->GetItem(folder.string()),
+                             {hub->GetItem((folder / name).string())}, select);
+  };
+  const struct Case {
+    const char* name;
+    std::function<void()> happen;
+    std::vector<std::string> selected;
+    int listed;
+  } cases[] = {
+      {"a drive mounted outside the scope",
+       [&] {
+         ui::PostOwned(browser->GetSafeHwnd(), WM_SHELL_DRIVE_CHANGE, 0,
+                       std::make_unique<DriveChangeRecord>(
+                           DriveChangeRecord{SHCNE_DRIVEADD, stick.string()}));
+       },
+       {"b.jpg", "d.jpg"},
+       4},
+      {"a file added", [&] { add("e.jpg", 0); }, {"b.jpg", "d.jpg"}, 5},
+      {"a file added to be selected", [&] { add("f.jpg", 1); }, {"f.jpg"}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select({"b.jpg", "d.jpg"});
+    const std::size_t before = recorder.Of(kBrowserEventItemsAdded).size();
+    c.happen();
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Of(kBrowserEventItemsAdded).size() > before; }));
+    EXPECT_EQ(List()->GetItemCount(false), c.listed);
+    std::vector<std::int32_t> selected = List()->GetSelectedSerials();
+    std::sort(selected.begin(), selected.end());
+    std::vector<std::int32_t> expected = Serials(Items(c.selected));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+  }
 }
 
 TEST_F(BrowserHostTest, TheActivePartFollowsTheKeyboardFocus) {

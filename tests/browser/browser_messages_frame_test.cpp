@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
@@ -568,23 +570,38 @@ TEST_F(BrowserMessagesTest, WhatTheUserSelectedBeforeTheBrowseEndedStaysSelected
   EXPECT_EQ(list->GetSelectedSerials(), std::vector<std::int32_t>{picked});
 }
 
-TEST_F(BrowserMessagesTest, ARebrowseKeepsTheSelectionAndListsWhatChanged) {
+// The folder is listed again by a rebrowse, or by a change another program made in it while
+// the window follows its folders: either way the list is emptied meanwhile, and the picked
+// files stay picked.
+TEST_F(BrowserMessagesTest, ARelistKeepsTheSelectionAndListsWhatChanged) {
+  const std::pair<const char*, std::function<void()>> relists[] = {
+      {"rebrowse", [&] { browser->CBrowser::Rebrowse(); }},
+      {"folder changed",
+       [&] {
+         ui::PostOwned(Hwnd(), WM_FOLDER_CHANGED, 0, std::make_unique<std::string>(root.string()));
+       }},
+  };
+  int listed = 3;
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Touch(root / name);
   BrowseAndWait(root);
   CFileListController* list = browser->GetFileListController();
-  ASSERT_EQ(list->GetItemCount(true), 3);
-  std::vector<std::int32_t> picked = {list->GetItem(0)->GetSerial(), list->GetItem(2)->GetSerial()};
-  list->SelectItemsById(picked);
-  Touch(root / "d.jpg");
-  // The list is emptied while the folder is listed again; the picked files stay picked.
-  const int before = browser->Count(kBrowserEventBrowseCompleted);
-  browser->CBrowser::Rebrowse();
-  ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > before; }));
-  EXPECT_EQ(list->GetItemCount(true), 4);
-  std::vector<std::int32_t> selected = list->GetSelectedSerials();
-  std::sort(selected.begin(), selected.end());
-  std::sort(picked.begin(), picked.end());
-  EXPECT_EQ(selected, picked);
+  ASSERT_EQ(list->GetItemCount(true), listed);
+  for (const auto& [name, relist] : relists) {
+    SCOPED_TRACE(name);
+    std::vector<std::int32_t> picked = {list->GetItem(0)->GetSerial(),
+                                        list->GetItem(2)->GetSerial()};
+    list->SelectItemsById(picked);
+    Touch(root / (std::string(name) + ".jpg"));
+    ++listed;
+    const int before = browser->Count(kBrowserEventBrowseCompleted);
+    relist();
+    ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > before; }));
+    EXPECT_EQ(list->GetItemCount(true), listed);
+    std::vector<std::int32_t> selected = list->GetSelectedSerials();
+    std::sort(selected.begin(), selected.end());
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(selected, picked);
+  }
 }
 
 // ---------------------------------------------------------------- payload ownership

@@ -1,7 +1,9 @@
 #include "test_env.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +194,12 @@ std::string ReadTableIndependently(const std::string& dbf) {
     pclose(p);
   }
   return out;
+}
+
+void EnterPrivateMountNamespace() {
+  if (::unshare(CLONE_NEWNS) != 0) return;
+  // A shared root would hand this namespace's mounts back to the one it came from.
+  ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
 }
 
 }  // namespace picora::test

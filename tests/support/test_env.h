@@ -12,6 +12,12 @@ namespace picora::test {
 // The process's fresh root folder; removed when the test process ends.
 const std::filesystem::path& TempRoot();
 
+// Moves the process into a mount namespace of its own, where it may: the small file systems
+// a test mounts (a full disk) are then seen by it and the programs it starts, not by the test
+// processes running beside it, whose drive watchers would take each for a drive plugged in.
+// Called by main before any thread starts; without the right, the process stays where it is.
+void EnterPrivateMountNamespace();
+
 // A new empty folder below TempRoot() (named after `hint`, made unique).
 std::filesystem::path MakeTempDir(const std::string& hint = "dir");
 

@@ -1,5 +1,6 @@
-// Shared main of every test executable: sets up the per-process folders before any test
-// (or any static initialiser that reads them) runs, and removes them afterwards.
+// Shared main of every test executable: gives the process a mount namespace of its own and
+// sets up the per-process folders before any test (or any static initialiser that reads
+// them) runs, and removes them afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ extern "C" const char* __asan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
+  picora::test::EnterPrivateMountNamespace();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const auto root = picora::test::TempRoot();
   testing::InitGoogleMock(&argc, argv);
