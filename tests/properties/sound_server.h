@@ -2,12 +2,14 @@
 // A private PulseAudio server for the sound tests: a null sink (whose monitor can be
 // recorded), an input fed from a FIFO (Qt lists no monitors as inputs: what the sink plays
 // reaches the input when a test pipes the monitor into the FIFO) and a socket in a temporary
-// folder; PULSE_SERVER points the process at it before any sound is made. Stopped by its own PID.
+// folder; PULSE_SERVER points the process at it before any sound is made.
 // Qt's sound service connects once per process, so every test of a process uses the one server
-// SharedSoundServer() starts.
+// SharedSoundServer() starts. The server ends when the test process has ended: stopping it
+// from a destructor at exit pulled the connection from under Qt's sound thread while the
+// process tore Qt down, and the sound library aborted the finished test now and then.
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,8 +20,6 @@
 #include <vector>
 
 #include "test_env.h"
-
-extern char** environ;
 
 namespace properties_test {
 
@@ -55,7 +55,20 @@ class PrivateSoundServer {
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (::posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Told by the kernel once the thread that started it is gone (main's, at exit).
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(1);
+      // Nor does it hold the test's output open after the test has ended.
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execvpe("pulseaudio", argv.data(), envp.data());
+      ::_exit(127);
+    }
+    if (pid_ < 0) {
       pid_ = 0;
       return;
     }
@@ -63,13 +76,6 @@ class PrivateSoundServer {
     for (int i = 0; i < 250 && !std::filesystem::exists(socket_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
-  }
-  ~PrivateSoundServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
   }
   bool Running() const { return pid_ > 0 && std::filesystem::exists(socket_); }
   std::string Server() const { return "unix:" + socket_; }
@@ -82,7 +88,7 @@ class PrivateSoundServer {
   pid_t pid_ = 0;
 };
 
-// The process's server, started on first use (before any sound is made) and stopped at exit.
+// The process's server, started on first use (before any sound is made).
 inline PrivateSoundServer& SharedSoundServer() {
   static PrivateSoundServer server;
   return server;

@@ -5,7 +5,10 @@
 #include "properties/audio/sound.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -26,6 +29,8 @@
 #include "qt_environment.h"
 #include "sound_server.h"
 #include "test_env.h"
+
+extern char** environ;
 
 namespace properties_test {
 namespace {
