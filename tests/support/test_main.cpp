@@ -21,6 +21,16 @@ extern "C" const char* __asan_default_options() {
 }
 #endif
 
+#ifdef __SANITIZE_THREAD__
+// The race checker follows the C library's lookups of a loaded library's thread-local block,
+// and for some (libjpeg's, loaded with Qt's image plug-in) it works out a negative size and
+// dies mapping its shadow ("failed to allocate 0xfffffffbffffe000 bytes"). It is told not to
+// follow them; a block that reuses freed memory could then be reported, never hidden.
+extern "C" const char* __tsan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   picora::test::EnterPrivateMountNamespace();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
