@@ -155,7 +155,7 @@ bool FileFinder::FindFirst(const std::string& pattern) {
     Fill(st, wanted, &data, user);
     entries_.push_back(std::move(data));
   } else {
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = OpenFolderListing(folder);
     if (!dir) {
       const int err = errno;
       SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err),
@@ -208,9 +208,21 @@ bool FileFinder::FindFirst(const std::string& pattern) {
   return true;
 }
 
+DIR* OpenFolderListing(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return dir;
+}
+
 bool AnyFolderEntry(const std::string& folder,
                     const std::function<bool(const std::string& name, bool isFolder)>& visit) {
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = OpenFolderListing(folder);
   if (!dir) return false;
   const int at = ::dirfd(dir);
   bool found = false;

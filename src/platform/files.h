@@ -5,6 +5,7 @@
 //
 // Linux has no attribute bits: a name starting with '.' is hidden; a file the user has no
 // write permission for (by its owner, group and other bits) is read-only.
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -58,6 +59,11 @@ class FileFinder {
   std::vector<FindData> entries_;
   std::size_t index_ = 0;
 };
+
+// opendir, with the folder opened by open(2) first: the race checker sees the descriptor made,
+// so a listing closed on one thread is not taken to race with an earlier holder of the same
+// descriptor number on another (it does not watch opendir make one). Null with errno set.
+DIR* OpenFolderListing(const std::string& folder);
 
 // Walks a folder's entries in the order the file system keeps them ("." and ".." left out)
 // until `visit` answers true, and says whether it did. Unlike FileFinder it stops early and

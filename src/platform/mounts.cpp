@@ -21,6 +21,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/files.h"
+
 namespace platform {
 namespace {
 
@@ -97,7 +99,7 @@ bool IsRemovableDevice(const MountProbe& probe, unsigned major, unsigned minor) 
 // The name in by-label/ or by-uuid/ whose link leads to the device.
 std::string LinkNameFor(const MountProbe& probe, const char* kind, const std::string& device) {
   const std::string folder = probe.diskById + "/" + kind;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = OpenFolderListing(folder);
   if (!dir) return {};
   std::string found;
   while (const dirent* entry = ::readdir(dir)) {

@@ -21,6 +21,7 @@
 #include "catalog/storage/tables/temp_tables.h"
 #include "catalog/storage/tables/thumb_table.h"
 #include "foundation/util/path_helpers.h"
+#include "platform/files.h"
 #include "platform/text_case.h"
 #include "xbase/table.h"
 
@@ -132,7 +133,7 @@ bool IsThumbnailTableFile(const std::string& name) {
 }
 
 int ListCatalogFiles(const std::string& folder, std::vector<CatalogFile>& out) {
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = platform::OpenFolderListing(folder);
   if (!dir) return kDbNotFound;
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
