@@ -119,7 +119,7 @@ bool ImageViewDecode::Finish(bool ok, std::vector<RECT>& rects, bool invalidate)
 }
 
 void ImageViewDecode::ThreadMain(int mode) {
-  bool decoding, complete;
+  bool decoding, complete, alreadyDecoded;
   {
     std::lock_guard guard(lock);
     const ImagePage* page = image->GetPage(-1);
@@ -131,9 +131,14 @@ void ImageViewDecode::ThreadMain(int mode) {
       rowsPerStep = std::max(1, mode);
     decoding = image->IsDecoding();
     complete = image->IsDecodeComplete();
+    alreadyDecoded = !decoding && image->IsPageDecoded();
     if (decoding && complete) image->EndProgressiveDecode(false);
   }
-  if (decoding && complete) {
+  if (alreadyDecoded) {
+    // The page came in whole before (its own end went to the image shown meanwhile): the
+    // window still hears that this decode is complete.
+    ui::PostMessage(window, WM_IMAGEVIEW_DECODE_END, 1, LPARAM(generation));
+  } else if (decoding && complete) {
     ui::PostMessage(window, WM_IMAGEVIEW_DECODE_END, 0, LPARAM(generation));
   } else if (decoding) {
     int budget = initialQuantum.load();

@@ -128,6 +128,24 @@ TEST_F(ScriptedView, ReplacingTheImageDuringADecodeAgainAndAgain) {
   delete view;
 }
 
+// An image whose page came in whole while it was shown before: its next decode still ends
+// with a complete message, though there is nothing left to decode.
+TEST_F(ScriptedView, APageDecodedBeforeStillEndsItsNextDecode) {
+  RecordingHost host(40, 30);
+  auto* view = new ImageView(&host);
+  view->SetNotifyTarget(host.GetSafeHwnd(), kDecodeDone);
+  auto image = MakeImage();
+  view->SetImage(image);
+  view->StartBackgroundDecode(0, -2);
+  ASSERT_TRUE(WaitFor([&] { return Ends(host, 1) == 1 && !view->IsDecodeThreadRunning(); }));
+  view->SetImage(PatternImage(30, 20), plugins::kKeepOldPages);
+  view->SetImage(image);
+  ASSERT_TRUE(image->IsPageDecoded());
+  view->StartBackgroundDecode(0, -1);
+  EXPECT_TRUE(WaitFor([&] { return Ends(host, 1) == 2 && !view->IsDecodeThreadRunning(); }));
+  EXPECT_EQ(Grab(view).pixel(33, 27), ScriptPixel(script_, 33, 27));
+}
+
 TEST_F(ScriptedView, ADecoderDeafToTheStopNeverHoldsTheWindowUp) {
   std::atomic<bool> inSlowBand{false};
   script_.slowBand = 2;
