@@ -31,13 +31,18 @@ build-tests: deps
 build-debug: build-tests
 	cmake --build --preset debug -j $(JOBS) --target benchmarks
 
+# ASAN_SUITES (folder names, as the ctest labels) limits the asan tree to those suites'
+# programs and their tests; empty, the whole tree is built and every test runs.
+ASAN_SUITES ?=
+ASAN_LABELS = ^($(subst $(space),|,$(strip $(ASAN_SUITES))))$$
+
 build-asan: deps
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS)
+	cmake --build --preset asan -j $(JOBS) $(if $(strip $(ASAN_SUITES)),--target $(patsubst %,%_tests,$(ASAN_SUITES)))
 
 # The suites whose code starts threads, run under ThreadSanitizer: only their programs (and
 # what they load) are built in the tsan tree.
-TSAN_SUITES = xbase catalog model browse filelist viewer plugins batch panes properties trees print
+TSAN_SUITES = xbase catalog model browse filelist viewer plugins batch panes properties trees print disc maintenance acquire share
 space := $() $()
 TSAN_LABELS = ^($(subst $(space),|,$(TSAN_SUITES)))$$
 
@@ -56,7 +61,8 @@ test: build-tests
 	cd build/debug && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
-	cd build/asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd build/asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \
+	  $(if $(strip $(ASAN_SUITES)),-L '$(ASAN_LABELS)')
 
 # Reports inside system libraries not built for the checker (Qt, glib, the X client, the sound
 # and media libraries) are suppressed by tests/support/tsan.supp; every other report fails its test. A process forked in a test
@@ -79,7 +85,7 @@ fuzz:
 	mkdir -p build/fuzz
 	clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
 	  -Isrc tests/properties/fuzz/wave_fuzz.cpp src/properties/audio/wave_stream.cpp \
-	  src/properties/audio/adpcm_converter.cpp -o build/fuzz/wave_fuzz
+	  src/properties/audio/adpcm_converter.cpp src/platform/regular_file.cpp -o build/fuzz/wave_fuzz
 	build/fuzz/wave_fuzz -max_total_time=60 -max_len=4096
 
 clean:

@@ -105,11 +105,19 @@ endfunction()
 set(PICORA_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;PICORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
 
-# A test's time limit; the sanitizer trees run the same tests several times slower.
+# A test's time limit; the sanitizer trees run the same tests several times slower. A test
+# whose name starts with "Heavy" (TEST_F(Suite, HeavySomething)) does heavy work (large
+# pictures, thousands of files) at the smallest size that still shows its fault: it carries
+# the ctest label "heavy" beside its folder's and a limit sized for a busy machine of 2 cores.
 set(PICORA_TEST_TIMEOUT 120)
+set(PICORA_HEAVY_TEST_TIMEOUT 900)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   set(PICORA_TEST_TIMEOUT 360)
+  set(PICORA_HEAVY_TEST_TIMEOUT 2700)
 endif()
+
+# Every picora_test() program, for picora_finish_tests().
+set_property(GLOBAL PROPERTY PICORA_TESTS "")
 
 # picora_test(<folder> [DEPS <targets>...] [AUTOMOC])
 # Builds tests/<folder>/**.cpp into one executable <folder>_tests, discovered by CTest.
@@ -132,6 +140,7 @@ function(picora_test folder)
   if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   endif()
+  set_property(GLOBAL APPEND PROPERTY PICORA_TESTS ${target})
   target_link_libraries(${target} PRIVATE picora::testsupport ${ARG_DEPS} GTest::gmock)
   if(ARG_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
@@ -140,11 +149,30 @@ function(picora_test folder)
   # a list value into properties of their own, so ENVIRONMENT carries one variable: the leak
   # checker's suppressions, which the programs a test starts inherit. The tests' main sets
   # QT_QPA_PLATFORM, and the test data is found in the source tree by default.
+  set(environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  # The listing runs when ctest starts, beside the other programs' tests: its limit (5 s by
+  # default) is one a sanitizer build on a busy machine overruns, which drops the program's
+  # tests from the run.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
-               LABELS ${folder}
-               TIMEOUT ${PICORA_TEST_TIMEOUT})
+    DISCOVERY_TIMEOUT 300
+    TEST_FILTER "-*.Heavy*"
+    PROPERTIES ENVIRONMENT "${environment}" LABELS ${folder} TIMEOUT ${PICORA_TEST_TIMEOUT})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 300
+    TEST_FILTER "*.Heavy*"
+    TEST_LIST ${target}_HEAVY_TESTS
+    PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${PICORA_HEAVY_TEST_TIMEOUT})
+  # The discovery would split a list of labels into properties of their own: the two labels
+  # of the heavy tests are set by a script ctest reads after the discovery's.
+  set(labels "${CMAKE_CURRENT_BINARY_DIR}/${target}_heavy_labels.cmake")
+  file(WRITE "${labels}.in"
+       "if(${target}_HEAVY_TESTS)\n"
+       "  set_tests_properties(\${${target}_HEAVY_TESTS} PROPERTIES LABELS \"${folder};heavy\")\n"
+       "endif()\n")
+  configure_file("${labels}.in" "${labels}" COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
 endfunction()
 
 # picora_bench(<name> <sources>... [QT_MAIN] [DEPS <targets>...])
@@ -179,4 +207,66 @@ function(picora_plugin name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# picora_links(<target> <library> <out-var>)
+# Whether <target> links <library>, directly or through the libraries it links.
+function(picora_links target library out)
+  set(pending ${target})
+  set(seen "")
+  set(found FALSE)
+  while(pending)
+    list(POP_FRONT pending current)
+    # Named before it is looked up: a library found in a folder of its own (Qt Multimedia)
+    # is no target here, where the names of the targets that link it are all there is.
+    if(current STREQUAL library)
+      set(found TRUE)
+      break()
+    endif()
+    if(current IN_LIST seen OR NOT TARGET "${current}")
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased "${current}" ALIASED_TARGET)
+    if(aliased)
+      set(current "${aliased}")
+      if(current STREQUAL library)
+        set(found TRUE)
+        break()
+      endif()
+    endif()
+    get_target_property(type "${current}" TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(own "${current}" LINK_LIBRARIES)
+      if(own)
+        list(APPEND links ${own})
+      endif()
+    endif()
+    get_target_property(interface "${current}" INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      list(APPEND pending "${link}")
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# picora_finish_tests()
+# Links the private sound server (tests/support/sound_server.h) into every test program that
+# links Qt Multimedia, new folders' too: each of its processes starts one before its first test.
+function(picora_finish_tests)
+  if(NOT TARGET picora::testsupport_sound)
+    return()
+  endif()
+  get_property(tests GLOBAL PROPERTY PICORA_TESTS)
+  foreach(target IN LISTS tests)
+    picora_links(${target} Qt6::Multimedia multimedia)
+    if(multimedia)
+      target_link_libraries(${target} PRIVATE picora::testsupport_sound)
+    endif()
+  endforeach()
 endfunction()

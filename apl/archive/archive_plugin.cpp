@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,13 @@ const PI_PlugInInfoS kInfo = {
     kFormats};
 
 constexpr size_t kBlock = 1 << 20;  // bytes read or written per step
+// A member may unpack to this many times the archive bytes read for it, and this much more:
+// pictures hardly compress, while a bomb of zeros unpacks a thousand times. The slack keeps
+// small members and the reader's read-ahead from ever being mistaken for one.
+constexpr uint64_t kMaxExpansion = 200;
+constexpr uint64_t kExpansionSlack = uint64_t(1) << 20;
+// This plug-in's own code (with its own text, below) for a member that unpacks past that.
+constexpr int32_t kErrExpandsTooFar = -1001;
 constexpr uint64_t kFileTimeEpoch = 116444736000000000ull;
 
 // The add-parameter block: its own size first, then the compression level (0 stores, 9
@@ -107,6 +115,7 @@ struct Decode {
   uint32_t delivered = 0;
   PI_ProgressFn progress = nullptr;
   void* progressContext = nullptr;
+  int64_t rawStart = 0;  // the raw input's count when the member's data began
 };
 
 uint32_t Ordinal(const AMP_FileInfoS& member) {
@@ -247,16 +256,34 @@ int ReadFailure(bool encrypted) {
 
 // Reads the member's data into `sink`, at most `size` bytes; -2 when the data is longer or
 // shorter than that.
+// What a member unpacks to, held against the archive bytes read for it since `start` (the
+// raw input's count when the member's data began).
+class ExpansionBound {
+ public:
+  explicit ExpansionBound(struct archive* r) : r_(r), start_(RawBytes(r)) {}
+  bool Allows(uint64_t unpacked) const {
+    const int64_t read = RawBytes(r_) - start_;
+    return unpacked <= uint64_t(std::max<int64_t>(read, 0)) * kMaxExpansion + kExpansionSlack;
+  }
+
+ private:
+  static int64_t RawBytes(struct archive* r) { return archive_filter_bytes(r, -1); }
+  struct archive* r_;
+  int64_t start_;
+};
+
 template <typename Sink>
 int ReadInto(struct archive* r, uint32_t size, bool encrypted, PI_ProgressFn progress,
              void* context, Sink&& sink) {
   std::vector<uint8_t> block(kBlock);
   uint64_t done = 0;
+  const ExpansionBound bound(r);
   for (;;) {
     const la_ssize_t n = archive_read_data(r, block.data(), block.size());
     if (n < 0) return ReadFailure(encrypted);
     if (n == 0) break;
     if (done + uint64_t(n) > size) return AMP_ERR_CORRUPT;
+    if (!bound.Allows(done + uint64_t(n))) return kErrExpandsTooFar;
     if (int rc = sink(block.data(), size_t(n)); rc != 0) return rc;
     done += uint64_t(n);
     if (progress &&
@@ -482,6 +509,7 @@ int32_t AMP_FileDecodeStart(AMP_HARCHIVE handle, AMP_HDECODE* decode, const AMP_
   d->size = member->size;
   d->progress = target->progress;
   d->progressContext = target->progressContext;
+  d->rawStart = archive_filter_bytes(d->reader.get(), -1);
   if (d->size == 0) {
     uint8_t extra;
     const la_ssize_t n = archive_read_data(d->reader.get(), &extra, 1);
@@ -501,6 +529,9 @@ int32_t AMP_FileDecodeStep(AMP_HDECODE handle, AMP_ExtractStatusS* status) {
     if (n < 0) return ReadFailure(d->encrypted);
     if (n == 0) return AMP_ERR_CORRUPT;  // shorter than listed
     d->delivered += uint32_t(n);
+    const int64_t read = archive_filter_bytes(d->reader.get(), -1) - d->rawStart;
+    if (d->delivered > uint64_t(std::max<int64_t>(read, 0)) * kMaxExpansion + kExpansionSlack)
+      return kErrExpandsTooFar;
     if (d->delivered == d->size) {
       // The data must end here: a member longer than listed is corrupt.
       uint8_t extra;
@@ -590,8 +621,12 @@ int32_t AMP_AddFiles(AMP_HARCHIVE handle, const void* params, const AMP_FileList
 }
 
 int32_t AMP_GetError(int32_t code, char* buffer, uint32_t size) {
-  (void)code, (void)buffer, (void)size;
-  return AMP_ERR_PARAM;  // every code this plug-in returns is a standard one
+  if (code != kErrExpandsTooFar || !buffer || size == 0) return AMP_ERR_PARAM;
+  // Every other code this plug-in returns is a standard one.
+  const char* text =
+      "壓縮檔中的成員解壓縮後超過其壓縮資料的 200 倍，可能是惡意製作的壓縮檔；已停止解壓縮。";
+  std::snprintf(buffer, size, "%s", text);
+  return 0;
 }
 
 }  // extern "C"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/camera_port.h"
 #include "plugins/plugin_abi.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -123,6 +124,7 @@ struct DirInfo {
   DCP_DirInfoS record{};
   std::vector<uint32_t> ids;
   std::vector<DCP_PictureS> pictures;
+  std::vector<std::string> names;  // the records' names point into these
 };
 
 struct FileInfo {
@@ -130,18 +132,14 @@ struct FileInfo {
   std::vector<uint8_t> dib;
 };
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 // The model and port to connect to; false when there is no camera.
 bool ChooseCamera(GPContext* context, std::string& model, std::string& port) {
-  port = Env("PICORA_CAMERA_PORT");
-  model = Env("PICORA_CAMERA_MODEL");
-  if (!port.empty()) {
-    if (model.empty() && port.rfind("disk:", 0) == 0) model = "Directory Browse";
-    return !model.empty();
+  if (const char* named = std::getenv("PICORA_CAMERA_PORT"); named && *named) {
+    plugins::CameraPort chosen;
+    const bool found = plugins::CameraPortFromEnvironment(chosen);
+    model = chosen.model;
+    port = chosen.port;
+    return found;
   }
   CameraList* list = nullptr;
   if (gp_list_new(&list) < GP_OK) return false;
@@ -343,7 +341,10 @@ int32_t DCP_GetDirInfo(DCP_HCONNECT handle, const uint32_t* oneAndZero, DCP_DirI
     record.size = uint32_t(size);
     info->ids.push_back(uint32_t(i + 1));
     info->pictures.push_back(record);
+    info->names.push_back(p.name);
   }
+  for (size_t i = 0; i < info->pictures.size(); ++i)
+    info->pictures[i].name = info->names[i].c_str();
   info->record.count = int32_t(info->ids.size());
   info->record.ids = info->ids.data();
   info->record.pictures = info->pictures.data();

@@ -15,6 +15,9 @@ namespace {
 constexpr uint16_t kGpsTagBase = 45056;
 constexpr uint16_t kXmpTag = 700;
 constexpr uint16_t kOrientationTag = 274;
+// The most of a file read back to check that it still decodes (as much as a file whose
+// metadata is set is read whole).
+constexpr size_t kMaxCheckedFile = size_t(1) << 31;
 
 // Tags that describe how the pixels of the file they came from were stored, or point to
 // other directories: the writer sets its own, a copy from another file would contradict them.
@@ -32,6 +35,8 @@ bool IsStructural(uint16_t tag) {
     case 277:
     case 278:
     case 279:
+    case 280:  // MinSampleValue and MaxSampleValue: one value per sample of the pixels
+    case 281:
     case 284:
     case 317:
     case 320:
@@ -41,6 +46,8 @@ bool IsStructural(uint16_t tag) {
     case 325:
     case 338:
     case 339:
+    case 340:  // SMinSampleValue and SMaxSampleValue: the same in the sample format's type
+    case 341:
     case 513:
     case 514:
     case 34665:  // EXIF directory
@@ -102,6 +109,32 @@ void FillMetadata(Exiv2::Image& image, const PI_MetadataItemS* items,
   }
 }
 
+// Whether the file still opens. exiv2 writes any tag it is given, and a tag a decoder relies
+// on, written with another count or type, can leave a file that no longer opens: a metadata
+// write is only good when the picture is still there. A TIFF keeps the description of its
+// pixels in the directory the metadata goes into, so its first page is also decoded; the
+// other formats keep metadata in chunks of its own, away from the pixels.
+bool Decodes(const uint8_t* data, size_t size) {
+  const Opener open = SniffFormat(data, size);
+  if (!open) return false;
+  int error = IDP_OK;
+  std::unique_ptr<CodecImage> image = open(data, size, error);
+  if (!image || error != IDP_OK) return false;
+  PageFacts facts;
+  if (image->GetPageFacts(0, facts) != IDP_OK || facts.width <= 0 || facts.height <= 0)
+    return false;
+  if (open != OpenTiff) return true;
+  Raster raster;
+  return image->Decode(DecodeRequest{}, raster) == IDP_OK;
+}
+
+// IEP_OK when the changed file decodes, or when the file did not decode before the change
+// either (a page this plug-in cannot read, whose metadata the change did not make worse).
+int CheckStillDecodes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+  if (Decodes(after.data(), after.size())) return IEP_OK;
+  return Decodes(before.data(), before.size()) ? IEP_ERR_FORMAT : IEP_OK;
+}
+
 }  // namespace
 
 int WriteMetadataInto(std::vector<uint8_t>& file, const PI_MetadataItemS* items,
@@ -120,6 +153,7 @@ int WriteMetadataInto(std::vector<uint8_t>& file, const PI_MetadataItemS* items,
     const long read = io.read(result.data(), long(result.size()));
     io.close();
     if (read != long(result.size())) return IEP_ERR_WRITE;
+    if (const int rc = CheckStillDecodes(file, result); rc != IEP_OK) return rc;
     file.swap(result);
     return IEP_OK;
   } catch (const std::bad_alloc&) {
@@ -136,13 +170,17 @@ int WriteMetadataToPath(const std::string& path, const PI_MetadataItemS* items, 
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return IEP_ERR_WRITE;
   PrepareMetadataLibrary();
+  std::vector<uint8_t> before, after;
+  if (!ReadWholeFile(path.c_str(), before, kMaxCheckedFile)) return IEP_ERR_WRITE;
   try {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
     if (!image.get()) return IEP_ERR_FORMAT;
     image->readMetadata();
     FillMetadata(*image, items, {}, replaceAll, upright);
     image->writeMetadata();
-    return IEP_OK;
+    image.reset();
+    if (!ReadWholeFile(path.c_str(), after, kMaxCheckedFile)) return IEP_ERR_WRITE;
+    return CheckStillDecodes(before, after);
   } catch (const std::bad_alloc&) {
     return IEP_ERR_TOO_LARGE;
   } catch (...) {

@@ -105,7 +105,7 @@ void BM_AssetExportXml(benchmark::State& state) {
   for (auto _ : state) {
     xmlCatalog dump;
     if (Assets(c.core)->ExportXml(&dump, 1, nullptr) != kDbOk) abort();
-    benchmark::DoNotOptimize(dump.GetChildren().size());
+    benchmark::DoNotOptimize(dump.Tables().size());
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }

@@ -11,19 +11,9 @@
 namespace fs = std::filesystem;
 
 namespace app {
-namespace {
-
-std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
-  const char* value = std::getenv(variable);
-  if (value && *value == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/" + fallbackBelowHome;
-}
-
-}  // namespace
 
 std::string GetMakerAppDataFolder() {
-  return XdgFolder("XDG_DATA_HOME", ".local/share") + "/picora";
+  return platform::DataFolder();
 }
 
 std::string GetClientLogFolder() {

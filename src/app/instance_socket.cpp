@@ -297,6 +297,10 @@ HandOverResult SendHandOver(const std::string& path, const HandOver& message, in
       if (n == 0 || (n < 0 && errno == ECONNRESET)) result = HandOverResult::kNoListener;
       break;
     }
+  } else if (errno == EPIPE || errno == ECONNRESET) {
+    // Closed before the message went out: the same instance that ended with this connection
+    // in its queue, only met a moment earlier.
+    result = HandOverResult::kNoListener;
   }
   ::close(fd);
   return result;

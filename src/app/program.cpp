@@ -11,6 +11,7 @@
 #include "app/instance_channel.h"
 #include "app/picora_app.h"
 #include "platform/datetime.h"
+#include "ui/common_dialogs.h"
 
 namespace app {
 
@@ -31,6 +32,8 @@ int RunProgram(int argc, char** argv, void (*registerParts)()) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName(kProductName);
   QApplication::setApplicationVersion(kVersionText);
+  // Qt's own dialogs and buttons in the program's language.
+  ui::InstallToolkitTranslations(&qt);
   CPicoraApp application(channel, args, workingFolder);
   registerParts();
   return application.Run();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "batch/staged_output.h"
+
 namespace batch {
 
 bool MemoryBudget::Reserve(std::uint64_t bytes, const std::atomic<bool>& stop) {
@@ -45,7 +47,9 @@ std::uint64_t DefaultMemoryBudget() {
 BatchRun::BatchRun(int count, int workers, std::uint64_t memoryBudget)
     : count_(std::max(count, 0)),
       workers_(workers > 0 ? workers : int(std::max(1u, std::thread::hardware_concurrency()))),
-      memory_(memoryBudget) {}
+      memory_(memoryBudget) {
+  BeginStagingRun();
+}
 
 BatchRun::~BatchRun() {
   Cancel();

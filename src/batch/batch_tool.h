@@ -111,8 +111,5 @@ std::string ReadOutputFolder(const foundation::RegKey& key, const char* name,
 std::string GetFolderOfPath(const std::string& path);
 // True when the path lies on a CD or DVD file system (ISO 9660 or UDF).
 bool IsOnCDROM(const std::string& path);
-// Kept for callers of the single-threaded form: the run keeps the event loop turning, so
-// there is nothing to pump.
-inline void PumpDialogMessages(QWidget* /*page*/) {}
 
 }  // namespace batch

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "batch/batch_run.h"
+#include "batch/staged_output.h"
 #include "batch/transform_and_save.h"
 #include "foundation/registry/reg_key.h"
 #include "imaging/dib.h"
@@ -295,7 +296,7 @@ void BatchToolConvert::AddEncodeErrorLine(int index, int code,
 
 void BatchToolConvert::DropOutput(ConvertOutput& out) {
   out.Session.reset();  // an open session is aborted and its file removed
-  if (!out.WritePath.empty()) ::unlink(out.WritePath.c_str());
+  out.Staged.reset();   // and the staging folder with whatever is left in it
   out.WritePath.clear();
   if (out.Claimed) claims_.Release(out.OutputPath, out.Placeholder);
   out.Claimed = out.Placeholder = false;
@@ -420,8 +421,9 @@ bool BatchToolConvert::StartOutput(int index, int page, int pageCount, plugins::
     DropOutput(out);
     return false;
   }
-  // Written beside its final name, which it takes only when it is whole.
-  out.WritePath = plugins::MakeTempNameBeside(out.OutputPath, "zav");
+  // Written in a staging folder beside its final name, which it takes only when it is whole.
+  out.Staged = std::make_unique<StagedOutput>();
+  if (out.Staged->Make(out.OutputPath)) out.WritePath = out.Staged->Path();
   if (out.WritePath.empty()) {
     AddResultLine(index, source, Text(kStringNoTempFile));
     out.SourcesToDelete.clear();
@@ -487,8 +489,10 @@ bool BatchToolConvert::FinishOutput(int index, ConvertOutput& out, BatchRun* run
     const timespec times[2] = {{0, UTIME_NOW}, out.NewestSourceTime};
     ::utimensat(AT_FDCWD, out.WritePath.c_str(), times, 0);
   }
-  // The file being replaced stays whole until the finished output takes its name.
-  if (!plugins::ReplaceFileWith(out.WritePath, out.OutputPath)) {
+  // The file being replaced stays whole until the finished output takes its name; a name the
+  // run claimed as free is taken only where nothing stands by now.
+  const bool replace = out.OutputExisted || out.OutputPath == SourcePathOf(out.FirstIndex);
+  if (!out.Staged || !out.Staged->Place(out.OutputPath, replace)) {
     const int error = errno;
     std::string text = Text(kStringWriteFailed);
     if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
@@ -498,12 +502,14 @@ bool BatchToolConvert::FinishOutput(int index, ConvertOutput& out, BatchRun* run
     return false;
   }
   out.WritePath.clear();
+  out.Staged.reset();
   if (out.SourceReadOnly) {
     struct stat written {};
     if (::stat(out.OutputPath.c_str(), &written) == 0)
       ::chmod(out.OutputPath.c_str(), written.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH));
   }
-  claims_.Release(out.OutputPath, false);
+  // Written: no later file of the run writes this target.
+  claims_.Keep(out.OutputPath);
   out.Claimed = out.Placeholder = false;
   out.PagesWritten = -1;
 

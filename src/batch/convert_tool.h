@@ -31,6 +31,8 @@ class Image;
 
 namespace batch {
 
+class StagedOutput;
+
 class BatchRun;
 
 inline constexpr const char* kConvertEncoderParams = "BatchConvertEncoderParams";
@@ -43,12 +45,13 @@ enum ConvertOutputMode : int { kOutputNormal = 1, kOutputSplit = 2, kOutputMerge
 struct ConvertOutput {
   std::unique_ptr<plugins::EncodeSession> Session;
   int PagesWritten = -1;
-  timespec NewestSourceTime{};  // zero: none
-  std::string WritePath;        // the temporary file the session writes
-  std::string OutputPath;       // the name it takes when finished
-  bool OutputExisted = false;   // OutputPath held a file before this run
-  bool Claimed = false;         // this run holds OutputPath
-  bool Placeholder = false;     // OutputPath is an empty file this run made to reserve it
+  timespec NewestSourceTime{};           // zero: none
+  std::unique_ptr<StagedOutput> Staged;  // where WritePath lies until it takes its name
+  std::string WritePath;                 // the temporary file the session writes
+  std::string OutputPath;                // the name it takes when finished
+  bool OutputExisted = false;            // OutputPath held a file before this run
+  bool Claimed = false;                  // this run holds OutputPath
+  bool Placeholder = false;              // OutputPath is an empty file this run made to reserve it
   bool SourceReadOnly = false;
   int FirstIndex = -1;  // the item whose catalog data goes to the output
   std::vector<std::string> SourcesToDelete;

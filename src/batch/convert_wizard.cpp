@@ -9,6 +9,7 @@
 #include <set>
 
 #include "batch/batch_run.h"
+#include "batch/control_help.h"
 #include "batch/convert_tool.h"
 #include "batch/transform_and_save.h"
 #include "foundation/util/shell_helpers.h"
@@ -329,8 +330,15 @@ const ui::MessageMap& CConvertVectorSettingsDialog::GetMessageMap() const {
   static const auto map = ui::MessageMap::For<CConvertVectorSettingsDialog>(ui::Dialog::BaseMap())
                               .Command(kSourceRadio, &CConvertVectorSettingsDialog::Enable)
                               .Command(kSpecificRadio, &CConvertVectorSettingsDialog::Enable)
-                              .Command(ui::ID_HELP, &CConvertVectorSettingsDialog::OnHelp);
+                              .Command(ui::ID_HELP, &CConvertVectorSettingsDialog::OnHelp)
+                              .Message(ui::WM_HELP, &CConvertVectorSettingsDialog::OnHelpInfo);
   return map;
+}
+
+LRESULT CConvertVectorSettingsDialog::OnHelpInfo(WPARAM, LPARAM info) {
+  static const std::vector<DWORD> table = ControlHelpTable(
+      {{kSourceRadio, 351}, {kSpecificRadio, 352}, {kResolutionEdit, 353}, {kAntialiasCheck, 354}});
+  return ShowControlHelpTopic(this, tool_.HelpFile, table, info);
 }
 
 bool CConvertVectorSettingsDialog::OnInitDialog() {
@@ -374,6 +382,13 @@ void CConvertVectorSettingsDialog::OnOK() {
 CConvertFormatDialog::CConvertFormatDialog(BatchToolConvert& tool)
     : CConvertPage(FormatPageTemplate(), tool) {
   SetHeader(kFormatTitle, kFormatSubTitle);
+  // The controls of both tabs, which leave F1 to this page.
+  SetControlHelp({{CConvertFormatTabDialog::kListId, 311},
+                  {CConvertFormatTabDialog::kSettingsButton, 312},
+                  {CConvertFormatTabDialog::kVectorButton, 313},
+                  {CConvertOptionsTabDialog::kSkipCheck, 321},
+                  {CConvertOptionsTabDialog::kAutoCloseCheck, 322},
+                  {CConvertOptionsTabDialog::kSaveCheck, 323}});
 }
 
 const ui::MessageMap& CConvertFormatDialog::GetMessageMap() const {
@@ -439,6 +454,13 @@ LRESULT CConvertFormatDialog::OnWizardNext() {
 CConvertOptionsDialog::CConvertOptionsDialog(BatchToolConvert& tool)
     : CConvertPage(OptionsTemplate(), tool) {
   SetHeader(kOptionsTitle, kOptionsSubTitle);
+  SetControlHelp({{kBesideRadio, 341},
+                  {kFolderRadio, 342},
+                  {kFolderCombo, 343},
+                  {kClearHistoryButton, 344},
+                  {kOverwriteCombo, 345},
+                  {kKeepTimeCheck, 346},
+                  {kReplaceCheck, 347}});
 }
 
 const ui::MessageMap& CConvertOptionsDialog::GetMessageMap() const {
@@ -533,6 +555,11 @@ void CConvertOptionsDialog::OnClearHistory() {
 CConvertPagesDialog::CConvertPagesDialog(BatchToolConvert& tool)
     : CConvertPage(PagesTemplate(), tool) {
   SetHeader(kPagesTitle, kPagesSubTitle);
+  SetControlHelp({{kAllPagesRadio, 331},
+                  {kFirstPageRadio, 332},
+                  {kNormalRadio, 333},
+                  {kSplitRadio, 334},
+                  {kMergedRadio, 335}});
 }
 
 bool CConvertPagesDialog::OnSetActive() {

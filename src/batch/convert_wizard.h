@@ -86,6 +86,7 @@ class CConvertVectorSettingsDialog : public ui::Dialog {
  private:
   void Enable();
   void OnHelp();
+  LRESULT OnHelpInfo(WPARAM, LPARAM info);
   BatchToolConvert& tool_;
 };
 

@@ -1,12 +1,14 @@
 #include "batch/copy_exif_wizard.h"
 
 #include "batch/batch_run.h"
+#include "batch/control_help.h"
 #include "batch/copy_exif_tool.h"
 #include "batch/wizard_sheet.h"
 #include "resources/strings.h"
 #include "ui/controls/list_box.h"
 #include "ui/data_exchange.h"
 #include "ui/help.h"
+#include "ui/messages.h"
 
 namespace batch {
 
@@ -103,6 +105,7 @@ CCopyExifPage::CCopyExifPage(ui::DialogTemplate t, BatchToolCopyExif& tool)
 CCopyExifStartDialog::CCopyExifStartDialog(BatchToolCopyExif& tool)
     : CCopyExifPage(StartTemplate(), tool) {
   SetHeader(kStartTitle, kStartSubTitle);
+  SetControlHelp({{kFromExifRadio, 4701}, {kToExifRadio, 4702}});
 }
 
 const ui::MessageMap& CCopyExifStartDialog::GetMessageMap() const {
@@ -143,8 +146,15 @@ CCopyExifOptionsDialog::CCopyExifOptionsDialog(BatchToolCopyExif& tool, QWidget*
 
 const ui::MessageMap& CCopyExifOptionsDialog::GetMessageMap() const {
   static const auto map = ui::MessageMap::For<CCopyExifOptionsDialog>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CCopyExifOptionsDialog::OnHelp);
+                              .Command(ui::ID_HELP, &CCopyExifOptionsDialog::OnHelp)
+                              .Message(ui::WM_HELP, &CCopyExifOptionsDialog::OnHelpInfo);
   return map;
+}
+
+LRESULT CCopyExifOptionsDialog::OnHelpInfo(WPARAM, LPARAM info) {
+  static const std::vector<DWORD> table =
+      ControlHelpTable({{kSkipCheck, 4711}, {kAutoCloseCheck, 4712}, {kSaveCheck, 4713}});
+  return ShowControlHelpTopic(this, tool_.HelpFile, table, info);
 }
 
 void CCopyExifOptionsDialog::DoDataExchange(ui::DataExchange& dx) {
@@ -162,6 +172,8 @@ void CCopyExifOptionsDialog::OnHelp() {
 CCopyExifFieldsDialog::CCopyExifFieldsDialog(BatchToolCopyExif& tool)
     : CCopyExifPage(FieldsTemplate(), tool) {
   SetHeader(kFieldsTitle, kFieldsSubTitle);
+  SetControlHelp(
+      {{kSourceList, 4721}, {kDestinationList, 4722}, {kReplaceRadio, 4723}, {kAppendRadio, 4723}});
 }
 
 const ui::MessageMap& CCopyExifFieldsDialog::GetMessageMap() const {

@@ -42,6 +42,7 @@ class CCopyExifOptionsDialog : public ui::Dialog {
 
  private:
   void OnHelp();
+  LRESULT OnHelpInfo(WPARAM, LPARAM info);
   BatchToolCopyExif& tool_;
 };
 

@@ -109,16 +109,25 @@ bool TargetClaims::IsTaken(const std::string& path) {
 bool TargetClaims::ClaimFree(const std::string& path, bool& created) {
   created = false;
   std::lock_guard lock(lock_);
-  if (claimed_.count(path) != 0) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  created = true;
+  // The claim lives here only: an empty file made to hold the name would stay under it when
+  // the run is killed. The output takes the name only when whole, and only where nothing
+  // stands by then (StagedOutput::Place).
+  if (claimed_.count(path) != 0 || Exists(path)) return false;
   claimed_.insert(path);
   return true;
 }
 
-void TargetClaims::ClaimExisting(const std::string& path) {
+bool TargetClaims::IsClaimed(const std::string& path) {
+  std::lock_guard lock(lock_);
+  return claimed_.count(path) != 0;
+}
+
+bool TargetClaims::ClaimExisting(const std::string& path) {
+  std::lock_guard lock(lock_);
+  return claimed_.insert(path).second;
+}
+
+void TargetClaims::Keep(const std::string& path) {
   std::lock_guard lock(lock_);
   claimed_.insert(path);
 }
@@ -143,6 +152,27 @@ std::string NumberedName(const std::string& path, int n) {
   return stem + "_" + std::to_string(n) + extension;
 }
 
+namespace {
+
+// The first free "_n" name of `target`, claimed; false (the file skipped) for a folder whose
+// million names are taken.
+bool TakeNextFreeName(std::string& target, TargetClaims* claims, ResolvedTarget& result) {
+  const std::string original = target;
+  for (int n = 2; n <= 1000000; ++n) {
+    const std::string candidate = NumberedName(original, n);
+    bool created = false;
+    if (claims ? claims->ClaimFree(candidate, created) : !Exists(candidate)) {
+      target = candidate;
+      result.write = true;
+      result.placeholder = created;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule,
                                      const std::function<int(ConfirmAllRequest&)>& ask) {
   ResolvedTarget result;
@@ -152,14 +182,23 @@ ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& ru
     result.write = true;
     return result;
   }
+  // An existing target is claimed by one file of the run only, before anyone is asked: a
+  // second file, or one whose target the run wrote already, never writes it.
+  if (claims && !claims->ClaimExisting(target)) {
+    if (rule.overwrite != kOverwriteSkip) TakeNextFreeName(target, claims, result);
+    return result;
+  }
+  const auto giveUp = [&] {
+    if (claims) claims->Release(target, false);
+    return result;
+  };
   {
     std::lock_guard lock(rule.answersLock);
     if (rule.yesToAll) {
-      if (claims) claims->ClaimExisting(target);
       result.write = result.existed = true;
       return result;
     }
-    if (rule.noToAll) return result;
+    if (rule.noToAll) return giveUp();
   }
   switch (rule.overwrite) {
     case kOverwriteAsk: {
@@ -169,32 +208,23 @@ ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& ru
         request.text.replace(at, 2, GetFileNamePart(target));
       request.caption = resources::LoadString(kStringOverwriteCaption);
       const int answer = ask ? ask(request) : rule.ask ? rule.ask(request) : kAnswerNo;
-      std::lock_guard lock(rule.answersLock);
-      if (answer == kAnswerYesToAll) rule.yesToAll = true;
-      if (answer == kAnswerNoToAll) rule.noToAll = true;
-      if (answer != kAnswerYes && answer != kAnswerYesToAll) return result;
+      {
+        std::lock_guard lock(rule.answersLock);
+        if (answer == kAnswerYesToAll) rule.yesToAll = true;
+        if (answer == kAnswerNoToAll) rule.noToAll = true;
+      }
+      if (answer != kAnswerYes && answer != kAnswerYesToAll) return giveUp();
       break;
     }
     case kOverwriteReplace:
       break;
-    case kOverwriteRename: {
-      const std::string original = target;
-      for (int n = 2;; ++n) {
-        const std::string candidate = NumberedName(original, n);
-        bool created = false;
-        if (claims ? claims->ClaimFree(candidate, created) : !Exists(candidate)) {
-          target = candidate;
-          result.write = true;
-          result.placeholder = created;
-          return result;
-        }
-        if (n == 1000000) return result;  // a folder this full is refused
-      }
-    }
-    default:  // skip and unknown settings
+    case kOverwriteRename:
+      giveUp();
+      TakeNextFreeName(target, claims, result);
       return result;
+    default:  // skip and unknown settings
+      return giveUp();
   }
-  if (claims) claims->ClaimExisting(target);
   result.write = result.existed = true;
   return result;
 }

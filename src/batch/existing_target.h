@@ -1,8 +1,10 @@
 #pragma once
 // What a tool does when the file it is to write already exists, and the four-answer prompt
 // it asks with (also for a read-only source). With several files written at once a chosen
-// target is reserved: a run's claims are kept under a lock and a new name is created with
-// O_EXCL, so two files of one run never write one target.
+// target is reserved: a run's claims are kept under a lock, an existing file is claimed by
+// one file of the run only, and a target the run has written stays claimed, so two files of
+// one run never write one target; a file takes a new name only where nothing stands when it
+// is done.
 #include <functional>
 #include <mutex>
 #include <set>
@@ -40,13 +42,18 @@ class TargetClaims {
  public:
   // Whether a file is at `path` or this run has taken it.
   bool IsTaken(const std::string& path);
-  // Takes `path` for this run when it is free: nothing there and no claim. A free name is
-  // created empty with O_EXCL (another process cannot take it meanwhile); `created` tells.
+  // Whether a file of this run is writing `path` or has written it.
+  bool IsClaimed(const std::string& path);
+  // Takes `path` for this run when it is free: nothing there and no claim. Nothing is made on
+  // disk (`created` stays false): the finished output takes the name without replacing.
   bool ClaimFree(const std::string& path, bool& created);
-  // Takes an existing `path` for replacing (several may replace one file).
-  void ClaimExisting(const std::string& path);
-  // Gives up the claim; an empty placeholder this run made is removed.
+  // Takes an existing `path` for replacing; false when another file of this run holds it.
+  bool ClaimExisting(const std::string& path);
+  // Gives up the claim of a file that was not written; an empty placeholder this run made
+  // is removed.
   void Release(const std::string& path, bool removePlaceholder);
+  // The file is written: the claim stays for the rest of the run.
+  void Keep(const std::string& path);
 
  private:
   std::mutex lock_;
@@ -71,7 +78,9 @@ struct ResolvedTarget {
 };
 
 // Decides for `target` (changed to the free name when renaming). Counting "_2", "_3", ...
-// goes on until a free name is found, so no existing file is replaced unasked.
+// goes on until a free name is found, so no existing file is replaced unasked. A target
+// another file of this run holds or wrote is never written again: unless the rule skips
+// existing targets, the file takes the next free name.
 // `ask`, when given, asks in place of the rule's own (a worker's way to the GUI thread).
 ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule,
                                      const std::function<int(ConfirmAllRequest&)>& ask = nullptr);

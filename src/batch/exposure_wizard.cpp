@@ -36,7 +36,17 @@ CWizardSheet* RunningExposureSheet() {
 CFilterOptionsDialog::CFilterOptionsDialog(BatchToolExposure& tool, QWidget* parent)
     : COutputOptionsDialog(OutputOptionsTemplate(kTemplateId, "曝光度選項", true), tool, parent,
                            kFilterFolderHistory, kOptionsHelpContext,
-                           tool.ValueName(kEncoderParams)) {}
+                           tool.ValueName(kEncoderParams)) {
+  SetControlHelp({{kReplaceRadio, 1051},
+                  {kBesideRadio, 1052},
+                  {kFolderRadio, 1053},
+                  {kFolderCombo, 1054},
+                  {kOverwriteCombo, 1055},
+                  {kKeepTimeCheck, 1056},
+                  {kAutoCloseCheck, 1057},
+                  {kSaveCheck, 1058},
+                  {kJpegButton, 1059}});
+}
 
 // ---------------------------------------------------------------- progress page
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "batch/control_help.h"
 #include "batch/exposure_tool.h"
 #include "batch/exposure_wizard.h"
 #include "batch/transform_and_save.h"
@@ -22,6 +23,7 @@
 #include "resources/strings.h"
 #include "ui/data_exchange.h"
 #include "ui/help.h"
+#include "ui/messages.h"
 #include "ui/ui_thread.h"
 
 namespace batch {
@@ -163,8 +165,24 @@ const ui::MessageMap& CFilterDialog::GetMessageMap() const {
                               .Command(kApplyAllCheck, &CFilterDialog::OnApplyAll)
                               .Command(kOptionsButton, &CFilterDialog::OnOptions)
                               .Command(ui::ID_HELP, &CFilterDialog::OnHelp)
+                              .Message(ui::WM_HELP, &CFilterDialog::OnHelpInfo)
                               .Timer(&CFilterDialog::OnTimer);
   return map;
+}
+
+LRESULT CFilterDialog::OnHelpInfo(WPARAM, LPARAM info) {
+  // The page's own controls and those of the exposure group it hosts, whose pages leave F1
+  // to the page around them.
+  static const std::vector<DWORD> table = ControlHelpTable(
+      {{kSkipCheck, 1001}, {kOptionsButton, 1002}, {kApplyAllCheck, 1003}, {26507, 1004},
+       {26509, 1005},      {26508, 1006},          {26351, 1104},          {26393, 1105},
+       {26394, 1106},      {26496, 1007},          {26352, 1204},          {26354, 1205},
+       {26356, 1206},      {26350, 1304},          {26349, 1305},          {26389, 1305},
+       {26313, 1306},      {26319, 1307},          {26323, 1308},          {26326, 1309},
+       {26328, 1310},      {26359, 1311},          {26360, 1312},          {26361, 1313},
+       {26362, 1315},      {26430, 1316},          {26492, 1404},          {26497, 1405},
+       {26491, 1406},      {26495, 1408}});
+  return ShowControlHelpTopic(this, tool_.HelpFile, table, info);
 }
 
 bool CFilterDialog::OnInitDialog() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "batch/control_help.h"
 #include "batch/detached_filter.h"
 #include "editor/manager/filter_cb.h"
 #include "foundation/threads/thread_store.h"
@@ -117,6 +118,7 @@ class CFilterDialog : public ui::PropertyPage, public editor::IFilterCB {
   void SelectViewOrEditTab(int) override {}
   int Reserved26() override { return 1; }
 
+  LRESULT OnHelpInfo(WPARAM, LPARAM info);
   void UpdateButtons();
   void LoadCurrentItem();
   // The group's settings and the skip mark into the current picture's record.

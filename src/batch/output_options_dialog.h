@@ -3,11 +3,14 @@
 // Rotate/Flip): where the output goes (OutputChoice), keep the modification date, close when
 // done, keep the settings; and, for tools that write JPEG, the JPEG encoder's options.
 #include <string>
+#include <vector>
 
+#include "batch/control_help.h"
 #include "batch/output_choice.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog.h"
 #include "ui/help.h"
+#include "ui/messages.h"
 
 namespace batch {
 
@@ -62,9 +65,12 @@ class COutputOptionsDialog : public ui::Dialog, public OutputOptionsIds {
                                 .Command(kFolderRadio, &D::OnOutputChanged)
                                 .Command(kBrowseButton, &D::OnBrowse)
                                 .Command(kJpegButton, &D::OnJpegOptions)
-                                .Command(ui::ID_HELP, &D::OnHelp);
+                                .Command(ui::ID_HELP, &D::OnHelp)
+                                .Message(ui::WM_HELP, &D::OnHelpInfo);
     return map;
   }
+  // F1 on one of the dialog's controls opens that control's topic of this table.
+  void SetControlHelp(ControlHelpRows rows) { controlHelp_ = ControlHelpTable(rows); }
   const ui::MessageMap& GetMessageMap() const override { return OptionsMap(); }
 
   bool OnInitDialog() override {
@@ -101,9 +107,13 @@ class COutputOptionsDialog : public ui::Dialog, public OutputOptionsIds {
   void OnHelp() {
     if (helpContext_ != 0) ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, helpContext_);
   }
+  LRESULT OnHelpInfo(WPARAM, LPARAM info) {
+    return ShowControlHelpTopic(this, tool_.HelpFile, controlHelp_, info);
+  }
   OutputChoice output_;
   UINT helpContext_;
   std::string jpegValueName_;
+  std::vector<DWORD> controlHelp_ = ControlHelpTable({});
 };
 
 }  // namespace batch

@@ -155,12 +155,15 @@ std::string FormatCounterLetters(int width, long long number) {
   return letters;
 }
 
-long long ParseCounterLetters(const std::string& letters) {
+std::optional<long long> ParseCounterLetters(const std::string& letters) {
+  if (letters.size() > kMaxCounterLetters) return std::nullopt;
   long long value = 0;
   for (const char c : letters) {
     const long long digit = static_cast<unsigned char>(c) - 'A';
-    if (value > (LLONG_MAX - 25) / 26) return LLONG_MAX;
-    value = value * 26 + digit;
+    // Other characters count by the same formula, and so may take the value out of range
+    // either way: checked at each step rather than after the fact.
+    if (__builtin_mul_overflow(value, 26LL, &value) || __builtin_add_overflow(value, digit, &value))
+      return std::nullopt;
   }
   return value;
 }

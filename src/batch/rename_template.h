@@ -4,6 +4,8 @@
 // takes the next character literally, "<group:field>" tokens the item's metadata. Then the
 // optional search and replace and the change of letter case. The same expansion feeds the
 // wizard's preview and the run, so both show and do the same.
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "model/item_fwd.h"
@@ -51,8 +53,10 @@ DerivedTemplate DeriveTemplate(const std::string& fileName);
 // The counter in letters, padded on the left with 'A' to `width`; as many letters as the
 // number needs when that is more.
 std::string FormatCounterLetters(int width, long long number);
-// The number letters stand for (saturates instead of overflowing).
-long long ParseCounterLetters(const std::string& letters);
+// The number letters stand for; nothing for a run longer than kMaxCounterLetters or one whose
+// value leaves the range of the number.
+inline constexpr std::size_t kMaxCounterLetters = 13;  // 26^13 still fits a long long
+std::optional<long long> ParseCounterLetters(const std::string& letters);
 
 // Every occurrence of `search` replaced, letters compared without case.
 std::string ReplaceNoCase(const std::string& text, const std::string& search,

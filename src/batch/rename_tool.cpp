@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/registry/reg_key.h"
@@ -15,6 +17,7 @@
 #include "model/dir_entry.h"
 #include "model/file_operation_request.h"
 #include "model/file_operations.h"
+#include "model/rename_journal.h"
 #include "plugins/image/file_replace.h"
 #include "resources/strings.h"
 #include "ui/message_box.h"
@@ -261,28 +264,50 @@ int CBatchRename::RenameFiles(QWidget* owner, const std::function<bool()>& progr
     k += run;
   }
 
+  // Every item's temporary name is chosen now, and the plan goes to a journal in each folder
+  // before anything moves: a run cut short is finished or undone by the next look there.
+  temporaryNames_.assign(std::size_t(count), {});
+  std::set<std::string> chosen;
+  for (int i = 0; i < count; ++i) {
+    std::string temp;
+    for (int tries = 0; tries < 100 && (temp.empty() || chosen.count(temp)); ++tries)
+      temp = plugins::MakeTempNameBeside(ItemPath(i), "zav");
+    if (temp.empty() || chosen.count(temp)) {
+      AddResultLine(i, oldPaths_[std::size_t(i)], resources::LoadString(kStringNotRenamed));
+      return kRenameFailed;
+    }
+    chosen.insert(temp);
+    temporaryNames_[std::size_t(i)] = GetFileNamePart(temp);
+  }
+  finalNames_ = NewNames;
+  if (!WriteJournals(model::RenamePhase::kLeaving)) {
+    AddResultLine(0, oldPaths_.front(), resources::LoadString(kStringNotRenamed));
+    RemoveJournals();
+    return kRenameFailed;
+  }
+  bool arrived = false;
   const auto fail = [&](int code) {
-    RollBack(owner);
+    RollBack(owner, arrived);
     return code;
   };
 
   // Pass 1: every item leaves its name, so that any item may take it in pass 2.
   for (int i = 0; i < count; ++i) {
     if (progress && !progress()) return fail(kRenameCancelled);
-    const std::string temp = plugins::MakeTempNameBeside(ItemPath(i), "zav");
-    if (temp.empty() || !RenameItem(owner, i, GetFileNamePart(temp))) {
+    if (!RenameItem(owner, i, temporaryNames_[std::size_t(i)])) {
       AddResultLine(i, oldPaths_[std::size_t(i)], resources::LoadString(kStringNotRenamed));
       return fail(kRenameFailed);
     }
   }
 
-  // Pass 2: the new names; an existing entry outside the selection is never replaced.
+  // The names the items take: an existing entry outside the selection is never replaced.
+  // They are settled before pass 2, and the journal says so.
+  std::set<std::string> taken;
   for (int k = 0; k < count; ++k) {
-    if (progress && !progress()) return fail(kRenameCancelled);
     const std::string folder = GetFolderOfPath(ItemPath(k));
     const std::string base = folder == "/" ? folder : folder + "/";
     std::string name = NewNames[std::size_t(k)];
-    for (int suffix = 1; Taken(base + name); ++suffix) {
+    for (int suffix = 1; Taken(base + name) || taken.count(base + name); ++suffix) {
       if (!AskOnce(owner, clashAnswered, AutoResolveConflicts, kStringNameConflict,
                    kStringAlwaysResolve, kStringCaption)) {
         AddResultLine(k, oldPaths_[std::size_t(k)], Formatted(kStringNameTaken, name));
@@ -295,32 +320,94 @@ int CBatchRename::RenameFiles(QWidget* owner, const std::function<bool()>& progr
       ui::MessageBox(owner, kStringNameTooLong, kStringRenameCaption, ui::MB_ICONWARNING);
       return fail(kRenamePathTooLong);
     }
+    taken.insert(path);
+    finalNames_[std::size_t(k)] = name;
+  }
+  if (!WriteJournals(model::RenamePhase::kArriving)) {
+    AddResultLine(0, oldPaths_.front(), resources::LoadString(kStringNotRenamed));
+    return fail(kRenameFailed);
+  }
+  arrived = true;
+
+  // Pass 2: the new names.
+  for (int k = 0; k < count; ++k) {
+    if (progress && !progress()) return fail(kRenameCancelled);
+    const std::string& name = finalNames_[std::size_t(k)];
     if (!RenameItem(owner, k, name)) {
       AddResultLine(k, oldPaths_[std::size_t(k)], resources::LoadString(kStringNotRenamed));
       return fail(kRenameFailed);
     }
-    if (ChangedFiles) ChangedFiles->push_front(path);
+    if (ChangedFiles) {
+      const std::string folder = GetFolderOfPath(ItemPath(k));
+      ChangedFiles->push_front((folder == "/" ? folder : folder + "/") + name);
+    }
   }
+  RemoveJournals();
   return kRenameDone;
 }
 
-void CBatchRename::RollBack(QWidget* owner) {
+std::map<std::string, std::vector<model::RenameJournalEntry>> CBatchRename::JournalEntries() const {
+  std::map<std::string, std::vector<model::RenameJournalEntry>> byFolder;
+  for (std::size_t i = 0; i < oldPaths_.size(); ++i)
+    byFolder[GetFolderOfPath(oldPaths_[i])].push_back(
+        {temporaryNames_[i], OldNames[i], finalNames_[i]});
+  return byFolder;
+}
+
+bool CBatchRename::WriteJournals(model::RenamePhase phase) const {
+  for (const auto& [folder, entries] : JournalEntries())
+    if (!model::RenameJournal::Write(folder, phase, entries)) return false;
+  return true;
+}
+
+void CBatchRename::RemoveJournals() const {
+  for (const auto& [folder, entries] : JournalEntries()) model::RenameJournal::Remove(folder);
+}
+
+void CBatchRename::RollBack(QWidget* owner, bool arrived) {
   ui::WaitCursor wait;
   if (ChangedFiles) ChangedFiles->clear();
-  std::vector<int> moved;
-  for (int i = 0; i < int(oldPaths_.size()); ++i)
-    if (ItemPath(i) != oldPaths_[std::size_t(i)]) moved.push_back(i);
-  // As the run itself: first every moved item to a temporary name, so that no old name is
-  // still held by another item of the selection when its own item comes back to it.
-  for (const int i : moved) {
-    const std::string temp = plugins::MakeTempNameBeside(ItemPath(i), "zav");
-    if (!temp.empty()) RenameItem(owner, i, GetFileNamePart(temp));
+  const auto at = [this](int i, const std::string& name) {
+    const std::string folder = GetFolderOfPath(oldPaths_[std::size_t(i)]);
+    return (folder == "/" ? folder : folder + "/") + name;
+  };
+  // As the run itself: once any item has its new name, every item first goes back to its
+  // temporary name, so that no old name is still held by another item of the selection when
+  // its own item comes back to it. The journal says where the items are at each step.
+  if (arrived) {
+    WriteJournals(model::RenamePhase::kReturning);
+    for (int i = 0; i < int(oldPaths_.size()); ++i) {
+      const std::string& temp = temporaryNames_[std::size_t(i)];
+      if (ItemPath(i) != at(i, temp) && ItemPath(i) != oldPaths_[std::size_t(i)])
+        RenameItem(owner, i, temp);
+    }
   }
-  for (const int i : moved) {
+  WriteJournals(model::RenamePhase::kRestoring);
+  bool allBack = true;
+  for (int i = 0; i < int(oldPaths_.size()); ++i) {
+    if (ItemPath(i) == oldPaths_[std::size_t(i)]) continue;
     if (RenameItem(owner, i, OldNames[std::size_t(i)])) continue;
+    allBack = false;
     AddResultLine(i, oldPaths_[std::size_t(i)],
                   Formatted(kStringNotRestored, GetFileNamePart(ItemPath(i))));
   }
+  // An item that could not go back keeps the journal, which the next look at the folder
+  // tries again with.
+  if (allBack) RemoveJournals();
+}
+
+std::string CBatchRename::FinishCutRuns(const CDirRefTable& items) {
+  std::set<std::string> folders;
+  for (const DirEntryRefCountPtr& item : items)
+    if (item) folders.insert(GetFolderOfPath(item->GetPath()));
+  std::string told;
+  for (const std::string& folder : folders) {
+    if (!model::HasRenameJournal(folder)) continue;
+    const std::string text =
+        model::RenameRecoveryText(folder, model::RecoverRenameJournal(folder, Data));
+    if (!text.empty()) told += (told.empty() ? "" : "\n\n") + text;
+  }
+  return told;
 }
 
 }  // namespace batch

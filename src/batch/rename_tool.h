@@ -4,16 +4,20 @@
 // in its own folder and then to its new name, so names can be exchanged inside the
 // selection; clashes get numbered suffixes; nothing is ever renamed over an existing entry.
 // When anything goes wrong every item is put back under its old name, again through
-// temporary names, and an item that cannot be put back is named in a result line.
+// temporary names, and an item that cannot be put back is named in a result line. The plan
+// is kept in a journal in each folder (model/rename_journal.h) while the run goes on, so that
+// a run a crash or a kill cuts short is finished or undone by the next look at the folder.
 //
 // Every rename goes through the data manager, so the catalog record, the thumbnail and the
 // views follow the file; ChangedFiles receives the new paths.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "batch/batch_tool.h"
 #include "batch/rename_template.h"
+#include "model/rename_journal.h"
 
 class QWidget;
 
@@ -84,11 +88,22 @@ class CBatchRename : public BatchTool {
   using RenameHook = std::function<bool(int index, const std::string& newName)>;
   static void SetRenameHookForTesting(RenameHook hook);
 
+  // Finishes or undoes the runs a kill cut short in the folders of `items` (the journals
+  // they left); the text to tell the user, empty when there were none.
+  std::string FinishCutRuns(const CDirRefTable& items);
+
  private:
   std::string ItemPath(int index) const;
   // Every item back under its old name; the items that stay under another name get a line.
-  void RollBack(QWidget* owner);
+  // `arrived`: some items may have their new names already.
+  void RollBack(QWidget* owner, bool arrived);
+  // The run's journal entries by folder, and their writing and removal.
+  std::map<std::string, std::vector<model::RenameJournalEntry>> JournalEntries() const;
+  bool WriteJournals(model::RenamePhase phase) const;
+  void RemoveJournals() const;
   std::vector<std::string> oldPaths_;
+  std::vector<std::string> temporaryNames_;  // names in the items' own folders
+  std::vector<std::string> finalNames_;
 };
 
 }  // namespace batch

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "batch/control_help.h"
 #include "batch/rename_tool.h"
 #include "batch/wizard_sheet.h"
 #include "browse/metadata_manager.h"
@@ -258,7 +259,8 @@ void CRenameTemplateTabDialog::ShowStart(long long value) {
 
 long long CRenameTemplateTabDialog::ReadStart() const {
   const std::string text = GetDlgItemText(kStartEdit);
-  if (letters_) return ParseCounterLetters(text);
+  // A run of letters too long for a number keeps the value the letters showed before.
+  if (letters_) return ParseCounterLetters(text).value_or(lettersValue_);
   long long value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') continue;
@@ -463,8 +465,31 @@ const ui::MessageMap& CRenameMainDialog::GetMessageMap() const {
   using D = CRenameMainDialog;
   static const auto map = ui::MessageMap::For<D>(PageMap())
                               .Notify(kTabs, ui::TCN_SELCHANGE, &D::OnTabChanged)
-                              .Notify(kCaseList, ui::CBN_SELCHANGE, &D::OnCaseChanged);
+                              .Notify(kCaseList, ui::CBN_SELCHANGE, &D::OnCaseChanged)
+                              .Message(ui::WM_HELP, &D::OnHelpInfo);
   return map;
+}
+
+LRESULT CRenameMainDialog::OnHelpInfo(WPARAM, LPARAM info) {
+  // The page's own controls and those of its three tabs, which leave F1 to the page.
+  static const std::vector<DWORD> table = ControlHelpTable({{kCaseList, 3001},
+                                                            {kPreview, 3002},
+                                                            {4428, 3101},
+                                                            {4430, 3102},
+                                                            {4431, 3102},
+                                                            {4424, 3103},
+                                                            {4432, 3104},
+                                                            {4427, 3105},
+                                                            {4258, 3106},
+                                                            {4253, 3201},
+                                                            {4256, 3202},
+                                                            {4257, 3203},
+                                                            {4324, 3204},
+                                                            {4201, 3301},
+                                                            {4078, 3302},
+                                                            {4350, 3303},
+                                                            {4351, 3304}});
+  return ShowControlHelpTopic(this, tool_.HelpFile, table, info);
 }
 
 bool CRenameMainDialog::OnInitDialog() {
@@ -742,6 +767,9 @@ bool CBatchRename::RunWizard(const std::string& keyPath, const std::string& /*de
   }
   if (kept.empty()) return false;
   ReadSettings(keyPath, &kept);
+  // A run a kill cut short in these folders is put right first.
+  if (const std::string told = FinishCutRuns(kept); !told.empty())
+    ui::MessageBox(owner, told, {}, ui::MB_ICONINFORMATION);
   const DerivedTemplate derived = DeriveTemplate(GetFileNamePart(kept.front()->GetPath()));
   Template = derived.templateText;
   StartNumber = derived.startNumber;

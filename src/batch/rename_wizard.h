@@ -140,6 +140,7 @@ class CRenameMainDialog : public CRenamePage {
   CRenamePreviewModel* PreviewModel() const { return model_; }
 
  private:
+  LRESULT OnHelpInfo(WPARAM, LPARAM info);
   void OnTabChanged();
   void OnCaseChanged();
   void SizeNewNameColumn();

@@ -4,6 +4,7 @@
 
 #include <QLayout>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/slider.h"
+#include "ui/controls/spin.h"
 #include "ui/data_exchange.h"
 #include "ui/help.h"
 #include "ui/message_box.h"
@@ -62,8 +64,9 @@ ui::DialogTemplate SettingsTemplate() {
       .Row(DropList(D::kDirectionCombo), Check(D::kKeepAspectCheck, "保持外觀比例(&K)"),
            DropList(D::kFitCombo))
       .Row(Label("單位:", 4319), DropList(D::kUnitCombo), Label("寬度:", 4314),
-           Edit(D::kActualWidthEdit).Chars(8), Label("高度:", 4315),
-           Edit(D::kActualHeightEdit).Chars(8))
+           Edit(D::kActualWidthEdit).Chars(8), Spin(D::kActualWidthSpin).Buddy(D::kActualWidthEdit),
+           Label("高度:", 4315), Edit(D::kActualHeightEdit).Chars(8),
+           Spin(D::kActualHeightSpin).Buddy(D::kActualHeightEdit))
       .Row(Label("解析度:", 4316), DropList(D::kResolutionCombo), Label("每英寸點數", 4317),
            Check(D::kKeepAspectActualCheck, "保持外觀比例(&E)"), Label("符合:", 4318),
            DropList(D::kFitActualCombo))
@@ -74,8 +77,9 @@ ui::DialogTemplate SettingsTemplate() {
 
 // ---------------------------------------------------------------- the sheets
 
-CResizePropertySheet::CResizePropertySheet(UINT captionId, QWidget* parent)
-    : CWizardSheet(captionId, parent) {}
+CResizePropertySheet::CResizePropertySheet(UINT captionId, QWidget* parent, UINT headerBitmap,
+                                           UINT watermarkBitmap)
+    : CWizardSheet(captionId, parent, headerBitmap, watermarkBitmap) {}
 
 void CResizePropertySheet::CreateHyperLink(QWidget* page) {
   if (link_ || !page) return;
@@ -99,6 +103,22 @@ CBatchResizePage::CBatchResizePage(ui::DialogTemplate t, BatchToolResize& tool)
 CBatchResizeDialog::CBatchResizeDialog(BatchToolResize& tool)
     : CBatchResizePage(SettingsTemplate(), tool) {
   SetHeader(kStringSettingsTitle, kStringSettingsSubTitle);
+  SetControlHelp({{kPercentRadio, 3501},
+                  {kPixelRadio, 3502},
+                  {kActualRadio, 3503},
+                  {kPercentEdit, 3511},
+                  {kApplyToCombo, 3512},
+                  {kWidthEdit, 3521},
+                  {kHeightEdit, 3522},
+                  {kDirectionCombo, 3523},
+                  {kKeepAspectCheck, 3524},
+                  {kFitCombo, 3525},
+                  {kUnitCombo, 3531},
+                  {kActualWidthEdit, 3532},
+                  {kActualHeightEdit, 3533},
+                  {kResolutionCombo, 3534},
+                  {kKeepAspectActualCheck, 3535},
+                  {kFitActualCombo, 3536}});
 }
 
 const ui::MessageMap& CBatchResizeDialog::GetMessageMap() const {
@@ -112,6 +132,8 @@ const ui::MessageMap& CBatchResizeDialog::GetMessageMap() const {
           .Notify(kFitCombo, ui::CBN_SELCHANGE, &CBatchResizeDialog::OnModeOrAspect)
           .Notify(kFitActualCombo, ui::CBN_SELCHANGE, &CBatchResizeDialog::OnModeOrAspect)
           .Notify(kUnitCombo, ui::CBN_SELCHANGE, &CBatchResizeDialog::OnUnitChanged)
+          .Notify(kActualWidthSpin, ui::UDN_DELTAPOS, &CBatchResizeDialog::OnActualWidthSpin)
+          .Notify(kActualHeightSpin, ui::UDN_DELTAPOS, &CBatchResizeDialog::OnActualHeightSpin)
           .Command(kOptionsButton, &CBatchResizeDialog::OnOptions)
           .Message(foundation::WM_HYPERLINK_CLICKED, &CBatchResizeDialog::OnLinkClicked);
   return map;
@@ -174,15 +196,25 @@ void CBatchResizeDialog::ApplyLayout() {
   static const UINT pixel[] = {
       kWidthEdit, kHeightEdit, kWidthSpin,      kHeightSpin,      4310,     4311,
       4312,       4313,        kDirectionCombo, kKeepAspectCheck, kFitCombo};
-  static const UINT actual[] = {
-      kUnitCombo, 4319, kActualWidthEdit,       kActualHeightEdit, kResolutionCombo,
-      4316,       4317, kKeepAspectActualCheck, kFitActualCombo,   4318,
-      4314,       4315};
+  static const UINT actual[] = {kUnitCombo,
+                                4319,
+                                kActualWidthEdit,
+                                kActualWidthSpin,
+                                kActualHeightEdit,
+                                kActualHeightSpin,
+                                kResolutionCombo,
+                                4316,
+                                4317,
+                                kKeepAspectActualCheck,
+                                kFitActualCombo,
+                                4318,
+                                4314,
+                                4315};
   for (UINT id : percent) ShowDlgItem(id, mode == 0);
   for (UINT id : pixel) ShowDlgItem(id, mode == 1);
   for (UINT id : actual) ShowDlgItem(id, mode == 2);
-  for (UINT id :
-       {kWidthEdit, kWidthSpin, kHeightEdit, kHeightSpin, kActualWidthEdit, kActualHeightEdit})
+  for (UINT id : {kWidthEdit, kWidthSpin, kHeightEdit, kHeightSpin, kActualWidthEdit,
+                  kActualWidthSpin, kActualHeightEdit, kActualHeightSpin})
     EnableDlgItem(id, true);
   const auto aspect = [&](UINT check, UINT fit, UINT width, UINT widthSpin, UINT height,
                           UINT heightSpin) {
@@ -199,11 +231,24 @@ void CBatchResizeDialog::ApplyLayout() {
     }
   };
   aspect(kKeepAspectCheck, kFitCombo, kWidthEdit, kWidthSpin, kHeightEdit, kHeightSpin);
-  aspect(kKeepAspectActualCheck, kFitActualCombo, kActualWidthEdit, 0, kActualHeightEdit, 0);
+  aspect(kKeepAspectActualCheck, kFitActualCombo, kActualWidthEdit, kActualWidthSpin,
+         kActualHeightEdit, kActualHeightSpin);
 }
 
 void CBatchResizeDialog::OnModeOrAspect() {
   ApplyLayout();
+}
+
+void CBatchResizeDialog::StepActual(UINT edit, ui::NotifyHeader& header, LRESULT& result) {
+  // Each click adds or takes 0.01 (nothing is taken from 0); the spin's own place stays.
+  result = 1;
+  const int delta = static_cast<const ui::NMUPDOWN&>(header).iDelta;
+  double value = 0;
+  if (!ui::ParseReal(GetDlgItemText(edit), value)) value = 0;
+  if (delta < 0 && value == 0) return;
+  // In whole hundredths, as the unit change shows them.
+  value = std::max(0.0, std::round(value * 100 + (delta > 0 ? 1 : -1)) / 100);
+  SetDlgItemText(edit, ui::FormatReal(value));
 }
 
 void CBatchResizeDialog::OnUnitChanged() {
@@ -270,7 +315,15 @@ void CBatchResizeDialog::OnOptions() {
 
 CBatchResizeOptionsDialog::CBatchResizeOptionsDialog(BatchToolResize& tool, QWidget* parent)
     : COutputOptionsDialog(OutputOptionsTemplate(kTemplateId, "調整大小選項", true), tool, parent,
-                           kResizeFolderHistory, 0, kResizeEncoderParams) {}
+                           kResizeFolderHistory, kOptionsHelpContext, kResizeEncoderParams) {
+  SetControlHelp({{kReplaceRadio, 3551},
+                  {kBesideRadio, 3552},
+                  {kFolderRadio, 3553},
+                  {kOverwriteCombo, 3554},
+                  {kKeepTimeCheck, 3555},
+                  {kAutoCloseCheck, 3556},
+                  {kSaveCheck, 3557}});
+}
 
 // ---------------------------------------------------------------- progress page
 

@@ -15,12 +15,15 @@ namespace batch {
 class BatchRun;
 class BatchToolResize;
 
-// The resize tool's sheet: a link to the tool's help page beside the buttons.
+// The resize tool's sheet: a link to the tool's help page beside the buttons. Other wizards
+// (the catalog backup) run on it with bitmaps of their own.
 class CResizePropertySheet : public CWizardSheet {
  public:
   static constexpr UINT kLinkTextId = 4174;
   static constexpr UINT kHelpContext = 3500;
-  CResizePropertySheet(UINT captionId, QWidget* parent);
+  CResizePropertySheet(UINT captionId, QWidget* parent,
+                       UINT headerBitmap = CWizardSheet::kHeaderBitmap,
+                       UINT watermarkBitmap = CWizardSheet::kWatermarkBitmap);
   // The link on `page`; a click tells the page, which opens the help.
   void CreateHyperLink(QWidget* page);
   foundation::CMyHyperLink* HyperLink() const { return link_; }
@@ -43,6 +46,7 @@ class CBatchResizeDialog : public CBatchResizePage {
                         kHeightSpin = 4455;
   static constexpr UINT kDirectionCombo = 4480, kKeepAspectCheck = 4467, kFitCombo = 4469;
   static constexpr UINT kUnitCombo = 4468, kActualWidthEdit = 4453, kActualHeightEdit = 4456;
+  static constexpr UINT kActualWidthSpin = 4474, kActualHeightSpin = 4475;
   static constexpr UINT kResolutionCombo = 4471, kKeepAspectActualCheck = 4476,
                         kFitActualCombo = 4477;
   static constexpr UINT kOptionsButton = 4287;
@@ -59,6 +63,9 @@ class CBatchResizeDialog : public CBatchResizePage {
  private:
   void OnModeOrAspect();
   void OnUnitChanged();
+  void StepActual(UINT edit, ui::NotifyHeader& header, LRESULT& result);
+  void OnActualWidthSpin(ui::NotifyHeader& h, LRESULT& r) { StepActual(kActualWidthEdit, h, r); }
+  void OnActualHeightSpin(ui::NotifyHeader& h, LRESULT& r) { StepActual(kActualHeightEdit, h, r); }
   void OnOptions();
   LRESULT OnLinkClicked(WPARAM, LPARAM);
   int unit_ = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "batch/batch_run.h"
+#include "batch/staged_output.h"
 #include "batch/transform_and_save.h"
 #include "foundation/registry/reg_key.h"
 #include "imaging/dib.h"
@@ -258,13 +259,15 @@ std::unique_ptr<imaging::Dib> BatchToolRotate::RotatePage(int page, plugins::Ima
 
 bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int operation,
                                        const std::string& source, const std::string& target,
-                                       BatchRun* run, bool& written) {
+                                       bool replace, BatchRun* run, bool& written) {
   written = false;
   if (image.GetFormatId() != PI_FORMAT_JPG) return false;
   const bool wholeBlocks = image.GetWidth() % 16 == 0 && image.GetHeight() % 16 == 0;
   if (!wholeBlocks && !ForceLossless) return false;
-  // Named with the picture's extension: its metadata is written again by that name.
-  const std::string temp = plugins::MakeTempNameLike(target, "zav");
+  // Named as the target is, in a staging folder beside it: its metadata is written again by
+  // that name, and a killed run leaves nothing under the target's name.
+  StagedOutput staged;
+  const std::string temp = staged.Make(target) ? staged.Path() : std::string();
   if (temp.empty()) {
     if (IsOnCDROM(GetFolderOfPath(target)))
       AddResultLine(index, source, Text(kStringOnCdDrive));
@@ -310,9 +313,8 @@ bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int ope
     ::utimensat(AT_FDCWD, temp.c_str(), times, 0);
   }
   image.Close();
-  if (!plugins::ReplaceFileWith(temp, target)) {
+  if (!staged.Place(target, replace)) {
     // The old file (the source itself in place) is untouched; only the new one goes.
-    ::unlink(temp.c_str());
     AddResultLine(index, target, Text(kStringRotateError));
     return true;
   }
@@ -389,7 +391,7 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
   }
 
   bool written = false;
-  bool done = RotateLosslessly(index, image, operation, source, target, run, written);
+  bool done = RotateLosslessly(index, image, operation, source, target, existed, run, written);
   if (!done) {
     std::string error, pageError;
     TransformRequest request;
@@ -406,6 +408,7 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
     request.ProgressRoutine = &ProgressSink::Report;
     request.ProgressContext = &sink;
     request.ErrorText = &error;
+    request.ReplaceTarget = existed;
     written = TransformAndSaveImageFile(request);
     if (!written) {
       if (error.empty()) error = pageError;
@@ -422,7 +425,8 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
     release(true);
     return false;
   }
-  release(false);
+  // Written: no later file of the run writes this target.
+  if (FileOutput != 0) claims_.Keep(target);
   const auto record = [this, item, source, target, existed] {
     RecordWrittenFile(*this, item, source, target, existed);
   };

@@ -97,8 +97,9 @@ class BatchToolRotate : public BatchTool {
                                            bool allPages, BatchRun* run, std::string& error);
   // The lossless route: true when the route was taken (the file is done, written or with a
   // line); false to re-encode instead.
+  // `replace`: the target may be replaced; else it is taken only where nothing stands.
   bool RotateLosslessly(int index, plugins::Image& image, int operation, const std::string& source,
-                        const std::string& target, BatchRun* run, bool& written);
+                        const std::string& target, bool replace, BatchRun* run, bool& written);
 
   std::string outputFolder_;
   TargetClaims claims_;

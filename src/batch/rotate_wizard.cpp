@@ -88,6 +88,17 @@ CBatchRotatePage::CBatchRotatePage(ui::DialogTemplate t, BatchToolRotate& tool)
 CBatchRotateDialog::CBatchRotateDialog(BatchToolRotate& tool)
     : CBatchRotatePage(OperationsTemplate(), tool) {
   SetHeader(kOperationsTitle, kOperationsSubTitle);
+  SetControlHelp({{4433, 5501},
+                  {4434, 5502},
+                  {4435, 5503},
+                  {4476, 5504},
+                  {4436, 5506},
+                  {4437, 5505},
+                  {4438, 5507},
+                  {4439, 5508},
+                  {kApplyToAllCheck, 5509},
+                  {kAllPagesCheck, 5510},
+                  {kPreview, 5511}});
 }
 
 CBatchRotateDialog::~CBatchRotateDialog() {
@@ -312,7 +323,17 @@ CBatchRotateOptionsDialog::CBatchRotateOptionsDialog(BatchToolRotate& tool, QWid
     : COutputOptionsDialog(OutputOptionsTemplate(kTemplateId, "旋轉選項", false,
                                                  {kForceCheck, "強制無損 JPEG 轉換(&L)"},
                                                  {kUsePreviousCheck, "記住並套用上次的旋轉(&U)"}),
-                           tool, parent, kRotateFolderHistory, kHelpContext) {}
+                           tool, parent, kRotateFolderHistory, kHelpContext) {
+  SetControlHelp({{kForceCheck, 5551},
+                  {kReplaceRadio, 5552},
+                  {kBesideRadio, 5553},
+                  {kFolderRadio, 5554},
+                  {kOverwriteCombo, 5555},
+                  {kKeepTimeCheck, 5556},
+                  {kUsePreviousCheck, 5557},
+                  {kAutoCloseCheck, 5558},
+                  {kSaveCheck, 5559}});
+}
 
 void CBatchRotateOptionsDialog::DoDataExchange(ui::DataExchange& dx) {
   dx.Check(kForceCheck, tool_.ForceLossless);

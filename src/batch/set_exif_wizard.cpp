@@ -109,6 +109,18 @@ CSetExifPage::CSetExifPage(ui::DialogTemplate t, UINT captionId, BatchToolSetExi
 CSetExifValuesDialog::CSetExifValuesDialog(BatchToolSetExif& tool)
     : CSetExifPage(ValuesTemplate(tool), kCaption, tool) {
   SetHeader(kValuesTitle, kValuesSubTitle);
+  SetControlHelp({{4340, 901},
+                  {4341, 902},
+                  {4342, 903},
+                  {4343, 904},
+                  {4339, 905},
+                  {4338, 906},
+                  {4347, 907},
+                  {4348, 908},
+                  {4349, 909},
+                  {4335, 911},
+                  {4337, 910},
+                  {kAutoCloseCheck, 912}});
   tool_.ResetFields();
 }
 

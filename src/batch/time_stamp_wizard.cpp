@@ -156,6 +156,16 @@ void CTimeStampOptionsTabDialog::OnSkip() {
 CTimeStampSourceDialog::CTimeStampSourceDialog(BatchToolTimeStamp& tool)
     : CTimeStampPage(SourceTemplate(), tool) {
   SetHeader(kSourceTitle, kSourceSubTitle);
+  // The controls of both tabs, which leave F1 to this page.
+  using Source = CTimeStampSourceTabDialog;
+  using Options = CTimeStampOptionsTabDialog;
+  SetControlHelp({{Options::kSkipCheck, 5105},
+                  {Options::kAutoCloseCheck, 5106},
+                  {Options::kSaveCheck, 5107},
+                  {Source::kModifiedRadio, 5101},
+                  {Source::kCreatedRadio, 5102},
+                  {Source::kExifRadio, 5103},
+                  {Source::kDatabaseRadio, 5104}});
 }
 
 const ui::MessageMap& CTimeStampSourceDialog::GetMessageMap() const {
@@ -218,6 +228,16 @@ LRESULT CTimeStampSourceDialog::OnWizardNext() {
 CTimeStampDestinationDialog::CTimeStampDestinationDialog(BatchToolTimeStamp& tool)
     : CTimeStampPage(DestinationTemplate(), tool) {
   SetHeader(kDestinationTitle, kDestinationSubTitle);
+  SetControlHelp({{kSyncRadio, 5201},
+                  {kChosenRadio, 5202},
+                  {kSpreadRadio, 5203},
+                  {kShiftRadio, 5204},
+                  {kSyncCombo, 5205},
+                  {kDatePicker, 5206},
+                  {kTimePicker, 5207},
+                  {kForwardRadio, 5210},
+                  {kBackwardRadio, 5211},
+                  {kHoursEdit, 5212}});
 }
 
 const ui::MessageMap& CTimeStampDestinationDialog::GetMessageMap() const {

@@ -10,6 +10,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/batch_tool.h"
+#include "batch/staged_output.h"
 #include "browse/metadata_utility.h"
 #include "foundation/util/path_helpers.h"
 #include "imaging/dib.h"
@@ -47,9 +48,9 @@ PrivateTemp::~PrivateTemp() {
   Remove();
 }
 
-bool PrivateTemp::Make() {
+bool PrivateTemp::Make(std::string_view prefix) {
   Remove();
-  return foundation::MakeTempFileName(path_, "zav");
+  return foundation::MakeTempFileName(path_, prefix);
 }
 
 void PrivateTemp::Remove() {
@@ -132,8 +133,12 @@ bool TransformAndSaveImageFile(TransformRequest& r) {
   if (::stat(r.SourcePath.c_str(), &source) != 0) source = {};
   const bool readOnly = (source.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 && source.st_mode;
 
-  const std::string temp = plugins::MakeTempNameBeside(r.TargetPath, "zav");
-  if (temp.empty()) return Fail(r.ErrorText, resources::LoadString(kStringNoTempFile));
+  // Written in a staging folder of its own beside the target; the name is taken only when the
+  // file is whole, and a killed run leaves nothing under it.
+  StagedOutput staged;
+  if (!staged.Make(r.TargetPath))
+    return Fail(r.ErrorText, resources::LoadString(kStringNoTempFile));
+  const std::string& temp = staged.Path();
   const uint32_t formatId = r.SourceImage->GetFormatId();
   const uint32_t formatFlags = EncoderFormatFlags(formatId);
   const void* params =
@@ -159,10 +164,7 @@ bool TransformAndSaveImageFile(TransformRequest& r) {
     if (ok && rc != 0) ok = Fail(r.ErrorText, EncodeErrorText(rc, session.lastError(), formatId));
     session.Abort();
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  if (!ok) return false;
 
   // The source's times go with the new file before it takes the name.
   if (r.KeepModifiedTime && source.st_mode) {
@@ -171,9 +173,9 @@ bool TransformAndSaveImageFile(TransformRequest& r) {
   }
   struct stat old {};
   r.TargetExisted = ::lstat(r.TargetPath.c_str(), &old) == 0;
-  if (!plugins::ReplaceFileWith(temp, r.TargetPath)) {
+  // A target claimed as a free name is taken only where nothing stands by now.
+  if (!staged.Place(r.TargetPath, r.ReplaceTarget)) {
     const int error = errno;
-    ::unlink(temp.c_str());
     std::string text = resources::LoadString(kStringWriteFailed);
     if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
     return Fail(r.ErrorText, text);
@@ -249,6 +251,8 @@ ToolFileResult WriteToolFile(BatchTool& tool, ToolFileJob& job) {
   request.ProgressRoutine = job.ProgressRoutine;
   request.ProgressContext = job.ProgressContext;
   request.ErrorText = &job.ErrorText;
+  // Written in place, or over a file the run was allowed to replace; else a free name.
+  request.ReplaceTarget = !job.Claims || job.Target.existed;
   const bool written = TransformAndSaveImageFile(request);
   if (run) run->Memory().Release(need);
   if (!written) {
@@ -265,7 +269,8 @@ ToolFileResult WriteToolFile(BatchTool& tool, ToolFileJob& job) {
   const auto record = [&tool, item, source = job.SourcePath, target = job.TargetPath, existed] {
     RecordWrittenFile(tool, item, source, target, existed);
   };
-  if (job.Claims) job.Claims->Release(job.TargetPath, false);
+  // Written: no later file of the run writes this target.
+  if (job.Claims) job.Claims->Keep(job.TargetPath);
   if (run)
     run->Post(record);
   else

@@ -1,9 +1,9 @@
 #pragma once
 // Writes one image file of a batch tool: every page of the opened source goes through the
-// caller's page routine into an encoding session on a temporary file in the target's
-// folder, which then takes the target's name in one rename; the old file stays whole until
-// that rename and whenever anything fails. Times, the read-only state, metadata, embedded
-// blocks, colour profile and audio are carried across.
+// caller's page routine into an encoding session on a temporary file in a staging folder
+// beside the target (staged_output.h), which then takes the target's name in one rename; the
+// old file stays whole until that rename and whenever anything fails. Times, the read-only state,
+// metadata, embedded blocks, colour profile and audio are carried across.
 //
 // The file work runs on a worker; what touches the window and the catalog (the path lists,
 // the copied catalog record, the rescan) is RecordWrittenFile, on the user-interface thread.
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "batch/existing_target.h"
 #include "model/item_fwd.h"
@@ -38,9 +39,11 @@ class PrivateTemp {
   PrivateTemp(const PrivateTemp&) = delete;
   PrivateTemp& operator=(const PrivateTemp&) = delete;
   ~PrivateTemp();
-  bool Make();
+  // A new empty file whose name starts with the first three characters of `prefix`.
+  bool Make(std::string_view prefix = "zav");
   void Remove();
   const char* c_str() const { return path_.c_str(); }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
@@ -75,6 +78,9 @@ struct TransformRequest {
   PI_ProgressFn ProgressRoutine = nullptr;
   void* ProgressContext = nullptr;
   std::string* ErrorText = nullptr;
+  // Whether the finished file may replace what stands at TargetPath; false for a name the
+  // run claimed as free, which the file then takes only where nothing stands.
+  bool ReplaceTarget = true;
   // Out: the target held a file before (a replace, not a new file).
   bool TargetExisted = false;
 };

@@ -2,31 +2,44 @@
 
 #include "batch/batch_tool.h"
 #include "resources/strings.h"
+#include "ui/dialog.h"
 #include "ui/help.h"
+#include "ui/messages.h"
 
 namespace batch {
 
 // ---------------------------------------------------------------- page base
 
-CBatchWizardPage::CBatchWizardPage(ui::DialogTemplate t, BatchTool& tool, UINT helpContext,
-                                   const std::string& caption)
-    : ui::PropertyPage(std::move(t), caption), batch_(tool), helpContext_(helpContext) {}
+CWizardPage::CWizardPage(ui::DialogTemplate t, std::string helpFile, UINT helpContext,
+                         const std::string& caption)
+    : ui::PropertyPage(std::move(t), caption),
+      helpFile_(std::move(helpFile)),
+      helpContext_(helpContext) {}
 
-const ui::MessageMap& CBatchWizardPage::PageMap() {
-  static const auto map = ui::MessageMap::For<CBatchWizardPage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CBatchWizardPage::OnHelp);
+const ui::MessageMap& CWizardPage::PageMap() {
+  static const auto map = ui::MessageMap::For<CWizardPage>(ui::Dialog::BaseMap())
+                              .Command(ui::ID_HELP, &CWizardPage::OnHelp)
+                              .Message(ui::WM_HELP, &CWizardPage::OnHelpInfo);
   return map;
 }
 
-void CBatchWizardPage::OnHelp() {
+void CWizardPage::OnHelp() {
   if (helpContext_ == 0) return;
-  ui::HtmlHelp(this, batch_.HelpFile, ui::HH_HELP_CONTEXT, helpContext_);
+  ui::HtmlHelp(this, helpFile_, ui::HH_HELP_CONTEXT, helpContext_);
 }
 
-void CBatchWizardPage::SetHeader(UINT titleId, UINT subTitleId) {
+LRESULT CWizardPage::OnHelpInfo(WPARAM, LPARAM info) {
+  return ShowControlHelpTopic(this, helpFile_, controlHelp_, info);
+}
+
+void CWizardPage::SetHeader(UINT titleId, UINT subTitleId) {
   SetHeaderTitle(resources::LoadString(titleId));
   SetHeaderSubTitle(resources::LoadString(subTitleId));
 }
+
+CBatchWizardPage::CBatchWizardPage(ui::DialogTemplate t, BatchTool& tool, UINT helpContext,
+                                   const std::string& caption)
+    : CWizardPage(std::move(t), tool.HelpFile, helpContext, caption), batch_(tool) {}
 
 // ---------------------------------------------------------------- progress page
 

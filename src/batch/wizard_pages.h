@@ -2,10 +2,13 @@
 // The pages every batch wizard is made of: a page whose Help button opens the tool's help at
 // the wizard's topic, the progress page, which runs the tool through a BatchProgress, and
 // the finish page with the result lines.
+#include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "batch/batch_progress.h"
+#include "batch/control_help.h"
 #include "ui/property_sheet.h"
 
 namespace batch {
@@ -13,23 +16,41 @@ namespace batch {
 class BatchRun;
 class BatchTool;
 
-class CBatchWizardPage : public ui::PropertyPage {
+// A page of a wizard on CWizardSheet: its Help button opens `helpFile` at the page's topic,
+// F1 on a control opens that control's topic, and its header comes from the string table.
+class CWizardPage : public ui::PropertyPage {
  public:
   // `helpContext` 0: the page has no help topic and its Help button does nothing.
-  CBatchWizardPage(ui::DialogTemplate t, BatchTool& tool, UINT helpContext,
-                   const std::string& caption = {});
+  CWizardPage(ui::DialogTemplate t, std::string helpFile, UINT helpContext,
+              const std::string& caption = {});
   static const ui::MessageMap& PageMap();
   const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
 
  protected:
   void OnHelp();
+  // F1 on one of the page's controls opens that control's topic of this table.
+  void SetControlHelp(ControlHelpRows rows) { controlHelp_ = ControlHelpTable(rows); }
   // The wizard header from two string ids.
   void SetHeader(UINT titleId, UINT subTitleId);
+
+ private:
+  LRESULT OnHelpInfo(WPARAM, LPARAM info);
+  std::string helpFile_;
+  UINT helpContext_;
+  std::vector<DWORD> controlHelp_ = ControlHelpTable({});
+};
+
+// A page of a batch tool's wizard: help from the tool's help file.
+class CBatchWizardPage : public CWizardPage {
+ public:
+  CBatchWizardPage(ui::DialogTemplate t, BatchTool& tool, UINT helpContext,
+                   const std::string& caption = {});
+
+ protected:
   BatchTool& Batch() const { return batch_; }
 
  private:
   BatchTool& batch_;
-  UINT helpContext_;
 };
 
 // A page of one tool's wizard, which works on the tool.

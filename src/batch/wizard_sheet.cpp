@@ -9,9 +9,6 @@ namespace batch {
 
 namespace {
 
-constexpr UINT kHeaderBitmap = 4000;
-constexpr UINT kWatermarkBitmap = 4001;
-
 QPixmap Bitmap(UINT id) {
   QPixmap pixmap;
   const std::string png = resources::LoadBitmapPng(id);
@@ -22,14 +19,25 @@ QPixmap Bitmap(UINT id) {
 
 }  // namespace
 
-CWizardSheet::CWizardSheet(UINT captionId, QWidget* parent) : ui::PropertySheet(captionId, parent) {
+CWizardSheet::CWizardSheet(UINT captionId, QWidget* parent, UINT headerBitmap, UINT watermarkBitmap)
+    : ui::PropertySheet(captionId, parent) {
+  SetLooks(headerBitmap, watermarkBitmap);
+}
+
+CWizardSheet::CWizardSheet(const std::string& caption, QWidget* parent, UINT headerBitmapId,
+                           UINT watermarkBitmapId, int startPage)
+    : ui::PropertySheet(caption, parent, startPage) {
+  SetLooks(headerBitmapId, watermarkBitmapId);
+}
+
+void CWizardSheet::SetLooks(UINT headerBitmapId, UINT watermarkBitmapId) {
   SetWizardMode();
-  SetHeaderBitmap(Bitmap(kHeaderBitmap));
-  SetWatermark(Bitmap(kWatermarkBitmap));
+  SetHeaderBitmap(Bitmap(headerBitmapId));
+  SetWatermark(Bitmap(watermarkBitmapId));
   SetHasHelp(true);
   // No "?" caption button; modal to the window that started the tool.
   setWindowFlag(Qt::WindowContextHelpButtonHint, !HideContextHelp);
-  setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
 bool ShowWizard(CWizardSheet& sheet, CWizardSheet*& running,

@@ -2,16 +2,27 @@
 // The sheet every batch wizard is shown in, and the showing of it.
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "ui/property_sheet.h"
 
 namespace batch {
 
-// A batch wizard: header 4000, watermark 4001, no "?" caption button, modal to its owner.
+// A batch wizard: header 4000, watermark 4001 (a wizard of another tool on this sheet names
+// its own, and may give its caption as text and the page it starts on), no "?" caption
+// button, modal to its owner.
 class CWizardSheet : public ui::PropertySheet {
  public:
-  CWizardSheet(UINT captionId, QWidget* parent);
+  static constexpr UINT kHeaderBitmap = 4000;
+  static constexpr UINT kWatermarkBitmap = 4001;
+  CWizardSheet(UINT captionId, QWidget* parent, UINT headerBitmap = kHeaderBitmap,
+               UINT watermarkBitmap = kWatermarkBitmap);
+  CWizardSheet(const std::string& caption, QWidget* parent, UINT headerBitmapId,
+               UINT watermarkBitmapId, int startPage = 0);
   bool HideContextHelp = true;
+
+ private:
+  void SetLooks(UINT headerBitmapId, UINT watermarkBitmapId);
 };
 
 // Shows `sheet` with `pages` until it closes; meanwhile `running` names it (tests find the

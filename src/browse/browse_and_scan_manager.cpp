@@ -15,6 +15,7 @@
 #include "model/database_session.h"
 #include "model/dir_ref_table.h"
 #include "model/image_metadata_io.h"
+#include "model/rename_journal.h"
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "ui/message_box.h"
@@ -81,6 +82,7 @@ bool CBrowseAndScanManager::Browse(const CBrowseParam& request, HWND owner) {
   ScanJob::Options options =
       JobOptions(ScanJob::kFullCatalogue, owner, ScanJob::kNotifyPostReady, true, true);
   if (request.kind == CBrowseParam::kFolders) {
+    FinishCutRenames(request.items, owner);
     param->items = request.items;
     param->ignoreFolderTypeFlag = request.ignoreFolderTypeFlag;
     param->resetMasterList = request.resetMasterList;
@@ -104,6 +106,17 @@ bool CBrowseAndScanManager::Browse(const CBrowseParam& request, HWND owner) {
   param->job = ScanJob::Create(std::move(options));
   if (param->viewFilter) param->viewFilter->SetBusy(true);
   return StartBrowseThread(std::move(param));
+}
+
+void CBrowseAndScanManager::FinishCutRenames(const CDirRefTable& folders, HWND owner) {
+  // A batch rename cut short left files under temporary names: they are put right before the
+  // folder is listed, and the user hears what became of them.
+  for (const DirEntryRefCountPtr& folder : folders) {
+    if (!folder || !model::HasRenameJournal(folder->GetPath())) continue;
+    const model::RenameRecovery recovery = model::RecoverRenameJournal(folder->GetPath(), hub_);
+    const std::string text = model::RenameRecoveryText(folder->GetPath(), recovery);
+    if (!text.empty()) ui::MessageBoxByHandle(owner, text, {}, ui::MB_ICONINFORMATION);
+  }
 }
 
 bool CBrowseAndScanManager::CatalogFolders(const CBrowseParam& request,
@@ -514,12 +527,17 @@ void CBrowseAndScanManager::PostInBatches(ScanJob& job, std::unique_ptr<CDirRefT
 
 void CBrowseAndScanManager::CatalogRequestFolders(CBrowserThreadParam& param) {
   const std::shared_ptr<ScanJob>& job = param.job;
+  // One walk over every folder asked for: a folder reached again, through a link or as
+  // another's sub-folder, is catalogued once.
+  browse::FolderAncestry ancestry;
+  for (const DirEntryRefCountPtr& item : param.items)
+    if (item) ancestry.AddRoot(item->GetPath());
   for (const DirEntryRefCountPtr& item : param.items) {
     if (job->IsCancelled()) return;
     if (!item) continue;
     FolderPtr folder = item->GetFolder(false, true);
     if (!folder) continue;
-    CatalogFolderTree(folder, param, param.scan, job, nullptr, true, &item->GetIDList());
+    CatalogFolderTree(folder, param, param.scan, job, nullptr, true, &item->GetIDList(), ancestry);
   }
   if (!job->IsCancelled() && !job->IsWindowJob()) job->PostFinished();
 }
@@ -700,6 +718,8 @@ bool CBrowseAndScanManager::CatalogFolderTree(const FolderPtr& folder, const CBr
     for (const DirEntryRefCountPtr& item : enumerated) {
       if (job->IsCancelled()) break;
       if (!item || !item->IsFolder(request.includeArchives)) continue;
+      // A link into the tree leads to a folder walked under its own path.
+      if (ancestry.LinksInside(item->GetPath())) continue;
       FolderPtr child = hub_->GetFolder(item->GetPath(), &item->GetIDList(), folder);
       if (child)
         CatalogFolderTree(child, request, scan, job, out, false, &item->GetIDList(), ancestry);

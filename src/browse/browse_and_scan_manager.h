@@ -232,6 +232,9 @@ class CBrowseAndScanManager {
 
   // A browse request of `kind` for this manager, once every job it runs was cancelled.
   std::unique_ptr<CBrowserThreadParam> NewThreadParam(int kind);
+  // Finishes or undoes a batch rename a kill cut short in any of the folders (user-interface
+  // thread, before they are listed), and tells the user.
+  void FinishCutRenames(const CDirRefTable& folders, HWND owner);
   // A job of this manager's hub, on its job list when `registered`.
   ScanJob::Options JobOptions(int type, HWND owner, int notifyMode, bool registered,
                               bool windowJob) const;

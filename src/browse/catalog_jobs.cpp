@@ -587,6 +587,7 @@ bool CBrowseAndScanManager::CatalogItem(const DirEntryRefCountPtr& item,
   }
 
   // The catalog date by the window's date mode.
+  const bool folder = item->IsFolder(true);
   if (catalog::CDBAssetRec* record = item->LockRecord()) {
     bool set = false;
     switch (param.dateMode) {
@@ -606,6 +607,20 @@ bool CBrowseAndScanManager::CatalogItem(const DirEntryRefCountPtr& item,
         break;
       default:
         break;
+    }
+    // A file the date mode leaves without a catalog date (a new asset, or one whose date is
+    // known to be empty) is dated by when the picture was taken, else by the file's own date:
+    // the calendar and the captions then find it under the day it was taken. A catalog date
+    // already given is never replaced here.
+    const bool knownEmpty = record->zavDate.IsEmpty() &&
+                            (addAsNew || (record->columnMask & catalog::kAssetMaskZavDate));
+    if (!set && !folder && knownEmpty) {
+      const catalog::DBDateTime& taken =
+          record->exifDate.Value() != 0 ? record->exifDate : record->ftModified;
+      if (taken.Value() != 0) {
+        record->zavDate.Set(taken);
+        set = true;
+      }
     }
     if (set) item->MarkColumns(catalog::kAssetMaskZavDate);
   }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "catalog/storage/records.h"
@@ -178,11 +180,33 @@ bool FolderAncestry::Enter(const std::string& directory) {
     path_.emplace_back(0, 0);
     return true;
   }
-  const std::pair<std::uint64_t, std::uint64_t> id(std::uint64_t(st.st_dev),
-                                                   std::uint64_t(st.st_ino));
+  const Id id(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
   if (std::find(path_.begin(), path_.end(), id) != path_.end()) return false;
+  if (std::find(walked_.begin(), walked_.end(), id) != walked_.end()) return false;
+  if (path_.empty()) AddRoot(directory);
   path_.push_back(id);
+  walked_.push_back(id);
   return true;
+}
+
+void FolderAncestry::AddRoot(const std::string& directory) {
+  char real[PATH_MAX];
+  if (!::realpath(directory.c_str(), real)) return;
+  if (std::find(roots_.begin(), roots_.end(), real) == roots_.end()) roots_.emplace_back(real);
+}
+
+bool FolderAncestry::LinksInside(const std::string& directory) const {
+  struct stat st {};
+  if (::lstat(directory.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  char real[PATH_MAX];
+  if (!::realpath(directory.c_str(), real)) return false;
+  const std::string target(real);
+  for (const std::string& root : roots_)
+    if (target == root ||
+        (target.size() > root.size() && target.compare(0, root.size(), root) == 0 &&
+         (root == "/" || target[root.size()] == '/')))
+      return true;
+  return false;
 }
 
 void FolderAncestry::Leave() {

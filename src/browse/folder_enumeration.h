@@ -118,16 +118,26 @@ bool EnumerateFolderItems(EnumerationJob& job, DataManager& hub, const FolderPtr
 // after. Folders that have no directory of their own (archives, discs) are not tracked.
 class FolderAncestry {
  public:
-  // False when the folder's directory is already on the path; true otherwise, and then it
-  // is on the path until Leave.
+  // False when the folder's directory is on the path already, or was walked before in this
+  // walk (reached again through a link); true otherwise, and then it is on the path until
+  // Leave. The first folder entered at the top is a root of the walk.
   bool Enter(const CVirtualFolder& folder);
   bool Enter(const std::string& directory);
   void Leave();
   std::size_t Depth() const { return path_.size(); }
+  // Whether `directory` is a link to a folder at or below a root of the walk: that folder is
+  // walked under its own path, never through the link.
+  bool LinksInside(const std::string& directory) const;
+  // Names a root of the walk before it is entered (a walk of several folders names them all
+  // first, so that a link in one to another is known as one).
+  void AddRoot(const std::string& directory);
 
  private:
+  using Id = std::pair<std::uint64_t, std::uint64_t>;
   // (device, inode); a folder without a directory is held as (0, 0) and never matches.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> path_;
+  std::vector<Id> path_;
+  std::vector<Id> walked_;          // every directory entered, in order
+  std::vector<std::string> roots_;  // the roots' real paths
 };
 
 // A test's stand-in for the system refusing to open a directory: while set, a directory the

@@ -20,11 +20,11 @@
 #include "browse/catalog_jobs.h"
 #include "browser/browser_frame.h"
 #include "browser/database_commands.h"
-#include "browser/db_maintenance.h"
 #include "browser/nav_bars.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/util/message_box.h"
+#include "frames/db_maintenance.h"
 #include "frames/help_file.h"
 #include "frames/window_host.h"
 #include "model/data_manager.h"
@@ -66,16 +66,29 @@ constexpr UINT kStringWaitingForJobs = 27901;
 constexpr UINT kStringDescriptionNotWritten = 27902;
 constexpr int kJobPollMs = 20;
 
-// The commands that run through the maintenance wizards.
-bool NeedsMaintenance(UINT id) {
+// The maintenance tool a command runs; false for the commands that need none.
+bool MaintenanceToolOf(UINT id, DBMaintenanceTool& tool) {
   switch (id) {
     case DATABASE_EXPORTDATABASEINFORMATION:
+      tool = DBMaintenanceTool::kExport;
+      return true;
     case DATABASE_IMPORTDATABASE:
+      tool = DBMaintenanceTool::kImport;
+      return true;
     case DATABASE_OPTIMIZE:
+      tool = DBMaintenanceTool::kOptimize;
+      return true;
     case DATABASE_CONVERTDATABASE:
+      tool = DBMaintenanceTool::kConvert;
+      return true;
     case DATABASE_BACKUP:
+      tool = DBMaintenanceTool::kBackup;
+      return true;
     case DATABASE_RESTORE:
+      tool = DBMaintenanceTool::kRestore;
+      return true;
     case DATABASE_MAINTENANCE:
+      tool = DBMaintenanceTool::kMaintenanceDialog;
       return true;
     default:
       return false;
@@ -155,17 +168,21 @@ void CBrowser::RestartForMaintenance(UINT message, UINT caption) {
 }
 
 void CBrowser::OnUpdateMaintenanceCommand(ui::CmdUI& state) {
-  bool on = DBMaintenanceInstalled();
+  DBMaintenanceTool tool{};
+  bool on = MaintenanceToolOf(state.Id(), tool) && DBMaintenanceOffers(tool);
   if (on && state.Id() == DATABASE_EXPORTDATABASEINFORMATION)
     on = !GetSelectionSummaryTarget().anyExcluded;
   state.Enable(on);
 }
 
 void CBrowser::MarkMaintenanceCommands(QMenu* popup) {
-  if (!popup || DBMaintenanceInstalled()) return;
+  if (!popup) return;
   const QString reason = QString::fromStdString(resources::LoadString(kStringMaintenanceMissing));
-  for (QAction* action : popup->actions())
-    if (NeedsMaintenance(ui::CommandOf(action))) action->setStatusTip(reason);
+  for (QAction* action : popup->actions()) {
+    DBMaintenanceTool tool{};
+    if (MaintenanceToolOf(ui::CommandOf(action), tool) && !DBMaintenanceOffers(tool))
+      action->setStatusTip(reason);
+  }
 }
 
 // ---------------------------------------------------------------- import, optimise, convert,
@@ -268,7 +285,7 @@ void CBrowser::OnBackupDatabase() {
     foundation::ResMessageBox(GetSafeHwnd(), kStringDiscPackMissing, kStringDiscPackCaption,
                               foundation::MB_OK);
   QPointer<CBrowser> self(this);
-  maintenance->RunBackupWizard(this, discs);
+  maintenance->RunBackupWizard(this, dataManager_, discs);
   if (self) EndMaintenance(state, false);
 }
 

@@ -14,6 +14,7 @@
 #include "filelist/clipboard_paste.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
+#include "foundation/controls/progress_dialog.h"
 #include "frames/browser_dialogs.h"
 #include "model/data_manager.h"
 #include "model/drop_data.h"
@@ -39,6 +40,10 @@ namespace {
 constexpr UINT IDS_CANNOT_ACCESS_TARGET = 973;
 // "Cannot copy the image."
 constexpr UINT IDS_CANNOT_COPY_IMAGE = 605;
+// The Copy Image progress window: its title and text, shown after this delay.
+constexpr UINT kStringCopyImageTitle = 1479;
+constexpr UINT kStringTransferring = 979;
+constexpr int kCopyImageProgressDelayMs = 500;
 
 // The Categories pane's tree answers its own cut, copy, paste, delete and rename.
 ui::CmdTarget* CategoryTree(CCategoryTreeBar* bar) {
@@ -303,9 +308,13 @@ void CBrowser::DeleteFromImageBasket() {
   CDirRefTable items;
   GetSelection(kSelectionImageBasket, items, true);
   if (items.empty()) return;
-  // The files go first; an item whose file stays is still taken out of the basket only
-  // when the delete went through.
-  if (fromDisk && fileList_ && fileList_->DeleteItems(items) != kFileOperationDone) return;
+  // The files go first: only the items whose files went leave the basket.
+  if (fromDisk && fileList_) {
+    const int result = fileList_->DeleteItems(items);
+    if (result != kFileOperationDone && result != kFileOperationPartly) return;
+    std::erase_if(items,
+                  [](const DirEntryRefCountPtr& item) { return item && item->Exists(true); });
+  }
   basket->RemoveItems(items);
 }
 
@@ -417,17 +426,31 @@ void CBrowser::OnEditCopyImages() {
   DirEntryRefCountPtr item;
   GetFocusedItem(item, kSelectionActivePart);
   if (!item) return;
+  // A member of an archive is extracted first: a window with Cancel shows when that takes
+  // longer than half a second.
+  foundation::ProgressDialog progress;
+  progress.Create(this, kCopyImageProgressDelayMs, false);
+  progress.SetTitleFromId(kStringCopyImageTitle);
+  progress.SetTextFromId(kStringTransferring);
+  // What waits is handled (a Cancel among it) before the extraction holds the thread; the
+  // extraction then pumps at the window's pace.
+  progress.PumpMessages();
   std::string path;
   {
     ui::WaitCursor wait;
-    if (!item->GetLocalPath(path, true, nullptr, 0)) path.clear();
+    if (!item->GetLocalPath(path, true, &foundation::ProgressDialog::ProgressProc,
+                            std::intptr_t(&progress)))
+      path.clear();
   }
   bool copied = false;
   if (!path.empty()) {
     plugins::Image image(path.c_str());
     copied = plugins::CopyImageToClipboard(&image, 0, nullptr, nullptr, this, 0);
   }
-  if (!copied) ui::MessageBox(this, IDS_CANNOT_COPY_IMAGE, IDS_CANNOT_COPY_IMAGE, ui::MB_OK);
+  const bool cancelled = progress.IsCancelled();
+  progress.Destroy();
+  if (!copied && !(path.empty() && cancelled))
+    ui::MessageBox(this, IDS_CANNOT_COPY_IMAGE, IDS_CANNOT_COPY_IMAGE, ui::MB_OK);
 }
 
 void CBrowser::OnUpdateEditCopyImages(ui::CmdUI& state) {
@@ -437,10 +460,16 @@ void CBrowser::OnUpdateEditCopyImages(ui::CmdUI& state) {
 
 // ---------------------------------------------------------------- selection
 
+CFileListControllerBase* CBrowser::SelectionCommandList() {
+  // The image basket's list while the basket has the focus, the file list otherwise.
+  if (GetFocusedPane() == kPaneImageBasket)
+    if (CImageBasket* basket = imageBasketBar_ ? imageBasketBar_->GetBasket() : nullptr)
+      if (basket->IsCreated()) return basket;
+  return fileList_.get();
+}
+
 void CBrowser::OnEditSelect(UINT id) {
-  // The image basket's list when it has the focus; it marks no selection of its own yet,
-  // so the commands reach the file list.
-  CFileListController* list = fileList_.get();
+  CFileListControllerBase* list = SelectionCommandList();
   if (!list) return;
   switch (id) {
     case EDIT_SELECTALL:
@@ -468,7 +497,7 @@ void CBrowser::OnEditSelectRating(UINT id) {
   const int rating = id >= EDIT_SELECT_RATING_ONE && id <= EDIT_SELECT_RATING_FIVE
                          ? int(id - EDIT_SELECT_RATING_ONE) + 1
                          : 255;
-  if (fileList_) fileList_->SelectByRating(rating);
+  if (CFileListControllerBase* list = SelectionCommandList()) list->SelectByRating(rating);
 }
 
 // ---------------------------------------------------------------- captions

@@ -334,9 +334,8 @@ void CBrowser::OnFileAddToFavourites() {
 }
 
 void CBrowser::OnUpdateFileAddToFavourites(ui::CmdUI& state) {
-  // Only folders become favourites here (the desktop's bookmarks hold folders).
-  const CSelectionProperties& s = GetSelectionSummaryTarget();
-  state.Enable(s.anyFileSystem && s.anyFolder && !s.anyFile);
+  // Any item of the file system, file or folder, can become a favourite.
+  state.Enable(GetSelectionSummaryTarget().anyFileSystem);
 }
 
 void CBrowser::OnFileProperties() {

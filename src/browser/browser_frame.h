@@ -57,6 +57,7 @@ class CPicoraMenuBar;
 class CPicoraStatusBar;
 class CPicoraToolBar;
 class CFileListController;
+class CFileListControllerBase;
 class CWrapperWnd;
 class CSelectiveBrowsingPane;
 class FolderChangeMonitor;
@@ -603,6 +604,7 @@ class CBrowser : public ui::FrameWnd,
   void NotifyEvent42(int value) override;
   bool IsCategoryJobRunning() override { return categoryJobRunning_; }
   void SetCategoryJobRunning(bool running) override { categoryJobRunning_ = running; }
+  bool AddPhotoDiscForPath(const std::string& driveRoot) override;
   CDBNotificationHandlers* GetNotificationHandlers() override { return handlers_; }
   app::PhotoEditorList* GetPhotoEditors() override { return photoEditors_.get(); }
   int GetScopeFolderCount() override { return viewFilter_ ? viewFilter_->GetFolderCount() : 0; }
@@ -795,6 +797,8 @@ class CBrowser : public ui::FrameWnd,
   void OnEditToFolder(UINT id);
   void OnUpdateEditToFolder(ui::CmdUI& state);
   void OnEditCopyImages();
+  // The list the selection commands act on.
+  CFileListControllerBase* SelectionCommandList();
   void OnUpdateEditCopyImages(ui::CmdUI& state);
   // Selection
   void OnEditSelect(UINT id);
@@ -876,6 +880,8 @@ class CBrowser : public ui::FrameWnd,
   void OnUpdateRemoveFromImageBasket(ui::CmdUI& state);
   // Image audio: play (1), stop (0) or toggle (-1); false when nothing plays for a play.
   bool PlayItemAudio(int how);
+  // The same for `item` (the thumbnail whose audio overlay was clicked).
+  bool PlayItemAudio(int how, const DirEntryRefCountPtr& item);
   void OnImageAudio(UINT id);
   void OnUpdateImageAudioPlay(ui::CmdUI& state);
   void OnUpdateImageAudioStop(ui::CmdUI& state);
@@ -963,6 +969,8 @@ class CBrowser : public ui::FrameWnd,
   void OnShareConfigure();
   void OnShareSettings(UINT id);
   void OnUpdateNeedsSharing(ui::CmdUI& state);
+  void OnUpdateShareWebSettings(ui::CmdUI& state);
+  void OnUpdateAcquireImages(ui::CmdUI& state);
   void OnShareStartStop();
   void OnUpdateShareStartStop(ui::CmdUI& state);
   void OnShareGoToMyWebPage();
@@ -1075,6 +1083,9 @@ class CBrowser : public ui::FrameWnd,
   static bool CollectBatchItems(UINT id, const CDirRefTable& items, CDirRefTable& out);
   // The window takes in what a batch tool wrote, made and removed.
   void ApplyBatchToolResult(const BatchToolResult& result);
+  // Why the command is greyed for the present selection (a folder among the items of a
+  // command that takes pictures only); empty when the selection suits it.
+  std::string SelectionReason(UINT id);
   // The greyed tool commands of the pop-up show why in their prompts.
   void MarkUnavailableTools(QMenu* popup);
   // The folder-change watchers of the scope run (they stop while a tool writes files).

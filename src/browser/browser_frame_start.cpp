@@ -7,11 +7,11 @@
 
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
-#include "browser/db_maintenance.h"
 #include "browser/drive_watcher.h"
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/window_helpers.h"
+#include "frames/db_maintenance.h"
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
 #include "platform/disc_burner.h"
@@ -115,14 +115,9 @@ LRESULT CBrowser::OnDeferredInit(WPARAM, LPARAM) {
 
 bool CBrowser::RunStartupCatalogChecks() {
   WindowHost* application = application_;
-  std::string catalog;
-  std::string root = app::kRegistryRoot;
-  if (application) {
-    application->GetDatabasePath(catalog);
-    application->GetRegistryRoot(root);
-  }
   const bool firstRun = application && application->IsFirstRun();
-  std::unique_ptr<DBMaintenanceCommands> maintenance = MakeDBMaintenanceCommands(catalog, root);
+  // The same catalog and root as the Database menu's commands get.
+  std::unique_ptr<DBMaintenanceCommands> maintenance = MakeMaintenance();
 
   if (firstRun) {
     if (maintenance->CheckForOldCatalog(this) && ConvertOldCatalog(*maintenance)) return false;
@@ -138,11 +133,15 @@ bool CBrowser::RunStartupCatalogChecks() {
   }
   if (!firstRun && reminder && maintenance->IsBackupDue()) {
     reminderWasDue = true;
-    const bool backUpNow = maintenance->ShowBackupReminder(this);
+    bool keepReminding = true;
+    // The window may be closed from outside while the reminder or the wizard runs.
+    QPointer<CBrowser> self(this);
+    const bool backUpNow = maintenance->ShowBackupReminder(this, keepReminding);
+    if (!self) return false;
     {
-      // The reminder's own "do not remind" choice does not change the option here.
+      // "Do not remind me again" turns the reminder's option off; else it stays on.
       auto display = options_->GetDisplayOptions();
-      display.Access()->showBackupReminder = reminder;
+      display.Access()->showBackupReminder = keepReminding ? reminder : 0;
     }
     if (backUpNow) {
       if (CheckOtherWindowsClosed()) return true;
@@ -152,7 +151,11 @@ bool CBrowser::RunStartupCatalogChecks() {
       if (!discs)
         foundation::ResMessageBox(GetSafeHwnd(), kStringDiscPackMissing, kStringDiscPackCaption,
                                   foundation::MB_ICONINFORMATION);
-      maintenance->RunBackupWizard(this, discs);
+      maintenance->RunBackupWizard(this, dataManager_, discs);
+      if (!self) {
+        if (application) application->SetBusy(false);
+        return false;
+      }
       if (jobsWereRunning) RescanScope();
       RestartWatchIfAutoRefresh();
       if (application) application->SetBusy(false);

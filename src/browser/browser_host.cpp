@@ -16,6 +16,7 @@
 #include "filelist/file_list_ctrl.h"
 #include "model/category_tree.h"
 #include "model/folder_change_monitor.h"
+#include "model/item_audio.h"
 #include "panes/folder_exclusion.h"
 #include "panes/pane_bars.h"
 #include "platform/text_case.h"
@@ -349,7 +350,9 @@ void CBrowser::OnOverlayClicked(DirEntryRefCountPtr item, int x, int y, int kind
     case kRating:
       ShowRatingPopup(item, x, y);
       break;
-    case kAudio:  // the audio player only keeps its state yet
+    case kAudio:
+      if (HasAudioAnnotation(item)) PlayItemAudio(-1, item);
+      break;
     default:
       break;
   }

@@ -27,6 +27,8 @@
 #include "catalog/storage/records.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/scan_settings.h"
+#include "frames/acquire_wizard.h"
+#include "frames/disc_wizard.h"
 #include "model/browse_messages.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
@@ -415,17 +417,20 @@ LRESULT CBrowser::OnMediaInserted(WPARAM, LPARAM lParam) {
 
 LRESULT CBrowser::OnDeviceArrived(WPARAM kind, LPARAM lParam) {
   auto record = Take<DeviceArrivalRecord>(lParam);
-  if (g_acquireWizardRunning) return 0;  // one acquire wizard in the process
+  AcquireWizards* wizards = AcquireWizardsSlot();
+  if (!wizards || g_acquireWizardRunning) return 0;  // one acquire wizard in the process
   g_acquireWizardRunning = true;
-  const wizards::AcquireWizardResult result =
-      wizards::RunAcquireWizard(this, int(kind), record ? record->text : std::string());
+  const AcquireWizardResult result = wizards->RunAcquireWizard(this, kind != 0, record.get());
   g_acquireWizardRunning = false;
-  if (result.result != wizards::kWizardFinish || !result.browseToDestination ||
+  if (result.result != wizards::kWizardFinish || !result.browseImages ||
       result.destination.empty() || !dataManager_)
     return 0;
   if (DirEntryRefCountPtr destination = dataManager_->GetItem(result.destination)) {
     BrowseFolders({destination}, 0);
-    rememberedIds_.assign(result.transferredIds.begin(), result.transferredIds.end());
+    // The list selects the new files once the folder is shown.
+    rememberedIds_.clear();
+    for (const DirEntryRefCountPtr& item : result.takenItems)
+      if (item) rememberedIds_.push_back(std::uint32_t(item->GetSerial()));
     if (isMinimized()) showNormal();
   }
   return 0;
@@ -437,6 +442,8 @@ bool CBrowser::IsAcquireWizardRunning() {
 
 LRESULT CBrowser::OnCreateDiscFromPath(WPARAM, LPARAM lParam) {
   auto path = Take<std::string>(lParam);
+  DiscWizards* wizards = DiscWizardsSlot();
+  if (!wizards || !path || !dataManager_) return 0;
   if (!platform::IsDiscBurningAvailable()) {
     ui::MessageBox(this, IDS_MEDIA_PACK_NEEDED, IDS_MEDIA_PACK_CAPTION);
     return 0;
@@ -448,7 +455,8 @@ LRESULT CBrowser::OnCreateDiscFromPath(WPARAM, LPARAM lParam) {
     ui::MessageBox(this, IDS_DISC_WIZARD_OPEN);
     return 0;
   }
-  wizards::RunBurnWizard(kDiscWizardTitle, this, path ? *path : std::string());
+  if (const DirEntryRefCountPtr item = dataManager_->GetItem(*path))
+    wizards->RunBurnWizardForItem(kDiscWizardTitle, this, item);
   guard->Release();
   return 0;
 }
@@ -471,7 +479,10 @@ LRESULT CBrowser::OnNewsgateOpenPage(WPARAM, LPARAM) {
 LRESULT CBrowser::OnColorProfileChanged(WPARAM parent, LPARAM lParam) {
   auto* record = reinterpret_cast<ColorProfileRecord*>(lParam);  // the sender's
   auto* owner = reinterpret_cast<QWidget*>(parent);
-  if (wizards::RunColorDialog(owner ? owner : this) && colorManager_) {
+  // The program's colour-management dialog over the sender's window; its OK applies it.
+  if (application_ && colorManager_ &&
+      application_->RunColorManagementDialog(owner ? owner : this, options_) == ui::IDOK) {
+    colorManager_->SetOptions(options_);
     if (colorManager_->IsEnabledForPreview()) {
       BrowserOptionsChangedEvent changed;
       changed.code = kBrowserEventOptionsChanged;

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "frames/color_profile_message.h"
+#include "frames/disc_wizard.h"
 #include "model/dir_entry.h"
 #include "platform/messages.h"
 
-// Posted by the slide-show creation: lParam a heap std::string, the disc's source path.
-inline constexpr UINT WM_CREATE_DISC_FROM_PATH = platform::WM_APP + 14;
+// WM_CREATE_DISC_FROM_PATH (frames/disc_wizard.h), posted by the slide-show wizard: lParam
+// a heap std::string, the disc's source path.
 // From the news client: forget the cached client / open its page.
 inline constexpr UINT WM_NEWSGATE_RESET = platform::WM_USER + 24;
 inline constexpr UINT WM_NEWSGATE_OPEN_PAGE = platform::WM_USER + 25;

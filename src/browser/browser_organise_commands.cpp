@@ -19,6 +19,7 @@
 #include "frames/audio_editor.h"
 #include "model/category_tree.h"
 #include "model/dir_entry.h"
+#include "model/item_audio.h"
 #include "model/virtual_folder.h"
 #include "panes/calendar/calendar_view.h"
 #include "panes/image_basket.h"
@@ -36,9 +37,6 @@
 
 namespace {
 
-constexpr UINT kRemoveAudioQuestion = 1299;
-constexpr UINT kRemoveAudioCaption = 600;
-
 // The scope bit each selective-browsing command of a pane stands for.
 unsigned ScopeBitOf(UINT id) {
   switch (id) {
@@ -54,7 +52,7 @@ unsigned ScopeBitOf(UINT id) {
 }
 
 bool HasAnnotation(const DirEntryRefCountPtr& item) {
-  return item && (item->HasAudio(false) || item->HasEmbeddedAudio());
+  return HasAudioAnnotation(item);
 }
 
 // Whether the item's folder takes dropped files (an annotation can be written beside it).
@@ -439,8 +437,11 @@ void CBrowser::RedrawListItem(std::uint32_t serial) {
 }
 
 bool CBrowser::PlayItemAudio(int how) {
+  return PlayItemAudio(how, FocusedPaneItem());
+}
+
+bool CBrowser::PlayItemAudio(int how, const DirEntryRefCountPtr& item) {
   if (!audioPlayer_) return false;
-  const DirEntryRefCountPtr item = FocusedPaneItem();
   const std::uint32_t playing = audioPlayer_->GetItemSerial();
   if (!HasAnnotation(item)) {
     audioPlayer_->Close();
@@ -495,16 +496,10 @@ void CBrowser::OnImageAudioEdit() {
 void CBrowser::OnImageAudioDelete() {
   const DirEntryRefCountPtr item = FocusedPaneItem();
   if (!HasAnnotation(item)) return;
-  if (ui::MessageBox(this, kRemoveAudioQuestion, kRemoveAudioCaption,
-                     ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
-    return;
-  PlayItemAudio(0);
-  std::string sibling;
-  const bool hadSibling = item->GetAudioFile(sibling) && !sibling.empty();
-  item->DeleteAudio();
-  std::error_code error;
-  if (hadSibling && !std::filesystem::exists(sibling, error)) RemoveFoldersFromScope({sibling});
-  item->RefreshAudioState(true);
+  std::string gone;
+  RemoveAudioAnnotation(
+      item, this, [this] { PlayItemAudio(0); }, &gone);
+  if (!gone.empty()) RemoveFoldersFromScope({gone});
   RedrawListItem(std::uint32_t(item->GetSerial()));
 }
 

@@ -202,23 +202,14 @@ void CBrowser::WatchCategorySubmenus(QMenu* menu) {
 
 void CBrowser::MarkCategoryStates(QMenu* popup) {
   CCategoryTreeCtrl* tree = GetCategoryTreeCtrl();
+  if (!tree) return;
   const std::vector<QPixmap>& images = CPicoraToolBar::SharedImages();
   // The two state images, by their icons: 358 some of the items, 359 all of them.
   const auto image = [&](int slot) {
     const int index = categoryStateImages_[slot];
     return index >= 0 && index < int(images.size()) ? QIcon(images[size_t(index)]) : QIcon();
   };
-  for (QAction* action : popup->actions()) {
-    const UINT id = ui::CommandOf(action);
-    if (id < kCategoryMenuFirstId || id > kCategoryMenuLastId) continue;
-    const auto it = categoryCommands_.find(id);
-    if (it == categoryCommands_.end()) continue;
-    const int state = tree ? tree->GetCategoryStatus(it->second) : 0;
-    action->setIcon(state == 2 ? image(1) : state != 0 ? image(0) : QIcon());
-    action->setIconVisibleInMenu(state != 0);
-    action->setCheckable(true);
-    action->setChecked(state != 0);
-  }
+  tree->MarkCategoryMenu(popup, categoryCommands_, image(0), image(1));
 }
 
 // ---------------------------------------------------------------- 4: arrange by

@@ -18,6 +18,8 @@
 #include "browser/sync_share_commands.h"
 #include "browser/wizard_entry_points.h"
 #include "catalog/storage/records.h"
+#include "frames/acquire_wizard.h"
+#include "frames/photo_server.h"
 #include "frames/photo_sharing.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
@@ -66,9 +68,15 @@ bool NeedsDeviceSync(UINT id) {
          id == SYNC_CREATESYNC || id == SYNC_EDITSYNC;
 }
 
+// The commands that wait for the acquire part.
+bool NeedsAcquire(UINT id) {
+  return id == FILE_ACQUIREIMAGES || id == FILE_ACQUIREIMAGESSCANNER || id == TOOLS_DEVDETECT;
+}
+
+// The server's start and stop need only the server's part (PhotoServerSlot).
 bool NeedsSharing(UINT id) {
-  return id == SHARE_WITHZAVPHOTOSERVER ||
-         (id >= SHARE && id <= SHARE_GOTOMYWEBPAGE && id != SHARE_CONFIGURE);
+  return id == SHARE_WITHZAVPHOTOSERVER || (id >= SHARE && id <= SHARE_GOTOMYWEBPAGE &&
+                                            id != SHARE_CONFIGURE && id != SHARE_STARTSTOP);
 }
 
 bool StartSyncProgram(const std::string& folder, const std::string& name) {
@@ -85,13 +93,16 @@ const ui::MessageMap& CBrowser::SyncShareMap() {
       ui::MessageMap::For<CBrowser>(OrganiseMap())
           // ---- acquire
           .CommandRange(FILE_ACQUIREIMAGES, FILE_ACQUIREIMAGES, &CBrowser::OnAcquireImages)
+          .Update(FILE_ACQUIREIMAGES, &CBrowser::OnUpdateAcquireImages)
           .CommandRange(FILE_ACQUIREIMAGESSCANNER, FILE_ACQUIREIMAGESSCANNER,
                         &CBrowser::OnAcquireImages)
+          .Update(FILE_ACQUIREIMAGESSCANNER, &CBrowser::OnUpdateAcquireImages)
           .Command(FILE_GETPHOTOSFROMMOBILEPHONE, &CBrowser::OnGetPhotosFromMobilePhone)
           .Update(FILE_GETPHOTOSFROMMOBILEPHONE, &CBrowser::OnUpdateNeedsDeviceSync)
           .Command(ACQUIRE_EDITMEMCARDSYNC, &CBrowser::OnEditMemCardSync)
           .Update(ACQUIRE_EDITMEMCARDSYNC, &CBrowser::OnUpdateEditMemCardSync)
           .Command(TOOLS_DEVDETECT, &CBrowser::OnToolsDevDetect)
+          .Update(TOOLS_DEVDETECT, &CBrowser::OnUpdateAcquireImages)
           .CommandRange(kCardSyncFirst, kCardSyncLast, &CBrowser::OnCardSync)
           // ---- synchronisation
           .Command(SYNC_CREATESYNC, &CBrowser::OnCreateSync)
@@ -111,7 +122,7 @@ const ui::MessageMap& CBrowser::SyncShareMap() {
           .Command(SHARE_CONFIGURE, &CBrowser::OnShareConfigure)
           .CommandRange(SHARE_SETTINGS, SHARE_WEB_SETTINGS, &CBrowser::OnShareSettings)
           .Update(SHARE_SETTINGS, &CBrowser::OnUpdateNeedsSharing)
-          .Update(SHARE_WEB_SETTINGS, &CBrowser::OnUpdateNeedsSharing)
+          .Update(SHARE_WEB_SETTINGS, &CBrowser::OnUpdateShareWebSettings)
           .Command(SHARE_STARTSTOP, &CBrowser::OnShareStartStop)
           .Update(SHARE_STARTSTOP, &CBrowser::OnUpdateShareStartStop)
           .Command(SHARE_GOTOMYWEBPAGE, &CBrowser::OnShareGoToMyWebPage)
@@ -129,13 +140,21 @@ void CBrowser::MarkCommandsWaitingForSlots(QMenu* popup) {
   if (!popup) return;
   const bool noSync = DeviceSyncSlot() == nullptr;
   const bool noSharing = PhotoSharingSlot() == nullptr;
-  if (!noSync && !noSharing) return;
+  const bool noServer = PhotoServerSlot() == nullptr;
+  const AcquireWizards* acquire = AcquireWizardsSlot();
+  const bool noScanners = !acquire || !acquire->OffersScanners();
   for (QAction* action : popup->actions()) {
     const UINT id = ui::CommandOf(action);
-    if (noSync && NeedsDeviceSync(id))
-      action->setStatusTip(QString::fromStdString(resources::LoadString(kStringNoDeviceSync)));
-    else if (noSharing && NeedsSharing(id))
-      action->setStatusTip(QString::fromStdString(resources::LoadString(kStringNoSharing)));
+    UINT reason = 0;
+    if (!acquire && NeedsAcquire(id))
+      reason = kStringNoDeviceSync;
+    else if (noScanners && id == FILE_ACQUIREIMAGESSCANNER)
+      reason = kStringNoScanners;
+    else if (noSync && NeedsDeviceSync(id))
+      reason = kStringNoDeviceSync;
+    else if ((noSharing && NeedsSharing(id)) || (noServer && id == SHARE_STARTSTOP))
+      reason = kStringNoSharing;
+    if (reason) action->setStatusTip(QString::fromStdString(resources::LoadString(reason)));
   }
 }
 
@@ -158,8 +177,18 @@ void CBrowser::OnUpdateNeedsDeviceSync(ui::CmdUI& state) {
   state.Enable(DeviceSyncSlot() != nullptr);
 }
 
+void CBrowser::OnUpdateAcquireImages(ui::CmdUI& state) {
+  const AcquireWizards* acquire = AcquireWizardsSlot();
+  state.Enable(acquire && (state.Id() != FILE_ACQUIREIMAGESSCANNER || acquire->OffersScanners()));
+}
+
 void CBrowser::OnUpdateNeedsSharing(ui::CmdUI& state) {
   state.Enable(PhotoSharingSlot() != nullptr);
+}
+
+void CBrowser::OnUpdateShareWebSettings(ui::CmdUI& state) {
+  const PhotoSharing* sharing = PhotoSharingSlot();
+  state.Enable(sharing && sharing->OffersWebSettings());
 }
 
 // ---------------------------------------------------------------- acquire
@@ -183,9 +212,8 @@ void CBrowser::OnUpdateEditMemCardSync(ui::CmdUI& state) {
 }
 
 void CBrowser::OnToolsDevDetect() {
-  // Whether it started is not checked: a missing detector is a broken installation.
-  QProcess::startDetached(
-      QString::fromStdString(platform::GetProgramFolder() + "/" + kDeviceDetector), {});
+  // Whether it started is not told: a missing detector is a broken installation.
+  if (AcquireWizards* acquire = AcquireWizardsSlot()) acquire->StartDeviceDetector();
 }
 
 void CBrowser::OnCardSync(UINT id) {
@@ -313,10 +341,10 @@ void CBrowser::OnShare() {
   } else if (pane == kPaneCategories) {
     const std::int64_t category = SelectedCategoryId();
     if (!category) return;
-    if (sharing->IsCategoryShared(category))
-      sharing->UnshareCategory(category);
+    if (sharing->IsCategoryShared(*dataManager_, category))
+      sharing->UnshareCategory(*dataManager_, category);
     else
-      sharing->ShareCategoryWizard(category, this);
+      sharing->ShareCategoryWizard(*dataManager_, category, this);
   }
 }
 
@@ -330,10 +358,10 @@ void CBrowser::OnUpdateShare(ui::CmdUI& state) {
                                    : FirstSelectedItem();
     enable = IsShareableFolderItem(item, true);
     shared = enable && sharing->IsFolderShared(item);
-  } else if (sharing && pane == kPaneCategories) {
+  } else if (sharing && dataManager_ && pane == kPaneCategories) {
     const std::int64_t category = SelectedCategoryId();
     enable = category != 0;
-    shared = enable && sharing->IsCategoryShared(category);
+    shared = enable && sharing->IsCategoryShared(*dataManager_, category);
   }
   state.Enable(enable);
   state.SetText(shared ? resources::LoadString(kStringUnshare) : std::string(kShareText));
@@ -342,7 +370,7 @@ void CBrowser::OnUpdateShare(ui::CmdUI& state) {
 void CBrowser::OnUpdateShareRuleS(ui::CmdUI& state) {
   PhotoSharing* sharing = PhotoSharingSlot();
   bool enable = false;
-  switch (sharing ? GetFocusedPane() : kPaneNone) {
+  switch (sharing && dataManager_ ? GetFocusedPane() : kPaneNone) {
     case kPaneFolders:
       if (DirEntryRefCountPtr item =
               folderBar_ ? folderBar_->GetSelectedFolderItem() : DirEntryRefCountPtr())
@@ -350,7 +378,7 @@ void CBrowser::OnUpdateShareRuleS(ui::CmdUI& state) {
       break;
     case kPaneCategories:
       if (const std::int64_t category = SelectedCategoryId())
-        enable = sharing->IsCategoryShared(category);
+        enable = sharing->IsCategoryShared(*dataManager_, category);
       break;
     case kPaneFileList: {
       DirEntryRefCountPtr item = FirstSelectedItem();
@@ -365,26 +393,27 @@ void CBrowser::OnUpdateShareRuleS(ui::CmdUI& state) {
 
 void CBrowser::OnShareTellFriend() {
   PhotoSharing* sharing = PhotoSharingSlot();
-  if (!sharing) return;
+  if (!sharing || !dataManager_) return;
   const int pane = GetFocusedPane();
   if (pane == kPaneFolders || pane == kPaneFileList) {
-    if (DirEntryRefCountPtr item = FirstSelectedItem()) sharing->TellFriendAboutFolder(item);
+    if (DirEntryRefCountPtr item = FirstSelectedItem())
+      sharing->TellFriendAboutFolder(*dataManager_, item);
   } else if (pane == kPaneCategories) {
     if (const std::int64_t category = SelectedCategoryId())
-      sharing->TellFriendAboutCategory(category);
+      sharing->TellFriendAboutCategory(*dataManager_, category);
   }
 }
 
 void CBrowser::OnShareProperties() {
   PhotoSharing* sharing = PhotoSharingSlot();
-  if (!sharing) return;
+  if (!sharing || !dataManager_) return;
   const int pane = GetFocusedPane();
   if (pane == kPaneFolders || pane == kPaneFileList) {
     if (DirEntryRefCountPtr item = FirstSelectedItem())
-      sharing->ShowFolderShareProperties(item, this);
+      sharing->ShowFolderShareProperties(*dataManager_, item, this);
   } else if (pane == kPaneCategories) {
     if (const std::int64_t category = SelectedCategoryId())
-      sharing->ShowCategoryShareProperties(category);
+      sharing->ShowCategoryShareProperties(*dataManager_, category);
   }
 }
 
@@ -402,18 +431,18 @@ void CBrowser::OnShareSettings(UINT id) {
 }
 
 void CBrowser::OnShareStartStop() {
-  PhotoSharing* sharing = PhotoSharingSlot();
-  if (!sharing) return;
-  const int server = sharing->GetPhotoServerState();
+  PhotoServer* photoServer = PhotoServerSlot();
+  if (!photoServer) return;
+  const int server = photoServer->GetPhotoServerState();
   if (server == kPhotoServerStopped)
-    sharing->StartPhotoServer();
+    photoServer->StartPhotoServer(this);
   else if (server == kPhotoServerRunning)
-    sharing->StopPhotoServer();
+    photoServer->StopPhotoServer(this);
 }
 
 void CBrowser::OnUpdateShareStartStop(ui::CmdUI& state) {
-  PhotoSharing* sharing = PhotoSharingSlot();
-  const int server = sharing ? sharing->GetPhotoServerState() : kPhotoServerNotInstalled;
+  PhotoServer* photoServer = PhotoServerSlot();
+  const int server = photoServer ? photoServer->GetPhotoServerState() : kPhotoServerNotInstalled;
   state.Enable(server == kPhotoServerRunning || server == kPhotoServerStopped);
   state.SetText(server == kPhotoServerRunning ? resources::LoadString(kStringStopSharing)
                                               : std::string(kStartSharingText));

@@ -284,6 +284,8 @@ std::string CBrowser::ToolUnavailableReason(UINT id) {
   if (!IsInstalled(slot)) return ReasonOf(slot);
   // The batch tools are installed one by one.
   if (slot == ToolSlot::kBatch && !BatchToolsSlot()->Offers(BatchKindOf(id))) return ReasonOf(slot);
+  // So are the creation wizards.
+  if (slot == ToolSlot::kCreation && !CreationWizardsSlot()->Offers(id)) return ReasonOf(slot);
   return {};
 }
 
@@ -291,12 +293,40 @@ bool CBrowser::IsWatchingFolders() const {
   return folderMonitor_ && folderMonitor_->IsWatching();
 }
 
+namespace {
+
+// Why a print or sheet command is greyed for the selection; empty when it takes it. The full
+// print dialog takes any picture among the items, the others pictures only.
+const char* PrintSelectionReason(UINT id, const CSelectionProperties& s) {
+  if (s.itemCount <= 0) return "請先選取要處理的圖像";   // select the pictures first
+  if (!s.allPresent) return "有些選取的項目不在磁碟上";  // some items are not on disk
+  const bool full = id == FILE_PRINT1 || id == PRINT_PRINTWISE;
+  if (full ? !s.anyPicture : !s.allPictures) {
+    // a folder, or a file that is not a picture, is among the items
+    return s.anyFolder ? "只能用於圖像:選取的項目中有資料夾"
+                       : "只能用於圖像:選取的項目中有非圖像的檔案";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string CBrowser::SelectionReason(UINT id) {
+  switch (SlotOf(id)) {
+    case ToolSlot::kPrint:
+      return PrintSelectionReason(id, GetSelectionSummaryTarget());
+    default:
+      return {};
+  }
+}
+
 void CBrowser::MarkUnavailableTools(QMenu* popup) {
   if (!popup) return;
   for (QAction* action : popup->actions()) {
     const UINT id = ui::CommandOf(action);
     if (id == 0 || SlotOf(id) == ToolSlot::kNone) continue;
-    const std::string reason = ToolUnavailableReason(id);
+    std::string reason = ToolUnavailableReason(id);
+    if (reason.empty()) reason = SelectionReason(id);
     if (!reason.empty()) {
       action->setStatusTip(QString::fromStdString(reason));
       continue;
@@ -464,9 +494,7 @@ void CBrowser::OnUpdatePrint(ui::CmdUI& state) {
     state.Enable(false);
     return;
   }
-  const CSelectionProperties& s = GetSelectionSummaryTarget();
-  const bool full = state.Id() == FILE_PRINT1 || state.Id() == PRINT_PRINTWISE;
-  state.Enable(s.itemCount > 0 && s.allPresent && (full ? s.anyPicture : s.allPictures));
+  state.Enable(*PrintSelectionReason(state.Id(), GetSelectionSummaryTarget()) == '\0');
 }
 
 void CBrowser::OnPrint(UINT id) {
@@ -482,14 +510,7 @@ void CBrowser::OnPrint(UINT id) {
   request.optionsKey += "\\PrintOptions";
   request.helpFile = app::kHelpFileName;
   if (id == FILE_PRINT1) request.layoutHelpFile = kPrintLayoutHelpFile;
-  if (colorManager_ && colorManager_->IsEnabled()) {
-    request.colorManaged = true;
-    request.proofing = colorManager_->IsProofing();
-    if (options_) request.intent = options_->GetColorMgtOptions().Access()->basicIntent;
-    request.monitorProfile = colorManager_->GetMonitorProfile();
-    request.proofProfile = colorManager_->GetProofProfile();
-    request.printerProfile = colorManager_->GetPrinterProfile();
-  }
+  if (colorManager_) colorManager_->FillPrintRequest(request, options_);
   for (const PrintRow& row : kPrintRows)
     if (row.id == id) (dialogs->*row.show)(request, *dataManager_, items);
 }
@@ -677,6 +698,11 @@ void CBrowser::OnNewPhotoDisc() {
   if (!folderBar_) return;
   folderBar_->AddPhotoDisc({});
   ShowPane(folderBar_, true, false, true);
+}
+
+bool CBrowser::AddPhotoDiscForPath(const std::string& driveRoot) {
+  if (!folderBar_ || driveRoot.empty()) return false;
+  return folderBar_->AddPhotoDisc(driveRoot);
 }
 
 void CBrowser::OnUpdatePhotoDisc() {

@@ -110,9 +110,9 @@ void CFolderTreeBar::ClearCutMarks() {
 int CFolderTreeBar::IsEditingLabel() {
   return IsContentCreated() ? tree_.IsEditingLabel() : 0;
 }
-void CFolderTreeBar::AddPhotoDisc(const std::string& path) {
+bool CFolderTreeBar::AddPhotoDisc(const std::string& path) {
   // The disc is catalogued without a tree too; only the insertion waits for the tree.
-  tree_.AddPhotoDisc(path);
+  return tree_.AddPhotoDisc(path);
 }
 void CFolderTreeBar::ImportPhotoDiscFiles(const std::string& path) {
   // The import needs no tree: what it brings in joins the tree when the tree is made.

@@ -56,7 +56,7 @@ class CFolderTreeBar : public CBaseNavBar {
   void ExcludeSelected();
   void ClearCutMarks();
   int IsEditingLabel();
-  void AddPhotoDisc(const std::string& path);
+  bool AddPhotoDisc(const std::string& path);
   void ImportPhotoDiscFiles(const std::string& path);
   void UpdatePhotoDisc();
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command ids of the browser's acquire, synchronisation and sharing commands
 // (browser_sync_commands.cpp), and the strings they show.
+#include "frames/photo_sharing.h"
 #include "platform/wintypes.h"
 
 namespace sync_share {
@@ -30,20 +31,19 @@ inline constexpr UINT SHARE_STARTSTOP = 2857;
 inline constexpr UINT SHARE_GOTOMYWEBPAGE = 2861;
 
 // The texts the two share items change back to.
-inline constexpr const char* kShareText = "分享選取項目(&R)";
+inline constexpr const char* kShareText = kPhotoSharingShareText;
 inline constexpr const char* kStartSharingText = "開始 Picora 分享(&T)";
 
 inline constexpr int kPhotoServerOptionsPage = 251;
 inline constexpr UINT kStringCardNotConnected = 15;
-inline constexpr UINT kStringUnshare = 10112;
+inline constexpr UINT kStringUnshare = kPhotoSharingUnshareString;
 inline constexpr UINT kStringStopSharing = 10114;
 inline constexpr UINT kStringBadSyncName = 1119;
 // Why a greyed command is greyed: the acquire-and-sync part or the sharing part of the
 // program is not installed.
 inline constexpr UINT kStringNoDeviceSync = 26191;
 inline constexpr UINT kStringNoSharing = 26192;
-
-// The device detector, beside the program.
-inline constexpr const char* kDeviceDetector = "picora-devdetect";
+// Why the scanner command is greyed: scanners cannot be acquired from yet.
+inline constexpr UINT kStringNoScanners = 26194;
 
 }  // namespace sync_share

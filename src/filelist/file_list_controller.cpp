@@ -116,8 +116,7 @@ void CFileListController::BuildToolBar() {
   button->setObjectName("ViewModeButton");
   ui::SetControlId(button, kViewModeButton);
   button->setPopupMode(QToolButton::InstantPopup);
-  button->setText(QString::fromStdString(resources::LoadString(2016)));
-  if (button->text().isEmpty()) button->setText(QStringLiteral("檢視"));
+  button->setText(QStringLiteral("檢視"));
   auto* menu = new QMenu(button);
   static const char* const kNames[6] = {"縮圖(&T)", "縮圖 + 詳細資料(&U)", "並列(&E)", "圖示(&I)",
                                         "清單(&L)", "詳細資料(&D)"};
@@ -260,13 +259,13 @@ CDirRefTable CFileListController::ViewFilterItems() {
 }
 
 void CFileListController::ReloadFromViewFilter() {
-  SetItems(ViewFilterItems());
+  StoreItems(ViewFilterItems());
   ReloadList(0);
 }
 
 void CFileListController::ShowItems(const CDirRefTable& items) {
   resultsArriving_ = false;
-  SetItems(items);
+  StoreItems(items);
   ReloadList(0);
   ComputeTotalSize();
   RequestVisibleThumbnails();
@@ -292,7 +291,7 @@ void CFileListController::BeginNewScope() {
 void CFileListController::AppendItems(const CDirRefTable& batch) {
   CDirRefTable items = GetItems();
   items.insert(items.end(), batch.begin(), batch.end());
-  SetItems(std::move(items));
+  StoreItems(std::move(items));
   RebuildIdMap();
   if (list_) list_->SyncItemCount();
 }
@@ -311,7 +310,7 @@ int CFileListController::OnNotify(foundation::Observable*, foundation::ObserverE
   switch (event->code) {
     case kBrowserEventItemsAdded: {
       const auto* added = static_cast<BrowserItemsAddedEvent*>(event);
-      SetItems(ViewFilterItems());
+      StoreItems(ViewFilterItems());
       // A file copied in, or a drive mounted anywhere (which adds nothing here), must not
       // take away what the user has selected.
       ReloadKeepSelection();
@@ -324,7 +323,7 @@ int CFileListController::OnNotify(foundation::Observable*, foundation::ObserverE
       return 1;
     }
     case kBrowserEventFoldersRemoved:
-      SetItems(ViewFilterItems());
+      StoreItems(ViewFilterItems());
       ReloadKeepSelection();
       InvalidateList();
       return 1;
@@ -348,7 +347,7 @@ int CFileListController::OnNotify(foundation::Observable*, foundation::ObserverE
     case kBrowserEventBrowseCompleted:
     case kBrowserEventThumbnailsRebuilt:
       if (list_) list_->ShowBusy(false);
-      SetItems(ViewFilterItems());
+      StoreItems(ViewFilterItems());
       ReloadList(0);
       if (list_) {
         list_->UpdateHeader(false);

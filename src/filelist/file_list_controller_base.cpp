@@ -237,13 +237,18 @@ void CFileListControllerBase::SetListCtrl(ui::ListCtrl* list, HWND window) {
   fetch_->listWindow.store(window);
 }
 
-void CFileListControllerBase::SetItems(CDirRefTable items) {
+void CFileListControllerBase::StoreItems(CDirRefTable items) {
   fetch_->SetItems(std::move(items));
 }
 
 CDirRefTable CFileListControllerBase::GetItems() {
   std::lock_guard guard(fetch_->listLock);
   return fetch_->ItemsLocked();
+}
+
+CDirRefTable& CFileListControllerBase::GetItems(CDirRefTable& out) {
+  out = GetItems();
+  return out;
 }
 
 void CFileListControllerBase::ClearItems() {

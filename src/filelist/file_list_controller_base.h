@@ -40,6 +40,10 @@ class ListCtrl;
 // cache; lParam is the item's serial number.
 inline constexpr UINT WM_THUMBNAIL_READY = platform::WM_APP + 3;
 
+// Sent by a list controller to the dialog that owns its list when the list's selection
+// changed (both parameters 0).
+inline constexpr UINT WM_FILELIST_SELCHANGED = platform::WM_USER + 50;
+
 // What the controller and its fetch thread share.
 class ThumbFetchState {
  public:
@@ -263,8 +267,16 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   std::recursive_mutex& GetListLock() { return fetch_->listLock; }
 
   // ---- the items, changed on the window thread only (each change under the list lock)
-  void SetItems(CDirRefTable items);
+  // Makes the table the list's items; the list is not told (the caller reloads it).
+  void StoreItems(CDirRefTable items);
+  // Appends the items (an item held already comes again) and shows them, the focus kept.
+  void AddItemsAndReload(const CDirRefTable& items);
   CDirRefTable GetItems();
+  // Copies the items into `out`, replacing what it held; answers `out`.
+  CDirRefTable& GetItems(CDirRefTable& out);
+  // A list that reorders takes the table's items after its own; any other list shows
+  // exactly them. Then the list is reloaded, keeping its focus.
+  void SetItems(const CDirRefTable& items);
   void ClearItems();
   // Null for an index outside the table.
   DirEntryRefCountPtr GetItem(int index) const { return fetch_->ItemAt(index); }
@@ -279,6 +291,34 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   void SetSortColumnWithheld(bool on) { sortColumnWithheld_ = on; }
   bool IsSortColumnWithheld() const { return sortColumnWithheld_; }
   bool IsCustomSortActive();
+
+  // ---- a list in the user's own order (the creation tools' image lists, the selection
+  // dialog's chosen items): its own items are dragged to new places, image files dropped into
+  // it at the insertion mark, and SetItems appends. Off by default.
+  void SetReorderable(bool on) { reorderable_ = on; }
+  bool IsReorderable() const { return reorderable_; }
+  bool IsFirstItemSelected();
+  bool IsLastItemSelected();
+  // The selection one place towards the start (`up`) or the end: before the item ahead of
+  // the first selected one, or after the item behind the last.
+  void MoveSelection(bool up);
+  // The selected items, in their order, as one block before the item that stands at
+  // `target` now (the count: at the end); they stay selected and the focused one keeps the
+  // focus (without one, the first moved item takes it).
+  void MoveSelectedItemsTo(int target);
+  // Takes the selected items out, the last first; the focus stays at its index.
+  void RemoveSelectedItems();
+  // Where a drop at the point (list coordinates) inserts: before the item hit, or after it
+  // beyond its middle (across in the icon views, down in the list and details views); left of
+  // an item or above a row, the item there; elsewhere the end.
+  int InsertionIndexAt(POINT point);
+  // The drag of this list's own items: Begin before the drag loop, End after it, which moves
+  // the selection to where the drop on this list marked (tests run the two around their own
+  // drag events).
+  void BeginOwnDragForTesting();
+  void EndOwnDragForTesting();
+  int GetDropIndex() const { return insertTarget_; }
+  int GetInsertMarkIndex() const { return insertDrawn_; }
 
   // ---- selection
   // The selected items in index order (under the list lock); their count.
@@ -387,6 +427,22 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   // The thumbnail size of the options (`small`: the basket's), or the defaults' without
   // options.
   SIZE OptionsThumbSize(bool small);
+  // The items were reordered, added or taken out through the operations above.
+  virtual void OnItemsChanged() {}
+
+  // ---- a reorderable list's drop target and drag source, for the subclasses' handlers
+  // Files that are all images: the link effect with the insertion mark at the point; else
+  // none (also for a list that does not reorder).
+  DWORD ReorderDragOver(const QMimeData* data, POINT point);
+  void ReorderDragLeave(QWidget* window);
+  // The list's own drag marks its target and leaves the move to EndOwnDragForTesting;
+  // dropped image files are inserted at the mark, in order. 1 when the drop was taken.
+  int ReorderDrop(QWidget* window, const QMimeData* data);
+  // Runs the drag loop of the selection from the list, `item` giving the drag image.
+  void RunOwnDrag(int item, int imageSize);
+  // The dropped paths as items; false when one is not an image or names nothing.
+  bool ReadDroppedImages(const QMimeData* data, CDirRefTable& items);
+  void EraseInsertMark();
 
   bool f10Down_ = false;
   int insertTarget_ = -1;
@@ -418,6 +474,8 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
  private:
   std::unique_ptr<CMetadataManager> ownMetadata_;
   std::vector<RECT> insertMarks_;
+  CDropData reorderDrop_;
+  bool reorderable_ = false;
 
   std::shared_ptr<ThumbFetchState> fetch_;
   ui::ListCtrl* list_ = nullptr;

@@ -15,6 +15,7 @@
 #include "filelist/shell_context_menu.h"
 #include "foundation/util/desktop_entry.h"
 #include "foundation/util/format_helpers.h"
+#include "foundation/util/path_helpers.h"
 #include "frames/browser.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
@@ -128,6 +129,14 @@ void CFileListControllerBase::ReloadKeepSelection() {
     if (FindItemIndexById(serial, index))
       list_->SetItemState(index, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
   }
+}
+
+void CFileListControllerBase::AddItemsAndReload(const CDirRefTable& items) {
+  CDirRefTable table = GetItems();
+  table.insert(table.end(), items.begin(), items.end());
+  StoreItems(std::move(table));
+  ReloadKeepFocus();
+  OnItemsChanged();
 }
 
 void CFileListControllerBase::ReloadKeepFocus() {
@@ -415,17 +424,34 @@ int CFileListControllerBase::DeleteItems(const CDirRefTable& items) {
       DeleteRequestFlags({o.useRecycleBin != 0, o.confirmDelete != 0, o.confirmDirectoryDelete != 0,
                           o.confirmReadOnly != 0, shift, ctrl});
 
-  const int result = folder->DoFileOperation(&request, hub_);
-  if (result == 0) {
-    // A folder may answer 0 although the user refused some items or some could not be
-    // deleted: only what is gone from the disk leaves the window's scope.
+  int result = folder->DoFileOperation(&request, hub_);
+  std::vector<FileOperationRequest::LeftItem> left = request.leftBehind;
+  if (result == kFileOperationDone || result == kFileOperationPartly) {
+    // Only what is gone from the disk leaves the window's scope, and what is still there was
+    // not deleted, whatever the folder answered.
     std::vector<std::string> gone;
-    for (const DirEntryRefCountPtr& item : items)
-      if (item && !item->Exists(true)) gone.push_back(item->GetPath());
+    for (const DirEntryRefCountPtr& item : items) {
+      if (!item) continue;
+      if (!item->Exists(true)) {
+        gone.push_back(item->GetPath());
+        continue;
+      }
+      const std::string path = item->GetPath();
+      if (std::none_of(left.begin(), left.end(), [&](const auto& l) { return l.path == path; }))
+        left.push_back({path, {}});
+    }
     if (host_ && !gone.empty()) host_->RemoveFoldersFromScope(gone);
-  } else if (result == -1) {
-    ui::MessageBoxByHandle(GetListWindow(), resources::LoadString(kStringDeleteFailed), {},
-                           ui::MB_ICONERROR);
+    if (!left.empty()) result = gone.empty() ? kFileOperationFailed : kFileOperationPartly;
+  }
+  if (result == kFileOperationFailed || result == kFileOperationPartly) {
+    // Every item left behind is named, with the system's reason where it gave one.
+    std::string text = resources::LoadString(kStringDeleteFailed);
+    if (!left.empty()) text += "\n";
+    for (const FileOperationRequest::LeftItem& item : left) {
+      text += "\n\"" + std::string(foundation::GetFileNamePart(item.path)) + "\"";
+      if (!item.reason.empty()) text += ": " + item.reason;
+    }
+    ui::MessageBoxByHandle(GetListWindow(), text, {}, ui::MB_ICONERROR);
   }
   return result;
 }

@@ -211,7 +211,7 @@ void CFileListController::ReorderSelection(int target) {
   if (!table.empty() && table.front())
     if (const FolderPtr folder = table.front()->GetParentFolder())
       folder->SetFolderTypeFlag(true, GetDataManager());
-  SetItems(table);
+  StoreItems(table);
   ReloadList(target);
   std::vector<std::int32_t> serials;
   for (const DirEntryRefCountPtr& item : moved)

@@ -80,6 +80,8 @@ bool CFileListController::IsOverlayShown(int kind) {
 int CFileListController::DrawnOverlayKind(int item, int slot) {
   const DirEntryRefCountPtr entry = GetItem(item);
   if (!entry || slot < 0 || slot >= kSlotCount) return -1;
+  // The marks as they are drawn: what the item holds.
+  const CDirEntry::OverlayMarks marks = entry->GetHeldOverlayMarks();
   // Slots 0 and 1 share their place: the excluded icon is drawn over the offline one.
   switch (slot) {
     case 0:
@@ -88,19 +90,18 @@ int CFileListController::DrawnOverlayKind(int item, int slot) {
       if (IsOverlayShown(kKindOffline) && entry->IsOffline()) return kKindOffline;
       return -1;
     case 2:
-      return IsOverlayShown(kKindCategory) && entry->IsCategorized(false) ? kKindCategory : -1;
+      return IsOverlayShown(kKindCategory) && marks.categorised ? kKindCategory : -1;
     case 3:
-      return IsOverlayShown(kKindAudio) && (entry->HasEmbeddedAudio() || entry->HasAudio(false))
+      return IsOverlayShown(kKindAudio) && (marks.embeddedAudio || entry->HasAudio(false))
                  ? kKindAudio
                  : -1;
-    case 4: {
-      const int rating = IsOverlayShown(kKindRating) ? entry->GetRating(1) : 0;
-      return rating >= 1 && rating <= 5 ? kKindRating : -1;
-    }
+    case 4:
+      return IsOverlayShown(kKindRating) && marks.rating >= 1 && marks.rating <= 5 ? kKindRating
+                                                                                   : -1;
     case 5:
       return IsOverlayShown(kKindIcon) && !entry->IsFolder() ? kKindIcon : -1;
     default:
-      return IsOverlayShown(kKindMetadata) && entry->IsAnnotated() ? kKindMetadata : -1;
+      return IsOverlayShown(kKindMetadata) && marks.annotated ? kKindMetadata : -1;
   }
 }
 
@@ -126,19 +127,18 @@ void CFileListController::DrawItemOverlays(int item, QPainter& dc, const RECT& a
     foundation::DrawBitmapAlphaBlend(dc, 0, 0, 16, 16, r.left, r.top, image,
                                      foundation::kLookNormal, false, alpha);
   };
+  // What the item holds: a paint never waits on the catalog for a cell.
+  const CDirEntry::OverlayMarks marks = entry->GetHeldOverlayMarks();
   if (shown[kKindOffline] && entry->IsOffline()) draw(0, kIconOffline);
   if (shown[kKindExcluded] && entry->IsExcluded()) draw(1, kIconExcluded);
-  if (shown[kKindCategory] && entry->IsCategorized(false)) draw(2, kIconCategories);
-  if (shown[kKindAudio] && (entry->HasEmbeddedAudio() || entry->HasAudio(false))) {
+  if (shown[kKindCategory] && marks.categorised) draw(2, kIconCategories);
+  if (shown[kKindAudio] && (marks.embeddedAudio || entry->HasAudio(false))) {
     const IBrowser* host = GetHost();
     const bool playing =
         host && const_cast<IBrowser*>(host)->GetPlayingAudioItemId() == DWORD(entry->GetSerial());
     draw(3, playing ? kIconAudioPlaying : kIconAudio);
   }
-  if (shown[kKindRating]) {
-    const int rating = entry->GetRating(1);
-    if (rating >= 1 && rating <= 5) draw(4, rating - 1);
-  }
+  if (shown[kKindRating] && marks.rating >= 1 && marks.rating <= 5) draw(4, marks.rating - 1);
   if (shown[kKindIcon] && !entry->IsFolder()) {
     const QIcon icon = GetItemIcon(item, false);
     if (!icon.isNull()) {
@@ -149,7 +149,7 @@ void CFileListController::DrawItemOverlays(int item, QPainter& dc, const RECT& a
       dc.drawPixmap(QRect(r.left, r.top, 16, 16), small);
     }
   }
-  if (shown[kKindMetadata] && entry->IsAnnotated()) draw(6, kIconMetadata);
+  if (shown[kKindMetadata] && marks.annotated) draw(6, kIconMetadata);
 }
 
 bool CFileListController::HitTestOverlay(int item, POINT cellOrigin, POINT point) {

@@ -289,6 +289,9 @@ class IBrowser : public foundation::Observable, public HubWindow {
   // trees do not follow catalog changes meanwhile. A window without the marker answers false.
   virtual bool IsCategoryJobRunning() { return false; }
   virtual void SetCategoryJobRunning(bool /*running*/) {}
+  // 69: adds the disc in the drive mounted at `driveRoot` as a photo disc, as the folder
+  // tree's new-photo-disc command does for its drive; true when it was added.
+  virtual bool AddPhotoDiscForPath(const std::string& /*driveRoot*/) { return false; }
 
  protected:
   IBrowser() = default;

@@ -14,6 +14,12 @@ class CreationWizards {
   virtual void RunKespaDialog(QWidget* parent) = 0;
   // PDFWizard with its title.
   virtual void RunPdfWizard(DataManager& hub, const char* title, QWidget* parent) = 0;
+  // Whether the wizard of the command (CREATE_GLIMMERBOX 2193, CREATE_KESPA 2049, CREATE_PDF
+  // 2535) is installed; the commands of the others stay greyed.
+  virtual bool Offers(unsigned command) const {
+    (void)command;
+    return true;
+  }
 };
 
 inline CreationWizards*& CreationWizardsSlot() {

@@ -12,6 +12,7 @@
 // Bitmaps handed to the editor stay the viewer's (they live in its image history or its
 // current image until the editor is given others or reset); the editor's result is the
 // editor's, and the viewer copies what it keeps of it.
+#include <QSize>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,8 @@ class EditorHost {
   virtual void SetSinglePageMode(int /*single*/, int /*keepBar*/) {}
   // Stops the preview and releases the filter group that is open.
   virtual void CloseFilter() = 0;
+  // The open filter group's Cancel, as its button (or Escape in it) runs it.
+  virtual void CancelFilter() { CloseFilter(); }
   // The first layer view's bitmap, the editor's current result; null when it shows none.
   virtual const imaging::Dib* GetResult() const = 0;
   // A render or an apply runs and pumps the event queue: the bitmaps it reads must stay.
@@ -79,7 +82,15 @@ class EditorHost {
   virtual double GetZoom() const = 0;
   // Sets the edit panel's zoom slider to a zoom in tenths (the view's zoom x 10, rounded).
   virtual void SetZoomSlider(int zoomTimesTen) = 0;
+  // The view tabs' zoom as a factor (1.0 is 100 %), and the image and the client area of the
+  // tab shown: the viewer fits the edited picture into that area as it fits its own view.
+  virtual void SetViewZoom(double /*factor*/) {}
+  virtual QSize GetViewImageSize() const { return {}; }
+  virtual QSize GetViewClientSize() const { return {}; }
   virtual void ShowPreviewBar(bool show) = 0;
+  // The window whose caption names what the edit panel shows ("編輯控制台 : " and the page):
+  // the pane that holds the panel.
+  virtual void SetPanelCaptionWindow(QWidget* /*window*/) {}
   // The pane holding the preview bar was shown or hidden: the preview bar tells its preview
   // object. Nothing for an editor whose preview bar keeps none.
   virtual void PreviewWindowShown(bool /*shown*/) {}

@@ -62,7 +62,10 @@ Dib& Dib::Create(int width, int height, int bitCount, int colorCount, const RGBQ
   hSection = nullptr;
   if (colorCount < 0 || colorCount > 256 || !ValidGeometry(width, height, bitCount)) return *this;
 
-  auto* block = new (std::nothrow) BYTE[std::size_t(kHeaderSize) + 4 * std::size_t(colorCount)]();
+  // A palette depth without a table still reports a full one (biClrUsed 0 means every index),
+  // so the block holds it, cleared: readers of the table never look past the block.
+  const int entries = colorCount > 0 ? colorCount : FullTable(bitCount);
+  auto* block = new (std::nothrow) BYTE[std::size_t(kHeaderSize) + 4 * std::size_t(entries)]();
   if (!block) return *this;
   auto* h = reinterpret_cast<BITMAPINFOHEADER*>(block);
   h->biSize = kHeaderSize;

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -264,7 +266,8 @@ bool IsExtractedFile(const std::string& path, const AMP_FileInfoS& member) {
          std::uint64_t(st.st_size) == member.size;
 }
 
-bool ExtractOne(ArchiveContents& contents, std::size_t member, std::string& out, int flags) {
+bool ExtractOne(ArchiveContents& contents, std::size_t member, std::string& out, int flags,
+                const plugins::ArchiveProgress& progress = nullptr) {
   const AMP_FileInfoS& info = MemberAt(contents, member);
   // Only a file this process wrote for the member is used again, never one found there.
   if (!contents.extracted[member].empty() && IsExtractedFile(contents.extracted[member], info)) {
@@ -277,7 +280,7 @@ bool ExtractOne(ArchiveContents& contents, std::size_t member, std::string& out,
   AMP_FileInfoS request = info;
   if (contents.directories[member]) request.flags |= AMP_FILE_FOLDER;
   std::string written;
-  if (contents.session->ExtractToFolder(request, contents.privateFolder, &written) != 0)
+  if (contents.session->ExtractToFolder(request, contents.privateFolder, &written, progress) != 0)
     return false;
   if (!(request.flags & AMP_FILE_FOLDER)) {
     contents.extracted[member] = written;
@@ -294,7 +297,8 @@ bool ExtractOne(ArchiveContents& contents, std::size_t member, std::string& out,
 }
 
 // Extracts a member; a directory brings every non-empty member below it.
-bool ExtractLocked(ArchiveContents& contents, std::size_t member, std::string& out, int flags) {
+bool ExtractLocked(ArchiveContents& contents, std::size_t member, std::string& out, int flags,
+                   const plugins::ArchiveProgress& progress = nullptr) {
   if (!contents.session || !contents.session->IsOpen() || member >= contents.names.size())
     return false;
   const std::string& name = contents.names[member];
@@ -310,14 +314,14 @@ bool ExtractLocked(ArchiveContents& contents, std::size_t member, std::string& o
               : contents.privateFolder + "/" + *platform::SafeMemberPath(name);
     return true;
   }
-  if (!ExtractOne(contents, member, out, flags)) return false;
+  if (!ExtractOne(contents, member, out, flags, progress)) return false;
   if (!contents.directories[member]) return true;
   const std::string prefix = platform::FoldCase(name + "\\");
   for (std::size_t i = 0; i < contents.names.size(); ++i) {
     if (contents.directories[i] || MemberAt(contents, i).size == 0) continue;
     if (!platform::FoldCase(contents.names[i]).starts_with(prefix)) continue;
     std::string file;
-    if (!ExtractOne(contents, i, file, flags)) return false;
+    if (!ExtractOne(contents, i, file, flags, progress)) return false;
   }
   return true;
 }
@@ -714,11 +718,19 @@ plugins::Image* CArchiveFolder::OpenItemImage(std::shared_ptr<CDirEntry> item, i
 }
 
 bool CArchiveFolder::ExtractMember(std::size_t member, std::string& out, int flags,
-                                   ItemProgressProc, std::intptr_t) {
+                                   ItemProgressProc progress, std::intptr_t context) {
   const std::shared_ptr<ArchiveContents> contents = GetContents(false, true, false);
   if (!contents) return false;
+  // The caller's progress (a window with Cancel) sees the member's bytes come; a stop leaves
+  // no partial file.
+  plugins::ArchiveProgress report;
+  if (progress)
+    report = [progress, context](std::uint64_t done, std::uint64_t total) {
+      return progress(context, int(std::min<std::uint64_t>(done, INT32_MAX)),
+                      int(std::min<std::uint64_t>(total, INT32_MAX))) != 0;
+    };
   auto lock = LockPumping(contents->lock);
-  return ExtractLocked(*contents, member, out, flags);
+  return ExtractLocked(*contents, member, out, flags, report);
 }
 
 bool CArchiveFolder::GetLocalPath(const std::string& itemPath, std::string& out, bool extract,

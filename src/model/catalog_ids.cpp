@@ -33,7 +33,27 @@ std::vector<platform::MountPoint> MountTable() {
   return source ? source() : platform::ListMountPoints();
 }
 
+// The id of the catalog's root for `volume` as the catalog holds it now; 0 when none.
+std::int64_t StoredRootId(CDatabaseSession& session, const Volume& volume) {
+  std::vector<catalog::CDBFolderRootRec> roots;
+  if (!session.GetFolderRootList(roots)) return 0;
+  for (const auto& root : roots) {
+    // A stick or disc met before keeps its root wherever it is mounted now.
+    if (volume.type == kRootTypeRemovable && root.rootType == kRootTypeRemovable &&
+        root.discId == volume.serialText)
+      return root.id;
+    if (!RootKey(root).empty() && RootKey(root) == volume.key) return root.id;
+  }
+  return 0;
+}
+
 }  // namespace
+
+std::string RootKey(const catalog::CDBFolderRootRec& root) {
+  if (root.rootType == kRootTypeRemovable && !root.discId.empty())
+    return std::string(kRootTypeRemovable) + "\\" + root.discId;
+  return root.systemPath;
+}
 
 void SetMountTableSource(MountTableSource source) {
   std::lock_guard lock(S().sourceLock);
@@ -51,26 +71,17 @@ std::int64_t CatalogIdForPath(const std::string& path, ItemHub* hub) {
   if (auto it = S().ids.find(volume.key); it != S().ids.end()) return it->second;
   CDatabaseSession* session = hub ? hub->GetDatabase() : nullptr;
   if (!session) return 0;
-  std::int64_t id = 0;
-  if (volume.type == kRootTypeRemovable) {
-    // A stick or disc met before keeps its root wherever it is mounted now.
-    std::vector<catalog::CDBFolderRootRec> roots;
-    if (session->GetFolderRootList(roots)) {
-      for (const auto& root : roots) {
-        if (root.rootType == kRootTypeRemovable && root.discId == volume.serialText) {
-          id = root.id;
-          break;
-        }
-      }
-    }
-  }
+  // The catalog as it stands now: another process (the one that made the catalog while this
+  // one started, above all) may have added the root since the map was loaded.
+  std::int64_t id = StoredRootId(*session, volume);
   if (id == 0) {
     std::int64_t rootId = 0;
     ++S().registered;
-    if (!session->AddFolderRoot(volume.catalogRootPath, volume.systemPath, volume.serialText,
-                                volume.type, rootId, nullptr))
-      return 0;
-    id = rootId;
+    if (session->AddFolderRoot(volume.catalogRootPath, volume.systemPath, volume.serialText,
+                               volume.type, rootId, nullptr))
+      id = rootId;
+    else
+      id = StoredRootId(*session, volume);  // added by another process a moment ago
   }
   if (id != 0) S().ids[volume.key] = id;
   return id;
@@ -83,12 +94,8 @@ void LoadCatalogIds(ItemHub* hub) {
   if (!session) return;
   std::vector<catalog::CDBFolderRootRec> roots;
   if (!session->GetFolderRootList(roots)) return;
-  for (const auto& root : roots) {
-    if (root.rootType == kRootTypeRemovable && !root.discId.empty())
-      S().ids[std::string(kRootTypeRemovable) + "\\" + root.discId] = root.id;
-    else if (!root.systemPath.empty())
-      S().ids[root.systemPath] = root.id;
-  }
+  for (const auto& root : roots)
+    if (const std::string key = RootKey(root); !key.empty()) S().ids[key] = root.id;
 }
 
 void ClearCatalogIds() {

@@ -12,6 +12,9 @@
 #include "platform/volumes.h"
 
 class ItemHub;
+namespace catalog {
+class CDBFolderRootRec;
+}
 
 namespace catalog_ids {
 
@@ -31,6 +34,10 @@ using platform::CatalogPathBelowRoot;
 // The volume that holds an absolute path on the mount table of the source; false for a path
 // on no known mount.
 bool VolumeForPath(const std::string& path, Volume& out);
+
+// The key a catalog root is known by, as VolumeForPath makes Volume::key: a removable
+// volume's serial, else the path it is mounted at.
+std::string RootKey(const catalog::CDBFolderRootRec& root);
 
 // The folder-root ID of the volume that holds the path: from the map, else registered with
 // the hub's catalog. 0 when the path lies on no volume or the catalog cannot be asked.

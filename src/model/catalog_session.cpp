@@ -123,7 +123,9 @@ bool CDatabaseSession::BackupCatalog(const std::string& targetPath, std::int64_t
 bool CDatabaseSession::AddBackupRecord(std::int64_t assetId, const std::string& path) {
   CDBBackupAssetRec record;
   record.assetId = assetId;
+  // The path is where the backup will hold the file: the backup files the asset under it.
   record.sourceLocation = path;
+  record.targetLocation = path;
   return Ok(DBBackupAddAssetBackupRecs(handle_.get(), &record, 1));
 }
 

@@ -254,6 +254,17 @@ class CDirEntry {
   bool GetCategoriesText(std::string& out, int mode);
   std::int32_t IsCategorized(bool refresh);
   std::int32_t IsAnnotated();
+  // The marks a list cell draws over the item (its categories, embedded audio, metadata and
+  // rating) as the item holds them (a shortcut: as its target does). Nothing is asked of the
+  // catalog, so a painter may ask it for every cell it draws: the browse loads these columns
+  // of a catalogued item and the scan fills them for a new one.
+  struct OverlayMarks {
+    bool categorised = false;
+    bool embeddedAudio = false;
+    bool annotated = false;
+    std::int32_t rating = 0;
+  };
+  OverlayMarks GetHeldOverlayMarks();
 
   // ---- audio annotations (dir_entry_audio.cpp)
   // The sibling ".wav" file of the item (the name's extension replaced, or ".wav" appended

@@ -819,6 +819,22 @@ std::int32_t CDirEntry::IsCategorized(bool refresh) {
   return asset_->categorised ? 1 : 0;
 }
 
+CDirEntry::OverlayMarks CDirEntry::GetHeldOverlayMarks() {
+  OverlayMarks marks;
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return marks = t.GetHeldOverlayMarks(), true; }))
+    return marks;
+  // The embedded-audio bit of the image attribute word, read of images alone as the
+  // attribute getter does.
+  constexpr std::int32_t kEmbeddedAudio = 4;
+  const bool image = IsImage();
+  std::lock_guard lock(recordLock_);
+  marks.categorised = asset_->categorised;
+  marks.annotated = asset_->hasAnnotation;
+  marks.rating = asset_->rating;
+  marks.embeddedAudio = image && (asset_->attrs & kEmbeddedAudio) != 0;
+  return marks;
+}
+
 std::int32_t CDirEntry::IsAnnotated() {
   std::int32_t flag = 0;
   if (OnShortcutTarget(*this, [&](CDirEntry& t) { return flag = t.IsAnnotated(), true; }))

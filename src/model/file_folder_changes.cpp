@@ -6,14 +6,15 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -26,6 +27,7 @@
 #include "platform/file_copy.h"
 #include "platform/last_error.h"
 #include "platform/text_case.h"
+#include "platform/trash.h"
 #include "resources/strings.h"
 #include "ui/common_dialogs.h"
 #include "ui/message_box.h"
@@ -85,6 +87,15 @@ bool SameEntry(const std::string& a, const std::string& b) {
   }, two{};
   return ::lstat(a.c_str(), &one) == 0 && ::lstat(b.c_str(), &two) == 0 &&
          one.st_ino == two.st_ino && one.st_dev == two.st_dev;
+}
+
+// Why `path` cannot be taken out of its folder: the system's text for a folder that does not
+// let entries go (read-only, no permission), else none.
+std::string WhyNotRemovable(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+    return std::strerror(errno);
+  return {};
 }
 
 void ShowPlain(HWND owner, const std::string& text) {
@@ -153,32 +164,44 @@ int CFileFolder::DeleteItems(FileOperationRequest* request, ItemHub* hub) {
       return kFileOperationCancelled;
     }
   }
-  bool anyFailed = false;
+  // Why each item that failed is still there, by path.
+  std::map<std::string, std::string> reasons;
   for (const DirEntryRefCountPtr& item : items) {
     if (!item) continue;
     const std::string path = item->GetPath();
+    std::string reason;
     if (permanent) {
       std::error_code error;
       fs::remove_all(path, error);
-      anyFailed = anyFailed || bool(error);
-    } else if (!QFile::moveToTrash(QString::fromStdString(path))) {
-      anyFailed = true;
+      if (error) reasons[path] = error.message();
+    } else if (!platform::MoveToTrash(path, &reason)) {
+      // Refused by the trash (none on that file system, no right to make one, a name it
+      // will not take): the item stays where it stood, and the request says why.
+      reasons[path] = reason.empty() ? WhyNotRemovable(path) : reason;
     }
   }
   auto* data = dynamic_cast<DataManager*>(hub);
   const bool notify = !(flags & FileOperationFlags::NoRemoveNotification);
   std::size_t deleted = 0;
+  request->leftBehind.clear();
   for (std::size_t i = items.size(); i-- > 0;) {
     const DirEntryRefCountPtr item = items[i];
     if (!item || Exists(item->GetPath())) {
+      if (item) {
+        const auto reason = reasons.find(item->GetPath());
+        request->leftBehind.insert(
+            request->leftBehind.begin(),
+            {item->GetPath(), reason != reasons.end() ? reason->second : std::string()});
+      }
       items.erase(items.begin() + std::ptrdiff_t(i));
       continue;
     }
     ++deleted;
     if (data) data->RemoveItem(item, true, notify);
   }
-  if (deleted == 0) return anyFailed ? kFileOperationFailed : kFileOperationCancelled;
-  return kFileOperationDone;
+  // A delete that left items behind is never done: the caller reports them.
+  if (deleted == 0) return reasons.empty() ? kFileOperationCancelled : kFileOperationFailed;
+  return request->leftBehind.empty() ? kFileOperationDone : kFileOperationPartly;
 }
 
 int CFileFolder::RenameItem(FileOperationRequest* request, ItemHub* hub) {

@@ -36,6 +36,14 @@ struct FileOperationRequest {
   // Full paths of the targets that did not exist before, and of those that were replaced.
   std::vector<std::string> createdTargets;
   std::vector<std::string> replacedTargets;
+  // The items that are still where they were (not deleted, not moved), each with the
+  // system's reason (empty when it gave none), in the order they came; the items list keeps
+  // only the others.
+  struct LeftItem {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<LeftItem> leftBehind;
 };
 
 // Outcome codes of a file operation.
@@ -51,6 +59,7 @@ inline constexpr int kFileOperationCopySkipped = -11;  // an existing target was
 inline constexpr int kFileOperationMoveSkipped = -14;
 inline constexpr int kFileOperationNoLocalFile = -15;
 inline constexpr int kFileOperationPathTooLong = -16;
+inline constexpr int kFileOperationPartly = -17;     // some items went, the rest are left behind
 inline constexpr int kFileOperationLeftOut = -1000;  // nothing to do for the item
 
 // Bits of a request's flags.

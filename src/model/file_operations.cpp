@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -167,6 +168,8 @@ int FileOperationContext::RunItems(FileOperationRequest& request, const std::str
       return kFileOperationCancelled;
     }
     run.leftOut = false;
+    run.progress.systemError = 0;
+    const std::size_t failuresBefore = request.leftBehind.size();
     const int outcome = RunItem(run, item, paths);
     progress.targetName = nullptr;
     switch (outcome) {
@@ -184,12 +187,32 @@ int FileOperationContext::RunItems(FileOperationRequest& request, const std::str
         request.items.erase(request.items.begin() + std::ptrdiff_t(i), request.items.end());
         return outcome;
       default:
-        if (run.leftOut) request.items.erase(request.items.begin() + std::ptrdiff_t(i--));
         result = outcome;
+        if (run.leftOut) {
+          request.items.erase(request.items.begin() + std::ptrdiff_t(i--));
+        } else if (outcome != kFileOperationCopySkipped && !HandledInPart(run, item, paths)) {
+          // Failed: the item is not among what was handled, and the request says why. A
+          // folder whose own items told their failures is not told again.
+          if (request.leftBehind.size() == failuresBefore)
+            request.leftBehind.push_back({item->GetPath(), ReasonOf(run.progress)});
+          request.items.erase(request.items.begin() + std::ptrdiff_t(i--));
+        }
         break;
     }
   }
   return result;
+}
+
+bool FileOperationContext::HandledInPart(const Run& run, const DirEntryRefCountPtr& item,
+                                         const FileOperationPaths& paths) {
+  // A move is done when the item left its place; a copy of a folder has its target, into
+  // which some of its items may have gone (its failures are told item by item).
+  if (run.request.operation == FileOperationKind::Move) return !Exists(paths.source);
+  return item->IsFolder() && Exists(paths.target);
+}
+
+std::string FileOperationContext::ReasonOf(const FileOperationProgress& progress) {
+  return std::strerror(progress.systemError != 0 ? progress.systemError : EIO);
 }
 
 int FileOperationContext::BuildPaths(Run& run, const DirEntryRefCountPtr& item,
@@ -405,6 +428,9 @@ int FileOperationContext::TransferFolder(Run& run, const DirEntryRefCountPtr& it
   sub.callbackData = run.request.callbackData;
   sub.items = std::move(contents);
   const int outcome = RunItems(sub, target, run.catalogOnly);
+  // What failed inside the folder is told with the folder's own request.
+  for (FileOperationRequest::LeftItem& failure : sub.leftBehind)
+    run.request.leftBehind.push_back(std::move(failure));
   if (run.request.operation == FileOperationKind::Move) {
     // A folder that still holds skipped files stays where it was.
     if (::rmdir(item->GetPath().c_str()) == 0 && hub_) hub_->RemoveItem(item, true, true);

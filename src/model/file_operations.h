@@ -68,15 +68,20 @@ class FileOperationContext {
   explicit FileOperationContext(ItemHub* hub);
 
   // The item loop: runs every item of the request into `targetFolder`, removes the items
-  // left out (and, after an abort, the rest) from the request's list, and answers 0 or the
-  // last failure. In catalog-only mode nothing on disk is touched: only catalog records are
-  // copied (archive members).
+  // left out, those that failed (listed, with why, in the request's leftBehind) and, after an
+  // abort, the rest from the request's list, and answers 0 or the last failure. In catalog-only
+  // mode nothing on disk is touched: only catalog records are copied (archive members).
   int RunItems(FileOperationRequest& request, const std::string& targetFolder, bool catalogOnly);
 
  private:
   struct Run;
   int BuildPaths(Run& run, const DirEntryRefCountPtr& item, FileOperationPaths& paths);
   int RunItem(Run& run, const DirEntryRefCountPtr& item, FileOperationPaths& paths);
+  // Whether an item whose run failed was still handled in part (moved all the same, or a
+  // folder copied into its target item by item).
+  static bool HandledInPart(const Run& run, const DirEntryRefCountPtr& item,
+                            const FileOperationPaths& paths);
+  static std::string ReasonOf(const FileOperationProgress& progress);
   int CopyItem(Run& run, const DirEntryRefCountPtr& item, FileOperationPaths& paths);
   // `replace`: an existing target is overwritten; otherwise a taken target fails (EEXIST).
   int CopyFileItem(Run& run, const DirEntryRefCountPtr& item, const FileOperationPaths& paths,

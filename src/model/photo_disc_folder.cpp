@@ -415,8 +415,30 @@ void CInsertDiscDlg::CheckDrives() {
   EndDialog(ui::IDOK);
 }
 
+namespace {
+
+std::set<DiscMediaSubscription*>& Subscriptions() {
+  static std::set<DiscMediaSubscription*> subscriptions;
+  return subscriptions;
+}
+
+}  // namespace
+
+DiscMediaSubscription::DiscMediaSubscription(std::function<void()> onInserted)
+    : onInserted_(std::move(onInserted)) {
+  Subscriptions().insert(this);
+}
+
+DiscMediaSubscription::~DiscMediaSubscription() {
+  Subscriptions().erase(this);
+}
+
 void NotifyDiscMediaInserted() {
   const std::set<CInsertDiscDlg*> dialogs = OpenDialogs();
   for (CInsertDiscDlg* dialog : dialogs)
     if (OpenDialogs().contains(dialog)) dialog->CheckDrives();
+  // A subscriber may end (and so leave) while the others are told.
+  const std::set<DiscMediaSubscription*> subscribed = Subscriptions();
+  for (DiscMediaSubscription* s : subscribed)
+    if (Subscriptions().contains(s)) s->onInserted_();
 }

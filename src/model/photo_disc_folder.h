@@ -5,6 +5,7 @@
 // only a file's bytes (a local path, an image) need the disc itself, which is then found by
 // its disc ID in the disc drives and, unless the caller forbids it, asked for with the
 // insert-disc dialog.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -123,3 +124,17 @@ class CInsertDiscDlg : public ui::Dialog {
 // Tells an open insert-disc dialog that a medium was inserted somewhere (the window's drive
 // watcher calls it), so it looks at once rather than at its next tick.
 void NotifyDiscMediaInserted();
+
+// Another prompt waiting for a disc hears of inserted media as well while this lives (on the
+// window thread).
+class DiscMediaSubscription {
+ public:
+  explicit DiscMediaSubscription(std::function<void()> onInserted);
+  ~DiscMediaSubscription();
+  DiscMediaSubscription(const DiscMediaSubscription&) = delete;
+  DiscMediaSubscription& operator=(const DiscMediaSubscription&) = delete;
+
+ private:
+  friend void NotifyDiscMediaInserted();
+  std::function<void()> onInserted_;
+};

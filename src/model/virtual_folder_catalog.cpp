@@ -1,5 +1,11 @@
 // The folder's link to the catalog: its volume's folder-root ID, its folder record (made
 // with its parents when asked), its own asset as an entry of its parent, and its exclusion.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #include "model/catalog_ids.h"
 #include "model/database_session.h"
 #include "model/item_hub.h"
@@ -17,6 +23,34 @@ std::string NamePart(const std::string& path) {
 
 CDatabaseSession* Session(ItemHub* hub) {
   return hub ? hub->GetDatabase() : nullptr;
+}
+
+std::string RealPath(const std::string& path) {
+  char real[PATH_MAX];
+  return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+// The path of the directory itself when `path` comes back to it through a link that leads to
+// the folder holding the link or to one above it ("selfdir -> .", "up -> .."); empty
+// otherwise. A link that leads elsewhere (a home folder kept on another disk) keeps the path
+// the user sees, as the rows catalogued under it so far do.
+std::string RealPathThroughLinkBack(const std::string& path) {
+  if (path.size() < 2 || path.front() != '/') return {};
+  bool back = false;
+  for (std::size_t slash = path.find('/', 1); !back; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    struct stat st {};
+    if (part.size() > 1 && ::lstat(part.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      const std::string target = RealPath(part);
+      const std::string holder =
+          RealPath(part.substr(0, std::max<std::size_t>(part.find_last_of('/'), 1)));
+      back = !target.empty() && !holder.empty() &&
+             (holder == target || target == "/" || holder.starts_with(target + "/"));
+    }
+    if (slash == std::string::npos) break;
+  }
+  if (!back) return {};
+  return RealPath(path);
 }
 
 }  // namespace
@@ -82,6 +116,30 @@ bool CVirtualFolder::GetFolderRecord(std::int64_t& folderId, std::int64_t& asset
     std::int64_t parentId = 0;
     bool ok = false;
     catalog::CDBFolderRec rec;
+    // A directory reached again through a link back to it is the directory itself: its
+    // pictures keep the rows they have under its own path, never a second set under the link's.
+    const std::string real = RealPathThroughLinkBack(full);
+    catalog_ids::Volume realVolume;
+    if (!real.empty() && catalog_ids::VolumeForPath(real, realVolume) &&
+        catalog_ids::CatalogIdForPath(real, hub) == catalogId_) {
+      const std::string realBelow = catalog_ids::CatalogPathBelowRoot(real, realVolume);
+      ok = realBelow == "\\"
+               ? session->GetFolderInfoByName(catalogId_, 0, "\\", create, excluded, rec)
+               : session->GetFolderInfoByPath(catalogId_, realBelow, create, excluded, rec);
+      if (!ok || rec.id == 0) return false;  // tried again next time
+      const std::uint8_t known = record_.isExclude;
+      record_ = rec;
+      if (record_.isExclude == 0) record_.isExclude = known;
+      rootFlag_ = realBelow == "\\" ? 1 : 0;
+      std::int64_t own = 0;
+      bool found = false;
+      if (rec.parentId != 0) session->GetAssetID(rec.parentId, NamePart(real), own, found);
+      folderAssetId_ = found ? own : 0;
+      recordNotFetched_ = false;
+      folderId = record_.id;
+      assetId = folderAssetId_;
+      return true;
+    }
     if (top) {
       rootFlag_ = 1;
       ok = session->GetFolderInfoByName(catalogId_, 0, "\\", create, excluded, rec);

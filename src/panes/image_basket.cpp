@@ -89,7 +89,7 @@ void CImageBasket::AddItems(const CDirRefTable& items) {
     added.push_back(item->GetSerial());
   }
   if (added.empty()) return;
-  SetItems(std::move(table));
+  StoreItems(std::move(table));
   ReloadKeepFocus();
   SelectItemsById(added);
   ComputeSelection();
@@ -110,7 +110,7 @@ void CImageBasket::RemoveItems(const CDirRefTable& items) {
   for (auto at = gone.rbegin(); at != gone.rend(); ++at)
     table.erase(table.begin() + std::ptrdiff_t(*at));
   const int focus = list_ ? list_->GetNextItem(-1, ui::LVNI_FOCUSED) : -1;
-  SetItems(table);
+  StoreItems(table);
   if (list_) list_->ReloadItems(std::min(focus, int(table.size()) - 1));
   ComputeSelection();
 }
@@ -124,7 +124,7 @@ void CImageBasket::RemoveSelectedItems() {
   CDirRefTable table = GetItems();
   for (auto at = selected.rbegin(); at != selected.rend(); ++at)
     if (*at >= 0 && *at < int(table.size())) table.erase(table.begin() + *at);
-  SetItems(table);
+  StoreItems(table);
   list_->ReloadItems(std::min(focus, int(table.size()) - 1));
   ComputeSelection();
 }
@@ -162,7 +162,7 @@ void CImageBasket::MoveSelectedTo(int target) {
     if (*at < target) --target;
   }
   table.insert(table.begin() + target, moved.begin(), moved.end());
-  SetItems(table);
+  StoreItems(table);
   ReloadList(0);
   SelectItemsById(serials);
 }
@@ -182,7 +182,7 @@ int CImageBasket::OnNotify(foundation::Observable*, foundation::ObserverEvent* e
           [&](const DirEntryRefCountPtr& i) { return i && removed.count(i->GetPath()) != 0; });
       if (end == table.end()) return 0;
       table.erase(end, table.end());
-      SetItems(table);
+      StoreItems(table);
       ReloadKeepFocus();
       ComputeSelection();
       return 0;

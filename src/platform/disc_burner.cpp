@@ -4,7 +4,7 @@
 
 namespace platform {
 namespace {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kKeepLoaded = RTLD_NODELETE;
 #else
 constexpr int kKeepLoaded = 0;
@@ -15,7 +15,8 @@ bool CanLoadDiscBurner(const char* soname) {
   if (soname == nullptr || *soname == '\0') return false;
   // Loaded lazily and locally: only its presence is asked, nothing of it is called here.
   // Sanitizer builds keep it mapped, as they keep plug-ins: the leak checker crashes on the
-  // thread-local storage of a library unloaded before the process ends.
+  // thread-local storage of a library unloaded before the process ends, and the race checker
+  // ends the process when a library its suppressions name is unloaded.
   void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL | kKeepLoaded);
   if (handle == nullptr) return false;
   dlclose(handle);

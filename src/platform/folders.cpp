@@ -54,6 +54,12 @@ std::string ConfigFolder() {
   return folder;
 }
 
+std::string DataFolder() {
+  std::string base = Env("XDG_DATA_HOME");
+  if (base.empty() || base.front() != '/') base = HomeFolder() + "/.local/share";
+  return base + "/picora";
+}
+
 std::string StateFolder() {
   std::string base = Env("XDG_STATE_HOME");
   if (base.empty() || base.front() != '/') base = HomeFolder() + "/.local/state";

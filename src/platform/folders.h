@@ -13,6 +13,10 @@ namespace platform {
 // $PICORA_CONFIG_DIR, else $XDG_CONFIG_HOME/picora, else ~/.config/picora (created, 0700).
 std::string ConfigFolder();
 
+// $XDG_DATA_HOME/picora, else ~/.local/share/picora: the per-user data folder of the maker's
+// programs (not created here).
+std::string DataFolder();
+
 // $XDG_RUNTIME_DIR/picora, else the configuration folder (created, 0700). Lock files of the
 // named mutexes and semaphores live here.
 std::string RuntimeFolder();

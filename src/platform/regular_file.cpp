@@ -32,6 +32,30 @@ int OpenRegularFile(const std::string& path, struct stat* facts) {
   return fd;
 }
 
+int OpenRegularFileForWriting(const std::string& path, bool create, bool alsoRead) {
+  const int fd = ::open(
+      path.c_str(),
+      (alsoRead ? O_RDWR : O_WRONLY) | (create ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+      0666);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  // Emptied only now: O_TRUNC in the open would have acted before the kind was known.
+  if (create && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

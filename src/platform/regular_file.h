@@ -16,6 +16,13 @@ int OpenRegularFile(const std::string& path);
 // The same, filling `facts` with the open file's status (a caller that needs it asks once).
 int OpenRegularFile(const std::string& path, struct stat* facts);
 
+// A descriptor open for writing (and reading, with `alsoRead`) when `path` names a regular
+// file, or names nothing and `create` is set (then the file is made, mode 0666 less the umask);
+// with `create` an existing file is emptied, but only once it is known to be a regular one.
+// -1 otherwise, with errno as above: a FIFO without a reader answers the open's ENXIO, one
+// with a reader, a socket or a device EINVAL, so that no write waits on anything but a disk.
+int OpenRegularFileForWriting(const std::string& path, bool create, bool alsoRead);
+
 // Whether `path` (links followed) names a regular file, asked without opening it.
 bool IsRegularFile(const std::string& path);
 

@@ -9,7 +9,7 @@
 //   PICORA_TEST_STARTUP_GATE=file  start-up waits (at most 10 s) for the file to exist before
 //                               it reads its own command line
 //   PICORA_TEST_BUSY=1          the program starts busy, as during a long catalog operation
-//   PICORA_TEST_REFUSE_CLOSE=1  the stand-in windows refuse to close
+//   PICORA_TEST_REFUSE_CLOSE=1  the browser and viewer windows refuse to close
 //   PICORA_TEST_SILENT_CHANNEL=1  the channel takes connections and never answers
 //   PICORA_HANDOVER_TIMEOUT_MS=n  how long a second start waits for the first (5000)
 //   PICORA_TEST_TRAY_HOST=1     a tray host counts as present (offscreen runs have none)

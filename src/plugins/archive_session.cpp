@@ -12,8 +12,10 @@
 
 #include "platform/files.h"
 #include "platform/member_path.h"
+#include "platform/registry.h"
 #include "platform/text_case.h"
 #include "plugins/plugin_manager.h"
+#include "plugins/plugin_strings.h"
 #include "plugins/result_texts.h"
 
 namespace plugins {
@@ -26,6 +28,7 @@ constexpr int kMaxIdleSteps = 1000;
 // The longest name inside an archive a file list may carry (its texts live in 521-byte
 // buffers).
 constexpr size_t kMaxAddedName = 520;
+constexpr unsigned kStringExtractionLimit = 6771;
 
 void WipeText(std::string& text) {
   if (!text.empty()) explicit_bzero(text.data(), text.size());
@@ -136,6 +139,8 @@ int ArchiveSession::Open(const std::string& path, PasswordPrompt prompt, std::st
       ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) ? uint64_t(facts.st_size) : 0;
   prompt_ = std::move(prompt);
   cancelled_ = false;
+  extractedBytes_ = 0;
+  lastError_.clear();
   AMP_OpenRequestS request{1, path_.c_str(), &PasswordFunction, this};
   AMP_HARCHIVE handle = nullptr;
   int rc = WithPasswordRetry([&] {
@@ -246,6 +251,13 @@ int ArchiveSession::ExtractToFolder(const AMP_FileInfoS& member, const std::stri
   }
   // A claim the file system cannot spare is refused before any file is made.
   if (!platform::SafeMemberPath(name)) return AMP_ERR_PARAM;
+  if (const uint64_t limit = ExtractionLimit(); extractedBytes_ + member.size > limit) {
+    std::string text = PlugInString(kStringExtractionLimit);
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+      text.replace(at, 2, std::to_string(limit >> 20));
+    lastError_ = std::move(text);
+    return AMP_ERR_OUTPUT;
+  }
   if (const std::optional<uint64_t> free = FreeSpace()(folder);
       free && uint64_t(member.size) > *free / 10 * kMaxFreeSpaceTenths)
     return AMP_ERR_OUTPUT;
@@ -282,10 +294,26 @@ int ArchiveSession::ExtractToFolder(const AMP_FileInfoS& member, const std::stri
     unlink(path.c_str());
     return rc;
   }
+  extractedBytes_ += member.size;
   const FILETIME modified{member.modified[0], member.modified[1]};
   if (modified.Value() != 0) platform::SetFileTimes(path, nullptr, nullptr, &modified);
   if (written) *written = path;
   return 0;
+}
+
+uint64_t ArchiveSession::ExtractionLimit() const {
+  HKEY key = nullptr;
+  DWORD megabytes = 0, size = sizeof megabytes, type = 0;
+  if (platform::RegOpenKeyEx(platform::HKEY_CURRENT_USER, kSettingsKeyPath, platform::KEY_READ,
+                             &key) == ERROR_SUCCESS) {
+    if (platform::RegQueryValueEx(key, kExtractionLimitValue, &type,
+                                  reinterpret_cast<BYTE*>(&megabytes), &size) != ERROR_SUCCESS ||
+        type != platform::REG_DWORD)
+      megabytes = 0;
+    platform::RegCloseKey(key);
+  }
+  if (megabytes != 0) return uint64_t(megabytes) << 20;
+  return std::max(kDefaultExtractionFloor, archiveBytes_ * kDefaultExtractionRatio);
 }
 
 int ArchiveSession::ExtractAll(const std::string& folder, std::vector<std::string>* refused) {
@@ -317,7 +345,9 @@ AM_PlugIn* FindBackupArchivePlugIn(PlugInManager& manager, uint32_t* formatId) {
 
 int CreateArchiveFromFiles(AM_PlugIn* plugIn, uint32_t formatId, const std::string& archivePath,
                            const std::vector<std::string>& sources,
-                           const std::vector<std::string>& names, const ArchiveProgress& progress) {
+                           const std::vector<std::string>& names, const ArchiveProgress& progress,
+                           bool* created) {
+  if (created) *created = false;
   if (!plugIn || sources.size() != names.size()) return AMP_ERR_PARAM;
   for (const std::string& name : names)
     if (name.empty() || name.size() > kMaxAddedName) return AMP_ERR_PARAM;
@@ -337,6 +367,8 @@ int CreateArchiveFromFiles(AM_PlugIn* plugIn, uint32_t formatId, const std::stri
   AMP_HARCHIVE handle = nullptr;
   rc = plugIn->CreateArchive(&request, &handle);
   if (rc != 0) return rc;
+  if (!handle) return AMP_ERR_OUTPUT;
+  if (created) *created = true;
   std::vector<const char*> sourceList;
   std::vector<const char*> nameList;
   for (size_t i = 0; i < sources.size(); ++i) {

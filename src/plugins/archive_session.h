@@ -36,6 +36,14 @@ class ArchiveSession {
   // A member extracted to a file may take at most this share (in tenths) of the free space
   // of the target's file system, so that a bomb never fills the disk.
   static constexpr uint64_t kMaxFreeSpaceTenths = 9;
+  // What one open archive may write into files in all, unless the setting below says
+  // otherwise: this many times the archive file's size, and never less than the floor. An
+  // archive of pictures unpacks to about its own size; a bomb of many members, each within
+  // the plug-in's own bound, still stops here.
+  static constexpr uint64_t kDefaultExtractionRatio = 4;
+  static constexpr uint64_t kDefaultExtractionFloor = uint64_t(4) << 30;
+  // The setting (a DWORD of megabytes under kSettingsKeyPath; 0 or missing: the default).
+  static constexpr const char* kExtractionLimitValue = "ArchiveExtractionLimitMB";
 
   // The free bytes of the file system holding `folder` (nothing when unknown); tests put
   // their own in place of statvfs. Returns the previous query.
@@ -73,7 +81,8 @@ class ArchiveSession {
   // name (nothing is written), -11 when the file cannot be made or the member claims more
   // than the free space allows (nothing is written), -2 when the plug-in writes more than the
   // member's listed size (stopped at once); a failed extraction leaves no partial file.
-  // `written`, when given, receives the file's path.
+  // `written`, when given, receives the file's path. -11 too, with LastError() saying so, when
+  // the member would take what the archive has written into files past ExtractionLimit().
   int ExtractToFolder(const AMP_FileInfoS& member, const std::string& folder,
                       std::string* written = nullptr, const ArchiveProgress& progress = nullptr);
   // Every member below `folder`; refused names are collected in `refused` and skipped. The
@@ -81,6 +90,11 @@ class ArchiveSession {
   int ExtractAll(const std::string& folder, std::vector<std::string>* refused = nullptr);
 
   AM_PlugIn* plugIn() const { return plugIn_; }
+
+  // The most this open archive may write into files: the setting, else the default.
+  uint64_t ExtractionLimit() const;
+  // The text for the user of the last refusal of a limit; empty when there was none.
+  const std::string& LastError() const { return lastError_; }
 
  private:
   static int32_t PasswordFunction(void* context, uint32_t flags, const char* member,
@@ -95,7 +109,9 @@ class ArchiveSession {
   AM_PlugIn* plugIn_;
   AMP_HARCHIVE handle_ = nullptr;
   std::string path_;
-  uint64_t archiveBytes_ = 0;  // the archive file's size when it is one (the in-memory ratio)
+  uint64_t archiveBytes_ = 0;    // the archive file's size when it is one (the in-memory ratio)
+  uint64_t extractedBytes_ = 0;  // written into files since the archive opened
+  std::string lastError_;
   PasswordPrompt prompt_;
   std::string password_;
   bool havePassword_ = false;
@@ -110,10 +126,12 @@ AM_PlugIn* FindBackupArchivePlugIn(PlugInManager& manager, uint32_t* formatId);
 
 // Packs files into a new archive: the plug-in's default add parameters (size asked with a
 // null buffer first, then the block), CreateArchive, AddFiles and CloseArchive. `names` are
-// the names inside the archive, in the order of `sources`. 0 or the failing plug-in code.
+// the names inside the archive, in the order of `sources`. 0 or the failing plug-in code;
+// `created`, when given, tells whether the archive itself was made (a failure after that lies
+// in adding the files or closing it).
 int CreateArchiveFromFiles(AM_PlugIn* plugIn, uint32_t formatId, const std::string& archivePath,
                            const std::vector<std::string>& sources,
                            const std::vector<std::string>& names,
-                           const ArchiveProgress& progress = nullptr);
+                           const ArchiveProgress& progress = nullptr, bool* created = nullptr);
 
 }  // namespace plugins

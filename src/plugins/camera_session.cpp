@@ -99,8 +99,11 @@ int CameraSession::Connect() {
     return rc;
   }
   pictures_.clear();
-  for (int32_t i = 0; i < dir->count; ++i)
-    pictures_.push_back({dir->ids[i], dir->pictures[i].size});
+  for (int32_t i = 0; i < dir->count; ++i) {
+    const char* name = dir->pictures[i].name;
+    pictures_.push_back({dir->ids[i], dir->pictures[i].size,
+                         name ? std::string(name, strnlen(name, kMaxNameBytes)) : std::string()});
+  }
   handle_ = handle;
   dir_ = dir;
   return 0;
@@ -141,7 +144,11 @@ int CameraSession::GetThumbnail(uint32_t id, std::vector<uint8_t>& dib) {
 }
 
 int CameraSession::Download(uint32_t id, const std::string& path,
-                            const std::function<bool(uint64_t, uint64_t)>& progress) {
+                            const std::function<bool(uint64_t, uint64_t)>& progress,
+                            int* systemError) {
+  int ignored = 0;
+  int& error = systemError ? *systemError : ignored;
+  error = 0;
   std::lock_guard lock(lock_);
   if (!handle_) return kFailed;
   const CameraPicture* picture = nullptr;
@@ -159,13 +166,25 @@ int CameraSession::Download(uint32_t id, const std::string& path,
   const int rc = plugIn_->GetFile(handle_, id, &transfer);
   if (rc != 0) return rc;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return kFailed;
-  const bool written = WriteAll(fd, buffer.data(), buffer.size());
-  if (close(fd) != 0 || !written) {
+  if (fd < 0) {
+    error = errno;
+    return kFailed;
+  }
+  bool written = WriteAll(fd, buffer.data(), buffer.size());
+  if (!written) error = errno;
+  if (close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
     unlink(path.c_str());
     return kFailed;
   }
   return 0;
+}
+
+bool CameraSession::CanDelete() const {
+  return plugIn_->CanDeleteFiles();
 }
 
 int CameraSession::Delete(uint32_t id) {

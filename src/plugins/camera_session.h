@@ -16,6 +16,7 @@ namespace plugins {
 struct CameraPicture {
   uint32_t id = 0;
   uint32_t size = 0;  // bytes of the picture file
+  std::string name;   // as the plug-in names it (at most kMaxNameBytes); may be empty
 };
 
 class CameraSession {
@@ -24,6 +25,8 @@ class CameraSession {
   static constexpr uint32_t kMaxDownload = 2u << 30;
   // The largest thumbnail side taken from a plug-in.
   static constexpr int32_t kMaxThumbnailSide = 4096;
+  // The longest picture name read from a plug-in's listing.
+  static constexpr size_t kMaxNameBytes = 4096;
 
   explicit CameraSession(DC_PlugIn* plugIn);
   ~CameraSession();
@@ -41,10 +44,15 @@ class CameraSession {
   // The picture's thumbnail as a packed DIB (header, colour table, pixels); 0 with `dib`
   // empty when the plug-in has none, -1 for a thumbnail whose header is not a sane bitmap.
   int GetThumbnail(uint32_t id, std::vector<uint8_t>& dib);
-  // Downloads the picture into a new file at `path` (never over an existing file or link).
+  // Downloads the picture into a new file at `path` (never over an existing file or link);
+  // nothing is left at `path` on failure. `systemError`, when given, receives the errno of a
+  // failure to write the file (0 for the plug-in's own failures).
   int Download(uint32_t id, const std::string& path,
-               const std::function<bool(uint64_t done, uint64_t total)>& progress = nullptr);
+               const std::function<bool(uint64_t done, uint64_t total)>& progress = nullptr,
+               int* systemError = nullptr);
   int Delete(uint32_t id);
+  // Whether the plug-in deletes pictures on the camera.
+  bool CanDelete() const;
 
  private:
   void DisconnectLocked();

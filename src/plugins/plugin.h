@@ -241,6 +241,8 @@ class DC_PlugIn : public PlugIn {
   int GetFileInfo(DCP_HCONNECT connection, uint32_t id, uint32_t one, DCP_FileInfoS** info);
   int GetFile(DCP_HCONNECT connection, uint32_t id, const DCP_TransferS* transfer);
   int DeleteFile(DCP_HCONNECT connection, uint32_t id);
+  // Whether the plug-in (loaded for the question) deletes files on the camera.
+  bool CanDeleteFiles();
 };
 
 class CX_PlugIn : public PlugIn {

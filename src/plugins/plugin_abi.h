@@ -522,7 +522,11 @@ typedef struct DCP_PictureS {
   uint32_t field0;
   uint32_t field4;
   uint32_t size; /* bytes of the picture file */
-  uint8_t reserved[36];
+  uint32_t field12;
+  /* the picture's file name with its extension, owned by the plug-in with its listing, or
+     null; a pointer does not fit at byte 4 on every platform, so it stands here */
+  const char* name;
+  uint8_t reserved[48 - 16 - sizeof(const char*)];
 } DCP_PictureS;
 
 typedef struct DCP_DirInfoS {
@@ -937,6 +941,7 @@ PI_STATIC_ASSERT(offsetof(PXP_PlugInInfoS, paneCount) == 56, "pane info prefix")
 PI_STATIC_ASSERT(offsetof(IDP_FormatInfoS, extensions) >= 56, "decoder entry");
 PI_STATIC_ASSERT(sizeof(IEP_FormatInfoS) == 68, "encoder entry");
 PI_STATIC_ASSERT(sizeof(DCP_FormatInfoS) == 52, "camera entry");
+PI_STATIC_ASSERT(sizeof(DCP_PictureS) == 48, "camera picture");
 PI_STATIC_ASSERT(sizeof(CXP_CommandS) == 276, "command entry");
 PI_STATIC_ASSERT(sizeof(AMP_FileInfoS) == 368, "archive member");
 PI_STATIC_ASSERT(sizeof(PI_BITMAPINFOHEADER) == 40, "bitmap header");

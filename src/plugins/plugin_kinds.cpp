@@ -421,6 +421,11 @@ int DC_PlugIn::GetFile(DCP_HCONNECT connection, uint32_t id, const DCP_TransferS
 int DC_PlugIn::DeleteFile(DCP_HCONNECT connection, uint32_t id) {
   return Call<int32_t(DCP_HCONNECT, uint32_t)>(kDcDeleteFile, false, 0, connection, id);
 }
+bool DC_PlugIn::CanDeleteFiles() {
+  if (!(flags & kEnabled) || (!ready && Load() != 0)) return false;
+  std::lock_guard guard(lock);
+  return EntryAt(kDcDeleteFile) != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------
 

@@ -12,6 +12,8 @@
 #include "model/category_manager.h"
 #include "model/category_tree.h"
 #include "model/data_manager.h"
+#include "model/database_session.h"
+#include "model/item_hub.h"
 #include "model/metadata_value.h"
 #include "resources/strings.h"
 
@@ -24,7 +26,7 @@ constexpr int kKeywordsCode = 22;
 constexpr int kLoadWhenNeeded = 1;
 
 // The fields in the order they are gathered and posted.
-enum Field { kCaption, kDate, kAuthor, kRating, kNotes, kKeywords, kCategories };
+enum Field { kCaption, kDate, kAuthor, kRating, kNotes, kKeywords, kCategories, kSummary };
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
@@ -115,6 +117,9 @@ struct CPropsDatabaseRequestManager::Shared {
   std::counting_semaphore<1 << 20> wake{0};
   std::binary_semaphore done{0};
   std::unique_ptr<CDirRefTable> pending;
+  // The pending request is a summary of the list, answered with its tag.
+  bool pendingSummary = false;
+  std::uint64_t pendingTag = 0;
   std::atomic<int> cancel{0};
   std::atomic<int> stopping{0};
   std::atomic<bool> started{false};
@@ -160,10 +165,19 @@ int WorkerMain(void* data) {
     if (s.stopping.load()) break;
     s.lock.acquire();
     std::unique_ptr<CDirRefTable> items = std::move(s.pending);
+    const bool summary = s.pendingSummary;
+    const std::uint64_t tag = s.pendingTag;
     s.cancel.store(0, std::memory_order_release);
     s.lock.release();
     if (!items) continue;
     using M = CPropsDatabaseRequestManager;
+    if (summary) {
+      auto result = std::make_unique<PropsSummaryDatesResult>();
+      result->tag = tag;
+      if (M::GatherSummaryDates(s, *items, *result) && !s.Cancelled())
+        s.Post(WM_PROPS_SUMMARY_DATES, std::move(result));
+      continue;
+    }
     auto text = [&](int field, UINT message) {
       auto result = std::make_unique<PropsTextResult>();
       if (!M::GatherText(s, *items, field, *result) || s.Cancelled()) return false;
@@ -249,6 +263,24 @@ bool CPropsDatabaseRequestManager::Submit(std::unique_ptr<CDirRefTable> items) {
   s.cancel.store(1, std::memory_order_release);
   const bool wake = items != nullptr;
   s.pending = std::move(items);
+  s.pendingSummary = false;
+  s.lock.release();
+  if (wake) s.wake.release();
+  return true;
+}
+
+bool CPropsDatabaseRequestManager::SubmitSummary(std::unique_ptr<CDirRefTable> items,
+                                                 std::uint64_t tag) {
+  Shared& s = *shared_;
+  if (s.stopping.load() || !s.started.load()) return false;
+  std::unique_ptr<CDirRefTable> replaced;
+  s.lock.acquire();
+  replaced = std::move(s.pending);
+  s.cancel.store(1, std::memory_order_release);
+  const bool wake = items != nullptr;
+  s.pending = std::move(items);
+  s.pendingSummary = true;
+  s.pendingTag = tag;
   s.lock.release();
   if (wake) s.wake.release();
   return true;
@@ -350,6 +382,78 @@ bool CPropsDatabaseRequestManager::GatherDate(Shared& s, const CDirRefTable& ite
       break;
     }
   }
+  return true;
+}
+
+bool CPropsDatabaseRequestManager::GatherSummaryDates(Shared& s, const CDirRefTable& items,
+                                                      PropsSummaryDatesResult& out) {
+  out.first = out.last = catalog::DBDateTime();
+  bool any = false;
+  auto fold = [&](const catalog::DBDateTime& date) {
+    if (date.IsEmpty()) return;
+    // Only a strictly earlier (later) date replaces the one found first.
+    if (!any || date.Value() < out.first.Value()) out.first = date;
+    if (!any || date.Value() > out.last.Value()) out.last = date;
+    any = true;
+  };
+  // Copies of the records still to read, all of one catalog session: the items' own records
+  // stay unlocked while the catalog answers.
+  std::vector<std::unique_ptr<catalog::CDBAssetRec>> batch;
+  CDatabaseSession* batchSession = nullptr;
+  auto flush = [&] {
+    if (batch.empty()) return;
+    catalog::RecordPtrVector<catalog::CDBAssetRec> records;
+    records.ownsRecords = false;
+    for (const auto& record : batch) records.Add(record.get());
+    std::uint32_t columns = catalog::kAssetMaskZavDate;
+    if (batchSession->GetAssetInfo(records, columns, {}))
+      for (const auto& record : batch)
+        if (record->found == 1) fold(record->zavDate);
+    batch.clear();
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!s.Check(kSummary, i)) return false;
+    const DirEntryRefCountPtr& item = items[i];
+    if (!item) continue;
+    bool held = false;
+    catalog::DBDateTime date;
+    item->ReadRecord([&](const catalog::CDBAssetRec& record) {
+      held = record.columnMask & catalog::kAssetMaskZavDate;
+      date = record.zavDate;
+    });
+    if (held) {
+      fold(date);
+      continue;
+    }
+    if (item->IsShortcut()) {
+      // The target's date: rare enough to be read on its own.
+      item->GetDatabaseTime(date, kLoadWhenNeeded);
+      fold(date);
+      continue;
+    }
+    if (item->IsExcluded()) continue;
+    ItemHub* hub = item->GetHub();
+    CDatabaseSession* session = hub ? hub->GetDatabase() : nullptr;
+    if (!session) continue;
+    if (session != batchSession) {
+      flush();
+      batchSession = session;
+    }
+    auto copy = std::make_unique<catalog::CDBAssetRec>();
+    // The lock completes the folder ID the catalog finds an asset without an ID by.
+    if (const catalog::CDBAssetRec* record = item->LockRecord()) {
+      copy->id = record->id;
+      copy->folderId = record->folderId;
+      copy->name = record->name;
+    }
+    item->UnlockRecord();
+    batch.push_back(std::move(copy));
+    if (batch.size() >= kSummaryBatch) {
+      flush();
+      if (s.Cancelled()) return false;
+    }
+  }
+  flush();
   return true;
 }
 

@@ -31,6 +31,8 @@ inline constexpr UINT WM_PROPS_RATING = ui::WM_USER + 13;
 inline constexpr UINT WM_PROPS_NOTES = ui::WM_USER + 14;
 inline constexpr UINT WM_PROPS_KEYWORDS = ui::WM_USER + 15;
 inline constexpr UINT WM_PROPS_CATEGORIES = ui::WM_USER + 16;
+// The earliest and latest catalog dates of a whole list (the no-selection page's summary).
+inline constexpr UINT WM_PROPS_SUMMARY_DATES = ui::WM_USER + 17;
 
 struct PropsResult {
   virtual ~PropsResult() = default;
@@ -55,6 +57,13 @@ struct PropsKeywordsResult : PropsResult {
 struct PropsCategoriesResult : PropsResult {
   std::string richText;
 };
+struct PropsSummaryDatesResult : PropsResult {
+  // The tag the request was submitted with: the page drops an answer for a list it no
+  // longer shows.
+  std::uint64_t tag = 0;
+  // Empty when no item of the list has a catalog date.
+  catalog::DBDateTime first, last;
+};
 
 class CPropsDatabaseRequestManager {
  public:
@@ -70,6 +79,9 @@ class CPropsDatabaseRequestManager {
   bool Start(HWND pageWindow);
   // Replaces the pending request by the list; false (list not taken) once stopping.
   bool Submit(std::unique_ptr<CDirRefTable> items);
+  // Replaces the pending request by a summary of the list: its earliest and latest catalog
+  // dates, posted as one WM_PROPS_SUMMARY_DATES that carries `tag`. False once stopping.
+  bool SubmitSummary(std::unique_ptr<CDirRefTable> items, std::uint64_t tag);
   // Drops the pending request and stops a running one; false once stopping.
   bool Cancel();
   // Asks the thread to end and waits for it at most kStopWaitMs; true when it has ended. A
@@ -92,8 +104,9 @@ class CPropsDatabaseRequestManager {
   // The state shared with the thread (catalog_page_worker.cpp).
   struct Shared;
   std::shared_ptr<Shared> GetShared() const { return shared_; }
-  // Run on the thread before each item a gather reads (the field 0 to 6 in posting order, the
-  // item's index): tests hold the thread up or replace a request there. Set before Start.
+  // Run on the thread before each item a gather reads (the field 0 to 6 in posting order, 7
+  // for the summary's dates; the item's index): tests hold the thread up or replace a request
+  // there. Set before Start.
   void SetItemHook(std::function<void(int, std::size_t)> hook);
   bool IsRunning() const;
 
@@ -104,6 +117,11 @@ class CPropsDatabaseRequestManager {
   static bool GatherKeywords(Shared& s, const CDirRefTable& items, PropsKeywordsResult& out);
   static bool GatherCategories(Shared& s, const CDirRefTable& items, DataManager* hub,
                                PropsCategoriesResult& out);
+  // The summary's dates: what an item holds already is taken as it stands; the others are
+  // read from the catalog kSummaryBatch at a time, in one request per batch and per catalog.
+  static constexpr std::size_t kSummaryBatch = 256;
+  static bool GatherSummaryDates(Shared& s, const CDirRefTable& items,
+                                 PropsSummaryDatesResult& out);
 
  private:
   std::shared_ptr<Shared> shared_;

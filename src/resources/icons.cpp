@@ -48,6 +48,14 @@ Stores& Store() {
     init.icons[26112] = {"zoom-fit-best", "▣", 0x00806040};
     init.icons[26113] = {"help-browser", "?", 0x00C06000};
     init.icons[26133] = {"zoom-original", "1", 0x00806040};
+    // The option buttons of the search pane, which drop down a list of choices.
+    init.icons[339] = {"", "▾", 0x00806040};
+    // The step rows of the maintenance wizards' progress pages: pending, current, done and
+    // failed.
+    init.icons[6055] = {"", "○", 0x00909090};
+    init.icons[6056] = {"go-next", "▶", 0x00C06000};
+    init.icons[6057] = {"object-select", "✓", 0x00208020};
+    init.icons[6058] = {"dialog-error", "×", 0x000000C0};
     return init;
   }();
   return s;

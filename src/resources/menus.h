@@ -99,8 +99,8 @@ const ToolBar* FindToolBar(UINT id);
 void RegisterMenu(Menu menu);
 void RegisterAccelerators(AcceleratorTable table);
 void RegisterToolBar(ToolBar bar);
-// Removes a menu registered at run time, so that whoever registered it (a test, or the
-// application for its stand-in menus) leaves the process as it found it.
+// Removes a menu registered at run time, so that whoever registered it (a test) leaves the
+// process as it found it.
 void UnregisterMenu(UINT id);
 
 }  // namespace resources

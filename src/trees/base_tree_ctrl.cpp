@@ -3,9 +3,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include "trees/tree_selector.h"
+#include "ui/draw.h"
 
 CBaseTreeCtrl::CBaseTreeCtrl(CTreeCtrlSelector* selector, QWidget* parent)
     : ui::TreeCtrl(parent), ui::Window(this), selector_(selector) {
@@ -204,6 +207,14 @@ void CBaseTreeCtrl::InvalidateSelector() {
 
 void CBaseTreeCtrl::RedrawTree() {
   viewport()->update();
+}
+
+void CBaseTreeCtrl::paintEvent(QPaintEvent* e) {
+  {
+    QPainter p(viewport());
+    p.fillRect(e->rect(), ui::ToQColor(ui::GetSysColor(ui::COLOR_WINDOW)));
+  }
+  ui::TreeCtrl::paintEvent(e);
 }
 
 void CBaseTreeCtrl::scrollContentsBy(int dx, int dy) {

@@ -97,6 +97,9 @@ class CBaseTreeCtrl : public ui::TreeCtrl, public ui::Window {
   void keyReleaseEvent(QKeyEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Fills the area with the window colour before the rows paint over it: the view is never
+  // erased, so whatever was not painted would show what the buffer held before.
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void SetHotItem(HTREEITEM item);

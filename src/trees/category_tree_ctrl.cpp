@@ -12,6 +12,7 @@
 #include "foundation/controls/tip_dialog.h"
 #include "frames/browser.h"
 #include "frames/photo_server.h"
+#include "frames/photo_sharing.h"
 #include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
@@ -55,6 +56,12 @@ constexpr UINT SHARE_WITHPHOTOSERVER = 2391;
 constexpr UINT CT_REMOVEITEMSFROMCATEGORY = 2547;
 constexpr UINT DATABASE_IMPORTALBUM = 2225;
 constexpr UINT SHARE_FIRST = 2851;
+constexpr UINT SHARE_TELLFRIEND = 2852;
+constexpr UINT SHARE_PROPERTIES = 2853;
+constexpr UINT SHARE_SETTINGS = 2855;
+constexpr UINT SHARE_WEB_SETTINGS = 2856;
+constexpr UINT SHARE_STARTSTOP = 2857;
+constexpr UINT SHARE_GOTOMYWEBPAGE = 2861;
 constexpr UINT SHARE_LAST = 2861;
 
 // The context menu: its entries in order (the disc-creation ones first).
@@ -781,6 +788,26 @@ QMenu* CCategoryTreeCtrl::BuildCategoryMenu(Node* node, std::unordered_map<UINT,
   return menu;
 }
 
+void CCategoryTreeCtrl::MarkCategoryMenu(QMenu* menu, const std::map<UINT, Node*>& ids,
+                                         const QIcon& some, const QIcon& all) const {
+  if (!menu) return;
+  for (QAction* action : menu->actions()) {
+    if (QMenu* sub = action->menu()) {
+      MarkCategoryMenu(sub, ids, some, all);
+      continue;
+    }
+    const UINT id = ui::CommandOf(action);
+    if (id < kCategoryMenuFirstId || id > kCategoryMenuLastId) continue;
+    const auto it = ids.find(id);
+    if (it == ids.end()) continue;
+    const int state = GetCategoryStatus(it->second);
+    action->setIcon(state == 2 ? all : state != 0 ? some : QIcon());
+    action->setIconVisibleInMenu(state != 0);
+    action->setCheckable(true);
+    action->setChecked(state != 0);
+  }
+}
+
 bool CCategoryTreeCtrl::UncategorizeItems(const CDirRefTable& items) {
   DataManager* hub = GetHost() ? GetHost()->GetDataManager() : nullptr;
   CCategoryManager* manager = hub ? hub->GetCategoryManager() : nullptr;
@@ -943,12 +970,94 @@ void CCategoryTreeCtrl::OnUpdatePaste(ui::CmdUI& ui) {
   ui.Enable(CanPasteFromClipboard(false) && CanPasteOnSelection());
 }
 
-void CCategoryTreeCtrl::OnShare(UINT) {
+std::int64_t CCategoryTreeCtrl::SelectedShareCategory(DataManager*& hub) const {
+  hub = GetHost() ? GetHost()->GetDataManager() : nullptr;
+  const CCategory* category = GetSelectedCategory();
+  return hub && category ? category->GetCategoryID() : 0;
+}
+
+void CCategoryTreeCtrl::OnShare(UINT id) {
+  PhotoSharing* sharing = PhotoSharingSlot();
+  DataManager* hub = nullptr;
+  const std::int64_t category = SelectedShareCategory(hub);
+  if (!sharing || !hub) return;
+  switch (id) {
+    case SHARE_FIRST:  // share or unshare
+      if (!category) break;
+      if (sharing->IsCategoryShared(*hub, category))
+        sharing->UnshareCategory(*hub, category);
+      else
+        sharing->ShareCategoryWizard(*hub, category, GetHost());
+      break;
+    case SHARE_WITHPHOTOSERVER:
+      if (category && !sharing->IsCategoryShared(*hub, category))
+        sharing->ShareCategoryWizard(*hub, category, GetHost());
+      break;
+    case SHARE_TELLFRIEND:
+      if (category) sharing->TellFriendAboutCategory(*hub, category);
+      break;
+    case SHARE_PROPERTIES:
+      if (category) sharing->ShowCategoryShareProperties(*hub, category);
+      break;
+    case SHARE_SETTINGS:
+      sharing->ShowShareSettingsDialog(*hub, window());
+      break;
+    case SHARE_WEB_SETTINGS:
+      sharing->ShowWebSettingsDialog(*hub, window());
+      break;
+    case SHARE_STARTSTOP:
+      if (PhotoServer* server = PhotoServerSlot()) {
+        const int state = server->GetPhotoServerState();
+        if (state == kPhotoServerStopped)
+          server->StartPhotoServer(window());
+        else if (state == kPhotoServerRunning)
+          server->StopPhotoServer(window());
+      }
+      break;
+    case SHARE_GOTOMYWEBPAGE:
+      if (category) sharing->OpenCategoryWebPage(*hub, category);
+      break;
+    default:
+      break;
+  }
   RedrawTree();
 }
 
 void CCategoryTreeCtrl::OnUpdateShare(ui::CmdUI& ui) {
   // The sharing operations live with the photo web server; without it they are greyed.
-  ui.Enable(false);
-  (void)PhotoServerInstalled;
+  PhotoSharing* sharing = PhotoServerInstalled() ? PhotoSharingSlot() : nullptr;
+  DataManager* hub = nullptr;
+  const std::int64_t category = sharing ? SelectedShareCategory(hub) : 0;
+  const bool shared = category && sharing->IsCategoryShared(*hub, category);
+  bool enable = false;
+  switch (ui.Id()) {
+    case SHARE_FIRST:
+      enable = category != 0;
+      ui.SetText(shared ? resources::LoadString(kPhotoSharingUnshareString)
+                        : std::string(kPhotoSharingShareText));
+      break;
+    case SHARE_WITHPHOTOSERVER:
+      enable = category && !shared;
+      break;
+    case SHARE_TELLFRIEND:
+    case SHARE_PROPERTIES:
+    case SHARE_GOTOMYWEBPAGE:
+      enable = shared;
+      break;
+    case SHARE_SETTINGS:
+      enable = sharing && hub;
+      break;
+    case SHARE_WEB_SETTINGS:
+      enable = sharing && hub && sharing->OffersWebSettings();
+      break;
+    case SHARE_STARTSTOP:
+      if (PhotoServer* server = sharing ? PhotoServerSlot() : nullptr) {
+        const int state = server->GetPhotoServerState();
+        enable = state == kPhotoServerRunning || state == kPhotoServerStopped;
+      }
+      break;
+    default:  // the server's options come with their own dialog
+      break;
+  }
+  ui.Enable(enable);
 }

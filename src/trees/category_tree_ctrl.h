@@ -9,6 +9,7 @@
 // select-items dialog): a re-synchronisation builds a fresh model aside and merges it in, so
 // no node another window holds is freed.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "model/selection_properties.h"
 #include "trees/category_tree_base.h"
 
+class DataManager;
+class QIcon;
 class QMenu;
 class QMimeData;
 struct CategoryAssignState;
@@ -72,6 +75,10 @@ class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public foundation::Obser
   // The state of the node's status row (1 some, 2 all of the window's selected items); 0
   // without one.
   int GetCategoryStatus(const Node* node) const;
+  // Marks each category item of `menu` and of its submenus (their categories in `ids`) with
+  // `some` or `all` as some or all of the window's selected items carry the category.
+  void MarkCategoryMenu(QMenu* menu, const std::map<UINT, Node*>& ids, const QIcon& some,
+                        const QIcon& all) const;
   bool UncategorizeItems(const CDirRefTable& items);
   // The context menu at a screen point; (-1, -1) opens it for the caret row from the keyboard.
   void ShowContextMenu(QPoint screen);
@@ -154,6 +161,8 @@ class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public foundation::Obser
   void OnEmptyDiscFolder();
   void OnImportAlbum();
   void OnUpdateAlways(ui::CmdUI& ui);
+  // The selected category's id for the share commands (0 without one) and the hub.
+  std::int64_t SelectedShareCategory(DataManager*& hub) const;
   void OnShare(UINT id);
   void OnUpdateShare(ui::CmdUI& ui);
   void OnAssignItems();

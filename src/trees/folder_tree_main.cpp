@@ -9,6 +9,7 @@
 #include "resources/strings.h"
 #include "trees/folder_tree_ctrl.h"
 #include "trees/tree_selector.h"
+#include "ui/frame/frame_wnd.h"
 
 namespace {
 
@@ -159,8 +160,18 @@ void CFolderTreeMain::SelectPath(const std::string& path) {
 
 void CFolderTreeMain::AddToFavourites(CDirRefTable* table) {
   if (!table) return;
+  CDirRefTable items;
   std::vector<std::string> folders;
-  for (const DirEntryRefCountPtr& item : *table)
-    if (item && item->IsFolder() && item->IsFileSystem()) folders.push_back(item->GetPath(true));
+  for (const DirEntryRefCountPtr& item : *table) {
+    if (!item || !item->IsFileSystem()) continue;
+    items.push_back(item);
+    if (item->IsFolder()) folders.push_back(item->GetPath(true));
+  }
+  if (items.empty()) return;
+  // A shortcut in Favorites for each item (one item is named in the dialog first), as the
+  // tree's own command makes; the folders are offered to the desktop's file managers too.
+  QWidget* owner = host_ && host_->GetFrameWnd() ? static_cast<QWidget*>(host_->GetFrameWnd())
+                                                 : static_cast<QWidget*>(this);
+  if (!CFolderTreeCtrl::AddToFavourites(host_, owner, items)) return;
   platform::AddFolderBookmarks(folders);
 }

@@ -30,8 +30,9 @@ class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
   DirEntryRefCountPtr GetSelectedFolderItem();
   // The folders of the multi-selection, in the tree's order.
   CDirRefTable* GetSelectedItems();
-  // The table's folders become the desktop's folder bookmarks (those not there yet); files
-  // are no favourites here. The tree's own command makes shortcuts in Favorites instead.
+  // Each file-system item of the table gets its shortcut in Favorites, as the tree's own
+  // command makes them (one item is named in the add-to-favourites dialog first); the
+  // folders among them also become the desktop's folder bookmarks (those not there yet).
   void AddToFavourites(CDirRefTable* table);
   // The folder commands, run by the tree on its selected folder; without a tree they do
   // nothing and answer 0.
@@ -46,7 +47,8 @@ class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
   // ---- photo discs (folder_tree_photo_discs.cpp)
   // Catalogues the disc in the drive at `path` (any drive when empty) as a photo disc, which
   // the tree then shows and browses.
-  void AddPhotoDisc(const std::string& path);
+  // True when the disc was added.
+  bool AddPhotoDisc(const std::string& path);
   // Imports the photo-disc catalogue files ("*.ddf") the user picks, in the dialog's order;
   // `initialFolder` empty starts in the program's own photo-disc folder.
   void ImportPhotoDiscFiles(const std::string& initialFolder);

@@ -45,9 +45,9 @@ std::string CFolderTreeMain::PhotoDiscImportFolder() {
   return data + "/Zav Systems/" + resources::LoadString(kStringPhotoDisc);
 }
 
-void CFolderTreeMain::AddPhotoDisc(const std::string& path) {
+bool CFolderTreeMain::AddPhotoDisc(const std::string& path) {
   DataManager* hub = host_ ? host_->GetDataManager() : nullptr;
-  if (!hub) return;
+  if (!hub) return false;
   PhotoDiscCommandContext context;
   context.hub = hub;
   context.host = host_;
@@ -55,6 +55,7 @@ void CFolderTreeMain::AddPhotoDisc(const std::string& path) {
   const DirEntryRefCountPtr disc = AddPhotoDiscFromDrive(context, path, &rebrowse);
   if (disc) InsertPhotoDisc(disc, true);
   if (rebrowse) host_->Rebrowse();
+  return disc != nullptr;
 }
 
 void CFolderTreeMain::UpdatePhotoDisc() {

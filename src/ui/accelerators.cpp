@@ -20,6 +20,7 @@ QKeySequence KeySequenceOf(const resources::Accelerator& a) {
 }
 
 Accelerators::~Accelerators() {
+  if (window_) window_->removeEventFilter(this);
   Clear();
 }
 
@@ -31,6 +32,10 @@ bool Accelerators::Install(UINT tableId, QWidget* window) {
 }
 
 void Accelerators::Install(const std::vector<resources::Accelerator>& entries, QWidget* window) {
+  if (window_ != window) {
+    if (window_) window_->removeEventFilter(this);
+    if (window) window->installEventFilter(this);
+  }
   window_ = window;
   for (const auto& e : entries) {
     auto* s = new QShortcut(KeySequenceOf(e), window);
@@ -59,6 +64,21 @@ UINT Accelerators::CommandFor(const QKeySequence& keys) const {
   for (const auto& [s, cmd] : shortcuts_)
     if (s->key() == keys) return cmd;
   return 0;
+}
+
+bool Accelerators::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool altLetter = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) &&
+                           key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+    if (altLetter && CommandFor(QKeySequence(key->keyCombination())) != 0 &&
+        !(*filter_ && !(*filter_)())) {
+      event->accept();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 bool Accelerators::Translate(const QKeyEvent& key) {

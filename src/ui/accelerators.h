@@ -4,6 +4,7 @@
 // example while an edit box has the focus and needs them as text keys). A key the window
 // receives unconsumed (no shortcut took it, as after a menu was closed) is translated too.
 #include <QKeySequence>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,7 +20,7 @@ namespace ui {
 
 QKeySequence KeySequenceOf(const resources::Accelerator& a);
 
-class Accelerators {
+class Accelerators : public QObject {
  public:
   // Installs table `tableId` on `window` (and its children); false when the table is unknown.
   bool Install(UINT tableId, QWidget* window);
@@ -32,7 +33,14 @@ class Accelerators {
   // Runs the command of a key that reached the window unconsumed, as its shortcut would
   // have; false when the key is no accelerator or the filter holds it back.
   bool Translate(const QKeyEvent& key);
-  ~Accelerators();
+  ~Accelerators() override;
+
+ protected:
+  // An accelerator with Alt wins over the menu bar's letter of the same key (Alt+C copies to
+  // a folder though the menu "建立(&C)" has the letter), as accelerators are translated before
+  // menus see a key: the override is taken here, and the key comes to the window to be
+  // translated (Translate) instead of being dropped as two shortcuts on one key.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::vector<std::pair<QShortcut*, UINT>> shortcuts_;

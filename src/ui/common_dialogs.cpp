@@ -2,10 +2,13 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "resources/strings.h"
 #include "ui/draw.h"
@@ -98,6 +101,10 @@ FileDialogAnswer ShowFileDialog(const FileDialogRequest& r) {
   }
   if (!r.fileName.empty()) dialog.selectFile(Q(r.fileName));
   QCheckBox* box = ShowsCheckBox(r) ? AddCheckBox(dialog, r) : nullptr;
+  if (r.extend) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    r.extend(dialog);
+  }
   FileDialogAnswer answer;
   if (dialog.exec() != QDialog::Accepted) return answer;
   answer.result = IDOK;
@@ -274,6 +281,21 @@ int ColorDialog::DoModal() {
   if (answer.result != IDOK) return IDCANCEL;
   color_ = answer.color & 0xFFFFFF;
   return IDOK;
+}
+
+bool InstallToolkitTranslations(QObject* owner) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  bool any = false;
+  for (const char* name : {"qtbase_zh_TW", "qtmultimedia_zh_TW"}) {
+    auto* translator = new QTranslator(owner);
+    if (translator->load(QString::fromLatin1(name), folder) &&
+        QCoreApplication::installTranslator(translator)) {
+      any = true;
+    } else {
+      delete translator;
+    }
+  }
+  return any;
 }
 
 }  // namespace ui

@@ -11,7 +11,10 @@
 
 #include "platform/wintypes.h"
 
+class QFileDialog;
 class QWidget;
+
+class QObject;
 
 namespace ui {
 
@@ -63,6 +66,10 @@ struct FileDialogRequest {
   // With a text and OFN_HIDEREADONLY off, the dialog shows the read-only box under that
   // text, checked as OFN_READONLY says.
   std::string checkBoxText;
+  // More of the dialog: called with the dialog before it shows (the program's own dialog
+  // then, not the desktop's), to add controls under its own and follow what the user points
+  // at. A hook's answer never calls it.
+  std::function<void(QFileDialog&)> extend;
 };
 struct FileDialogAnswer {
   int result = 2;                  // IDOK or IDCANCEL
@@ -84,6 +91,9 @@ class FileDialog {
   void SetInitialFolder(const std::string& folder) { request_.initialFolder = folder; }
   void SetFilterIndex(int index) { request_.filterIndex = index; }
   const FileDialogRequest& GetRequest() const { return request_; }
+  void SetExtension(std::function<void(QFileDialog&)> extend) {
+    request_.extend = std::move(extend);
+  }
 
   // Shows the dialog (or asks the hook) until the user cancels or chooses acceptably:
   // a name without an extension gets the default one; with OFN_FILEMUSTEXIST or
@@ -157,5 +167,11 @@ class ColorDialog {
   COLORREF color_ = 0;
   CustomColors* custom_;
 };
+
+// The toolkit's own texts (the buttons and labels of its standard dialogs) in Traditional
+// Chinese, the language of every text of the program: the toolkit's translations installed
+// beside it (qtbase_zh_TW.qm), owned by `owner`, whose end removes them again. False when
+// they are not installed; the toolkit then speaks English.
+bool InstallToolkitTranslations(QObject* owner);
 
 }  // namespace ui

@@ -262,6 +262,12 @@ void Dialog::reject() {
 
 void Dialog::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F1) {
+    // A child dialog without help of its own (a tab page hosted in a page) leaves F1 to the
+    // dialog around it, as help requests go up to the parent.
+    if (!isWindow() && !GetMessageMap().FindMessage(WM_HELP)) {
+      e->ignore();
+      return;
+    }
     HELPINFO info;
     info.item = focusWidget();
     for (QWidget* w = info.item; w && w != this; w = w->parentWidget())
@@ -273,6 +279,12 @@ void Dialog::keyPressEvent(QKeyEvent* e) {
     const QPoint p = QCursor::pos();
     info.mousePos = {p.x(), p.y()};
     SendMessage(WM_HELP, 0, LPARAM(&info));
+    return;
+  }
+  // Escape in a dialog inside another window is that window's: the dialog around it cancels,
+  // a pane's dialog stays (it would otherwise hide itself).
+  if (e->key() == Qt::Key_Escape && !isWindow()) {
+    e->ignore();
     return;
   }
   QDialog::keyPressEvent(e);

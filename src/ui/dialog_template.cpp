@@ -23,6 +23,7 @@
 #include "ui/controls/static.h"
 #include "ui/controls/tab_ctrl.h"
 #include "ui/dialog.h"
+#include "ui/draw.h"
 #include "ui/string_ids.h"
 #include "ui/views/list_ctrl.h"
 #include "ui/views/tree_ctrl.h"
@@ -108,7 +109,7 @@ class Builder {
       SetControlId(w, t.id);
       out_.byId.emplace_back(t.id, w);
     }
-    if (t.chars > 0) w->setMinimumWidth(w->fontMetrics().averageCharWidth() * t.chars + 12);
+    if (t.chars > 0) w->setMinimumWidth(DialogCharWidth(w->fontMetrics()) * t.chars + 12);
     if (t.lines > 0) w->setMinimumHeight(w->fontMetrics().lineSpacing() * t.lines + 8);
     if (t.disabled) w->setEnabled(false);
     if (t.hidden) w->setVisible(false);
@@ -284,7 +285,7 @@ BuiltControls BuildControls(QWidget* host, const DialogTemplate& t) {
     layout->addLayout(row);
   }
   if (t.minWidthChars > 0)
-    host->setMinimumWidth(host->fontMetrics().averageCharWidth() * t.minWidthChars);
+    host->setMinimumWidth(DialogCharWidth(host->fontMetrics()) * t.minWidthChars);
   return out;
 }
 

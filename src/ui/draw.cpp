@@ -289,6 +289,12 @@ void DrawEdge(QPainter& p, RECT& rc, UINT edge, UINT flags) {
   if (flags & BF_ADJUST) rc = r;
 }
 
+int DialogCharWidth(const QFontMetrics& metrics) {
+  static const QString kLetters =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return std::max(1, (metrics.horizontalAdvance(kLetters) / 26 + 1) / 2);
+}
+
 COLORREF GetSysColor(int index) {
   if (index < 0 || index >= kSysColorCount) return 0;
   if (const auto& o = Overrides()[size_t(index)]) return *o;

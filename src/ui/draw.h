@@ -124,6 +124,11 @@ void DrawEdge(QPainter& p, RECT& rc, UINT edge, UINT flags);
 // The system colour of `index` from the application palette (or an override set by the
 // visual style); black for an unknown index.
 COLORREF GetSysColor(int index);
+// The average character width a dialog unit is measured in, as Windows measures it: the
+// width of the 52 Latin letters over 26, halved and rounded. A font's own average width is no
+// such measure: a font covering Chinese reports the width of its wide glyphs, and everything
+// laid out in dialog units would come out twice as wide as its window.
+int DialogCharWidth(const QFontMetrics& metrics);
 // Overrides (or, with `reset`, restores) a system colour for the whole program.
 void SetSysColorOverride(int index, COLORREF colour, bool reset = false);
 

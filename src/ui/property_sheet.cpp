@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "resources/strings.h"
 #include "ui/cmd_ui.h"
@@ -308,6 +310,30 @@ void PropertySheet::RefreshChrome() {
   if (wizard_) ApplyWizardButtons();
   for (auto [id, hidden] : hiddenByCode_)
     if (QPushButton* b = GetButton(id); b && hidden) b->hide();
+  if (isVisible()) GrowToContents();
+}
+
+void PropertySheet::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  GrowToContents();
+}
+
+bool PropertySheet::event(QEvent* e) {
+  const bool handled = QDialog::event(e);
+  // A page that grows while shown (a picture loaded, a window it hosts) grows the sheet.
+  if (e->type() == QEvent::LayoutRequest && isVisible()) GrowToContents();
+  return handled;
+}
+
+void PropertySheet::GrowToContents() {
+  QLayout* main = layout();
+  if (!main) return;
+  main->activate();
+  QSize need = main->totalMinimumSize();
+  if (main->hasHeightForWidth())
+    need.setHeight(
+        std::max(need.height(), main->totalHeightForWidth(std::max(width(), need.width()))));
+  if (width() < need.width() || height() < need.height()) resize(size().expandedTo(need));
 }
 
 void PropertySheet::SetWizardMode() {

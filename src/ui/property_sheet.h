@@ -165,9 +165,14 @@ class PropertySheet : public QDialog, public Window {
   virtual void OnOKPressed();
   virtual void OnApplyNow();
   virtual void OnHelp();
+  void showEvent(QShowEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   void Build();
+  // Grows a shown sheet to what its page and header need: a page may grow once built (a
+  // window it hosts), and a wrapped subtitle takes more lines than the least height counts.
+  void GrowToContents();
   void Forget(PropertyPage* page);
   void Activate(int index, int direction);
   bool EnsurePage(PropertyPage* page);

@@ -61,11 +61,16 @@ QRect CResizingDialog::LayOut(const ResizeRule& rule, const QSize& oldSize, cons
 
 bool CResizingDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
-  // The template's layout places everything once, at the dialog's natural size; the rules
-  // move the controls from then on.
+  // The template's layout places everything once; the rules move the controls from then on.
+  // A dialog opens at its natural size. A child dialog starts at the least size that shows
+  // every control whole, since the window hosting it (a pane) sizes it to its own width and
+  // the dialog never gets smaller than it started.
   if (QLayout* layout = this->layout()) {
     layout->activate();
-    resize(sizeHint().expandedTo(minimumSizeHint()));
+    resize(GetTemplate().child ? minimumSizeHint() : sizeHint().expandedTo(minimumSizeHint()));
+    // A dialog not shown yet gets its resize event only when it shows, by which time the
+    // layout is off: the controls are placed at the new size now.
+    layout->invalidate();
     layout->activate();
     layout->setEnabled(false);
   }
@@ -89,6 +94,11 @@ bool CResizingDialog::OnInitDialog() {
   initialised_ = true;
   ApplySizeLimits();
   return true;
+}
+
+QSize CResizingDialog::sizeHint() const {
+  if (!initialised_) return ui::Dialog::sizeHint();
+  return {minTrackWidth_, minTrackHeight_};
 }
 
 void CResizingDialog::AddControl(UINT controlId, int horizontalMode, int verticalMode,

@@ -55,6 +55,9 @@ class CResizingDialog : public ui::Dialog {
   void HideGripper();
 
   bool OnInitDialog() override;
+  // Once initialised, the size the dialog started at: its layout is off, and a window that
+  // hosts it gives it that much unless it stretches it.
+  QSize sizeHint() const override;
 
   const std::vector<ResizeRule>& GetRules() const { return rules_; }
   QSize GetMinTrackSize() const { return {minTrackWidth_, minTrackHeight_}; }

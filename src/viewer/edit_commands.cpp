@@ -107,8 +107,10 @@ namespace {
 std::string HistoryMenuText(UINT command, const std::string& description, bool hasEntry,
                             const char* key) {
   std::string text = resources::LoadString(command);
-  if (hasEntry) text += " " + description + "       " + key;
-  return text;
+  if (hasEntry) text += " " + description;
+  // The key in the menu's shortcut column, apart from the label (blanks would run the two
+  // together, "重做(E) 右轉 Ctrl+Y").
+  return text + "\t" + key;
 }
 
 }  // namespace

@@ -24,15 +24,18 @@
 #include "model/delete_choices.h"
 #include "model/drop_data.h"
 #include "model/file_operation_request.h"
+#include "model/item_audio.h"
 #include "model/virtual_folder.h"
 #include "panes/image_basket.h"
 #include "panes/pane_bars.h"
+#include "panes/property_bar.h"
 #include "platform/thread.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_clipboard.h"
 #include "plugins/view/image_view.h"
 #include "plugins/view/mci_player.h"
 #include "resources/strings.h"
+#include "trees/category_tree_ctrl.h"
 #include "ui/cmd_ui.h"
 #include "ui/message_box.h"
 #include "ui/wait_cursor.h"
@@ -44,7 +47,6 @@ using namespace viewer;
 
 namespace {
 
-constexpr UINT kStringRemoveAudioCaption = 600;
 constexpr UINT kStringCannotCopyImage = 605;
 constexpr UINT kStringDiscardOnRemove = 723;
 constexpr UINT kStringDiscardOnRemoveCaption = 724;
@@ -100,7 +102,9 @@ const ui::MessageMap& Viewer::EditCommandsMap() {
           .Update(VIEWER_EDIT_REMOVEFROMIMAGEBASKET, &Viewer::OnUpdateImageBasket)
           .CommandRange(VIEWER_RATING_ZERO, VIEWER_RATING_FIVE, &Viewer::OnRating)
           .UpdateRange(VIEWER_RATING_ZERO, VIEWER_RATING_FIVE, &Viewer::OnUpdateRating)
-          .UpdateRange(kCategoryFirst, kCategoryClear, &Viewer::OnUpdateCategoryCommand)
+          .CommandRange(kCategoryFirst, kCategoryLast, &Viewer::OnCategoryCommand)
+          .Command(kCategoryClear, &Viewer::OnClearCategories)
+          .UpdateRange(kCategoryFirst, kCategoryLast, &Viewer::OnUpdateCategoryCommand)
           // ---- Audio
           .Command(VIEWER_AUDIO, &Viewer::OnAudio)
           .Update(VIEWER_AUDIO, &Viewer::OnUpdateAudio)
@@ -111,7 +115,8 @@ const ui::MessageMap& Viewer::EditCommandsMap() {
           .Command(VIEWER_AUDIO_TOGGLE, &Viewer::OnAudioToggle)
           .Command(VIEWER_AUDIO_EDIT, &Viewer::OnAudioEdit)
           .Update(VIEWER_AUDIO_EDIT, &Viewer::OnUpdateAudioEdit)
-          .Update(VIEWER_AUDIO_DELETE, &Viewer::OnUpdateAudioEditOrDelete);
+          .Command(VIEWER_AUDIO_DELETE, &Viewer::OnAudioDelete)
+          .Update(VIEWER_AUDIO_DELETE, &Viewer::OnUpdateAudioDelete);
   return map;
 }
 
@@ -140,6 +145,10 @@ void Viewer::OnEditCut() {
   if (editMode_) return;
   const DirEntryRefCountPtr item = GetCurrentItem();
   if (!item || !item->CanDelete()) return;
+  // The picture leaves the list: its unsaved edits are asked about while it is still shown
+  // (a save under a new name shows the new file, which is not what was to be cut).
+  bool cancelled = false;
+  if (!ConfirmDiscardEdits(&cancelled) || cancelled || GetCurrentItem() != item) return;
   std::string path;
   if (!item->GetLocalPath(path, false, nullptr, 0) || path.empty()) path = item->GetPath();
   auto* clip = new CCutPasteDataSource(this);
@@ -333,6 +342,10 @@ void Viewer::CopyOrMoveTo(bool move) {
   const DirEntryRefCountPtr item = GetCurrentItem();
   BrowserDialogs* dialogs = BrowserDialogsSlot();
   if (!item || !dialogs || !parts_.dataManager) return;
+  // A move takes the picture away: its unsaved edits are asked about first (a save under a
+  // new name shows the new file, which is not what was to be moved).
+  bool cancelled = false;
+  if (move && (!ConfirmDiscardEdits(&cancelled) || cancelled || GetCurrentItem() != item)) return;
   const bool slideShowRan = IsSlideShowRunning();
   StopSlideShow();
   FileOperationRequest request;
@@ -384,7 +397,7 @@ void Viewer::OnEditDescribe() {
 }
 
 void Viewer::OnUpdateEditDescribe(ui::CmdUI& cmd) {
-  // Greyed while the trees subsystem offers no caption dialog.
+  // Greyed when no caption dialog is installed in the dialogs' slot.
   BrowserDialogs* dialogs = BrowserDialogsSlot();
   const DirEntryRefCountPtr item = GetCurrentItem();
   cmd.Enable(dialogs && dialogs->HasSetCaptionDialog() && item && !item->IsExcluded());
@@ -450,16 +463,42 @@ void Viewer::OnUpdateRating(ui::CmdUI& cmd) {
   cmd.Enable(item && !item->IsExcluded());
 }
 
+CCategoryTreeCtrl* Viewer::PropertiesCategoryTree() const {
+  // The catalog page's tree, made with the pane's contents when they are not made yet.
+  return propertiesPane_ ? dynamic_cast<CCategoryTreeCtrl*>(propertiesPane_->GetCategoryTree())
+                         : nullptr;
+}
+
+void Viewer::OnCategoryCommand(UINT id) {
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  CCategoryTreeCtrl* tree = PropertiesCategoryTree();
+  const auto found = categoryMenuMap_.find(id);
+  if (!item || item->IsExcluded() || !tree || found == categoryMenuMap_.end()) return;
+  // The tree assigns its host's selection, here the current item, and its check marks then
+  // follow that item again.
+  tree->AssignToNode(found->second);
+  tree->PostMessage(WM_CATEGORY_STATUS_REFRESH, 1, 0);
+}
+
+void Viewer::OnClearCategories() {
+  CCategoryTreeCtrl* tree = PropertiesCategoryTree();
+  CDirRefTable items;
+  GetSelection(kSelectionActivePart, items, true);
+  if (!tree || items.empty() || !tree->UncategorizeItems(items)) return;
+  ItemAttributesChanged(items);
+  CategoriesChanged();
+  tree->PostMessage(WM_CATEGORY_STATUS_REFRESH, 1, 0);
+}
+
 void Viewer::OnUpdateCategoryCommand(ui::CmdUI& cmd) {
-  // The properties pane's category tree, through which these go, is not in the viewer yet.
-  cmd.Enable(false);
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  cmd.Enable(item && !item->IsExcluded());
 }
 
 // ---------------------------------------------------------------- audio annotation
 
 bool Viewer::CurrentItemHasAudio() {
-  const DirEntryRefCountPtr item = GetCurrentItem();
-  return item && (item->HasEmbeddedAudio() || item->HasAudio(false));
+  return HasAudioAnnotation(GetCurrentItem());
 }
 
 bool Viewer::IsAnnotationPlaying() const {
@@ -473,7 +512,7 @@ void Viewer::CloseAnnotationPlayer() {
 int Viewer::PlayItemAudio(int mode) {
   if (!audioPlayer_) audioPlayer_ = std::make_unique<plugins::CMCIPlayer>();
   const DirEntryRefCountPtr item = GetCurrentItem();
-  if (!item || !(item->HasEmbeddedAudio() || item->HasAudio(false))) {
+  if (!HasAudioAnnotation(item)) {
     CloseAnnotationPlayer();
     return mode == 1 ? 0 : 1;
   }
@@ -536,7 +575,15 @@ void Viewer::OnUpdateAudioEdit(ui::CmdUI& cmd) {
              folder->AcceptsDrop() && !IsPlugInViewActive());
 }
 
-void Viewer::OnUpdateAudioEditOrDelete(ui::CmdUI& cmd) {
-  // The removal of an annotation is not offered yet.
-  cmd.Enable(false);
+void Viewer::OnAudioDelete() {
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  if (!item) return;
+  // The removal the browser's command makes, with the viewer's player stopped first.
+  RemoveAudioAnnotation(item, this, [this] { PlayItemAudio(0); });
+}
+
+void Viewer::OnUpdateAudioDelete(ui::CmdUI& cmd) {
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  const FolderPtr folder = item ? item->GetParentFolder() : nullptr;
+  cmd.Enable(HasAudioAnnotation(item) && folder && folder->AcceptsDrop() && !IsPlugInViewActive());
 }

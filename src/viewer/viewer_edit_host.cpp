@@ -2,6 +2,7 @@
 // way to the editor's view-tab manager, the edit panel and preview bar dock beside it, the
 // bars and layouts switch and come back), the editor's calls through IHostAppCB, and the
 // effect commands that open a filter group straight from the menus.
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
@@ -81,6 +82,7 @@ void Viewer::CreateEditBars() {
     editPanel_ = new CEditPanel(this, editor_->GetEditPanel(), GetEditPanelWidth());
     AddPane(editPanel_, ui::CBRS_ALIGN_RIGHT);
     editPanel_->hide();
+    editor_->SetPanelCaptionWindow(editPanel_);
   }
   if (!previewBar_) {
     previewBar_ = new CPreviewWnd(this, editor_->GetPreviewBar(), [this](bool shown) {
@@ -111,6 +113,7 @@ void Viewer::RememberBarsBeforeEditMode() {
 }
 
 void Viewer::RestoreBarsAfterEditMode() {
+  if (modeToolBar_) modeToolBar_->hide();
   const std::array<QWidget*, 7> bars = EditModeBars();
   for (std::size_t i = 0; i < bars.size(); ++i)
     if (bars[i]) bars[i]->setVisible(barsBeforeEdit_[i]);
@@ -164,7 +167,13 @@ bool Viewer::EnterEditMode() {
   editor_->ShowEditTab(false);
   editor_->SetGamma(ReadItemSettings().gamma);
 
+  // The edit tool bar in the main tool bar's place: saving and leaving edit mode stay at hand
+  // while the menu bar is hidden.
   mainToolBar_->hide();
+  if (modeToolBar_) {
+    insertToolBar(mainToolBar_, modeToolBar_);
+    modeToolBar_->show();
+  }
 
   // The image window waits in the preview bar, its image detached and its painting stopped.
   if (view_) {
@@ -204,10 +213,17 @@ bool Viewer::EnterEditMode() {
   statusBar_->show();
   statusBar_->EnablePaneProgressBar(kProgressPane, kProgressFull);
   statusBar_->SetPaneProgress(kProgressPane, kProgressFull);
+  // The view tabs get their area now: the picture is fitted into it.
+  if (layout()) layout()->activate();
 
   DisplayInEditor();
   editor_->SetSelection(selection);
-  if (zoomChangedByUser_ && view_) editor_->SetZoomSlider(int(std::lround(view_->GetZoom() * 10)));
+  // The zoom the user set by hand, else the zoom type (a fit, or the actual size) as its
+  // command would apply it: a big picture opens whole, as it showed before.
+  if (zoomChangedByUser_ && view_)
+    editor_->SetZoomSlider(int(std::lround(view_->GetZoom() * 10)));
+  else
+    ApplyZoomType();
 
   LoadEditCursors();
   progressInDialog_ = false;
@@ -243,6 +259,14 @@ void Viewer::DisplayInEditor() {
     editor_->SetSecondImage(savedInEditMode_.get());
   else if (current)
     editor_->SetSecondImage(FullResolutionPage(*current, secondWrapper_));
+  if (!zoomChangedByUser_) ApplyZoomType();
+}
+
+void Viewer::ApplyZoomType() {
+  if (IsFitMode(zoomMode_))
+    ApplyFitZoom();
+  else if (zoomMode_ == kZoomActualSize)
+    SetZoomFactor(1.0, false);
 }
 
 // ---------------------------------------------------------------- leaving
@@ -307,10 +331,7 @@ bool Viewer::LeaveEditMode() {
   }
   editOperationOpen_ = false;
   if (!zoomChangedByUser_) {
-    if (IsFitMode(zoomMode_))
-      ApplyFitZoom();
-    else if (zoomMode_ == kZoomActualSize)
-      SetZoomFactor(1.0, false);
+    ApplyZoomType();
   } else if (panelZoom > 0) {
     SetZoomFactor(panelZoom, false);
   }
@@ -332,6 +353,22 @@ void Viewer::OnUpdateEditMode(ui::CmdUI& cmd) {
 
 void Viewer::OnExitEditMode() {
   if (editMode_) LeaveEditMode();
+}
+
+void Viewer::OnEscape() {
+  if (editMode_) {
+    // An open filter group is cancelled first, as its own Cancel does; then edit mode is
+    // left, as its command leaves it.
+    if (editOperationOpen_ && editor_) {
+      editor_->CancelFilter();
+      return;
+    }
+    ui::CmdUI state(VIEWER_EXITEDITMODE);
+    OnUpdateExitEditMode(state);
+    if (state.IsEnabled()) LeaveEditMode();
+    return;
+  }
+  if (IsFullScreen()) OnToggleFullScreen();
 }
 
 void Viewer::OnUpdateExitEditMode(ui::CmdUI& cmd) {

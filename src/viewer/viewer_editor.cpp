@@ -3,6 +3,7 @@
 #include "viewer/viewer_editor.h"
 
 #include <QDockWidget>
+#include <algorithm>
 
 #include "editor/panels/edit_panel_dlg.h"
 #include "editor/views/edit_preview_bar.h"
@@ -71,7 +72,9 @@ void ViewerEditor::Attach(IHostAppCB* host, int hostKind, QWidget* owner,
     pane->SetForwardToHost(1);
 }
 
-void ViewerEditor::SetImage(const imaging::Dib* image, const imaging::Dib*, int) {
+void ViewerEditor::SetImage(const imaging::Dib* image, const imaging::Dib*, int formatId) {
+  // The groups that estimate a file's size make it in the format of the picture's own file.
+  manager_->SetOutputFormat(image ? formatId : 0);
   // The manager reads the image and never writes it; its interface predates const.
   manager_->SetImage(const_cast<imaging::Dib*>(image));
 }
@@ -95,6 +98,13 @@ void ViewerEditor::SetSinglePageMode(int single, int keepBar) {
 
 void ViewerEditor::CloseFilter() {
   manager_->CloseFilter();
+}
+
+void ViewerEditor::CancelFilter() {
+  if (panel_)
+    panel_->FilterDlg().OnCancel();
+  else
+    manager_->CloseFilter();
 }
 
 const imaging::Dib* ViewerEditor::GetResult() const {
@@ -126,6 +136,15 @@ QWidget* ViewerEditor::GetEditPanel() {
 
 QWidget* ViewerEditor::GetPreviewBar() {
   return bar_;
+}
+
+void ViewerEditor::SetPanelCaptionWindow(QWidget* window) {
+  manager_->captionWindow = window;
+  if (!panel_ || !window) return;
+  if (manager_->GetFilter())
+    panel_->FilterDlg().UpdateCaption();
+  else
+    panel_->SelectionDlg().UpdateCaption();
 }
 
 // ---------------------------------------------------------------- the view tabs
@@ -164,6 +183,23 @@ void ViewerEditor::ClearViews() {
 
 double ViewerEditor::GetZoom() const {
   return tabs_->GetZoomPercent() / 100.0;
+}
+
+void ViewerEditor::SetViewZoom(double factor) {
+  // A whole percentage over 100, as the viewer's own view takes its zoom.
+  const int percent = std::max(1, int(factor * 100 + 0.5));
+  if (tabs_) tabs_->SetZoom(percent, 100, 0, 1);
+}
+
+QSize ViewerEditor::GetViewImageSize() const {
+  const editor::CEditDIBView* pane = tabs_ ? tabs_->GetCurrentPane() : nullptr;
+  const imaging::Dib* image = pane ? pane->GetImage() : nullptr;
+  return image && !image->IsEmpty() ? QSize(image->GetWidth(), image->GetHeight()) : QSize();
+}
+
+QSize ViewerEditor::GetViewClientSize() const {
+  const editor::CEditDIBView* pane = tabs_ ? tabs_->GetCurrentPane() : nullptr;
+  return pane ? pane->size() : QSize();
 }
 
 void ViewerEditor::SetZoomSlider(int zoomTimesTen) {

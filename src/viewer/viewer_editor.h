@@ -30,6 +30,7 @@ class ViewerEditor : public EditorHost {
   bool OpenFilterGroup(const std::string& group, int page) override;
   void SetSinglePageMode(int single, int keepBar) override;
   void CloseFilter() override;
+  void CancelFilter() override;
   const imaging::Dib* GetResult() const override;
   bool IsBusy() const override;
   bool IsPreviewBarOffered() const override;
@@ -51,7 +52,11 @@ class ViewerEditor : public EditorHost {
   void SetGamma(double) override {}
   double GetZoom() const override;
   void SetZoomSlider(int zoomTimesTen) override;
+  void SetViewZoom(double factor) override;
+  QSize GetViewImageSize() const override;
+  QSize GetViewClientSize() const override;
   void ShowPreviewBar(bool) override {}
+  void SetPanelCaptionWindow(QWidget* window) override;
   void PreviewWindowShown(bool shown) override;
   int GetPreviewZoomLevel() const override;
   void SetPreviewZoomLevel(int level) override;

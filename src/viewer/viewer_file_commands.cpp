@@ -104,7 +104,11 @@ std::vector<resources::Accelerator> FileCommandAccelerators() {
       {FVIRTKEY | FCONTROL, Qt::Key_S, VIEWER_FILE_SAVEAS},
       {FVIRTKEY | FSHIFT, Qt::Key_L, VIEWER_FILE_SHELLOPEN},
       {FVIRTKEY | FSHIFT, Qt::Key_E, VIEWER_FILE_SHELLEDIT},
+      // Enter, on the main keys or the keypad, with or without Shift, goes back to the browser.
+      {FVIRTKEY, Qt::Key_Return, VIEWER_FILE_BROWSER},
+      {FVIRTKEY, Qt::Key_Enter, VIEWER_FILE_BROWSER},
       {FVIRTKEY | FSHIFT, Qt::Key_Return, VIEWER_FILE_BROWSER},
+      {FVIRTKEY | FSHIFT, Qt::Key_Enter, VIEWER_FILE_BROWSER},
       {FVIRTKEY | FCONTROL, Qt::Key_X, VIEWER_EDIT_CUT},
       {FVIRTKEY | FCONTROL, Qt::Key_C, VIEWER_EDIT_COPY},
       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_C, VIEWER_EDIT_COPY},

@@ -536,6 +536,10 @@ void Viewer::moveEvent(QMoveEvent* event) {
 
 void Viewer::resizeEvent(QResizeEvent* event) {
   ui::FrameWnd::resizeEvent(event);
+  // The edited picture stays fitted to the edit view while the window changes size, unless
+  // the user chose a zoom of their own.
+  if (created_ && editMode_ && editor_ && !zoomChangedByUser_ && IsFitMode(zoomMode_))
+    ApplyFitZoom();
   if (!created_ || !isVisible() || isMinimized() || IsOwnGeometry()) return;
   OnUserPlacement(true);
 }

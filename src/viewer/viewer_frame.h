@@ -8,10 +8,10 @@
 // (viewer_items.cpp and its neighbours) and declare their members in their own section
 // below.
 //
-// Neighbours that do not stand yet: the properties pane is an empty docking bar with its
-// title and id (the histogram, navigator and magnifier bars live in tool_bars/, the page
-// view in page_view.h); edit mode runs the image editor of viewer_editor.h, or the one a
-// maker in the editor's slot makes (frames/editor_host.h).
+// Its neighbours: the Properties pane is the browser's bar (panes/property_bar.h) over the
+// viewer; the histogram, navigator and magnifier bars live in tool_bars/, the page view in
+// page_view.h; edit mode runs the image editor of viewer_editor.h, or the one a maker in the
+// editor's slot makes (frames/editor_host.h).
 #include <QCursor>
 #include <QMargins>
 #include <QPoint>
@@ -47,6 +47,8 @@
 
 struct BatchToolResult;
 struct PrintRequest;
+class CCategoryTreeCtrl;
+class CCategoryTreeNode;
 class CEditPanel;
 class CHistogramBar;
 class CImageBasketBar;
@@ -293,6 +295,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void ClearItems();
   void UpdateTitle();
   void UpdateStatusBar();
+  // The zoom of the zoom type (a fit or the actual size), unless it is a kept zoom.
+  void ApplyZoomType();
   void UpdateOverlays();
   // Asks whether to save the edits of the shown image; false (with `cancelled` set on
   // Cancel) when what follows must not leave it.
@@ -323,6 +327,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   int NextIndex(int direction, bool wrap);
   void BuildRandomOrder();
   void RemoveCurrentItem(bool clearWhenEmpty);
+  // The unsaved edits of the picture that leaves the list go with it (outside edit mode).
+  void DropEditsOfLeavingPicture();
   // Drops the read-ahead item and the current item when their files are gone.
   void CheckItemsExist();
   // Shows page `n` of the current image (nothing for the page shown).
@@ -524,7 +530,12 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnUpdateImageBasket(ui::CmdUI& cmd);
   void OnRating(UINT id);
   void OnUpdateRating(ui::CmdUI& cmd);
+  // The category submenu's commands (6200-6698) and the clearing of the item's categories
+  // (6699), carried out by the category tree of the Properties pane.
+  void OnCategoryCommand(UINT id);
+  void OnClearCategories();
   void OnUpdateCategoryCommand(ui::CmdUI& cmd);
+  CCategoryTreeCtrl* PropertiesCategoryTree() const;
   void OnAudio();
   void OnUpdateAudio(ui::CmdUI& cmd);
   void OnAudioPlay();
@@ -532,7 +543,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnAudioStop();
   void OnUpdateAudioStop(ui::CmdUI& cmd);
   void OnAudioToggle();
-  void OnUpdateAudioEditOrDelete(ui::CmdUI& cmd);
+  void OnUpdateAudioDelete(ui::CmdUI& cmd);
+  void OnAudioDelete();
   void OnAudioEdit();
   void OnUpdateAudioEdit(ui::CmdUI& cmd);
   bool CurrentItemHasAudio();
@@ -800,6 +812,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnUpdateEditMode(ui::CmdUI& cmd);
   void OnExitEditMode();
   void OnUpdateExitEditMode(ui::CmdUI& cmd);
+  // Escape: cancels an open filter group, else leaves edit mode, else full screen.
+  void OnEscape();
   void OnEffectCommand(UINT id);
   void OnUpdateEffectCommand(ui::CmdUI& cmd);
   // The result of an edit command, or null when it gives none.
@@ -911,7 +925,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   imaging::Dib secondWrapper_;
   // In edit mode after a save over the file: what the file now holds, for the saved pane.
   std::unique_ptr<imaging::Dib> savedInEditMode_;
-  std::map<UINT, std::string> categoryMenuMap_;
+  // The category of each item of the category submenu, as it was last built.
+  std::map<UINT, CCategoryTreeNode*> categoryMenuMap_;
   CPicoraToolBar* checkMarkHolder_ = nullptr;  // never shown; carries the check images
 
   // ---- held, not owned

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <memory>
+#include <unordered_map>
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
@@ -12,13 +13,16 @@
 #include "filelist/file_list_controller_base.h"
 #include "foundation/util/desktop_entry.h"
 #include "frames/product_name.h"
+#include "model/category_tree.h"
 #include "model/dir_entry.h"
+#include "panes/tool_bar.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin.h"
 #include "plugins/plugin_help_lists.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/view/image_view.h"
 #include "resources/strings.h"
+#include "trees/category_tree_ctrl.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/wait_cursor.h"
@@ -29,6 +33,7 @@
 namespace {
 
 constexpr UINT kStringEffects = 598;
+constexpr UINT kStringClearCategories = 1480;
 constexpr UINT kStringDropUnreadable = 656;
 
 // Whether the pop-up itself (not one of its submenus) holds the command.
@@ -64,10 +69,41 @@ void Viewer::OnShowPopupMenu(QMenu* popup) {
   MarkUnavailableTools(popup);
 }
 
-void Viewer::FillCategoryMenu(QMenu*) {
-  // The categories come from the properties pane's category page, which the pane does not
-  // hold yet: the placeholder stays until it does.
+void Viewer::FillCategoryMenu(QMenu* popup) {
+  // The categories of the Properties pane's category tree (its contents made first when they
+  // are not yet), numbered from 6200, then the command that clears the item's categories.
   categoryMenuMap_.clear();
+  CCategoryTreeCtrl* tree = PropertiesCategoryTree();
+  CCategoryTree* model = tree ? tree->GetModel() : nullptr;
+  if (!model) return;  // the placeholder stays
+  // The marks below are those of the item shown now.
+  tree->SendMessage(WM_CATEGORY_STATUS_REFRESH, 1, 0);
+  std::unordered_map<UINT, CCategoryTreeNode*> ids;
+  UINT next = viewer::kCategoryFirst;
+  std::unique_ptr<QMenu> made(tree->BuildCategoryMenu(model->GetRootNode(), ids, next, this));
+  if (!made) return;
+  for (const auto& [id, node] : ids) categoryMenuMap_[id] = node;
+  popup->clear();
+  for (QAction* action : made->actions()) {
+    made->removeAction(action);
+    if (action->parent() == made.get()) action->setParent(popup);
+    if (QMenu* sub = action->menu(); sub && sub->parent() == made.get())
+      sub->setParent(popup, sub->windowFlags());
+    popup->addAction(action);
+  }
+  popup->addSeparator();
+  ui::AppendMenuItem(popup, viewer::kCategoryClear, resources::LoadString(kStringClearCategories),
+                     this);
+  // A hidden placeholder has the pop-up filled afresh the next time it opens.
+  if (QAction* keep = ui::InsertMenuItem(popup, 0, viewer::CATEGORY_DUMMY1, " ", this))
+    keep->setVisible(false);
+  // The categories the item carries are checked: fully, or partly for a parent.
+  const std::vector<QPixmap>& images = CPicoraToolBar::SharedImages();
+  const auto image = [&](int index) {
+    return index >= 0 && index < int(images.size()) ? QIcon(images[std::size_t(index)]) : QIcon();
+  };
+  tree->MarkCategoryMenu(popup, categoryMenuMap_, image(partialCheckImage_),
+                         image(fullCheckImage_));
 }
 
 void Viewer::FillEffectsMenu(QMenu* popup) {

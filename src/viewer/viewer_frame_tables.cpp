@@ -112,7 +112,7 @@ resources::Menu MainMenu() {
                                            Separator(),
                                            ZoomPopup(),
                                            Separator(),
-                                           Command(VIEWER_VIEW_FULLSCREEN, "全螢幕(&U)\tEnter"),
+                                           Command(VIEWER_VIEW_FULLSCREEN, "全螢幕(&U)"),
                                            Command(2327, "最小化(&N)"),
                                            Separator(),
                                            Command(200, resources::LoadString(954)),
@@ -170,6 +170,7 @@ resources::Menu MainMenu() {
 void RegisterAccelerators() {
   using resources::FALT;
   using resources::FCONTROL;
+  using resources::FKEYPAD;
   using resources::FSHIFT;
   using resources::FVIRTKEY;
   resources::RegisterAccelerators(
@@ -186,8 +187,6 @@ void RegisterAccelerators() {
         {FVIRTKEY, Qt::Key_Pause, 2243},
         {FVIRTKEY, Qt::Key_Space, 2269},
         {FVIRTKEY, Qt::Key_Backspace, 2271},
-        {FVIRTKEY, Qt::Key_Return, VIEWER_VIEW_FULLSCREEN},
-        {FVIRTKEY, Qt::Key_Enter, VIEWER_VIEW_FULLSCREEN},
         {FVIRTKEY | FCONTROL, Qt::Key_Z, VIEWER_EDIT_UNDO},
         {FVIRTKEY | FCONTROL, Qt::Key_Y, VIEWER_EDIT_REDO},
         {FVIRTKEY | FSHIFT, Qt::Key_1, 2315},
@@ -224,7 +223,18 @@ void RegisterAccelerators() {
         {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_W, VIEWER_WALLPAPER},
         {FVIRTKEY | FALT, Qt::Key_W, VIEWER_WALLPAPER_BLANK},
         {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_G, VIEWER_TOOLS_RESETBGTILE},
-        {FVIRTKEY, Qt::Key_F1, VIEWER_HELP_HELP}}});
+        {FVIRTKEY, Qt::Key_F1, VIEWER_HELP_HELP},
+        // Keys of the Linux viewers, where the viewer has no others: + and - zoom (the main
+        // keys, also as Shift and = give +, and the keypad's), Escape steps back out of a filter,
+        // edit mode or full screen, F11 toggles full screen.
+        {FVIRTKEY, Qt::Key_Plus, VIEWER_ZOOM_IN},
+        {FVIRTKEY | FSHIFT, Qt::Key_Plus, VIEWER_ZOOM_IN},
+        {FVIRTKEY, Qt::Key_Equal, VIEWER_ZOOM_IN},
+        {FVIRTKEY | FKEYPAD, Qt::Key_Plus, VIEWER_ZOOM_IN},
+        {FVIRTKEY, Qt::Key_Minus, VIEWER_ZOOM_OUT},
+        {FVIRTKEY | FKEYPAD, Qt::Key_Minus, VIEWER_ZOOM_OUT},
+        {FVIRTKEY, Qt::Key_Escape, VIEWER_ESCAPE},
+        {FVIRTKEY, Qt::Key_F11, VIEWER_VIEW_FULLSCREEN}}});
   AddFileCommandKeys(kViewerAccelerators);
 }
 
@@ -308,13 +318,33 @@ void RegisterViewerTables() {
     icons.push_back(image.icon);
   }
   resources::RegisterToolBarImages(kViewerMainToolBar, std::move(icons));
+  // The edit tool bar that edit mode shows in the main tool bar's place: what the menu bar,
+  // hidden in edit mode, would otherwise offer to save and to leave.
   resources::RegisterToolBar({kViewerModeToolBar,
                               kViewerModeToolBar,
                               16,
                               16,
-                              {{2353, 0, resources::TBBS_BUTTON},
-                               {2354, 1, resources::TBBS_BUTTON},
-                               {PREVIEW_BAR, 2, resources::TBBS_BUTTON}}});
+                              {{VIEWER_FILE_SAVEAS, 0, TBBS_BUTTON},
+                               {0, -1, TBBS_SEPARATOR},
+                               {VIEWER_EDIT_UNDO, 1, TBBS_BUTTON},
+                               {VIEWER_EDIT_REDO, 2, TBBS_BUTTON},
+                               {0, -1, TBBS_SEPARATOR},
+                               {PREVIEW_BAR, 3, TBBS_BUTTON},
+                               {0, -1, TBBS_SEPARATOR},
+                               {VIEWER_EXITEDITMODE, 4, TBBS_BUTTON}}});
+  const StripImage edit[] = {
+      {kViewerEditToolBarIcons + 0, {"document-save-as-symbolic", "S", 0x00408040}},
+      {kViewerEditToolBarIcons + 1, {"edit-undo-symbolic", "Z", 0x00804080}},
+      {kViewerEditToolBarIcons + 2, {"edit-redo-symbolic", "Y", 0x00804080}},
+      {kViewerEditToolBarIcons + 3, {"view-dual-symbolic", "P", 0x00606060}},
+      {kViewerEditToolBarIcons + 4, {"object-select-symbolic", "D", 0x00408040}},
+  };
+  std::vector<UINT> editIcons;
+  for (const StripImage& image : edit) {
+    resources::RegisterIcon(image.icon, image.source);
+    editIcons.push_back(image.icon);
+  }
+  resources::RegisterToolBarImages(kViewerModeToolBar, std::move(editIcons));
   resources::RegisterToolBar({kViewerThirdToolBar, kViewerThirdToolBar, 16, 16, {}});
 }
 

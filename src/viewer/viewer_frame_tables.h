@@ -17,6 +17,8 @@ inline constexpr UINT kViewerToolBarMenu = 551;  // sub-menu 1: the customise en
 inline constexpr UINT kViewerAccelerators = 552;
 // The icons of the main tool bar's strip, one id each from here.
 inline constexpr UINT kViewerToolBarIcons = 47900;
+// The icons of the edit tool bar (the mode tool bar edit mode shows), one id each from here.
+inline constexpr UINT kViewerEditToolBarIcons = 47940;
 
 // Placeholder commands the dynamic menus replace before a pop-up opens.
 inline constexpr UINT EDITORS_DUMMY = 2215;
@@ -44,6 +46,8 @@ inline constexpr UINT VIEWER_ZOOM_MODE = 2373;
 // Commands the image's mouse gestures run.
 inline constexpr UINT VIEWER_FILE_BROWSER = 2240;
 inline constexpr UINT VIEWER_VIEW_FULLSCREEN = 2242;
+// Escape, as the browser names it.
+inline constexpr UINT VIEWER_ESCAPE = 2162;
 inline constexpr UINT kCategoryFirst = 6200;
 inline constexpr UINT kCategoryLast = 6698;
 inline constexpr UINT kCategoryClear = 6699;

@@ -18,11 +18,9 @@ void PostItems(Viewer& viewer, int code, const CDirRefTable& items) {
 }  // namespace
 
 void Viewer::BrowseFolders(const CDirRefTable& /*folders*/, int /*flag*/) {
-  // The browser that owns the viewer shows the folders itself; the viewer hands the screen
-  // back to it with the item on show. Edit mode (never entered yet) keeps the viewer as it is.
-  if (!pairedBrowser_) return;
-  SaveBarState();
-  ReturnToPairedBrowser();
+  // The folders are not used: the viewer goes back to its browser with the item on show, as
+  // File > Browse does, asking first about unsaved edits. Edit mode keeps the viewer as it is.
+  OnFileBrowser();
 }
 
 void Viewer::ItemsChanged(const CDirRefTable& items) {

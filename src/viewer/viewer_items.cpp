@@ -181,6 +181,10 @@ void Viewer::ScrollViewToOrigin() {
 
 bool Viewer::SetItems(const CDirRefTable& items, int startIndex, bool openInEditMode,
                       bool replace) {
+  // A list that replaces the shown picture asks about its unsaved edits first.
+  bool cancelled = false;
+  if (replace && items_.Count() > 0 && (!ConfirmDiscardEdits(&cancelled) || cancelled))
+    return false;
   items_.random.Discard();
   if (replace) {
     if (view_) view_->SetImage(nullptr, plugins::kNoRepaint);
@@ -238,8 +242,13 @@ void Viewer::CollectOpenEntries(const std::string& path, bool viewAll, CDirRefTa
 }
 
 bool Viewer::OpenFiles(const ViewerOpenRequest& request) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   const int mode = std::clamp(request.addToList, 0, 3);
+  // Files that replace the list ask about the shown picture's unsaved edits first.
+  bool cancelled = false;
+  if (mode == viewer::kOpenReplace && items_.Count() > 0 &&
+      (!ConfirmDiscardEdits(&cancelled) || cancelled))
+    return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   if (mode == viewer::kOpenReplace) ClearItems();
   const bool viewAll = request.options & ViewerOpenRequest::kViewFolder;
   CDirRefTable entries;
@@ -640,7 +649,16 @@ bool Viewer::DisplayCurrentImage() {
 
 // ---------------------------------------------------------------- items leaving
 
+void Viewer::DropEditsOfLeavingPicture() {
+  // What asked about them has asked; a picture that left never hands its edits to the next,
+  // whose save question would name the wrong file.
+  if (editMode_) return;
+  history_.Clear();
+  modified_ = false;
+}
+
 void Viewer::RemoveCurrentItem(bool clearWhenEmpty) {
+  DropEditsOfLeavingPicture();
   if (view_) view_->SetImage(nullptr, plugins::kNoRepaint);
   if (items_.currentImage) items_.currentImage->Reset(true);
   items_.currentImage.reset();
@@ -663,6 +681,7 @@ void Viewer::RemoveCurrentItem(bool clearWhenEmpty) {
 }
 
 void Viewer::ClearItems() {
+  DropEditsOfLeavingPicture();
   if (view_) {
     view_->StopBackgroundDecode();
     view_->SetImage(nullptr, plugins::kNoRepaint);
@@ -780,7 +799,9 @@ void Viewer::UpdateStatusBar() {
   set(kPaneDate, dateText_);
   std::string zoom;
   if (image && !failed && !items_.pluginViewShown && view_) {
-    zoom = std::to_string(int(std::lround(view_->GetZoom() * 100))) + "%";
+    // In edit mode the view tabs show the picture, at their own zoom.
+    const double factor = editMode_ && editor_ ? editor_->GetZoom() : view_->GetZoom();
+    zoom = std::to_string(int(std::lround(factor * 100))) + "%";
     if (zoomMode_ == viewer::kZoomLock || IsPanLocked()) zoom = "*" + zoom;
   }
   set(kPaneZoom, zoom);

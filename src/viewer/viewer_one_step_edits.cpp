@@ -24,6 +24,7 @@
 #include "viewer/edit_commands.h"
 #include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
+#include "viewer/viewer_frame_tables.h"
 #include "viewer/zoom_steps.h"
 
 using namespace viewer;
@@ -52,7 +53,8 @@ const ui::MessageMap& Viewer::EditMap() {
         .Command(VIEWER_EDITMODE, &Viewer::OnEditMode)
         .Update(VIEWER_EDITMODE, &Viewer::OnUpdateEditMode)
         .Command(VIEWER_EXITEDITMODE, &Viewer::OnExitEditMode)
-        .Update(VIEWER_EXITEDITMODE, &Viewer::OnUpdateExitEditMode);
+        .Update(VIEWER_EXITEDITMODE, &Viewer::OnUpdateExitEditMode)
+        .Command(VIEWER_ESCAPE, &Viewer::OnEscape);
     for (const OneStepEdit& edit : OneStepEdits()) {
       builder.CommandRange(edit.id, edit.id, &Viewer::OnOneStepEdit);
       builder.UpdateRange(edit.id, edit.id, &Viewer::OnUpdateOneStepEdit);

@@ -225,14 +225,7 @@ void Viewer::FillPrintRequest(PrintRequest& request) const {
   request.optionsKey = RootKey() + "\\PrintOptions";
   request.helpFile = app::kHelpFileName;
   request.layoutHelpFile = kPrintLayoutHelpFile;
-  if (parts_.colorManager && parts_.colorManager->IsEnabled()) {
-    request.colorManaged = true;
-    request.proofing = parts_.colorManager->IsProofing();
-    if (parts_.options) request.intent = parts_.options->GetColorMgtOptions().Access()->basicIntent;
-    request.monitorProfile = parts_.colorManager->GetMonitorProfile();
-    request.proofProfile = parts_.colorManager->GetProofProfile();
-    request.printerProfile = parts_.colorManager->GetPrinterProfile();
-  }
+  if (parts_.colorManager) parts_.colorManager->FillPrintRequest(request, parts_.options);
 }
 
 void Viewer::OnUpdatePrint(ui::CmdUI& cmd) {

@@ -1,6 +1,8 @@
 // The viewer's tool panes: the histogram, magnifier and navigator bars bound to the view, the
 // options and the help file, what they are handed as the shown image and the zoom change,
 // and the edit panel's show and hide (also while it is pinned to an edge).
+#include <cmath>
+
 #include "frames/help_file.h"
 #include "model/dir_entry.h"
 #include "plugins/image/decode_params.h"
@@ -76,7 +78,9 @@ void Viewer::GiveHistogramImage(const imaging::Dib* dib) {
 void Viewer::RefreshNavigator() {
   if (!navigatorPane_ || !view_) return;
   navigatorPane_->UpdateNavigator();
-  navigatorPane_->SetZoomPercent(view_->GetZoomPercent());
+  // The zoom of the picture as the status bar shows it: the view's own percentage counts
+  // from the bitmap decoded at a reduced size.
+  navigatorPane_->SetZoomPercent(int(std::lround(view_->GetZoom() * 100)));
 }
 
 void Viewer::OnNavigatorZoom(int position) {

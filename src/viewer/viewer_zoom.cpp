@@ -138,6 +138,12 @@ int Viewer::GetBarHeight(int bar) const {
 }
 
 SIZE Viewer::GetFitBox(bool autoSize) const {
+  if (editMode_ && editor_) {
+    // The edit view's client area, each side five pixels short where it has them to spare.
+    const QSize client = editor_->GetViewClientSize();
+    const auto shorter = [](int side) { return side > 5 ? side - 5 : side; };
+    return SIZE{shorter(client.width()), shorter(client.height())};
+  }
   const QScreen* monitor = screen() ? screen() : QGuiApplication::primaryScreen();
   if (IsFullScreen() && monitor) {
     const QSize size = monitor->geometry().size();
@@ -175,11 +181,19 @@ SIZE Viewer::GetAutoSizeFitBox() const {
 // ---------------------------------------------------------------- zooming
 
 void Viewer::SetZoomFactor(double factor, bool refit) {
+  if (editMode_ && editor_) {
+    // The edit tabs take the zoom; the image window waits behind them.
+    editor_->SetViewZoom(factor);
+    UpdateStatusBar();
+    return;
+  }
   if (!view_) return;
   view_->SetZoom(factor);
   view_->Layout();
   view_->UpdateScrollRange();
   UpdateStatusBar();
+  // The navigator's slider shows the zoom the status bar shows.
+  if (navigatorPane_) navigatorPane_->SetZoomPercent(int(std::lround(view_->GetZoom() * 100)));
   if (refit) {
     // The window follows the image's new size when it sizes itself; otherwise the size is the
     // user's from now on.
@@ -194,7 +208,8 @@ void Viewer::SetZoomFactor(double factor, bool refit) {
 }
 
 void Viewer::ApplyFitZoom() {
-  if (!view_ || !view_->GetImage()) return;
+  const bool editing = editMode_ && editor_;
+  if (!editing && (!view_ || !view_->GetImage())) return;
   bool autoSize = false;
   FitRequest r;
   if (parts_.options) {
@@ -204,16 +219,29 @@ void Viewer::ApplyFitZoom() {
     r.autoShrink = access->autoShrink != 0;
     r.autoZoom = access->autoZoom != 0;
   }
-  const SIZE image = view_->GetPageSize();
-  const SIZE box = GetFitBox(autoSize && !isMaximized() && !sizing_);
+  SIZE image = SIZE{0, 0};
+  if (editing) {
+    const QSize edited = editor_->GetViewImageSize();
+    image = SIZE{edited.width(), edited.height()};
+  } else {
+    image = view_->GetPageSize();
+  }
+  const SIZE box = GetFitBox(!editing && autoSize && !isMaximized() && !sizing_);
+  // Edit views not laid out yet have no area to fit into.
+  if (editing && (box.cx <= 0 || box.cy <= 0)) return;
   r.mode = zoomMode_;
   r.imageWidth = image.cx;
   r.imageHeight = image.cy;
   r.boxWidth = box.cx;
   r.boxHeight = box.cy;
-  r.currentZoom = view_->GetZoom();
+  r.currentZoom = editing ? editor_->GetZoom() : view_->GetZoom();
   const std::optional<double> factor = FitZoomFactor(r);
   if (!factor) return;
+  if (editing) {
+    // The tabs zoom by whole percents: rounded down, the picture stays inside its area.
+    SetZoomFactor(std::max(0.01, std::floor(*factor * 100) / 100), false);
+    return;
+  }
   const std::shared_ptr<plugins::Image>& shown = view_->GetImage();
   if (shown == fittedImage_.lock() && view_->IsExplicitZoom() && view_->GetZoom() == *factor) {
     // The fit made a moment ago for the same picture (showing a picture fits it, and so does
@@ -248,14 +276,16 @@ void Viewer::KeepPointerOnButton(UINT command, const std::function<void()>& act)
 void Viewer::OnZoomStep(UINT id) {
   if (!GetCurrentImage() || !view_) return;
   const bool in = id == VIEWER_ZOOM_IN;
-  KeepPointerOnButton(id,
-                      [&] { SetZoomFactor(ZoomStepPercent(view_->GetZoom(), in) * 0.01, true); });
+  // In edit mode the step is taken from the edit view's zoom.
+  const double current = editMode_ && editor_ ? editor_->GetZoom() : view_->GetZoom();
+  KeepPointerOnButton(id, [&] { SetZoomFactor(ZoomStepPercent(current, in) * 0.01, true); });
   TakePanPoint();
   zoomChangedByUser_ = true;
 }
 
 void Viewer::OnUpdateZoomStep(ui::CmdUI& cmd) {
-  const int percent = view_ ? ZoomPercentOf(view_->GetZoom()) : 100;
+  const double current = editMode_ && editor_ ? editor_->GetZoom() : view_ ? view_->GetZoom() : 1.0;
+  const int percent = ZoomPercentOf(current);
   const bool room = cmd.Id() == VIEWER_ZOOM_IN ? percent < MaxZoomPercent : percent > 1;
   cmd.Enable(HasZoomableImage() && room);
 }

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/utf8.h"
 #include "xbase/expr_nodes.h"
@@ -262,16 +264,47 @@ void Expr::EvaluateKey(std::string& out) {
   }
 }
 
-std::string QuoteXBaseString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"')
-      out += "\" + '\"' + \"";
-    else
-      out += c;
+namespace {
+
+// A chain of this many literals joined with '+' is one level of the quoted text; longer texts
+// group their chains in parentheses, level over level, so that the tree the parser builds
+// stays a few levels high however many quotes the text holds.
+constexpr std::size_t kQuoteChain = 16;
+
+std::string JoinQuoted(const std::vector<std::string>& pieces, std::size_t first,
+                       std::size_t count) {
+  std::string out;
+  for (std::size_t i = first; i < first + count; ++i) {
+    if (i != first) out += " + ";
+    out += pieces[i];
   }
-  out += '"';
   return out;
+}
+
+}  // namespace
+
+std::string QuoteXBaseString(std::string_view text) {
+  // Runs without a double quote go between double quotes, runs of double quotes between
+  // single ones: the language has no escape inside a literal.
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < text.size();) {
+    const bool quotes = text[at] == '"';
+    std::size_t end = at;
+    while (end < text.size() && (text[end] == '"') == quotes) ++end;
+    const char delimiter = quotes ? '\'' : '"';
+    pieces.push_back(delimiter + std::string(text.substr(at, end - at)) + delimiter);
+    at = end;
+  }
+  if (pieces.empty()) return "\"\"";
+  while (pieces.size() > kQuoteChain) {
+    std::vector<std::string> grouped;
+    for (std::size_t first = 0; first < pieces.size(); first += kQuoteChain) {
+      const std::size_t count = std::min(kQuoteChain, pieces.size() - first);
+      grouped.push_back(count == 1 ? pieces[first] : "(" + JoinQuoted(pieces, first, count) + ")");
+    }
+    pieces = std::move(grouped);
+  }
+  return JoinQuoted(pieces, 0, pieces.size());
 }
 
 std::string NumberLiteral(std::string_view text) {

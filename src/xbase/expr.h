@@ -100,7 +100,9 @@ void DateTimeKey(const DateTime& v, std::string& out);
 
 // A literal of the language that stands for `text` exactly, whatever it holds: a name or a
 // search phrase pasted into an expression through it can never change what the expression
-// does. Double quotes inside become a separately quoted piece joined with '+'.
+// does. Runs of double quotes inside become pieces quoted with single quotes, joined with
+// '+'; a text of many such pieces groups them in parentheses, so that it compiles however
+// many quotes it holds.
 std::string QuoteXBaseString(std::string_view text);
 
 // `text` as a number literal of the language, or "" when it is not a plain decimal number

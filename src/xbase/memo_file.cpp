@@ -178,6 +178,15 @@ bool MemoFile::Read(std::uint32_t block, std::string& out, std::uint32_t* type) 
   return length == 0 || ReadRange(out.data(), length, pos + 8);
 }
 
+bool MemoFile::HoldsMemoAt(std::uint32_t block) const {
+  if (block < FirstBlock()) return false;
+  const std::int64_t pos = std::int64_t(block) * blockSize_;
+  const std::int64_t end = End();
+  unsigned char prefix[8];
+  if (end < 0 || pos + 8 > end || !ReadRange(prefix, sizeof prefix, pos)) return false;
+  return LoadBE32(prefix) <= kMemoTypeText && pos + 8 + std::int64_t(LoadBE32(prefix + 4)) <= end;
+}
+
 std::uint32_t MemoFile::EndBlock(std::uint32_t block) const {
   std::string data;
   if (!Read(block, data)) return block + 1;

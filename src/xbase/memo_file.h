@@ -36,6 +36,10 @@ class MemoFile {
   bool LoadHeader();
   int blockSize() const { return blockSize_; }
 
+  // Whether a memo lies whole at `block`: after the header, its prefix of a known type and
+  // its bytes within the file. Reads the prefix only.
+  bool HoldsMemoAt(std::uint32_t block) const;
+
   // Reads the memo at `block` into `out`; false when the block lies outside the file.
   bool Read(std::uint32_t block, std::string& out, std::uint32_t* type = nullptr) const;
 

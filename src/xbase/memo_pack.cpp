@@ -285,7 +285,20 @@ int Table::PackMemo() {
 }
 
 bool Table::MemoNeedsRepair() {
-  return hasMemo_ && memo_.IsOpen() && !MemoRoomSound();
+  if (!hasMemo_ || !memo_.IsOpen()) return false;
+  if (!MemoRoomSound()) return true;
+  std::string rec;
+  const std::int64_t n = RecCount();
+  for (std::int64_t r = 1; r <= n; ++r) {
+    if (!ReadRecord(r, rec)) continue;
+    for (const Field& f : fields_) {
+      if (!f.IsMemo()) continue;
+      std::uint32_t block;
+      std::memcpy(&block, rec.data() + f.Offset(), 4);
+      if (block != 0 && block != 0x20202020u && !memo_.HoldsMemoAt(block)) return true;
+    }
+  }
+  return false;
 }
 
 int Table::RepairMemo(MemoRepairReport& report) {

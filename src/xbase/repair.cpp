@@ -1,11 +1,15 @@
 #include "xbase/repair.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <ctime>
 #include <optional>
 
 #include "xbase/context.h"
 #include "xbase/dbf_format.h"
 #include "xbase/raw_file.h"
+#include "xbase/table_files.h"
 
 namespace xbase {
 
@@ -16,6 +20,7 @@ constexpr int kLocRepair = 300;
 // the columns checked as an open checks them; nothing when they cannot be derived.
 struct Derived {
   std::uint16_t headerLength = 0, recordLength = 0;
+  bool hasMemo = false;
 };
 
 std::optional<Derived> DeriveLengths(RawFile& raw, std::int64_t fileLength, const BYTE* head,
@@ -66,9 +71,28 @@ std::optional<Derived> DeriveLengths(RawFile& raw, std::int64_t fileLength, cons
   std::copy(head, head + kDbfHeaderSize, p);
   StoreLE16(p + 8, std::uint16_t(headerLength));
   StoreLE16(p + 10, std::uint16_t(recordLength));
-  if (!ParseHeaderBlock(block, why)) return std::nullopt;
-  return Derived{std::uint16_t(headerLength), std::uint16_t(recordLength)};
+  const std::optional<DbfHeader> parsed = ParseHeaderBlock(block, why);
+  if (!parsed) return std::nullopt;
+  bool hasMemo = false;
+  for (const DbfField& f : parsed->fields)
+    hasMemo |= f.info.type == kTypeMemo || f.info.type == kTypeBinaryMemo;
+  return Derived{std::uint16_t(headerLength), std::uint16_t(recordLength), hasMemo};
 }
+// The facts of a wiped header that the lengths and count do not give: the version, the date
+// of this change, and the flags the columns and the index file beside the table prove.
+void RebuildWipedHeader(BYTE* head, const Derived& derived, const std::string& path) {
+  head[0] = kDbfVersion;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  head[1] = BYTE(std::min(tm.tm_year, 255));
+  head[2] = BYTE(tm.tm_mon + 1);
+  head[3] = BYTE(tm.tm_mday);
+  const bool hasIndex = ::access((TableBase(path) + ".cdx").c_str(), F_OK) == 0;
+  head[kDbfFlagsOffset] =
+      BYTE((derived.hasMemo ? kDbfFlagHasMemo : 0) | (hasIndex ? kDbfFlagHasIndex : 0));
+}
+
 }  // namespace
 
 int RepairDbfHeader(Context& ctx, const std::string& path, HeaderRepairReport* report) {
@@ -88,19 +112,28 @@ int RepairDbfHeader(Context& ctx, const std::string& path, HeaderRepairReport* r
   r.recordLength = LoadLE16(head + 10);
   r.fileLength = raw->Length();
   if (r.fileLength < 0) return int(r.fileLength);
-  // A record length of 0 is no table header at all: the caller reports the damage.
-  if (r.recordLength == 0) return ctx.Raise(kErrData, kLocRepair, path, "record length 0");
+  // A header wiped whole is made again from the descriptors below it; a record length of 0
+  // in a header otherwise standing is no table header at all: the caller reports the damage.
+  r.headerWiped = head[0] == 0 && r.headerLength == 0 && r.recordLength == 0;
+  if (r.recordLength == 0 && !r.headerWiped)
+    return ctx.Raise(kErrData, kLocRepair, path, "record length 0");
   std::string why;
   const auto derived = DeriveLengths(*raw, r.fileLength, head, why);
   if (!derived) return ctx.Raise(kErrData, kLocRepair, path, why);
   r.derivedHeaderLength = derived->headerLength;
   r.derivedRecordLength = derived->recordLength;
   // The count the bytes there hold; at most a partial record at the end is cut.
-  r.computedCount = (r.fileLength - derived->headerLength) / derived->recordLength;
+  const std::int64_t recordBytes = r.fileLength - derived->headerLength;
+  r.computedCount = recordBytes / derived->recordLength;
   if (r.computedCount > std::int64_t(0xFFFFFFFFu))
     return ctx.Raise(kErrData, kLocRepair, path, "more records than a header can count");
-  if (r.computedCount != std::int64_t(r.storedCount) || derived->headerLength != r.headerLength ||
-      derived->recordLength != r.recordLength) {
+  if (recordBytes % derived->recordLength == 1) {
+    char marker = 0;
+    r.endIntact = raw->Read(r.fileLength - 1, &marker, 1) == 1 && marker == kDbfEndMarker;
+  }
+  if (r.headerWiped) RebuildWipedHeader(head, *derived, path);
+  if (r.headerWiped || r.computedCount != std::int64_t(r.storedCount) ||
+      derived->headerLength != r.headerLength || derived->recordLength != r.recordLength) {
     StoreLE32(head + kDbfCountOffset, std::uint32_t(r.computedCount));
     StoreLE16(head + 8, derived->headerLength);
     StoreLE16(head + 10, derived->recordLength);

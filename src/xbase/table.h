@@ -183,7 +183,9 @@ class Table {
   int Pack();      // drops deleted records, rebuilds the index
   int PackMemo();  // rewrites the memo file without dead blocks
   // Whether the memo file needs RepairMemo: its next free block points into the header or
-  // past the end (a cut file), or would send new memos over live ones. Reads no memo.
+  // past the end (a cut file), or would send new memos over live ones; or a record's memo
+  // reference names no memo that lies whole in the file (a block in the header or past the
+  // end, a prefix of no memo type, a length past the end). Reads the memos' prefixes only.
   bool MemoNeedsRepair();
   // The memo compression of a damaged memo file: every memo that lies whole in the file is
   // kept, every other reference is emptied (counted in `report`). Needs the table to

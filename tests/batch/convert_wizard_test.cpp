@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -327,7 +330,8 @@ TEST_F(ConvertWizardTest, DataLossIsAskedOnceWhenAnsweredForAll) {
   }
 }
 
-TEST_F(ConvertWizardTest, ACorruptFileAmongTwentyGetsOneLineAndCancelLeavesNoTemporaryFile) {
+// Heavy: twenty pictures made, converted and checked by the image tools.
+TEST_F(ConvertWizardTest, HeavyACorruptFileAmongTwentyGetsOneLineAndCancelLeavesNoTemporaryFile) {
   Jpeg("f_00.jpg", "64x48");
   for (int i = 1; i < 20; ++i) {
     char name[32];
@@ -385,6 +389,128 @@ TEST_F(ConvertWizardTest, ACorruptFileAmongTwentyGetsOneLineAndCancelLeavesNoTem
   for (const std::string& line : tool.ResultLines)
     EXPECT_EQ(line.find(resources::LoadString(6743)), std::string::npos) << line;
   for (const std::string& path : created) EXPECT_EQ(Identify(path), "PNG 2400x1800") << path;
+}
+
+// Run in a process of its own by AKilledRunLeavesNoEmptyOrTemporaryFile: Convert to PNG with
+// "replace originals" over the folder PICORA_CONVERT_FOLDER on every core, killed (SIGKILL,
+// as kill -9) once PICORA_CONVERT_KILL_AFTER files are done, with the others in flight.
+TEST_F(ConvertWizardTest, DISABLED_KilledRunInner) {
+  const char* where = std::getenv("PICORA_CONVERT_FOLDER");
+  const char* after = std::getenv("PICORA_CONVERT_KILL_AFTER");
+  if (!where || !after) GTEST_SKIP() << "run by AKilledRunLeavesNoEmptyOrTemporaryFile";
+  folder = where;
+  const int count = int(std::distance(fs::directory_iterator(folder), {}));
+  OpenBrowser(count);
+  CDirRefTable items;
+  for (int i = 0; i < count; ++i) items.push_back(List()->GetItem(i));
+  std::list<std::string> changed, created, removed;
+  batch::BatchToolConvert tool(browser.get(), &changed, &created, &removed, "");
+  tool.ReadSettings("Software\\PicoraTest\\ConvertKilled", "", &items);
+  tool.ApplyFormat(kPng);
+  tool.ReplaceOriginals = 1;
+  tool.PrepareRun();
+  batch::BatchRun run(count, 0, batch::DefaultMemoryBudget());
+  const int killAfter = std::atoi(after);
+  std::atomic<int> converted{0};
+  run.Start(
+      [&](int index) {
+        tool.ConvertFile(index, &run);
+        if (++converted == killAfter) ::raise(SIGKILL);
+      },
+      [](int) {}, [] {});
+  run.Wait();
+}
+
+// Convert with "replace originals" killed mid-run (a child process, each time after another
+// number of files): no empty file under a final name is left, the next run removes what the
+// killed one left and converts the rest, and in the end every original became one whole PNG
+// under its own name (never "name_1.png"), every other byte of the folder gone.
+TEST_F(ConvertWizardTest, AKilledRunLeavesNoEmptyOrTemporaryFile) {
+  constexpr int kFiles = 24;
+  const auto name = [](int i, const char* extension) {
+    char text[32];
+    std::snprintf(text, sizeof text, "k_%02d.%s", i, extension);
+    return std::string(text);
+  };
+  for (const int killAfter : {1, 5, 11}) {
+    SCOPED_TRACE("killed after " + std::to_string(killAfter) + " files");
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+    std::vector<std::string> originals;
+    for (int i = 0; i < kFiles; ++i) {
+      Jpeg(name(i, "jpg"), "640x480", i + 1);
+      originals.push_back(Bytes(folder / name(i, "jpg")));
+    }
+    const int child = picora::test::SpawnSelf(
+        "ConvertWizardTest.DISABLED_KilledRunInner",
+        {"GTEST_ALSO_RUN_DISABLED_TESTS=1", "PICORA_CONVERT_FOLDER=" + folder.string(),
+         "PICORA_CONVERT_KILL_AFTER=" + std::to_string(killAfter)});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // Right after the kill: each original still whole or already replaced by a whole PNG,
+    // and no empty file anywhere.
+    int left = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      const fs::path jpg = folder / name(i, "jpg"), png = folder / name(i, "png");
+      if (fs::exists(jpg)) {
+        ++left;
+        EXPECT_EQ(Bytes(jpg), originals[std::size_t(i)]) << jpg;
+      }
+      // A PNG is whole wherever it stands (its JPEG may still be there: the kill came
+      // before the original's removal).
+      if (fs::exists(png)) {
+        EXPECT_EQ(std::system(("convert -regard-warnings '" + png.string() + "' null:").c_str()), 0)
+            << png;
+      }
+    }
+    EXPECT_GT(left, 0);
+    // No empty file under a final name (the killed run's hidden folders hold its unfinished
+    // work until the next run).
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) {
+        EXPECT_GT(entry.file_size(), 0u) << entry.path();
+      }
+
+    // The next run, over what is left.
+    CloseWindow(browser);
+    // Opened once the JPEGs left are listed (the list shows the killed run's hidden folders
+    // too, and its count may still change while the folder settles).
+    options.GetDisplayOptions().Access()->showTipOfDay = 0;
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+    ASSERT_TRUE(browser->LoadFrame());
+    browser->ShowFirstTime();
+    browser->BrowsePath(folder.string());
+    CDirRefTable items;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          items.clear();
+          for (int i = 0; i < kFiles; ++i)
+            if (fs::exists(folder / name(i, "jpg")))
+              if (DirEntryRefCountPtr item = Item(name(i, "jpg"))) items.push_back(item);
+          return int(items.size()) == left;
+        },
+        60000));
+    std::list<std::string> changed, created, removed;
+    batch::BatchToolConvert tool(browser.get(), &changed, &created, &removed, "");
+    tool.ReadSettings("Software\\PicoraTest\\ConvertKilled", "", &items);
+    tool.ApplyFormat(kPng);
+    tool.ReplaceOriginals = 1;
+    tool.Overwrite = batch::kOverwriteReplace;  // a PNG already made is made again
+    tool.PrepareRun();
+    batch::BatchRun run(left, 0, batch::DefaultMemoryBudget());
+    bool done = false;
+    run.Start([&](int index) { tool.ConvertFile(index, &run); }, [](int) {}, [&] { done = true; });
+    ASSERT_TRUE(PumpUntil([&] { return done; }, 120000));
+    run.Wait();
+    std::vector<std::string> expected, found;
+    for (int i = 0; i < kFiles; ++i) expected.push_back(name(i, "png"));
+    for (const auto& entry : fs::directory_iterator(folder))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << "no JPEG, no second PNG, nothing hidden or temporary";
+    for (const std::string& png : expected) EXPECT_EQ(Identify(folder / png), "PNG 640x480") << png;
+  }
 }
 
 TEST_F(ConvertWizardTest, FromTheViewerTheShownPictureIsConvertedAndJoinsTheList) {

@@ -504,7 +504,8 @@ class SetExifTest : public ExifToolsTest {
 
 // Artist and the date taken for twenty files, one of them corrupt: the corrupt one gets a
 // line for each field, the others take both values and keep their pixels.
-TEST_F(SetExifTest, SetsArtistAndDateTakenOfManyFilesAndReportsTheCorruptOne) {
+// Heavy: twenty files, each written and read back by exiftool.
+TEST_F(SetExifTest, HeavySetsArtistAndDateTakenOfManyFilesAndReportsTheCorruptOne) {
   std::vector<fs::path> files;
   for (int i = 0; i < 19; ++i)
     files.push_back(Jpeg("p" + std::to_string(10 + i) + ".jpg",

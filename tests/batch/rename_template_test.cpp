@@ -120,7 +120,23 @@ TEST(RenameTemplate, LetterCountersReadBackAndExtensionChangesAreSeen) {
     EXPECT_EQ(batch::ParseCounterLetters(batch::FormatCounterLetters(6, n)), n) << n;
   }
   EXPECT_EQ(batch::FormatCounterLetters(3, -4), "AAA");
-  EXPECT_GT(batch::ParseCounterLetters(std::string(40, 'Z')), 0) << "saturates, never wraps";
+  // Runs past what a number holds are refused, whatever their letters; other characters count
+  // by the same formula but never take the value out of range unnoticed.
+  const struct {
+    std::string letters;
+    std::optional<long long> value;
+  } bounds[] = {
+      {std::string(13, 'Z'), 2481152873203736575LL},  // 26^13 - 1
+      {std::string(14, 'A'), std::nullopt},
+      {std::string(40, 'Z'), std::nullopt},
+      {std::string(13, 'z'), 5657028550904519391LL},  // 57 for each, still in range
+      {std::string(13, '\xFF'), std::nullopt},
+      {"z", 'z' - 'A'},
+      {"0", '0' - 'A'},
+      {"", 0},
+  };
+  for (const auto& b : bounds)
+    EXPECT_EQ(batch::ParseCounterLetters(b.letters), b.value) << b.letters;
 
   const struct {
     const char* oldName;

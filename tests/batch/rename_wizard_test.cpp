@@ -6,6 +6,7 @@
 #include "batch/rename_wizard.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,10 +16,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,7 @@
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/window_helpers.h"
 #include "frames/batch_tools.h"
+#include "model/rename_journal.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
@@ -246,6 +251,94 @@ TEST_F(RenameWizardTest, ThirtyFilesTakeTheTemplateWithTheirCatalogRows) {
   ASSERT_TRUE(foundation::ReadHistoryValue(app::kRegistryRoot, "RenameHistTemplates", history));
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(history.front(), "Trip_###");
+}
+
+// Run in a process of its own by AKilledRunIsFinishedOrUndoneByTheNextLook: a 200-file run
+// over the folder PICORA_RENAME_FOLDER (every name shifted one up, so that each new name is
+// another file's old one), killed as kill -9 kills it just before rename step
+// PICORA_RENAME_KILL_AT.
+TEST_F(RenameWizardTest, DISABLED_KilledRunInner) {
+  const char* where = std::getenv("PICORA_RENAME_FOLDER");
+  const char* killAt = std::getenv("PICORA_RENAME_KILL_AT");
+  if (!where || !killAt) GTEST_SKIP() << "run by AKilledRunIsFinishedOrUndoneByTheNextLook";
+  folder = where;
+  OpenBrowser(200);
+  CDirRefTable items;
+  for (int i = 0; i < 200; ++i) items.push_back(List()->GetItem(i));
+  std::list<std::string> changed;
+  batch::CBatchRename tool(browser.get(), &changed, nullptr, nullptr, "");
+  tool.ReadSettings("Software\\PicoraTest\\RenameKilled", &items);
+  tool.Template = "p_###";
+  tool.StartNumber = 1;
+  tool.NoWarnExtensionChange = tool.AutoResolveConflicts = true;
+  const int at = std::atoi(killAt);
+  int step = 0;
+  batch::CBatchRename::SetRenameHookForTesting([&](int, const std::string&) {
+    if (++step == at) ::raise(SIGKILL);
+    return true;
+  });
+  EXPECT_EQ(tool.RenameFiles(nullptr, nullptr), batch::CBatchRename::kRenameDone);
+}
+
+// A 200-file rename killed at random points of either pass (in a child process): the next
+// look at the folder finishes the run or undoes it, and tells the user. Every file is then
+// under its old name or every file under its new one, bytes unchanged, nothing under a
+// temporary name, no journal left.
+TEST_F(RenameWizardTest, AKilledRunIsFinishedOrUndoneByTheNextLook) {
+  Picture("base.jpg");
+  const std::string base = Bytes(folder / "base.jpg");
+  fs::remove(folder / "base.jpg");
+  const auto name = [](int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "p_%03d.jpg", n);
+    return std::string(text);
+  };
+  // Each file's bytes are its own: the picture and its number after its end.
+  for (int i = 0; i < 200; ++i)
+    std::ofstream(folder / name(i), std::ios::binary) << base << "#" << i;
+  std::random_device seed;
+  std::mt19937 random(seed());
+  // Rename steps 1 to 200 are the first pass, 201 to 400 the second.
+  std::vector<int> points = {1, 200, 201, 400};
+  for (int i = 0; i < 3; ++i) points.push_back(1 + int(random() % 200));
+  for (int i = 0; i < 3; ++i) points.push_back(201 + int(random() % 200));
+  int forward = 0, back = 0;
+  for (const int at : points) {
+    SCOPED_TRACE("killed before rename step " + std::to_string(at));
+    const int child = picora::test::SpawnSelf(
+        "RenameWizardTest.DISABLED_KilledRunInner",
+        {"GTEST_ALSO_RUN_DISABLED_TESTS=1", "PICORA_RENAME_FOLDER=" + folder.string(),
+         "PICORA_RENAME_KILL_AT=" + std::to_string(at)});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed as asked";
+    ASSERT_TRUE(fs::exists(model::RenameJournal::PathIn(folder.string())));
+
+    // The next look: the browser opening the folder.
+    boxes.clear();
+    CloseWindow(browser);
+    OpenBrowser(200);
+    ASSERT_EQ(boxes.size(), 1u) << "the user is told once";
+    EXPECT_NE(boxes[0].find(folder.string()), std::string::npos) << boxes[0];
+    EXPECT_FALSE(fs::exists(model::RenameJournal::PathIn(folder.string())));
+    const bool shifted = fs::exists(folder / name(200));
+    (shifted ? forward : back)++;
+    EXPECT_EQ(shifted, at > 200) << "the second pass is finished, the first undone";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+      const std::string now = name(shifted ? i + 1 : i);
+      expected.push_back(now);
+      EXPECT_EQ(Bytes(folder / now), base + "#" + std::to_string(i)) << now;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(folder), expected) << "nothing under a temporary name";
+    // Back to the old names for the next round.
+    if (shifted)
+      for (int i = 0; i < 200; ++i) fs::rename(folder / name(i + 1), folder / name(i));
+  }
+  EXPECT_GT(forward, 0);
+  EXPECT_GT(back, 0);
 }
 
 // "10.jpg" and "9.jpg" are listed in that order; counting from 9 exchanges their names.

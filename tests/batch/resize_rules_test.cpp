@@ -296,6 +296,37 @@ TEST_F(ExistingTargetTest, TwoFilesOfOneRunNeverTakeOneName) {
   // A released placeholder that nothing was written into goes again.
   claims.Release(first, true);
   EXPECT_FALSE(fs::exists(first));
+
+  // An existing target is replaced by one file of the run only: the others get the next free
+  // names, and a target the run wrote is never replaced by a later file of it.
+  for (const int policy : {batch::kOverwriteReplace, batch::kOverwriteAsk}) {
+    SCOPED_TRACE(policy);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Touch("old.jpg");
+    batch::TargetClaims run;
+    batch::ExistingTargetRule replace;
+    replace.overwrite = policy;
+    replace.claims = &run;
+    int asked = 0;
+    replace.ask = [&](batch::ConfirmAllRequest&) {
+      ++asked;
+      return int(batch::kAnswerYes);
+    };
+    std::string a = Path("old.jpg"), b = Path("old.jpg");
+    const batch::ResolvedTarget first = batch::ResolveExistingTarget(a, replace);
+    const batch::ResolvedTarget second = batch::ResolveExistingTarget(b, replace);
+    EXPECT_TRUE(first.write && first.existed);
+    EXPECT_EQ(a, Path("old.jpg"));
+    EXPECT_TRUE(second.write && !second.existed);
+    EXPECT_EQ(b, Path("old_2.jpg"));
+    run.Keep(a);
+    run.Keep(b);
+    std::string c = Path("old_2.jpg");
+    EXPECT_TRUE(batch::ResolveExistingTarget(c, replace).write);
+    EXPECT_EQ(c, Path("old_2_2.jpg")) << "what the run wrote stays";
+    EXPECT_EQ(asked, policy == batch::kOverwriteAsk ? 1 : 0) << "asked about the old file only";
+  }
 }
 
 TEST(ConfirmAllPrompt, CutsItsTextsAndAnswersThroughTheHook) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <cstdlib>
 #include <list>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/registry.h"
 #include "resources/strings.h"
 #include "ui/controls/combo_box.h"
+#include "ui/controls/spin.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -88,6 +90,38 @@ TEST(ResizeSettingsPage, RefusesBadSizesGreysByAspectConvertsUnitsAndCancelWrite
     EXPECT_EQ(page->GetDlgItemText(D::kActualHeightEdit), "101.6");
     Choose(*page, D::kUnitCombo, 0);
     EXPECT_EQ(page->GetDlgItemText(D::kActualWidthEdit), "6");
+
+    // The print sizes' spins step by hundredths, never below 0, and keep their own place;
+    // they go grey with their fields.
+    auto* widthSpin = dynamic_cast<ui::SpinButton*>(page->GetDlgItem(D::kActualWidthSpin));
+    auto* heightSpin = dynamic_cast<ui::SpinButton*>(page->GetDlgItem(D::kActualHeightSpin));
+    ASSERT_TRUE(widthSpin && heightSpin);
+    EXPECT_TRUE(widthSpin->isVisibleTo(page));
+    const int place = widthSpin->GetPos();
+    const struct {
+      ui::SpinButton* spin;
+      UINT edit;
+      const char* from;
+      int steps;
+      const char* to;
+    } steps[] = {{widthSpin, D::kActualWidthEdit, "6", 1, "6.01"},
+                 {widthSpin, D::kActualWidthEdit, "6.01", -3, "5.98"},
+                 {heightSpin, D::kActualHeightEdit, "0.01", -1, "0"},
+                 {heightSpin, D::kActualHeightEdit, "0", -1, "0"},
+                 {heightSpin, D::kActualHeightEdit, "4", 2, "4.02"}};
+    for (const auto& step : steps) {
+      page->SetDlgItemText(step.edit, step.from);
+      for (int i = 0; i < std::abs(step.steps); ++i) step.spin->Step(step.steps > 0 ? 1 : -1);
+      EXPECT_EQ(page->GetDlgItemText(step.edit), step.to) << step.from << " " << step.steps;
+    }
+    EXPECT_EQ(widthSpin->GetPos(), place);
+    if (!page->IsDlgButtonChecked(D::kKeepAspectActualCheck))
+      Click(*page, D::kKeepAspectActualCheck);
+    Choose(*page, D::kFitActualCombo, 0);
+    EXPECT_FALSE(heightSpin->isEnabled());
+    EXPECT_TRUE(widthSpin->isEnabled());
+    Click(*page, D::kPixelRadio);
+    EXPECT_FALSE(widthSpin->isVisibleTo(page));
     checked = true;
     sheet->PressButton(ui::PSBTN_CANCEL);
   });

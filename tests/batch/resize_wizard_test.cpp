@@ -6,17 +6,23 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +151,81 @@ TEST_F(ResizeWizardTest, HalfSizeCopiesBesideTheSourcesKeepExifAndCatalogRows) {
   EXPECT_EQ(copy->GetRating(2), 4);
 }
 
+// Two pictures of one name in two folders, resized into one output folder: whatever the
+// existing-target setting, both results are there, one under the next free name, and a file
+// that was there before is replaced only by one of them.
+TEST_F(ResizeWizardTest, TwoSourcesOfOneNameResizedIntoOneFolderBothSurvive) {
+  for (const auto& [sub, colour] : {std::pair{"A", "red"}, std::pair{"B", "blue"}}) {
+    fs::create_directories(folder / sub);
+    ASSERT_EQ(std::system(("convert -size 64x48 xc:" + std::string(colour) + " '" +
+                           (folder / sub / "same.jpg").string() + "'")
+                              .c_str()),
+              0);
+  }
+  OpenBrowser(2);
+  browser->BrowseFolders(
+      CDirRefTable{hub->GetItem((folder / "A").string()), hub->GetItem((folder / "B").string())},
+      0);
+  ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 2; }, 30000));
+  const fs::path out = folder.parent_path() / "out";
+  // The colour a written picture shows, told by its strongest channel.
+  const auto colourOf = [](const fs::path& file) {
+    const std::string rgb = Shell("convert '" + file.string() +
+                                  "' -format '%[fx:int(255*p{4,4}.r)] %[fx:int(255*p{4,4}.g)] "
+                                  "%[fx:int(255*p{4,4}.b)]' info:");
+    int r = 0, g = 0, b = 0;
+    std::sscanf(rgb.c_str(), "%d %d %d", &r, &g, &b);
+    return r > 150 && g < 100 && b < 100   ? std::string("red")
+           : b > 150 && r < 100 && g < 100 ? std::string("blue")
+           : g > 100 && r < 100 && b < 100 ? std::string("green")
+                                           : rgb;
+  };
+  int asked = 0;
+  const auto previous = batch::SetConfirmAllHookForTesting([&](const batch::ConfirmAllRequest&) {
+    ++asked;
+    return int(batch::kAnswerYes);
+  });
+  const struct {
+    const char* name;
+    int overwrite;
+    bool oldFile;
+  } cases[] = {{"replace", batch::kOverwriteReplace, false},
+               {"ask", batch::kOverwriteAsk, false},
+               {"rename", batch::kOverwriteRename, false},
+               {"replace an old file", batch::kOverwriteReplace, true},
+               {"ask over an old file", batch::kOverwriteAsk, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    if (c.oldFile) {
+      ASSERT_EQ(std::system(
+                    ("convert -size 64x48 xc:lime '" + (out / "same.jpg").string() + "'").c_str()),
+                0);
+    }
+    StoreSettings(0, 50, 2);
+    {
+      foundation::RegKey key;
+      key.Open(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
+      key.SetString("BatchResizeOutputFolder", out.string());
+      key.SetDWORD("BatchResizeOverwrite", DWORD(c.overwrite));
+    }
+    asked = 0;
+    Select();
+    EXPECT_EQ(RunResizeFromBrowser(), "");
+    std::multiset<std::string> colours;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      EXPECT_EQ(Shell("identify -format '%wx%h' '" + entry.path().string() + "'"), "32x24");
+      colours.insert(colourOf(entry.path()));
+    }
+    EXPECT_EQ(colours, (std::multiset<std::string>{"blue", "red"}));
+    EXPECT_TRUE(fs::exists(out / "same.jpg") && fs::exists(out / "same_2.jpg"));
+    EXPECT_EQ(asked, c.overwrite == batch::kOverwriteAsk && c.oldFile ? 1 : 0)
+        << "only the file that was there before is asked about, once";
+  }
+  batch::SetConfirmAllHookForTesting(previous);
+}
+
 TEST_F(ResizeWizardTest, InPlaceWithReadOnlyAndTruncatedFilesAndAFailedRename) {
   MakePictures(5);
   // p_01 is cut short, p_02 read-only, p_04's final rename will fail.
@@ -194,6 +275,87 @@ TEST_F(ResizeWizardTest, InPlaceWithReadOnlyAndTruncatedFilesAndAFailedRename) {
   EXPECT_LT(lines.find("p_01.jpg"), lines.find("p_04.jpg"));
   for (const auto& entry : fs::directory_iterator(folder))
     EXPECT_NE(entry.path().filename().string().rfind("zav", 0), 0u) << entry.path();
+}
+
+// Run in a process of its own by AKilledInPlaceRunLeavesEveryFileWhole: an in-place Resize
+// to a quarter over PICORA_RESIZE_FOLDER on every core, killed (SIGKILL) once three files are
+// done, with the others in flight.
+TEST_F(ResizeWizardTest, DISABLED_KilledInPlaceRunInner) {
+  const char* where = std::getenv("PICORA_RESIZE_FOLDER");
+  if (!where) GTEST_SKIP() << "run by AKilledInPlaceRunLeavesEveryFileWhole";
+  folder = where;
+  OpenBrowser(16);
+  CDirRefTable items;
+  for (int i = 0; i < 16; ++i) items.push_back(List()->GetItem(i));
+  std::list<std::string> changed, created, removed;
+  batch::BatchToolResize tool(browser.get(), &changed, &created, &removed, "");
+  tool.SetItems(&items);
+  tool.ReadSettings("Software\\PicoraTest\\ResizeKilled", "");
+  tool.Operation = 0, tool.Percent = 25, tool.FileOutput = 0;
+  tool.PrepareRun();
+  batch::BatchRun run(16, 0, batch::DefaultMemoryBudget());
+  std::atomic<int> resized{0};
+  run.Start(
+      [&](int index) {
+        tool.ResizeFile(index, &run);
+        if (++resized == 3) ::raise(SIGKILL);
+      },
+      [](int) {}, [] {});
+  run.Wait();
+}
+
+// An in-place Resize killed mid-run (a child process): every picture is its original or the
+// whole smaller one, and the next run into the folder leaves no hidden or temporary file.
+TEST_F(ResizeWizardTest, AKilledInPlaceRunLeavesEveryFileWhole) {
+  MakePictures(16, "1200x900");
+  const std::string original = Bytes(folder / "p_00.jpg");
+  const int child = picora::test::SpawnSelf(
+      "ResizeWizardTest.DISABLED_KilledInPlaceRunInner",
+      {"GTEST_ALSO_RUN_DISABLED_TESTS=1", "PICORA_RESIZE_FOLDER=" + folder.string()});
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  int smaller = 0;
+  std::vector<std::string> pictures;
+  for (int i = 0; i < 16; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p_%02d.jpg", i);
+    pictures.push_back(name);
+    if (Bytes(folder / name) == original) continue;
+    EXPECT_EQ(
+        Shell("identify -regard-warnings -format '%wx%h' '" + (folder / name).string() + "' 2>&1"),
+        "300x225")
+        << name;
+    ++smaller;
+  }
+  EXPECT_GE(smaller, 3);
+
+  // The next run, over one picture still whole: what the killed run left goes.
+  OpenBrowser(int(std::distance(fs::directory_iterator(folder), {})));
+  CDirRefTable items;
+  for (const std::string& name : pictures)
+    if (Bytes(folder / name) == original) {
+      items.push_back(Item(name));
+      break;
+    }
+  ASSERT_EQ(items.size(), 1u);
+  std::list<std::string> changed, created, removed;
+  batch::BatchToolResize tool(browser.get(), &changed, &created, &removed, "");
+  tool.SetItems(&items);
+  tool.ReadSettings("Software\\PicoraTest\\ResizeKilled", "");
+  tool.Operation = 0, tool.Percent = 25, tool.FileOutput = 0;
+  tool.PrepareRun();
+  batch::BatchRun run(1, 1, batch::DefaultMemoryBudget());
+  bool done = false;
+  run.Start([&](int index) { tool.ResizeFile(index, &run); }, [](int) {}, [&] { done = true; });
+  ASSERT_TRUE(PumpUntil([&] { return done; }, 60000));
+  run.Wait();
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, pictures) << "nothing hidden or temporary is left";
 }
 
 TEST_F(ResizeWizardTest, CancelStopsHandingOutFilesAndLeavesEveryFileWhole) {

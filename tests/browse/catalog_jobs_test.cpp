@@ -602,6 +602,68 @@ TEST_F(CaseNames, TwoFoldersOfOneNameButCaseHaveTheirOwnRows) {
   EXPECT_NE(SmallThumbnail(*hub, a.id), SmallThumbnail(*hub, b.id));
 }
 
+// A folder holding a link to itself ("selfdir -> .") and, beside it, a folder holding a link
+// to the first: browsed, and catalogued with their tree, every picture has one row under its
+// folder's own id, and no folder row is made for a path through a link.
+TEST_F(CaseNames, AFolderReachedAgainThroughALinkIsNotCataloguedAgain) {
+  const fs::path top = t / "linked", folder = top / "pictures", other = top / "other";
+  fs::create_directories(folder);
+  fs::create_directories(other);
+  for (int i = 0; i < 3; ++i)
+    fs::copy_file(JpegSource(i), folder / ("p" + std::to_string(i) + ".jpg"));
+  fs::copy_file(JpegSource(0), other / "o.jpg");
+  fs::create_directory_symlink(".", folder / "selfdir");
+  fs::create_directory_symlink("../pictures", other / "again");
+  BrowseAndScan(folder);
+  CBrowseParam request;
+  request.recurse = true;
+  request.items.push_back(hub->LookupItem(top.string()));
+  ASSERT_TRUE(manager->CatalogFoldersNow(request, Thumbnails(2), nullptr));
+
+  const std::string assets = picora::test::ReadTableIndependently(catalogFolder + "Asset.dbf");
+  for (const char* name : {"p0.jpg", "p1.jpg", "p2.jpg", "o.jpg"}) {
+    const std::string row = std::string("NAME=") + name + "|";
+    std::size_t rows = 0;
+    for (std::size_t at = assets.find(row); at != std::string::npos; at = assets.find(row, at + 1))
+      ++rows;
+    EXPECT_EQ(rows, 1u) << name << " has one row\n" << assets;
+  }
+  const catalog::CDBAssetRec p0 = Row(folder / "p0.jpg");
+  EXPECT_EQ(Row(folder / "p1.jpg").folderId, p0.folderId);
+  const std::string folders = picora::test::ReadTableIndependently(catalogFolder + "Folder.dbf");
+  EXPECT_EQ(folders.find("selfdir"), std::string::npos) << folders;
+  EXPECT_EQ(folders.find("again"), std::string::npos) << folders;
+}
+
+// The folder browsed through each link that leads back to it: its pictures keep their one
+// row under the folder's own id, and no folder row is made for the link's path.
+TEST_F(CaseNames, AFolderBrowsedThroughALinkBackToItKeepsItsRows) {
+  const fs::path folder = t / "back" / "pictures";
+  fs::create_directories(folder / "sub");
+  for (int i = 0; i < 2; ++i)
+    fs::copy_file(JpegSource(i), folder / ("b" + std::to_string(i) + ".jpg"));
+  fs::create_directory_symlink(".", folder / "selfdir");
+  fs::create_directory_symlink("..", folder / "sub" / "up");
+  BrowseAndScan(folder);
+  const std::int64_t own = Row(folder / "b0.jpg").folderId;
+  for (const fs::path& through :
+       {folder / "selfdir", folder / "sub" / "up", folder / "selfdir" / "sub" / "up" / "selfdir"}) {
+    SCOPED_TRACE(through.string());
+    EXPECT_EQ(BrowseAndScan(through),
+              (std::vector<std::string>{"b0.jpg", "b1.jpg", "selfdir", "sub"}));
+    EXPECT_EQ(Row(through / "b0.jpg").folderId, own);
+    EXPECT_EQ(Row(through / "b1.jpg").folderId, own);
+  }
+  const std::string assets = picora::test::ReadTableIndependently(catalogFolder + "Asset.dbf");
+  for (const char* name : {"b0.jpg", "b1.jpg"}) {
+    const std::string row = std::string("NAME=") + name + "|";
+    EXPECT_EQ(assets.find(row), assets.rfind(row)) << name << " has one row\n" << assets;
+  }
+  const std::string folders = picora::test::ReadTableIndependently(catalogFolder + "Folder.dbf");
+  EXPECT_EQ(folders.find("NAME=selfdir|"), std::string::npos) << folders;
+  EXPECT_EQ(folders.find("NAME=up|"), std::string::npos) << folders;
+}
+
 TEST_F(CaseNames, ACatalogThatFoldedTwoFilesIntoOneRowIsMendedByTheNextScan) {
   // The catalog holds one row for the folder's "IMG_1.JPG"; "img_1.jpg" is there too, as
   // when an earlier version took both for one file.

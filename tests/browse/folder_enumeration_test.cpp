@@ -528,14 +528,14 @@ void Walk(EnumerationJob& job, DataManager& hub, const FolderPtr& folder,
   CDirRefTable items;
   browse::EnumerateFolderItems(job, hub, folder, nullptr, items, ancestry.Depth() == 1);
   for (const auto& item : items) {
-    if (!item->IsFolder()) continue;
+    if (!item->IsFolder() || ancestry.LinksInside(item->GetPath())) continue;
     FolderPtr sub = hub.GetFolder(item->GetPath(), &item->GetIDList(), folder);
     if (sub) Walk(job, hub, sub, ancestry, listed);
   }
   ancestry.Leave();
 }
 
-TEST_F(FolderEnumerationTest, ALinkToAnAncestorIsNotListedAgain) {
+TEST_F(FolderEnumerationTest, AFolderReachedAgainThroughALinkIsNotListedAgain) {
   const fs::path top = dir / "top";
   fs::create_directories(top / "a" / "b");
   MakeImage(top / "a" / "b" / "deep.jpg");
@@ -549,8 +549,22 @@ TEST_F(FolderEnumerationTest, ALinkToAnAncestorIsNotListedAgain) {
   EXPECT_EQ(ancestry.Depth(), 0u);
   std::sort(listed.begin(), listed.end());
   const std::string t = top.string();
-  EXPECT_EQ(listed, (std::vector<std::string>{t, t + "/a", t + "/a/b", t + "/beside"}))
-      << "a folder reached twice beside itself is listed; one on its own path is not";
+  EXPECT_EQ(listed, (std::vector<std::string>{t, t + "/a", t + "/a/b"}))
+      << "a folder reached again, on its own path or beside it, is not listed again";
+
+  // A link out of the tree is followed once, however many links lead there.
+  const fs::path outside = dir / "outside";
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, top / "out1");
+  fs::create_directory_symlink(outside, top / "a" / "out2");
+  browse::FolderAncestry again;
+  listed.clear();
+  Walk(job, hub, Folder(top), again, listed);
+  std::size_t outsideListed = 0;
+  for (const std::string& path : listed)
+    outsideListed += path == t + "/out1" || path == t + "/a/out2";
+  EXPECT_EQ(outsideListed, 1u);
+  EXPECT_EQ(listed.size(), 4u);
 }
 
 }  // namespace

@@ -491,13 +491,13 @@ TEST_F(BrowserHostTest, WhatCannotBeViewedIsSaidAndNoViewerOpens) {
        [&] {
          browser->ViewItems(Items({"notes.txt", "more.txt"}), 0, true, 0, false);
        },
-       resources::LoadString(1060), ""},
+       "沒有選取的圖像可檢視", ""},
       {"the start picture is gone",
        [&] {
          fs::remove(folder / "a.jpg");
          browser->ViewItems({picture}, 0, true, 0, true);
        },
-       resources::LoadString(1433), resources::LoadString(647)},
+       "指定圖像無法讀取。", "錯誤"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,13 +22,13 @@
 #include <thread>
 #include <utility>
 
+#include "acquire_wizards_double.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/folder_enumeration.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
-#include "browser/db_maintenance.h"
 #include "browser/drive_watcher.h"
 #include "browser/total_size_worker.h"
 #include "browser/viewfilter/view_filter.h"
@@ -37,6 +37,8 @@
 #include "filelist/file_list_controller.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/format_helpers.h"
+#include "frames/db_maintenance.h"
+#include "frames/disc_wizard.h"
 #include "model/browse_messages.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
@@ -108,7 +110,6 @@ class BrowserMessagesTest : public browser_test::BrowserWindowFixture {
   void SetUp() override {
     BrowserWindowFixture::SetUp();
     OpenCatalog();
-    wizards::ResetRecordedWizardCalls();
     root = picora::test::MakeTempDir("browsermsg");
     options.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
     browser = std::make_unique<TestBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
@@ -408,44 +409,82 @@ TEST_F(BrowserMessagesTest, OneAcquireWizardAtATimeAndTheDestinationBrowsedAfter
   const fs::path destination = root / "imported";
   fs::create_directories(destination);
   Touch(destination / "img1.jpg");
+  Touch(destination / "img2.jpg");
   // The window has made its first browse, as every window the program opens has.
   BrowseAndWait(root);
   const int browsed = browser->Count(kBrowserEventBrowseCompleted);
-  wizards::WizardLog& log = wizards::RecordedWizardCalls();
-  log.nextAcquireResult = {wizards::kWizardFinish, true, destination.string(), {7, 9}};
+  AcquireWizardsDouble acquire;
+  const DirEntryRefCountPtr taken = hub->GetItem((destination / "img2.jpg").string());
+  ASSERT_TRUE(taken);
+  acquire.next = {wizards::kWizardFinish, true, destination.string(), {taken}};
   // A second device arrives while the wizard runs: refused, its record only freed.
-  static TestBrowser* current = nullptr;
-  current = browser.get();
-  log.whileRunning = [] {
+  acquire.whileRunning = [&] {
     auto second = std::make_unique<DeviceArrivalRecord>();
     second->text = "second camera";
-    current->SendMessage(WM_DEVICE_ARRIVED, 1, LPARAM(second.release()));
+    browser->SendMessage(WM_DEVICE_ARRIVED, 1, LPARAM(second.release()));
   };
   auto record = std::make_unique<DeviceArrivalRecord>();
+  record->kind = DeviceArrivalRecord::kDeviceName;
   record->text = "camera";
   Send(WM_DEVICE_ARRIVED, 1, LPARAM(record.release()));
-  ASSERT_EQ(log.acquire.size(), 1u);
-  EXPECT_EQ(log.acquire[0].device, "camera");
-  EXPECT_EQ(log.acquire[0].kind, 1);
+  ASSERT_EQ(acquire.calls.size(), 1u);
+  EXPECT_EQ(acquire.calls[0].device, "camera");
+  EXPECT_EQ(acquire.calls[0].kind, DeviceArrivalRecord::kDeviceName);
+  EXPECT_TRUE(acquire.calls[0].scanner);
+  EXPECT_EQ(acquire.calls[0].browser, static_cast<IBrowser*>(browser.get()));
   ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > browsed; }));
   CDirRefTable folders;
   browser->viewFilter_->GetFolders(folders, false);
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(folders[0]->GetPath(), destination.string());
+  // The new files are the list's selection once it shows them.
+  ASSERT_TRUE(PumpUntil([&] {
+    return browser->GetFileListController()->GetSelectedSerials() ==
+           std::vector<std::int32_t>{taken->GetSerial()};
+  }));
 
-  // After the wizard ended, the next device gets one.
-  log.whileRunning = nullptr;
-  log.nextAcquireResult = {};
+  // After the wizard ended, the next device gets one; without browsing afterwards the
+  // window stays where it is.
+  acquire.whileRunning = nullptr;
+  acquire.next = {wizards::kWizardFinish, false, root.string(), {}};
   Send(WM_DEVICE_ARRIVED, 0, LPARAM(new DeviceArrivalRecord{0, "phone"}));
-  EXPECT_EQ(log.acquire.size(), 2u);
+  ASSERT_EQ(acquire.calls.size(), 2u);
+  EXPECT_FALSE(acquire.calls[1].scanner);
+  browser->viewFilter_->GetFolders(folders, false);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0]->GetPath(), destination.string());
 }
 
+// The disc wizard's slot as the disc subsystem fills it: what the browser hands it.
+struct DiscWizardCalls : DiscWizards {
+  struct Call {
+    std::string caption;
+    IBrowser* browser = nullptr;
+    std::string itemPath;
+  };
+  void RunBurnWizard(const std::string& caption, IBrowser* browser, bool, bool) override {
+    calls.push_back({caption, browser, {}});
+  }
+  void RunBurnWizardForItem(const std::string& caption, IBrowser* browser,
+                            const DirEntryRefCountPtr& item) override {
+    calls.push_back({caption, browser, item ? item->GetPath() : std::string()});
+  }
+  std::vector<Call> calls;
+};
+
 TEST_F(BrowserMessagesTest, OneDiscWizardOnTheMachine) {
+  DiscWizardCalls wizards;
+  DiscWizards* const previous = DiscWizardsSlot();
+  DiscWizardsSlot() = &wizards;
+  struct Restore {
+    DiscWizards* previous;
+    ~Restore() { DiscWizardsSlot() = previous; }
+  } restore{previous};
   if (!platform::IsDiscBurningAvailable()) {
     Send(WM_CREATE_DISC_FROM_PATH, 0, LPARAM(new std::string(root.string())));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], resources::LoadString(45));
-    EXPECT_TRUE(wizards::RecordedWizardCalls().burn.empty());
+    EXPECT_TRUE(wizards.calls.empty());
     return;
   }
   // Another window (here: this process, as another would) holds the wizard's lock.
@@ -454,12 +493,13 @@ TEST_F(BrowserMessagesTest, OneDiscWizardOnTheMachine) {
     Send(WM_CREATE_DISC_FROM_PATH, 0, LPARAM(new std::string(root.string())));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], resources::LoadString(1510));
-    EXPECT_TRUE(wizards::RecordedWizardCalls().burn.empty());
+    EXPECT_TRUE(wizards.calls.empty());
   }
   Send(WM_CREATE_DISC_FROM_PATH, 0, LPARAM(new std::string(root.string())));
-  ASSERT_EQ(wizards::RecordedWizardCalls().burn.size(), 1u);
-  EXPECT_EQ(wizards::RecordedWizardCalls().burn[0].title, "Create Disc Wizard");
-  EXPECT_EQ(wizards::RecordedWizardCalls().burn[0].itemPath, root.string());
+  ASSERT_EQ(wizards.calls.size(), 1u);
+  EXPECT_EQ(wizards.calls[0].caption, "Create Disc Wizard");
+  EXPECT_EQ(wizards.calls[0].itemPath, root.string());
+  EXPECT_EQ(wizards.calls[0].browser, static_cast<IBrowser*>(browser.get()));
 }
 
 // ---------------------------------------------------------------- rating
@@ -508,8 +548,11 @@ class BackupNow : public DBMaintenanceCommands {
  public:
   using DBMaintenanceCommands::DBMaintenanceCommands;
   bool IsBackupDue() override { return true; }
-  bool ShowBackupReminder(QWidget*) override { return true; }
-  bool RunBackupWizard(QWidget*, bool) override {
+  bool ShowBackupReminder(QWidget*, bool& keepReminding) override {
+    keepReminding = true;
+    return true;
+  }
+  bool RunBackupWizard(QWidget*, DataManager*, bool) override {
     ++runs;
     return true;
   }
@@ -623,7 +666,7 @@ void PostEveryPayload(HWND hwnd) {
 }
 
 TEST_F(BrowserMessagesTest, EveryPayloadIsFreedWhenTheWindowIsGoneOrDoesNothingWithIt) {
-  wizards::RecordedWizardCalls().nextAcquireResult = {};
+  AcquireWizardsDouble acquire;
   PostEveryPayload(Hwnd());  // queued for a live window, which closes before delivery
   const HWND gone = Hwnd();
   CloseBrowser();
@@ -642,7 +685,12 @@ TEST_F(BrowserMessagesTest, CloseDuringASlowBrowseWithTheSumRunningNeitherCrashe
     platform::Sleep(300);  // a slow network folder
     return 0;
   };
-  TotalSizeWorkers::ItemHookForTests() = [](std::size_t) { platform::Sleep(1); };
+  static std::atomic<int> summed;
+  summed = 0;
+  TotalSizeWorkers::ItemHookForTests() = [](std::size_t) {
+    ++summed;
+    platform::Sleep(1);
+  };
   CDirRefTable many;
   for (int i = 0; i < 10000; ++i)
     many.emplace_back(new CDirEntry("/nowhere/p" + std::to_string(i) + ".jpg", nullptr));
@@ -651,10 +699,10 @@ TEST_F(BrowserMessagesTest, CloseDuringASlowBrowseWithTheSumRunningNeitherCrashe
   browser->BrowsePath(root.string());
   ASSERT_TRUE(PumpUntil([&] { return opens.load() > 0; }));
 
-  const auto start = Clock::now();
   browser->close();  // the frame's close: workers quit and joined, jobs cancelled
   CloseBrowser();
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  // The sum stopped where it was (10 s of items in all): the close did not wait for its end.
+  EXPECT_LT(summed.load(), 10000);
 }
 
 }  // namespace

@@ -24,10 +24,10 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
-#include "browser/db_maintenance.h"
 #include "browser_doubles.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
+#include "frames/db_maintenance.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "model/dir_entry.h"
@@ -99,7 +99,7 @@ class FakeMaintenance : public DBMaintenanceCommands {
   }
   bool RunRestoreWizard(QWidget*) override { return Note("restore"); }
   bool IsRestartNeeded() const override { return script_.restartNeeded; }
-  bool RunBackupWizard(QWidget*, bool) override { return Note("backup"); }
+  bool RunBackupWizard(QWidget*, DataManager*, bool) override { return Note("backup"); }
   bool RunExportWizard(QWidget*, int kind, const std::vector<std::int64_t>& ids) override {
     script_.exportKind = kind;
     script_.exportIds = ids;

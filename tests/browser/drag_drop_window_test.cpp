@@ -380,7 +380,7 @@ TEST_F(DragDropX11Child, XclipsCutAndCopyArePastedAndItReadsTheProgramsClip) {
   EXPECT_EQ(PasteFromClipboard(hub.get(), browser.get(), browser.get(), inbox, nullptr, false), 1);
   EXPECT_TRUE(fs::exists(album / "Inbox" / "one.jpg"));
   EXPECT_FALSE(fs::exists(elsewhere / "one.jpg"));
-  EXPECT_TRUE(PumpUntil([] { return !CanPasteFromClipboard(true); }, 5000));
+  EXPECT_TRUE(PumpUntil([] { return !CanPasteFromClipboard(true); }, 60000));
 
   ASSERT_TRUE(offer("copy", elsewhere / "two.jpg"));
   EXPECT_EQ(PasteFromClipboard(hub.get(), browser.get(), browser.get(), inbox, nullptr, false), 1);
@@ -397,7 +397,7 @@ TEST_F(DragDropX11Child, XclipsCutAndCopyArePastedAndItReadsTheProgramsClip) {
   QGuiApplication::clipboard()->setMimeData(clip);
   // The server has made the program the owner before xclip asks (the xclip that offered
   // the copy has lost the clipboard then).
-  ASSERT_TRUE(PumpUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 60000));
   ASSERT_TRUE(PumpUntil(
       [] {
         return RunXclip({"-selection", "clipboard", "-t", "TARGETS", "-o"})

@@ -33,6 +33,18 @@ namespace {
 namespace fs = std::filesystem;
 using picora::test::PumpUntil;
 
+// Counts the times the window hands items to a viewer.
+class ViewCountingBrowser : public CBrowser {
+ public:
+  using CBrowser::CBrowser;
+  void ViewItems(CDirRefTable items, int start, bool singleImage, int viewerFlag,
+                 bool noViewAll) override {
+    ++viewed;
+    CBrowser::ViewItems(std::move(items), start, singleImage, viewerFlag, noViewAll);
+  }
+  int viewed = 0;
+};
+
 class FileChangesWindowTest : public browser_test::BrowserWindowFixture {
  protected:
   void SetUp() override {
@@ -45,7 +57,8 @@ class FileChangesWindowTest : public browser_test::BrowserWindowFixture {
         (folder / "p_%d.jpg").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+    browser =
+        std::make_unique<ViewCountingBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
     ASSERT_TRUE(browser->LoadFrame());
     browser->resize(1000, 700);
     browser->ShowFirstTime();
@@ -112,7 +125,7 @@ class FileChangesWindowTest : public browser_test::BrowserWindowFixture {
   app::COptions options{"Software\\PicoraTest\\FileChanges"};
   app::CPicoraColorManager colors;
   fs::path folder;
-  std::unique_ptr<CBrowser> browser;
+  std::unique_ptr<ViewCountingBrowser> browser;
 };
 
 TEST_F(FileChangesWindowTest, F2RenamesOnDiskInTheListAndInTheCatalog) {
@@ -140,6 +153,19 @@ TEST_F(FileChangesWindowTest, F2RenamesOnDiskInTheListAndInTheCatalog) {
             (std::vector<std::string>{"harbour.jpg", "p_0.jpg", "p_2.jpg", "p_3.jpg", "p_4.jpg"}));
   EXPECT_NE(picora::test::ReadFile(folder / "p_2.jpg"), picora::test::ReadFile(folder / "p_3.jpg"))
       << "the taken name kept its own file";
+}
+
+TEST_F(FileChangesWindowTest, TheEnterThatEndsARenameOpensNothing) {
+  const int second = IndexOf("p_1.jpg");
+  ASSERT_GE(second, 0);
+  RenameByKeys(second, Typed(second, "quay"));
+  EXPECT_TRUE(PumpUntil([&] { return fs::exists(folder / "quay.jpg"); }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(browser->viewed, 0) << "the Enter that ended the edit opened the picture too";
+  // The next Enter, on the list, opens it as ever.
+  List()->setFocus();
+  QTest::keyClick(List(), Qt::Key_Return);
+  EXPECT_TRUE(PumpUntil([&] { return browser->viewed == 1; }));
 }
 
 TEST_F(FileChangesWindowTest, DeleteSendsTheFilesToTheTrashAndTheListDropsThem) {

@@ -4,7 +4,9 @@
 // dialog slot's plain forms, rotation, the selection commands, go to file, the refresh
 // delay, and the enabling rules of the commands.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,8 +18,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,20 +37,25 @@
 #include "dialog_script.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
+#include "foundation/controls/progress_dialog.h"
+#include "foundation/util/shell_helpers.h"
 #include "frames/browser_dialogs.h"
 #include "model/data_manager.h"
 #include "model/drop_data.h"
+#include "model/favorites_folder.h"
 #include "panes/image_basket.h"
 #include "panes/pane_bars.h"
 #include "platform/desktop_bookmarks.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
+#include "trees/dialogs/add_to_favorites_dialog.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/image_basket_delete_dialog.h"
 #include "trees/dialogs/move_copy_dialog.h"
 #include "ui/cmd_ui.h"
 #include "ui/common_dialogs.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/messages.h"
 #include "ui/views/list_ctrl.h"
@@ -280,6 +289,79 @@ TEST_F(FileEditCommandsTest, DeleteSendsTheSelectionToTheTrash) {
   EXPECT_TRUE(PumpUntil([&] { return Count(a) == 2; }, 10000));
 }
 
+// Three pictures deleted together, one of them on a read-only file system: the other two go,
+// the one left behind is named with the system's reason, and the delete is not called done.
+TEST_F(FileEditCommandsTest, ADeleteThatLeavesAnItemBehindNamesItWithTheReason) {
+  const fs::path locked = root / "locked";
+  fs::create_directories(locked);
+  // A read-only mount where one can be made (root writes into folders of any mode), else a
+  // folder of mode 0555.
+  const bool mounted = ::mount("tmpfs", locked.c_str(), "tmpfs", 0, "size=1m") == 0;
+  if (!mounted && ::geteuid() == 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  struct Unlock {
+    fs::path at;
+    bool mounted;
+    ~Unlock() {
+      if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+      std::error_code ec;
+      fs::permissions(at, fs::perms::owner_all, ec);
+    }
+  } unlock{locked, mounted};
+  const auto setReadOnly = [&](bool on) {
+    if (mounted)
+      return ::mount(nullptr, locked.c_str(), nullptr, MS_REMOUNT | (on ? MS_RDONLY : 0),
+                     nullptr) == 0;
+    std::error_code ec;
+    fs::permissions(locked,
+                    on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
+    return !ec;
+  };
+  const std::string reason = std::strerror(mounted ? EROFS : EACCES);
+  Convert("-size 16x16 xc:green", locked / "kept.jpg");
+  CountingBrowser* a = Open(root / "A");
+  a->BrowseFolders(CDirRefTable{hub->GetItem((root / "A").string()), hub->GetItem(locked.string())},
+                   0);
+  ASSERT_TRUE(PumpUntil([&] { return Count(a) == 4; }, 20000));
+  const struct {
+    const char* name;
+    int recycle;
+    std::vector<std::string> selected, left;
+  } rounds[] = {{"to the trash", 1, {"p_0.jpg", "kept.jpg", "p_1.jpg"}, {"kept.jpg", "p_2.jpg"}},
+                {"for good", 0, {"kept.jpg", "p_2.jpg"}, {"kept.jpg"}}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.name);
+    {
+      auto files = options.GetFileOperationOptions();
+      files.Access()->useRecycleBin = round.recycle;
+      files.Access()->confirmDelete = 0;
+      files.Access()->confirmReadOnly = 0;
+    }
+    ASSERT_TRUE(setReadOnly(false));
+    Select(a, round.selected);
+    ASSERT_TRUE(Enabled(a, EDIT_DELETE));
+    // The folder turns read-only after the listing (a share remounted, a mode changed).
+    ASSERT_TRUE(setReadOnly(true));
+    boxes.clear();
+    ASSERT_TRUE(Run(EDIT_DELETE));
+    ASSERT_EQ(boxes.size(), 1u);
+    // A delete for good gives the system's own error; the trash gives its reason, which
+    // may be that it keeps nothing from such a file system.
+    const std::string named = resources::LoadString(1491) + "\n\n\"kept.jpg\": ";
+    if (round.recycle) {
+      EXPECT_EQ(boxes[0].compare(0, named.size(), named), 0) << boxes[0];
+      EXPECT_GT(boxes[0].size(), named.size()) << "the reason is told";
+    } else {
+      EXPECT_EQ(boxes[0], named + reason);
+    }
+    EXPECT_TRUE(fs::exists(locked / "kept.jpg"));
+    EXPECT_TRUE(PumpUntil([&] { return Shown(a) == round.left; }, 10000));
+  }
+  EXPECT_FALSE(fs::exists(root / "A/p_0.jpg"));
+  EXPECT_FALSE(fs::exists(root / "A/p_1.jpg"));
+  EXPECT_FALSE(fs::exists(root / "A/p_2.jpg"));
+}
+
 TEST_F(FileEditCommandsTest, RenameStartsEditingOneItemAndRefusesAnInvalidName) {
   CountingBrowser* a = Open(root / "A");
   Select(a, {"p_0.jpg"});
@@ -489,26 +571,51 @@ TEST_F(FileEditCommandsTest, RefreshTwiceWithinTheDelayBrowsesOnceAndTheDelayCat
   EXPECT_EQ(a->rebrowses, 1) << "the second refresh inside the delay does not browse now";
   // A file that came meanwhile is not lost: the delay's end browses once more.
   Convert("-size 16x16 xc:white", root / "A" / "late.jpg");
-  EXPECT_TRUE(PumpUntil([&] { return a->rebrowses == 2; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return a->rebrowses == 2; }, 60000));
   EXPECT_TRUE(PumpUntil([&] { return IndexOf(a, "late.jpg") >= 0; }, 10000));
   QTest::qWait(700);
   EXPECT_EQ(a->rebrowses, 2) << "one catch-up, not a chain";
 }
 
-TEST_F(FileEditCommandsTest, AddToFavouritesBookmarksFoldersOnceAndNeverFiles) {
+// Add to Favourites is offered for every file-system item: each gets its shortcut in
+// Favorites, named in the dialog, and a folder also becomes a desktop bookmark, once.
+TEST_F(FileEditCommandsTest, AddToFavouritesMakesAShortcutOfAFileOrFolderAndBookmarksFolders) {
   fs::create_directories(root / "A" / "sub dir");
   CountingBrowser* a = Open(root / "A");
-  Select(a, {"p_0.jpg"});
-  EXPECT_FALSE(Enabled(a, FILE_ADDTOFAVOURITES)) << "files are no favourites";
-  Select(a, {"sub dir"});
-  ASSERT_TRUE(Enabled(a, FILE_ADDTOFAVOURITES));
-  ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
-  // The command browses the scope again.
-  ASSERT_TRUE(PumpUntil([&] { return Count(a) == 4 && IndexOf(a, "sub dir") >= 0; }, 10000));
-  Select(a, {"sub dir"});
-  ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
+  std::string favourites;
+  ASSERT_TRUE(GetFavoritesFolderPath(favourites));
+  const auto add = [&](const std::string& item, const std::string& name) {
+    Select(a, {item});
+    ASSERT_TRUE(Enabled(a, FILE_ADDTOFAVOURITES)) << item;
+    picora::test::DialogScript script;
+    script.Then([name](QWidget* modal) {
+      auto* dialog = dynamic_cast<CAddToFavoritesDlg*>(modal);
+      ASSERT_TRUE(dialog);
+      dialog->SetDlgItemText(CAddToFavoritesDlg::kNameId, name);
+      dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDOK))->click();
+    });
+    ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
+    EXPECT_EQ(script.Left(), 0u);
+    // The command browses the scope again.
+    ASSERT_TRUE(PumpUntil([&] { return Count(a) == 4 && IndexOf(a, item) >= 0; }, 10000));
+  };
+  const struct {
+    const char* item;
+    const char* name;
+  } rows[] = {{"p_0.jpg", "Red picture"}, {"sub dir", "Sub folder"}, {"sub dir", "Sub again"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    add(row.item, row.name);
+    std::string target;
+    ASSERT_GE(foundation::ResolveShortcut(nullptr, favourites + "/" + row.name + ".lnk", &target, 0,
+                                          true, false),
+              0);
+    EXPECT_EQ(target, (root / "A" / row.item).string());
+  }
   const auto marks = platform::ReadFolderBookmarks();
   EXPECT_EQ(std::count(marks.begin(), marks.end(), (root / "A" / "sub dir").string()), 1);
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), (root / "A" / "p_0.jpg").string()), 0)
+      << "a file is no folder bookmark";
   EXPECT_NE(picora::test::ReadFile(platform::DesktopBookmarksPath()).find("sub%20dir"),
             std::string::npos);
 }
@@ -518,6 +625,73 @@ TEST_F(FileEditCommandsTest, NewWindowAsksTheApplicationForABrowserOfTheBrowsedF
   Select(a, {"p_0.jpg"});
   ASSERT_TRUE(Run(FILE_NEW_WINDOW));
   EXPECT_EQ(host.newWindows, std::vector<std::string>{(root / "A").string()});
+}
+
+// Copy Image of an archive member: the progress window (titled 1479, saying 979) is made
+// before the member is extracted and its Cancel stops the extraction without a word; without
+// Cancel the picture reaches the clipboard.
+TEST_F(FileEditCommandsTest, CopyImageOfAnArchiveMemberShowsProgressAndCanBeCancelled) {
+  fs::create_directories(root / "Z");
+  Convert("-size 400x300 plasma:fractal", root / "member.png");
+  ASSERT_EQ(std::system(("cd '" + root.string() + "' && zip -q Z/pack.zip member.png").c_str()), 0);
+  CountingBrowser* a = Open(root / "Z");
+  a->BrowsePath((root / "Z" / "pack.zip").string());
+  ASSERT_TRUE(PumpUntil([&] { return Shown(a) == std::vector<std::string>{"member.png"}; }, 20000));
+  Select(a, {"member.png"});
+  ASSERT_TRUE(Enabled(a, EDIT_COPYIMAGES));
+  // The cataloguing of the archive's member extracts it once; the copy of each round extracts
+  // it afresh.
+  const DirEntryRefCountPtr member = a->GetFileListController()->GetItem(0);
+  ASSERT_TRUE(PumpUntil([&] { return member && member->IsCatalogued(); }, 20000));
+  const auto forgetExtracted = [] {
+    const char* temporary = std::getenv("TMPDIR");
+    ASSERT_TRUE(temporary);
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(temporary))
+      if (entry.path().filename() == "member.png") copies.push_back(entry.path());
+    for (const fs::path& copy : copies) fs::remove(copy);
+  };
+  const auto extracted = [] {
+    int copies = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(std::getenv("TMPDIR")))
+      copies += entry.path().filename() == "member.png" ? 1 : 0;
+    return copies;
+  };
+
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "copied");
+    forgetExtracted();
+    QGuiApplication::clipboard()->clear();
+    boxes.clear();
+    std::string title, text;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<ui::Dialog*>(window);
+        if (!dialog || window->windowTitle().toStdString() != resources::LoadString(1479)) continue;
+        title = window->windowTitle().toStdString();
+        text = dialog->GetDlgItemText(foundation::kProgressTextId);
+        if (cancel) qobject_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDCANCEL))->click();
+        watch.stop();
+      }
+    });
+    watch.start();
+    ASSERT_TRUE(Run(EDIT_COPYIMAGES));
+    watch.stop();
+    EXPECT_EQ(title, resources::LoadString(1479)) << "the progress window was made";
+    EXPECT_EQ(text, resources::LoadString(979));
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    if (cancel) {
+      EXPECT_TRUE(boxes.empty()) << "a cancelled copy says nothing";
+      EXPECT_FALSE(clip && clip->hasImage());
+      EXPECT_EQ(extracted(), 0) << "no part of the member is left";
+    } else {
+      EXPECT_TRUE(boxes.empty());
+      ASSERT_TRUE(clip && clip->hasImage());
+      EXPECT_EQ(qvariant_cast<QImage>(clip->imageData()).size(), QSize(400, 300));
+    }
+  }
 }
 
 // ---------------------------------------------------------------- enabling
@@ -547,6 +721,30 @@ TEST_F(FileEditCommandsTest, EnablingFollowsTheFocusedPartAndTheClipboard) {
   // Per-pane commands do nothing there.
   ASSERT_TRUE(Run(EDIT_COPY1) || true);
   EXPECT_FALSE(Enabled(a, EDIT_COPY1));
+}
+
+}  // namespace
+
+namespace {
+
+// Alt+C, the key the Edit menu shows for Copy to Folder, opens its dialog although the menu bar
+// has a menu with the letter C ("建立(&C)"); Alt with a letter no key names still opens a menu.
+TEST_F(FileEditCommandsTest, AltCOpensCopyToFolderOverTheMenuBarsLetter) {
+  CountingBrowser* window = Open(root / "A");
+  Select(window, {"p_0.jpg"});
+  std::string opened;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened = dialog->metaObject()->className();
+      if (dynamic_cast<CMoveCopyFilesToDlg*>(dialog)) opened = "CMoveCopyFilesToDlg";
+      dialog->reject();
+    }
+  });
+  watch.start(20);
+  QTest::keyClick(window->GetFileListController()->GetList(), Qt::Key_C, Qt::AltModifier);
+  EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); }, 10000));
+  EXPECT_EQ(opened, "CMoveCopyFilesToDlg");
 }
 
 }  // namespace

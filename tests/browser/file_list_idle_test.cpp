@@ -66,11 +66,24 @@ class FileListIdleTest : public browser_test::BrowserWindowFixture {
 
   CFileListController* List() { return browser->GetFileListController(); }
   ui::ListCtrl* Ctrl() { return List()->GetListCtrl(); }
+  CFileListCtrl* FileCtrl() { return dynamic_cast<CFileListCtrl*>(Ctrl()); }
   // The application's idle passes, until the window asks for no more.
   void Idle() {
     QApplication::processEvents();
+    IdlePasses();
+  }
+  // The idle passes alone. Typed letters are searched by them before the event loop runs
+  // again, so the pause timer the keys restarted cannot have ended the search however slowly
+  // the machine got here.
+  void IdlePasses() {
     for (LONG n = 0; n < 100 && browser->OnIdle(n); ++n) {
     }
+  }
+  // The user pauses: the event loop runs until the pause timer has ended the search.
+  bool Pause() {
+    if (!FileCtrl()) return false;
+    EXPECT_TRUE(FileCtrl()->HasTimer(CFileListCtrl::kTypeAheadTimer));
+    return PumpUntil([&] { return FileCtrl()->GetTypeAhead().empty(); }, 60000);
   }
   std::string Selected() {
     const int row = Ctrl()->GetNextItem(-1, ui::LVNI_SELECTED);
@@ -107,21 +120,23 @@ TEST_F(FileListIdleTest, TypedLettersAreSearchedAtIdleAndAPauseStartsAfresh) {
   Ctrl()->setFocus();
   QTest::keyClicks(Ctrl(), "img_00");
   EXPECT_EQ(Selected(), "DSC_0001.jpg") << "the search waits for the idle pass";
-  Idle();
+  IdlePasses();
   EXPECT_EQ(Selected(), "IMG_0010.jpg") << "the first name the letters begin, in any case";
 
   // Without a pause the letters add up: nothing begins with "img_00P".
   QTest::keyClicks(Ctrl(), "P");
-  Idle();
+  IdlePasses();
   EXPECT_EQ(Selected(), "IMG_0010.jpg");
+  ASSERT_NE(FileCtrl(), nullptr);
+  EXPECT_EQ(FileCtrl()->GetTypeAhead(), "img_00P");
   // After a pause the next letter is a search of its own, from the item after the focus.
-  QTest::qWait(int(CFileListCtrl::kTypeAheadMs) + 200);
+  ASSERT_TRUE(Pause());
   QTest::keyClicks(Ctrl(), "P");
-  Idle();
+  IdlePasses();
   EXPECT_EQ(Selected(), "PIC_1.jpg");
-  QTest::qWait(int(CFileListCtrl::kTypeAheadMs) + 200);
+  ASSERT_TRUE(Pause());
   QTest::keyClicks(Ctrl(), "i");
-  Idle();
+  IdlePasses();
   EXPECT_EQ(Selected(), "IMG_0010.jpg") << "the search goes round to the top";
 }
 

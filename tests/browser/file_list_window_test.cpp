@@ -350,7 +350,7 @@ TEST_F(FileListWindow, ANewFolderIsSelectedInEditAndTypingRenamesIt) {
   edit->selectAll();
   QTest::keyClicks(edit, "Holiday");
   QTest::keyClick(edit, Qt::Key_Return);
-  ASSERT_TRUE(PumpUntil([&] { return fs::is_directory(root / "work" / "Holiday"); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return fs::is_directory(root / "work" / "Holiday"); }, 60000));
   EXPECT_FALSE(fs::exists(root / "work" / "新增資料夾"));
 }
 
@@ -397,7 +397,7 @@ TEST_F(FileListWindow, APastedPictureBesideANameDifferingInCaseIsListedAsItsOwnF
   ClipboardSaveAsSlot() = before;
   ASSERT_TRUE(pasted);
   ASSERT_TRUE(fs::exists(root / "work" / "picture.png"));
-  EXPECT_TRUE(PumpUntil([&] { return Names().size() == 2; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return Names().size() == 2; }, 60000));
   std::vector<std::string> names = Names();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Picture.png", "picture.png"}));
@@ -421,7 +421,7 @@ TEST_F(FileListWindow, TheSizeControlResizesTheCellsHalfASecondAfterAChange) {
   QApplication::sendEvent(Viewport(), &wheel);
   EXPECT_EQ(size->GetSlider()->GetPos(), 120);
   EXPECT_EQ(options.GetThumbnailOptions().Access()->thumbWidth, 120);
-  ASSERT_TRUE(PumpUntil([&] { return !size->IsApplyPending(); }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return !size->IsApplyPending(); }, 60000));
   EXPECT_EQ(List()->GetCellSize().cx, before.cx + 20);
   // In details there is no size control, nor below 450 pixels of width.
   Controller()->SetViewMode(1);
@@ -429,7 +429,7 @@ TEST_F(FileListWindow, TheSizeControlResizesTheCellsHalfASecondAfterAChange) {
   Controller()->SetViewMode(0);
   EXPECT_TRUE(size->isVisible());
   browser->resize(420, 600);
-  ASSERT_TRUE(PumpUntil([&] { return Controller()->GetWrapper()->width() < 450; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return Controller()->GetWrapper()->width() < 450; }, 60000));
   EXPECT_FALSE(size->isVisible());
 }
 

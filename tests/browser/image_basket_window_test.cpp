@@ -2,10 +2,13 @@
 // are added from the file list's selection (what the add-to-basket command calls), dropped
 // on the basket as a file manager drops them or dragged from the file list, reordered by
 // the basket's own drag, removed by the window's events and by the clear command, and
-// dragged out of the basket onto a folder item of the file list.
+// dragged out of the basket onto a folder item of the file list; and the docked panes, kept
+// apart and wholly painted once the basket is shown.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
@@ -87,7 +90,7 @@ class ImageBasketWindow : public browser_test::BrowserWindowFixture {
     ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == listed; }, 20000))
         << List()->GetItemCount(true);
     browser->AddToImageBasket({});  // shows the pane
-    ASSERT_TRUE(PumpUntil([&] { return Basket() && Basket()->IsCreated(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Basket() && Basket()->IsCreated(); }, 60000));
     Basket()->GetList()->resize(400, 300);
     Basket()->resize(400, 300);
   }
@@ -173,6 +176,72 @@ class ImageBasketWindow : public browser_test::BrowserWindowFixture {
   fs::path folder;
   CDropSource::DragHook previousDrag_;
 };
+
+// A control that tells Qt it paints all of itself, drawn alone over a marker colour: the
+// pixels it leaves are those a screen would show stale after the pane moves or resizes.
+int UnpaintedPixels(QWidget* widget) {
+  const QRgb marker = qRgb(255, 0, 255);
+  QImage image(widget->size(), QImage::Format_RGB32);
+  image.fill(marker);
+  widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+  int left = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) left += image.pixel(x, y) == marker;
+  return left;
+}
+
+// Each pane a user sees with the basket shown, at the window's default size and when it is
+// short: no pane lies over another, none spills out of the window, and every child control
+// of a pane lies inside its parent and paints what it says it paints.
+TEST_F(ImageBasketWindow, ShowingTheBasketLeavesEveryDockedPaneApartAndWhole) {
+  options.GetDisplayOptions().Access()->showTipOfDay = 0;
+  browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+  ASSERT_TRUE(browser->LoadFrame());
+  browser->resize(1200, 800);
+  browser->ShowFirstTime();
+  browser->BrowsePath(folder.string());
+  ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 7; }, 20000));
+  browser->AddToImageBasket({});
+  ASSERT_TRUE(PumpUntil([&] { return Basket() && Basket()->IsCreated(); }, 5000));
+  for (const QSize size : {QSize(1200, 800), QSize(1024, 600), QSize(800, 480)}) {
+    SCOPED_TRACE(size.width());
+    browser->resize(size);
+    ASSERT_TRUE(PumpUntil([&] { return browser->size() == size; }, 5000));
+    QApplication::processEvents();
+    std::vector<QDockWidget*> shown;
+    for (QDockWidget* dock : browser->findChildren<QDockWidget*>())
+      // A pane behind another's tab is moved out of sight: it is not on the screen.
+      if (dock->isVisible() && !dock->isFloating() && dock->parentWidget() == browser.get() &&
+          !dock->visibleRegion().isEmpty())
+        shown.push_back(dock);
+    ASSERT_GE(shown.size(), 3u);
+    const QRect window = browser->rect();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const QRect at = shown[i]->geometry();
+      const std::string name = shown[i]->windowTitle().toStdString();
+      EXPECT_TRUE(window.contains(at)) << name;
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(at.intersects(shown[j]->geometry()))
+            << name << " over " << shown[j]->windowTitle().toStdString();
+      if (QWidget* content = shown[i]->widget()) {
+        EXPECT_TRUE(shown[i]->rect().contains(content->geometry())) << name;
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+          if (!child->isVisible() || child->isWindow()) continue;
+          if (child->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            EXPECT_EQ(UnpaintedPixels(child), 0)
+                << name << ": " << child->metaObject()->className() << " leaves old pixels";
+          }
+          if (qobject_cast<QAbstractScrollArea*>(child->parentWidget()) ||
+              child->parentWidget()->objectName() == "qt_scrollarea_viewport")
+            continue;  // scrolled contents lie outside their viewport by design
+          EXPECT_TRUE(child->parentWidget()->rect().contains(child->geometry()))
+              << name << ": " << child->metaObject()->className() << " in "
+              << child->parentWidget()->metaObject()->className();
+        }
+      }
+    }
+  }
+}
 
 TEST_F(ImageBasketWindow, TheFileListsSelectionFillsTheBasketWhichShowsItsThumbnails) {
   Open();

@@ -22,6 +22,7 @@
 #include "app/settings/file_list_options.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
+#include "app/settings/thumbnail_options.h"
 #include "browse/column_info.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
@@ -45,6 +46,7 @@
 #include "trees/category_tree_ctrl.h"
 #include "ui/cmd_ui.h"
 #include "ui/menu.h"
+#include "ui/message_box.h"
 #include "ui/messages.h"
 
 namespace {
@@ -150,6 +152,18 @@ class OrganiseCommands : public browser_test::BrowserWindowFixture {
     ui::AppendMenuItem(menu.get(), placeholder, "placeholder", browser.get());
     browser->OnShowPopupMenu(menu.get());
     return menu;
+  }
+  // The Organise menu's category pop-up, opened as the menu bar opens it.
+  QMenu* OpenOrganiseCategories() {
+    QMenu* organise = browser->menuBar()->actions().at(4)->menu();
+    if (!organise) return nullptr;
+    emit organise->aboutToShow();
+    for (QAction* action : organise->actions())
+      if (QMenu* sub = action->menu(); sub && ui::FindMenuItem(sub, CATEGORY_DUMMY1)) {
+        emit sub->aboutToShow();
+        return sub;
+      }
+    return nullptr;
   }
   // The items a user sees (a kept placeholder is hidden).
   static QList<QAction*> Shown(const QMenu* menu) {
@@ -257,6 +271,52 @@ TEST_F(OrganiseCommands, TheCategoryPopupListsTheCatalogsCategoriesWithStatesAnd
   std::set<std::string> names;
   for (const auto& item : found) names.insert(item->GetName());
   EXPECT_EQ(names, (std::set<std::string>{"b.jpg", "c.jpg"}));
+}
+
+TEST_F(OrganiseCommands, TheCategoryPopupTicksWhatWasJustAssignedWithThePaneShownOrHidden) {
+  CCategoryTree* model = hub->GetCategoryManager()->BuildCategoryTree();
+  CCategoryTreeNode* family = model->CreateNode(nullptr, "Family", 0);
+  CCategoryTreeNode* garden = model->CreateNode(nullptr, "Garden", 0);
+  ASSERT_TRUE(family && garden);
+  Open();
+  const auto checked = [&](const QMenu* menu) {
+    std::set<std::string> names;
+    for (const QAction* action : Shown(menu))
+      if (ui::CommandOf(action) >= kCategoryMenuFirstId &&
+          ui::CommandOf(action) <= kCategoryMenuLastId && action->isChecked())
+        names.insert(action->text().toStdString());
+    return names;
+  };
+  const auto idOf = [&](const QMenu* menu, const std::string& name) {
+    for (const QAction* action : Shown(menu))
+      if (action->text().toStdString() == name) return ui::CommandOf(action);
+    return UINT(0);
+  };
+  // Each row: whether the Categories pane is shown, the picture, the category picked.
+  const struct {
+    bool paneShown;
+    const char* picture;
+    const char* category;
+  } cases[] = {{false, "a.jpg", "Family"}, {true, "b.jpg", "Garden"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.picture);
+    browser->ShowPane(browser->GetCategoryBar(), row.paneShown, false, false);
+    Select({row.picture});
+    QMenu* menu = OpenOrganiseCategories();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(checked(menu).empty());
+    // Picked as a user picks it: the menu item triggered.
+    QAction* pick = nullptr;
+    for (QAction* action : menu->actions())
+      if (ui::CommandOf(action) == idOf(menu, row.category)) pick = action;
+    ASSERT_TRUE(pick);
+    pick->trigger();
+    QApplication::processEvents();
+    // Opened again for the same picture, the menu ticks the category just assigned.
+    menu = OpenOrganiseCategories();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(checked(menu), (std::set<std::string>{row.category}));
+  }
 }
 
 TEST_F(OrganiseCommands, WithoutCategoriesThePopupStillEndsWithTheClearItem) {
@@ -452,6 +512,50 @@ TEST_F(OrganiseCommands, TheBasketCommandsAddRemoveAndClearThroughTheMenu) {
   EXPECT_FALSE(State(EDIT_CLEAR_IMAGEBASKET).IsEnabled());
 }
 
+// With the focus in the basket the selection commands change the basket's list, and the
+// file list keeps its own selection.
+TEST_F(OrganiseCommands, TheSelectCommandsActOnTheBasketWhileItHasTheFocus) {
+  Open();
+  Item("b.jpg")->SetRating(3, 1);
+  Select({"a.jpg", "b.jpg", "c.jpg"});
+  ASSERT_TRUE(Run(EDIT_ADDTOIMAGEBASKET));
+  CImageBasket* basket = browser->GetImageBasketBar()->GetBasket();
+  ASSERT_TRUE(PumpUntil([&] { return basket && basket->IsCreated(); }));
+  ASSERT_EQ(basket->GetItemCount(true), 3);
+  FocusList();
+  Select({"d.jpg"});
+  const std::vector<std::int32_t> listSelection = List()->GetSelectedSerials();
+  basket->GetList()->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return basket->GetList()->hasFocus(); }));
+  ASSERT_EQ(browser->GetFocusedPane(), kPaneImageBasket);
+  const auto selected = [&] {
+    std::set<std::string> names;
+    for (std::int32_t serial : basket->GetSelectedSerials())
+      for (int i = 0; i < basket->GetItemCount(true); ++i)
+        if (basket->GetItem(i)->GetSerial() == serial) names.insert(basket->GetItem(i)->GetName());
+    return names;
+  };
+  using Names = std::set<std::string>;
+  const Names all{"a.jpg", "b.jpg", "c.jpg"};
+  const struct {
+    UINT id;
+    Names expected;
+  } steps[] = {{EDIT_SELECTNONE, {}},
+               {EDIT_SELECTALL, all},
+               {EDIT_SELECTNONE, {}},
+               {EDIT_INVERT_SELECTION, all},
+               {EDIT_SELECT_RATING_ONE + 2, {"b.jpg"}},
+               {EDIT_SELECTALLIMAGES, all},
+               {EDIT_SELECT_RATING_ZERO, {"a.jpg", "c.jpg"}},
+               {EDIT_SELECTALLFILES, all}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.id);
+    ASSERT_TRUE(Run(step.id));
+    EXPECT_EQ(selected(), step.expected);
+    EXPECT_EQ(List()->GetSelectedSerials(), listSelection) << "the file list keeps its own";
+  }
+}
+
 // ---------------------------------------------------------------- image audio
 
 TEST_F(OrganiseCommands, AnAnnotationPlaysStopsAndTogglesWithTheKey) {
@@ -483,6 +587,69 @@ TEST_F(OrganiseCommands, AnAnnotationPlaysStopsAndTogglesWithTheKey) {
   EXPECT_FALSE(State(IMAGEAUDIO_PLAY).IsEnabled());
   ui::RouteCmdMsg(browser.get(), IMAGEAUDIO_PLAY, ui::CN_COMMAND, nullptr);
   EXPECT_FALSE(browser->GetAudioPlayer()->IsPlaying());
+}
+
+// A click on a thumbnail's audio overlay toggles that picture's annotation, wherever the focus
+// is; Remove takes the annotation away after asking, and the list drops its sound file.
+TEST_F(OrganiseCommands, TheAudioOverlayTogglesItsPictureAndRemoveAsksFirst) {
+  options.GetFileListOptions().Access()->listStyle = 0;  // thumbnails, with their overlays
+  {
+    auto thumbs = options.GetThumbnailOptions();
+    for (int k = 0; k < app::CThumbnailOptions::kOverlayCount; ++k)
+      thumbs.Access()->SetOverlayShown(k, k == 2 ? 1 : 0);  // the audio overlay alone
+  }
+  Open();
+  const DirEntryRefCountPtr a = Item("a.jpg");
+  int index = -1;
+  for (int i = 0; i < List()->GetItemCount(true); ++i)
+    if (List()->GetItem(i) == a) index = i;
+  ASSERT_GE(index, 0);
+  int slot = -1;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (int s = 0; s < CFileListController::kSlotCount; ++s)
+          if (List()->DrawnOverlayKind(index, s) == 2) slot = s;
+        return slot >= 0;
+      },
+      20000));
+  // The overlays of selected items answer clicks; the focus is on another picture, which has
+  // no annotation.
+  Select({"b.jpg", "a.jpg"});
+  CFileListCtrl* control = List()->GetList();
+  control->EnsureVisible(index, false);
+  const RECT cell = control->GetThumbCellRect(index);
+  const RECT area = control->GetTextAreaRect();
+  const RECT r = List()->GetOverlaySlots()[std::size_t(slot)].rect;
+  const QPoint at(cell.left + area.left + (r.left + r.right) / 2,
+                  cell.top + area.top + (r.top + r.bottom) / 2);
+
+  QTest::mouseClick(control->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_EQ(sound.started.size(), 1u);
+  EXPECT_EQ(fs::file_size(browser->GetAudioFileName()), fs::file_size(folder / "a.wav"));
+  EXPECT_EQ(browser->GetPlayingAudioItemId(), DWORD(a->GetSerial()));
+  QTest::mouseClick(control->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_FALSE(browser->GetAudioPlayer()->IsPlaying());
+  EXPECT_EQ(sound.started.size(), 1u);
+
+  // Remove, answered No and then Yes.
+  Select({"a.jpg"});
+  ASSERT_TRUE(State(IMAGEAUDIO_DELETE).IsEnabled());
+  int answer = ui::IDNO;
+  std::vector<std::string> asked;
+  const auto previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& request) {
+    asked.push_back(request.text);
+    return answer;
+  });
+  ASSERT_TRUE(Run(IMAGEAUDIO_DELETE));
+  EXPECT_TRUE(fs::exists(folder / "a.wav"));
+  answer = ui::IDYES;
+  ASSERT_TRUE(Run(IMAGEAUDIO_DELETE));
+  ui::SetMessageBoxHook(previous);
+  EXPECT_EQ(asked, std::vector<std::string>(2, resources::LoadString(1299)));
+  EXPECT_FALSE(fs::exists(folder / "a.wav"));
+  EXPECT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 5; }, 10000))
+      << "the sound file leaves the list";
+  EXPECT_FALSE(State(IMAGEAUDIO_DELETE).IsEnabled());
 }
 
 TEST_F(OrganiseCommands, AnAnnotationTheOutputCannotPlayIsReportedAndNotRemembered) {

@@ -199,12 +199,14 @@ TEST_F(PreviewWindowTest, AnItemThatLeftTheListMeanwhileIsNotLoaded) {
   ASSERT_EQ(items.size(), 3u);
   root = picora::test::MakeTempDir("preview-other");
   MakeJpeg("other.jpg", QColor(200, 200, 200), 32, 24);
-  SetBrowserOption(&app::CBrowserOptions::previewDelay, 300);
+  // A delay far longer than listing a folder takes, even on a busy machine.
+  SetBrowserOption(&app::CBrowserOptions::previewDelay, 5000);
   browser->SetFocusItem(items[1]);
   // The list moves on to another folder before the delay ends.
   const CDirRefTable listed = BrowseAndList();
   ASSERT_EQ(listed.size(), 1u);
-  PumpFor(400);
+  ASSERT_TRUE(PumpUntil([&] { return !Preview()->HasTimer(CPreviewCtrl::kDelayTimer); }));
+  Settle();
   EXPECT_FALSE(Preview()->GetShownItem() && Preview()->GetShownItem()->IsSameEntry(items[1]));
   EXPECT_FALSE(Preview()->GetPendingItem() && Preview()->GetPendingItem()->IsSameEntry(items[1]));
 }

@@ -417,6 +417,12 @@ TEST_F(SelectiveBrowsing, TheKeyAndThePanesStripsFillTheScopeTree) {
 }
 
 TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone) {
+  // The calendar goes by the files' creation dates, all of them today.
+  {
+    auto calendar = options.GetCalendarViewOptions().Access();
+    calendar->groupName = 1;
+    calendar->tagName = 11;
+  }
   OpenWithCatalogFacts();
   // A subcategory's pictures belong to its parent's entry, as the options include them.
   CCategoryTree* model = hub->GetCategoryManager()->BuildCategoryTree();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "acquire_wizards_double.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
@@ -195,9 +196,26 @@ struct RecordingSync : DeviceSync {
   void ScheduleSync(const std::string& name) override { scheduled.push_back(name); }
 };
 
+// The server's part as a recorder: its state as told, start and stop into the sharing
+// part's record of calls.
+struct RecordingServer : PhotoServer {
+  int state = kPhotoServerStopped;
+  std::vector<std::string>* calls = nullptr;
+  QWidget* window = nullptr;
+  bool IsPhotoServerInstalled() override { return true; }
+  int GetPhotoServerState() override { return state; }
+  void StartPhotoServer(QWidget* parent) override {
+    calls->push_back(parent == window ? "start" : "start elsewhere");
+  }
+  void StopPhotoServer(QWidget* parent) override {
+    calls->push_back(parent == window ? "stop" : "stop elsewhere");
+  }
+  void NotePhotoServerCatalogChange(const std::string&) override {}
+  void StopPhotoServerOnExit() override {}
+};
+
 // The sharing part as a recorder: every call as a line of text.
 struct RecordingSharing : PhotoSharing {
-  int state = kPhotoServerStopped;
   std::string sharedPath;  // the folder that counts as shared
   std::vector<std::string> calls;
   DataManager* hub = nullptr;
@@ -205,38 +223,40 @@ struct RecordingSharing : PhotoSharing {
   QWidget* window = nullptr;
   std::string Hub(DataManager& h) { return &h == hub ? "hub" : "other hub"; }
   std::string Owner(const void* o) { return o == owner ? "browser" : "other owner"; }
-  int GetPhotoServerState() override { return state; }
-  void StartPhotoServer() override { calls.push_back("start"); }
-  void StopPhotoServer() override { calls.push_back("stop"); }
   bool IsFolderShared(const DirEntryRefCountPtr& item) override {
     return item && item->GetPath() == sharedPath;
   }
-  bool IsCategoryShared(std::int64_t) override { return false; }
+  bool IsCategoryShared(DataManager&, std::int64_t) override { return false; }
   void ShareFolderWizard(DataManager& h, const DirEntryRefCountPtr& item, IBrowser* o) override {
     calls.push_back("share " + item->GetPath() + " " + Hub(h) + " " + Owner(o));
   }
-  void ShareCategoryWizard(std::int64_t, IBrowser*) override { calls.push_back("share category"); }
+  void ShareCategoryWizard(DataManager&, std::int64_t, IBrowser*) override {
+    calls.push_back("share category");
+  }
   void UnshareFolder(DataManager& h, const DirEntryRefCountPtr& item) override {
     calls.push_back("unshare " + item->GetPath() + " " + Hub(h));
   }
-  void UnshareCategory(std::int64_t) override { calls.push_back("unshare category"); }
-  void ShowFolderShareProperties(const DirEntryRefCountPtr& item, IBrowser* o) override {
+  void UnshareCategory(DataManager&, std::int64_t) override { calls.push_back("unshare category"); }
+  void ShowFolderShareProperties(DataManager&, const DirEntryRefCountPtr& item,
+                                 IBrowser* o) override {
     calls.push_back("properties " + item->GetPath() + " " + Owner(o));
   }
-  void ShowCategoryShareProperties(std::int64_t) override {}
-  void TellFriendAboutFolder(const DirEntryRefCountPtr& item) override {
+  void ShowCategoryShareProperties(DataManager&, std::int64_t) override {}
+  void TellFriendAboutFolder(DataManager&, const DirEntryRefCountPtr& item) override {
     calls.push_back("tell " + item->GetPath());
   }
-  void TellFriendAboutCategory(std::int64_t) override {}
+  void TellFriendAboutCategory(DataManager&, std::int64_t) override {}
   void ShowShareSettingsDialog(DataManager& h, QWidget* o) override {
     calls.push_back("settings " + Hub(h) + " " + Owner(o == window ? owner : nullptr));
   }
   void ShowWebSettingsDialog(DataManager& h, QWidget* o) override {
     calls.push_back("web settings " + Hub(h) + " " + Owner(o == window ? owner : nullptr));
   }
+  bool OffersWebSettings() const override { return true; }
   void OpenFolderWebPage(DataManager& h, const DirEntryRefCountPtr& item) override {
     calls.push_back("web page " + item->GetPath() + " " + Hub(h));
   }
+  void OpenCategoryWebPage(DataManager&, std::int64_t) override {}
 };
 
 class SyncCommands : public browser_test::BrowserWindowFixture {
@@ -265,11 +285,11 @@ class SyncCommands : public browser_test::BrowserWindowFixture {
     setenv("PATH", (bin.string() + ":" + previousPath_).c_str(), 1);
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
     options.GetFileListOptions().Access()->listStyle = 1;
-    wizards::ResetRecordedWizardCalls();
   }
   void TearDown() override {
     DeviceSyncSlot() = nullptr;
     PhotoSharingSlot() = nullptr;
+    PhotoServerSlot() = nullptr;
     setenv("PATH", previousPath_.c_str(), 1);
     CloseWindow(browser);
     BrowserWindowFixture::TearDown();
@@ -350,6 +370,7 @@ class SyncCommands : public browser_test::BrowserWindowFixture {
   fs::path root, folder, record;
   RecordingSync sync;
   RecordingSharing sharing;
+  RecordingServer server;
   picora::test::WindowHostDouble program;
 
  private:
@@ -451,6 +472,7 @@ TEST_F(SyncCommands, TheSyncMenuListsWholeRecordsAndEachItemRunsItsOwnRecordOrNo
 TEST_F(SyncCommands, AMemoryCardSyncOpensTheAcquireWizardOnItsCardOrSaysItIsMissing) {
   AddRecord("Card", catalog::kFlagUnset, "rules", "439041101");
   Open();
+  AcquireWizardsDouble acquire;
   std::vector<platform::MountPoint> mounts(2);
   mounts[0].mountPoint = "/media/u/CARD";
   mounts[0].driveType = platform::DRIVE_REMOVABLE;
@@ -463,14 +485,15 @@ TEST_F(SyncCommands, AMemoryCardSyncOpensTheAcquireWizardOnItsCardOrSaysItIsMiss
   std::unique_ptr<QMenu> menu = Menu(421, 0);
   ASSERT_EQ(Texts(menu.get(), kCardSyncFirst, kCardSyncLast), std::vector<std::string>{"Card"});
   ASSERT_TRUE(Run(kCardSyncFirst));
-  ASSERT_EQ(wizards::RecordedWizardCalls().acquire.size(), 1u);
-  EXPECT_EQ(wizards::RecordedWizardCalls().acquire[0].kind, 0);
-  EXPECT_EQ(wizards::RecordedWizardCalls().acquire[0].device, "/media/u/CARD");
+  ASSERT_EQ(acquire.calls.size(), 1u);
+  EXPECT_EQ(acquire.calls[0].kind, DeviceArrivalRecord::kDrivePath);
+  EXPECT_EQ(acquire.calls[0].device, "/media/u/CARD");
+  EXPECT_FALSE(acquire.calls[0].scanner);
 
   mounts.resize(1);
   mounts[0].serial = 2;  // another card in the reader
   ASSERT_TRUE(Run(kCardSyncFirst));
-  EXPECT_EQ(wizards::RecordedWizardCalls().acquire.size(), 1u);
+  EXPECT_EQ(acquire.calls.size(), 1u);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), resources::LoadString(kStringCardNotConnected));
 
@@ -482,11 +505,48 @@ TEST_F(SyncCommands, AMemoryCardSyncOpensTheAcquireWizardOnItsCardOrSaysItIsMiss
   ASSERT_TRUE(Run(ACQUIRE_EDITMEMCARDSYNC));
   EXPECT_EQ(sync.editors, std::vector<UINT>{kSyncEditCardSyncs});
 
-  // The acquire commands reach the device-arrival handler without a device.
+  // The acquire commands reach the device-arrival handler without a device; the detector
+  // is started through the acquire part.
+  ASSERT_TRUE(Run(FILE_ACQUIREIMAGES));
+  ASSERT_EQ(acquire.calls.size(), 2u);
+  EXPECT_FALSE(acquire.calls[1].scanner);
+  EXPECT_FALSE(acquire.calls[1].hasDevice);
   ASSERT_TRUE(Run(FILE_ACQUIREIMAGESSCANNER));
-  ASSERT_EQ(wizards::RecordedWizardCalls().acquire.size(), 2u);
-  EXPECT_EQ(wizards::RecordedWizardCalls().acquire[1].kind, 1);
-  EXPECT_EQ(wizards::RecordedWizardCalls().acquire[1].device, "");
+  ASSERT_EQ(acquire.calls.size(), 3u);
+  EXPECT_TRUE(acquire.calls[2].scanner);
+  EXPECT_FALSE(acquire.calls[2].hasDevice);
+  ASSERT_TRUE(Run(TOOLS_DEVDETECT));
+  EXPECT_EQ(acquire.detectorStarts, 1);
+}
+
+// Without scanners the scanner command is greyed and its menu item says why; without the
+// acquire part every acquire command is, and nothing reaches a wizard.
+TEST_F(SyncCommands, AcquireCommandsAreGreyedWithTheirReason) {
+  Open();
+  const auto tipOf = [&](UINT id) {
+    std::unique_ptr<QMenu> menu = Menu(421, 0);
+    for (const QAction* action : menu->actions())
+      if (ui::CommandOf(action) == id) return action->statusTip().toStdString();
+    ADD_FAILURE() << id << " is not in the menu";
+    return std::string();
+  };
+  for (UINT id : {FILE_ACQUIREIMAGES, FILE_ACQUIREIMAGESSCANNER, TOOLS_DEVDETECT}) {
+    EXPECT_FALSE(State(id).IsEnabled()) << id;
+    EXPECT_EQ(tipOf(id), resources::LoadString(kStringNoDeviceSync)) << id;
+  }
+  {
+    AcquireWizardsDouble acquire;
+    acquire.scanners = false;
+    EXPECT_TRUE(State(FILE_ACQUIREIMAGES).IsEnabled());
+    EXPECT_TRUE(State(TOOLS_DEVDETECT).IsEnabled());
+    EXPECT_FALSE(State(FILE_ACQUIREIMAGESSCANNER).IsEnabled());
+    EXPECT_EQ(tipOf(FILE_ACQUIREIMAGESSCANNER), resources::LoadString(kStringNoScanners));
+    EXPECT_NE(tipOf(FILE_ACQUIREIMAGES), resources::LoadString(kStringNoDeviceSync));
+    EXPECT_FALSE(Run(FILE_ACQUIREIMAGESSCANNER));
+    EXPECT_TRUE(acquire.calls.empty());
+  }
+  // A device that arrives with no acquire part starts nothing.
+  browser->SendMessage(WM_DEVICE_ARRIVED, 0, LPARAM(new DeviceArrivalRecord{0, "/media/u/CARD"}));
 }
 
 TEST_F(SyncCommands, ShareCommandsAreGreyedWithoutTheirPartAndHandItTheirArguments) {
@@ -524,12 +584,17 @@ TEST_F(SyncCommands, ShareCommandsAreGreyedWithoutTheirPartAndHandItTheirArgumen
   ASSERT_TRUE(Run(SHARE_PROPERTIES));
   ASSERT_TRUE(Run(SHARE_GOTOMYWEBPAGE));
   ASSERT_TRUE(Run(SHARE_WEB_SETTINGS));
-  // The server: stopped starts, running stops (with the stop text), starting is greyed.
+  // The server: its own part, greyed without it; stopped starts, running stops (with the
+  // stop text), starting is greyed.
+  EXPECT_FALSE(State(SHARE_STARTSTOP).IsEnabled());
+  PhotoServerSlot() = &server;
+  server.calls = &sharing.calls;
+  server.window = browser.get();
   ASSERT_TRUE(Run(SHARE_STARTSTOP));
-  sharing.state = kPhotoServerRunning;
+  server.state = kPhotoServerRunning;
   EXPECT_EQ(State(SHARE_STARTSTOP).GetText(), resources::LoadString(kStringStopSharing));
   ASSERT_TRUE(Run(SHARE_STARTSTOP));
-  sharing.state = kPhotoServerStarting;
+  server.state = kPhotoServerStarting;
   EXPECT_FALSE(State(SHARE_STARTSTOP).IsEnabled());
   EXPECT_EQ(State(SHARE_STARTSTOP).GetText(), std::optional<std::string>(kStartSharingText));
   EXPECT_EQ(sharing.calls,

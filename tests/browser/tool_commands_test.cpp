@@ -124,8 +124,12 @@ struct Recorder : BatchTools,
   void RunPdfWizard(DataManager&, const char* title, QWidget*) override {
     Note(std::string("pdf ") + title);
   }
-  void RunBurnWizard(const std::string& caption, QWidget*, bool list, bool basket) override {
+  void RunBurnWizard(const std::string& caption, IBrowser*, bool list, bool basket) override {
     Note("disc " + caption + " " + std::to_string(list) + std::to_string(basket));
+  }
+  void RunBurnWizardForItem(const std::string& caption, IBrowser*,
+                            const DirEntryRefCountPtr& item) override {
+    Note("disc-item " + caption + " " + (item ? item->GetName() : std::string()));
   }
   void GenerateFileList(IBrowser*, CFileListControllerBase* list, bool fromBasket,
                         const std::string&) override {
@@ -321,6 +325,48 @@ TEST_F(ToolCommands, SelectionDecidesTheBatchAndPrintCommandsOnceInstalled) {
   Select({"notes.txt"});
   EXPECT_FALSE(State(TOOLS_ROTATEFLIP).IsEnabled());
   EXPECT_FALSE(State(DATABASE_COPYEXIF).IsEnabled());
+}
+
+TEST_F(ToolCommands, ACommandGreyedForTheSelectionSaysWhyInItsPrompt) {
+  recorder.Install();
+  fs::create_directories(folder / "Trip");
+  picora::test::WriteFile(folder / "notes.txt", "not a picture");
+  Open(5);
+  QMenu menu;
+  for (UINT id : {CREATE_CONTACTSHEET, PRINT_IMAGES, FILE_PRINT1})
+    ui::AppendMenuItem(&menu, id, "item", browser.get());
+  auto prompt = [&](UINT id) {
+    browser->OnShowPopupMenu(&menu);
+    for (QAction* action : menu.actions())
+      if (ui::CommandOf(action) == id) return action->statusTip().toStdString();
+    return std::string("(no item)");
+  };
+  const struct {
+    std::vector<std::string> selected;
+    UINT id;
+    bool enabled;
+    const char* word;  // a word of the prompt; empty: the command's own prompt
+  } cases[] = {
+      {{"Trip", "a.jpg"}, CREATE_CONTACTSHEET, false, "資料夾"},
+      {{"notes.txt", "a.jpg"}, PRINT_IMAGES, false, "非圖像"},
+      {{}, CREATE_CONTACTSHEET, false, "選取"},
+      {{"a.jpg", "b.jpg"}, CREATE_CONTACTSHEET, true, ""},
+      {{"notes.txt", "a.jpg"}, FILE_PRINT1, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    SCOPED_TRACE(testing::PrintToString(c.selected));
+    Select(c.selected);
+    List()->ComputeSelectionProperties();
+    EXPECT_EQ(State(c.id).IsEnabled(), c.enabled);
+    const std::string shown = prompt(c.id);
+    if (*c.word) {
+      EXPECT_NE(shown.find(c.word), std::string::npos) << shown;
+    } else {
+      const std::string text = resources::LoadString(c.id);
+      EXPECT_EQ(shown, text.substr(0, text.find('\n')));
+    }
+  }
 }
 
 // ---------------------------------------------------------------- what a tool did

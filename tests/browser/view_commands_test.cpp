@@ -38,6 +38,7 @@
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
+#include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/views/list_ctrl.h"
@@ -304,6 +305,33 @@ TEST_F(ViewCommandsTest, EachListModeFromItsMenuItemAndItsKeySetsTheStyleAndTheR
       for (const Mode& other : modes) EXPECT_EQ(State(other.id).IsRadio(), other.id == m.id);
       EXPECT_FALSE(State(MODE_FILMSTRIP).IsRadio());
     }
+  }
+}
+
+TEST_F(ViewCommandsTest, TheIconsViewDrawsEachItemsIconAndASelectionThatLeavesItSeen) {
+  Open(album);
+  ASSERT_FALSE(HasFatalFailure());
+  FocusList();
+  Key(Qt::Key_F10);
+  ASSERT_EQ(List()->GetView(), ui::LVS_ICON);
+  List()->SetItemState(0, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  QApplication::processEvents();
+  const QImage shot = List()->viewport()->grab().toImage();
+  const QRgb background = shot.pixel(shot.width() - 2, shot.height() - 2);
+  const QRgb highlight = List()->palette().color(QPalette::Highlight).rgb();
+  for (int item = 0; item < 2; ++item) {
+    SCOPED_TRACE(item == 0 ? "selected" : "not selected");
+    // The icon's place holds an icon: pixels of more than the one colour under it.
+    const QRect icon =
+        ui::ToQRect(List()->GetItemRect(item, ui::LVIR_ICON)).intersected(shot.rect());
+    ASSERT_FALSE(icon.isEmpty());
+    int drawn = 0;
+    for (int y = icon.top(); y <= icon.bottom(); ++y)
+      for (int x = icon.left(); x <= icon.right(); ++x) {
+        const QRgb pixel = shot.pixel(x, y);
+        drawn += pixel != background && pixel != highlight;
+      }
+    EXPECT_GT(drawn, icon.width() * icon.height() / 10) << "no icon drawn";
   }
 }
 

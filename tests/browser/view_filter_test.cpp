@@ -225,7 +225,7 @@ class QueryRequestTest : public ViewFilterSuite {
 };
 
 TEST_F(QueryRequestTest, CategoryScopesBecomeCatalogQueries) {
-  const std::int64_t dateField = FieldId(1, 11);
+  const std::int64_t dateField = FieldId(2, 18);
   const std::int64_t ratingField = FieldId(2, 21);
   ASSERT_NE(dateField, 0);
   ASSERT_NE(ratingField, 0);
@@ -286,7 +286,8 @@ TEST_F(QueryRequestTest, DateRangesQueryTheCalendarField) {
   ASSERT_EQ(filter->requests.size(), 1u);
   EXPECT_EQ(filter->requests.front().flags, 0x400);
   EXPECT_EQ(filter->requests.front().dateRanges.size(), 1u);
-  EXPECT_EQ(filter->requests.front().dateFieldId, FieldId(1, 11));
+  // The calendar's date field unless the options say otherwise: the catalog date.
+  EXPECT_EQ(filter->requests.front().dateFieldId, FieldId(2, 18));
 }
 
 TEST_F(QueryRequestTest, AnUnknownDateFieldIssuesNothingAndLeavesTheListEmpty) {

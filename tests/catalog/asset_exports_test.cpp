@@ -200,7 +200,7 @@ TEST(CatalogAssetExports, XmlDumpOfChosenAssets) {
     ASSERT_EQ(records.size(), 1u) << table;
     std::string asset;
     for (const xmlField* f : records[0]->Fields())
-      if (f->name == "ASSET_ID") asset = f->text;
+      if (f->GetName() == "ASSET_ID") asset = f->GetValue();
     EXPECT_EQ(std::stoll(asset), c.id["r2.jpg"]) << table;
   }
 }
@@ -286,7 +286,8 @@ std::multiset<std::string> DumpColumn(const std::string& path, const char* table
   const bool id = std::string_view(field).ends_with("_ID");
   for (const auto& r : DumpTable(path, table))
     for (const xmlField* f : r->Fields())
-      if (f->name == field) out.insert(id ? std::to_string(std::stoll(f->text)) : f->text);
+      if (f->GetName() == field)
+        out.insert(id ? std::to_string(std::stoll(f->GetValue())) : f->GetValue());
   return out;
 }
 

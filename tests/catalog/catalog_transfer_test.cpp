@@ -7,11 +7,11 @@
 
 #include "../xbase/dbf_reader.h"
 #include "asset_fixture.h"
-#include "catalog/storage/category_xml.h"
-#include "catalog/storage/db_init_xml.h"
+#include "catalog/storage/exchange_xml.h"
 #include "catalog/storage/export_info_ini.h"
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/join_tables.h"
+#include "catalog/storage/xml_grammar.h"
 #include "xbase/context.h"
 
 using namespace catalog;
@@ -248,25 +248,21 @@ TEST(CatalogTransfer, CategoriesThroughTheExchangeDocument) {
   tree.iconId = 7;
   ASSERT_EQ(c.Roots()->EditRecord(tree), kDbOk);
 
-  xmlCategoryList list;
-  ASSERT_EQ(c.Cats()->ExportCategoriesXml(list), kDbOk);
-  ASSERT_EQ(list.items.size(), 1u) << "the hidden tree is left out";
+  xmlZavDB doc;
+  doc.Version = "1.0.0";
+  ASSERT_EQ(c.Cats()->ExportCategoriesXml(doc), kDbOk);
+  ASSERT_EQ(doc.CategoryList().size(), 1u) << "the hidden tree is left out";
   const std::string path = picora::test::MakeTempDir("exchange").string() + "/categories.xml";
-  {
-    foundation::xmlBStringBuffer text;
-    list.Write(text);
-    std::ofstream(path) << text.GetData();
-    EXPECT_NE(std::string(text.GetData()).find("<IconID>7</IconID>"), std::string::npos);
-  }
+  ASSERT_EQ(xml::WriteDocumentFile(doc, path), xml::FileWrite::kWritten);
+  EXPECT_NE(picora::test::ReadFile(path).find("<IconID>7</IconID>\r\n"), std::string::npos);
   EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
   std::string error;
-  auto root = ReadXmlFile(path, error);
-  ASSERT_NE(root, nullptr) << error;
-  xmlCategoryList read;
-  CategoriesFromNode(*root, read);
-  ASSERT_EQ(read.items.size(), 1u);
-  EXPECT_EQ(read.items[0]->attributes, 2);
-  EXPECT_EQ(read.items[0]->children[0]->attributes, 0) << "children go without attributes";
+  std::unique_ptr<xmlZavDB> read = ReadExchangeFile(path, error);
+  ASSERT_NE(read, nullptr) << error;
+  ASSERT_EQ(read->CategoryList().size(), 1u);
+  xmlCategory& trips2004 = *read->CategoryList()[0];
+  EXPECT_EQ(trips2004.Attributes, 2);
+  EXPECT_EQ(trips2004.CategoryList()[0]->Attributes, 0) << "children go without attributes";
 
   // Into another catalog: a tree renamed through NewName with its icon, a child skipped
   // with its subtree, and the existing child's attributes set to the document's 0.
@@ -280,20 +276,21 @@ TEST(CatalogTransfer, CategoriesThroughTheExchangeDocument) {
     rec.attrs = 9;
     ASSERT_EQ(other.Cats()->EditRecord(rec), kDbOk);
   }
-  read.items[0]->newName = "Journeys";
-  read.items[0]->iconId = 5;
+  trips2004.NewName = "Journeys";
+  trips2004.IconID = 5;
   auto skipped = std::make_unique<xmlCategory>();
-  skipped->name = "Skipped";
-  skipped->attributes = 4;
-  skipped->children.push_back(std::make_unique<xmlCategory>());
-  skipped->children.back()->name = "Below";
-  read.items[0]->children.push_back(std::move(skipped));
+  skipped->Name = "Skipped";
+  skipped->Attributes = 4;
+  auto below = std::make_unique<xmlCategory>();
+  below->Name = "Below";
+  skipped->AddCategory(std::move(below));
+  trips2004.AddCategory(std::move(skipped));
   auto fresh = std::make_unique<xmlCategory>();
-  fresh->name = "Old name";
-  fresh->newName = "New tree";
-  fresh->iconId = 3;
-  read.items.push_back(std::move(fresh));
-  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read, 0), kDbOk);
+  fresh->Name = "Old name";
+  fresh->NewName = "New tree";
+  fresh->IconID = 3;
+  read->AddCategory(std::move(fresh));
+  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read->CategoryList(), 0), kDbOk);
   EXPECT_EQ(other.Paths(), (std::set<std::string>{"Journeys", "Journeys\\Italy",
                                                   "Journeys\\Italy\\Rome", "New tree"}));
   CDBCategoryRootRec renamed;
@@ -309,12 +306,12 @@ TEST(CatalogTransfer, CategoriesThroughTheExchangeDocument) {
 
   // Imported again with option 1: the new names are taken now, so the trees are looked for
   // by their old names, which no tree has any more; existing rows stay as they are.
-  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read, 1), kDbOk);
+  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read->CategoryList(), 1), kDbOk);
   EXPECT_EQ(other.Paths(), (std::set<std::string>{
                                "Journeys", "Journeys\\Italy", "Journeys\\Italy\\Rome", "New tree",
                                "Trips \"2004\" & <more>", "Trips \"2004\" & <more>\\Italy",
                                "Trips \"2004\" & <more>\\Italy\\Rome", "Old name"}));
-  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read, 1), kDbOk);
+  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read->CategoryList(), 1), kDbOk);
   EXPECT_EQ(other.Paths().size(), 8u) << "a third time adds nothing";
 }
 
@@ -337,7 +334,7 @@ TEST(CatalogTransfer, ExportTextOfKeywordsAndCategories) {
   for (const auto& cs : cases) {
     SCOPED_TRACE(cs.flags);
     const std::string path = folder + "exchange" + std::to_string(cs.flags) + ".xml";
-    ASSERT_EQ(c.core.GetCatalog()->ExportText(cs.flags, path, nullptr), cs.rc);
+    ASSERT_EQ(c.core.GetCatalog()->ExportCatalogXml(cs.flags, path, nullptr), cs.rc);
     if (cs.rc != kDbOk) continue;
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
     std::ifstream in(path);

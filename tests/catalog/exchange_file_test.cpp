@@ -2,6 +2,8 @@
 // read into another catalog, the user's special folders moving with the user, removable
 // roots described once and reused or renamed, and hostile files refused.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +12,9 @@
 #include <sstream>
 
 #include "catalog/storage/export_info_ini.h"
+#include "catalog/storage/queue_progress.h"
 #include "catalog/storage/tables/category_tables.h"
+#include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/join_tables.h"
 #include "folder_fixture.h"
 
@@ -132,7 +136,7 @@ struct Ann : Catalog {
   std::string Export(const std::string& hint) {
     const std::string path = TempFile(hint);
     const ExportInfo special{"/home/ann/Documents", "/home/ann/Desktop"};
-    EXPECT_EQ(Cat()->ExportText(7, path, nullptr, nullptr, &special), kDbOk);
+    EXPECT_EQ(Cat()->ExportCatalogXml(7, path, nullptr, nullptr, &special), kDbOk);
     return path;
   }
 };
@@ -245,8 +249,9 @@ TEST(CatalogExchangeFile, BadFilesAreRefusedBeforeAnythingIsWritten) {
     std::ofstream(dir + name, std::ios::binary) << text;
     return dir + name;
   };
-  std::string otherVersion = good;
+  std::string otherVersion = good, blankVersion = good;
   otherVersion.replace(otherVersion.find("Version=\"") + 9, 1, "9");
+  blankVersion.insert(blankVersion.find("Version=\"") + 9, " ");
   std::string nested = "<ZavDB Version=\"1.0.0\">";
   for (int i = 0; i < 10000; ++i) nested += "<a>";
   const std::string hugeText =
@@ -258,6 +263,7 @@ TEST(CatalogExchangeFile, BadFilesAreRefusedBeforeAnythingIsWritten) {
   const Case cases[] = {
       {"missing", dir + "none.xml"},
       {"another version", write("version.xml", otherVersion)},
+      {"the version with a blank", write("blank.xml", blankVersion)},
       {"not well-formed", write("broken.xml", good.substr(0, good.size() / 2))},
       {"another document", write("other.xml", "<Catalog></Catalog>")},
       {"nested 10,000 deep", write("nested.xml", nested)},
@@ -271,4 +277,167 @@ TEST(CatalogExchangeFile, BadFilesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(b.Live(TableSlot::kAsset), assets);
     EXPECT_EQ(b.Live(TableSlot::kLookupListItem), items);
   }
+}
+
+namespace {
+
+std::string Joined(const std::set<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += p + ";";
+  return out;
+}
+
+// Every asset of the catalog as one line: root, folder and name, caption, rating, keywords
+// and categories.
+std::set<std::string> Rows(Catalog& c) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> ids;  // asset, folder
+  c.Assets()->ForEachWhere("", [&] {
+    if (c.Assets()->GetInt64("FILE_TP_ID") != CDBFolderTable::kFolderFileType)
+      ids.emplace_back(c.Assets()->GetInt64(CDBAssetTable::kIdColumn),
+                       c.Assets()->GetInt64("FOLDER_ID"));
+    return true;
+  });
+  std::set<std::string> rows;
+  for (const auto& [id, folder] : ids) {
+    CDBAssetRec rec;
+    EXPECT_EQ(c.Assets()->GetRecord(id, asset_column::kAllColumns, nullptr, rec, true), kDbOk);
+    CDBFolderRec f;
+    f.id = folder;
+    EXPECT_EQ(c.Folders()->ReadByID(f), kDbOk);
+    CDBFolderRootRec root;
+    root.id = f.rootId;
+    EXPECT_EQ(c.Roots()->ReadByID(root), kDbOk);
+    rows.insert(root.name + "|" + c.BuiltPath(folder) + rec.name + "|" + rec.caption + "|" +
+                std::to_string(rec.rating) + "|" + Joined(c.Words(id)) + "|" +
+                Joined(c.CategoryPaths(id)));
+  }
+  return rows;
+}
+
+std::string Version(Catalog& c) {
+  std::string v;
+  EXPECT_EQ(c.Cat()->GetConfigTable()->GetVersionString(v), kDbOk);
+  return v;
+}
+
+class RefusingProgress : public QueueProgress {
+ public:
+  void Start(int, int, int, int) override {}
+  bool SetText(const std::string&) override { return false; }
+  bool SetTextAndStep(const std::string&, int) override { return false; }
+  bool Step(int) override { return false; }
+  void Finish() override {}
+};
+
+// The file size limit of the process for one scope, a write past it failing with EFBIG
+// rather than ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(CatalogExchangeFile, FiveHundredAssetsMakeTheSameRowsInAFreshCatalog) {
+  Catalog a;
+  const auto [local, top] = a.AddRoot("/");
+  (void)top;
+  CDBFolderRootRec rec;
+  rec.name = "Card";
+  rec.discId = "C9";
+  rec.rootType = kRootTypeRemovable;
+  rec.systemPath = "/media/card";
+  rec.catalogRootPath = "Removable\\C9";
+  std::int64_t cardTop = 0;
+  ASSERT_EQ(a.Roots()->AddRecordWithRootFolder(a.Folders(), &rec, &cardTop), kDbOk);
+  for (int i = 0; i < 500; ++i) {
+    const std::int64_t folder = i % 5 == 0
+                                    ? a.Path(rec.id, "\\dcim\\" + std::to_string(i % 3) + "\\")
+                                    : a.Path(local, "\\data\\set" + std::to_string(i % 7) + "\\");
+    a.Photo(folder, "p" + std::to_string(i) + ".jpg",
+            {"w" + std::to_string(i % 11), "common & <shared>"},
+            i % 4 == 0 ? "" : "Tree " + std::to_string(i % 3) + "\\Leaf " + std::to_string(i % 2));
+  }
+  const std::string path = TempFile("five-hundred");
+  const ExportInfo special{"/nowhere/docs", "/nowhere/desk"};
+  ASSERT_EQ(a.Cat()->ExportCatalogXml(7, path, nullptr, nullptr, &special), kDbOk);
+  EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(text.find("<?xml"), std::string::npos) << "no declaration";
+  EXPECT_EQ(Occurrences(text, "\n"), Occurrences(text, "\r\n")) << "every line ends in CR LF";
+  EXPECT_LT(text.find("</AssetList>"), text.find("<RemovableRootList>"));
+
+  Catalog b;
+  ASSERT_EQ(b.Import(path, "/nowhere/docs"), kDbOk);
+  const std::set<std::string> rows = Rows(a);
+  EXPECT_EQ(rows.size(), 500u);
+  EXPECT_EQ(Rows(b), rows);
+}
+
+TEST(CatalogExchangeFile, AFileOfTheEarlierWriterImports) {
+  Catalog b;
+  // Byte for byte as the earlier writer made it: a declaration, the lists always written,
+  // the removable roots before the assets, a Name child in each asset keyword and category.
+  const std::string earlier =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZavDB Version=\"" + Version(b) +
+      "\">\n<KeywordList></KeywordList>\n<CategoryList></CategoryList>\n<RemovableRootList>"
+      "<RemovableRoot><Name>Disc 1</Name><DiscID>D1</DiscID><RootType>Removable</RootType>"
+      "<SysPath>/media/disc</SysPath><DBRootPath>Removable\\D1</DBRootPath></RemovableRoot>\n"
+      "</RemovableRootList>\n<AssetList><Asset><Name>d.jpg</Name><Folder>%MyDocuments%/trip/"
+      "</Folder><FileType></FileType><ImageType></ImageType><Caption>sea &amp; &quot;sun&quot;"
+      "</Caption><Rating>3</Rating><AssetKeywordList><AssetKeyword><Name>sea</Name>"
+      "</AssetKeyword></AssetKeywordList><AssetCategoryList><AssetCategory><Name>Trips\\Rome"
+      "</Name></AssetCategory></AssetCategoryList></Asset>\n<Asset><Name>c1.jpg</Name>"
+      "<Folder>Disc 1\\2004\\</Folder><FileType></FileType><ImageType></ImageType>"
+      "<Rating>0</Rating><AssetKeywordList></AssetKeywordList><AssetCategoryList>"
+      "</AssetCategoryList></Asset>\n</AssetList>\n</ZavDB>\n";
+  const std::string path = TempFile("earlier");
+  std::ofstream(path, std::ios::binary) << earlier;
+  ASSERT_EQ(b.Import(path), kDbOk);
+  EXPECT_EQ(Rows(b), (std::set<std::string>{
+                         "/|\\home\\bob\\Docs\\trip\\d.jpg|sea & \"sun\"|3|sea;|Trips\\Rome;",
+                         "Disc 1|\\2004\\c1.jpg||0||"}));
+}
+
+TEST(CatalogExchangeFile, AFailedOrCancelledExportLeavesNoCutFile) {
+  Catalog a;
+  const auto [local, top] = a.AddRoot("/");
+  (void)top;
+  for (int i = 0; i < 50; ++i) a.Photo(a.Path(local, "\\data\\"), "p" + std::to_string(i) + ".jpg");
+  const std::string folder = picora::test::MakeTempDir("export-fails").string() + "/";
+  const std::string path = folder + "exchange.xml";
+  std::ofstream(path, std::ios::binary) << "earlier";
+  {
+    // The disc takes 4 KB of the file and no more, as a full disc would.
+    FileSizeLimit limit(4096);
+    EXPECT_EQ(a.Cat()->ExportCatalogXml(7, path, nullptr), kDbSystemError);
+  }
+  EXPECT_EQ(ReadAll(path), "earlier") << "the earlier file is as it was";
+  EXPECT_EQ(FilesIn(folder), std::set<std::string>{"exchange.xml"})
+      << "the part written is removed";
+
+  RefusingProgress cancel;
+  const std::string fresh = folder + "cancelled.xml";
+  EXPECT_EQ(a.Cat()->ExportCatalogXml(4, fresh, &cancel), kDbCancelled);
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  EXPECT_EQ(a.Cat()->ExportCatalogXml(0, fresh, nullptr), kDbInvalidArg);
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+
+  ASSERT_EQ(a.Cat()->ExportCatalogXml(4, path, nullptr), kDbOk);
+  EXPECT_EQ(Occurrences(ReadAll(path), "<Asset>"), 50);
+  EXPECT_EQ(FilesIn(folder), std::set<std::string>{"exchange.xml"});
 }

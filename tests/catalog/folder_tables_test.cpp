@@ -370,12 +370,15 @@ TEST(CatalogFolders, FoldersMadeWithAssetsGetTheirPlaceholders) {
     EXPECT_EQ(rec.fileTypeId, CDBFolderTable::kFolderFileType);
     EXPECT_EQ(rec.folderId, p.folder);
   }
-  // A folder that cannot be added takes its placeholder away again: an asset of that name
-  // in the parent refuses the placeholder, and a refused folder name removes it.
+  // A folder that cannot be added takes away only a placeholder it made: a second folder of
+  // a name is refused and leaves the first one's placeholder, and a refused folder name
+  // removes its new one.
   CDBFolderRec dup;
   dup.rootId = root;
   dup.name = "A";  // A exists under the root folder; its placeholder too
   EXPECT_EQ(c.Folders()->AddRecordWithAsset(c.Assets(), rootFolder, dup), kDbExists);
+  std::int64_t kept = 0;
+  EXPECT_EQ(c.Assets()->FindByName(rootFolder, "A", kept), kDbOk);
   CDBFolderRec fresh;
   fresh.rootId = root;
   fresh.name = "late";
@@ -383,6 +386,28 @@ TEST(CatalogFolders, FoldersMadeWithAssetsGetTheirPlaceholders) {
   EXPECT_EQ(c.Folders()->AddRecordWithAsset(c.Assets(), rootFolder, fresh), kDbBadDateTime);
   std::int64_t asset = 0;
   EXPECT_EQ(c.Assets()->FindByName(rootFolder, "late", asset), kDbNotFound);
+}
+
+TEST(CatalogFolders, AFolderListedBeforeItsRecordKeepsItsAsset) {
+  // A listing of the parent catalogues the folder as an asset of the folder type before
+  // anything asks for the folder's own record (sharing it, scanning it).
+  FolderCatalog c;
+  const auto [root, rootFolder] = c.AddRoot("/");
+  CDBAssetRec listed;
+  listed.name = "holiday";
+  listed.folderId = rootFolder;
+  listed.fileTypeId = CDBFolderTable::kFolderFileType;
+  listed.columnMask = asset_column::kFileType | asset_column::kFolder | asset_column::kName;
+  ASSERT_EQ(c.Assets()->AddRecord(listed), kDbOk);
+
+  const std::int64_t holiday = c.Path(root, "\\holiday\\", true, false, c.Assets());
+  ASSERT_NE(holiday, 0);
+  EXPECT_EQ(c.Read(holiday).name, "holiday");
+  std::int64_t asset = 0;
+  ASSERT_EQ(c.Assets()->FindByName(rootFolder, "holiday", asset), kDbOk);
+  EXPECT_EQ(asset, listed.id);
+  // Found again, not made twice.
+  EXPECT_EQ(c.Path(root, "\\holiday\\", true, false, c.Assets()), holiday);
 }
 
 TEST(CatalogFolderCaches, OneReadPerFolderAndRemovableRoots) {

@@ -2,7 +2,9 @@
 // exchange and the initial items file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "catalog/storage/db_init_xml.h"
 #include "catalog/storage/queue_progress.h"
@@ -250,9 +252,9 @@ TEST(CatalogLookupLists, HostileInitFilesAreRefused) {
   };
   for (const std::string& text : cases) {
     picora::test::WriteFile(dir + "f.xml", text);
-    xmlDBInit doc;
-    EXPECT_FALSE(doc.Open(dir + "f.xml") && doc.GetVersion() == "1.0" && !doc.GetLists().empty())
-        << text.substr(0, 40);
+    std::string error;
+    EXPECT_EQ(ReadDBInitFile(dir + "f.xml", error), nullptr) << text.substr(0, 40);
+    EXPECT_FALSE(error.empty());
   }
 }
 
@@ -356,4 +358,176 @@ TEST(CatalogLookupLists, FieldItemKeyIsTheTwoIdsZeroFilled) {
                   static_cast<long long>(item));
     EXPECT_EQ(CDBLookupValueItemTable::FieldItemKey(field, item), expected) << field << " " << item;
   }
+}
+
+namespace {
+
+std::string List(const std::string& name, const std::string& items,
+                 const std::string& hidden = "TRUE", const std::string& automatic = "FALSE") {
+  return "<LookupList><Name>" + name + "</Name><IsKeyHidden>" + hidden +
+         "</IsKeyHidden><IsKeyAuto>" + automatic + "</IsKeyAuto><LookupListItems>" + items +
+         "</LookupListItems></LookupList>";
+}
+
+std::string Item(const std::string& key, const std::string& value) {
+  return "<LookupListItem><Key>" + key + "</Key><Value>" + value + "</Value></LookupListItem>";
+}
+
+std::string Init(const std::string& lists, const std::string& version = "1.0") {
+  return "<DBInit Version=\"" + version + "\">" +
+         (lists.empty() ? "" : "<LookupListInit>" + lists + "</LookupListInit>") + "</DBInit>";
+}
+
+}  // namespace
+
+TEST(CatalogLookupLists, InitialListsFileBytes) {
+  xmlDBInit doc;
+  doc.Version = "1.0";
+  auto list = std::make_unique<xmlLookupList>();
+  list->Name = "Colours";
+  list->IsKeyHidden = 1;
+  auto item = std::make_unique<xmlLookupListItem>();
+  item->Key = "R";
+  item->Value = "Red & warm";
+  list->AddLookupListItem(std::move(item));
+  doc.AddLookupList(std::move(list));
+  foundation::xmlBStringBuffer out;
+  doc.Write(out);
+  EXPECT_EQ(
+      std::string(out.GetData()),
+      "<DBInit Version=\"1.0\">\r\n<LookupListInit>\r\n<LookupList>\r\n<Name>Colours</Name>\r\n"
+      "<IsKeyHidden>TRUE</IsKeyHidden>\r\n<IsKeyAuto>FALSE</IsKeyAuto>\r\n"
+      "<LookupListItems>\r\n<LookupListItem>\r\n<Key>R</Key>\r\n"
+      "<Value>Red &amp; warm</Value>\r\n</LookupListItem></LookupListItems>\r\n"
+      "</LookupList></LookupListInit>\r\n</DBInit>");
+  const std::string path = picora::test::MakeTempDir("dbinit-bytes").string() + "/dbinit.xml";
+  picora::test::WriteFile(path, out.GetData());
+  EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+  std::string error;
+  auto back = ReadDBInitFile(path, error);
+  ASSERT_NE(back, nullptr) << error;
+  ASSERT_EQ(back->LookupListInit().size(), 1u);
+  EXPECT_EQ(back->LookupListInit()[0]->IsKeyHidden, 1);
+  EXPECT_EQ(back->LookupListInit()[0]->LookupListItems()[0]->Value, "Red & warm");
+}
+
+TEST(CatalogLookupLists, InitialListsGrammarAndLoading) {
+  using Items = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* what;
+    std::string text;
+    int rc;
+    std::string error;  // the reader's first error, "" when it reads
+    Items colours, sizes;
+  } cases[] = {
+      {"no LookupListInit", Init(""), kDbOk, "", {}, {}},
+      {"a closed root", "<DBInit Version='1.0'/>", kDbOk, "", {}, {}},
+      {"Version 1.00", Init(List("Colours", Item("R", "Red")), "1.00"), kDbBadInitFile, "", {}, {}},
+      {"Version with a blank",
+       Init(List("Colours", Item("R", "Red")), "1.0 "),
+       kDbBadInitFile,
+       "",
+       {},
+       {}},
+      {"no Version",
+       "<DBInit/>",
+       kDbBadInitFile,
+       "Mandatory attribute missing: Version in DBInit",
+       {},
+       {}},
+      {"yes and YES read as 1",
+       Init(List("Colours", Item("R", "Red"), "yes", "YES") + List("Sizes", Item("S", "Small"))),
+       kDbOk,
+       "",
+       {{"R", "Red"}},
+       {{"S", "Small"}}},
+      {"Yes reads only its Y",
+       Init(List("Colours", Item("R", "Red"), "Yes")),
+       kDbBadInitFile,
+       "String expected: </IsKeyHidden>\n",
+       {},
+       {}},
+      {"FaLSE",
+       Init(List("Colours", Item("R", "Red"), "TRUE", "FaLSE")),
+       kDbBadInitFile,
+       "String expected: lse\n",
+       {},
+       {}},
+      {"a child out of place",
+       Init(List("Colours", Item("R", "Red"), "TRUE</IsKeyHidden><IsKeyHiddenX>1")),
+       kDbBadInitFile,
+       "String expected: <IsKeyAuto\n",
+       {},
+       {}},
+      {"no items",
+       Init(List("Colours", "")),
+       kDbBadInitFile,
+       "At least one element expected in repetition",
+       {},
+       {}},
+      {"an empty list of lists",
+       "<DBInit Version=\"1.0\"><LookupListInit></LookupListInit></DBInit>",
+       kDbBadInitFile,
+       "At least one element expected in repetition",
+       {},
+       {}},
+      {"a list the catalog lacks stops loading",
+       Init(List("Colours", Item("R", "Red")) + List("Nowhere", Item("N", "No")) +
+            List("Sizes", Item("S", "Small"))),
+       kDbNotFound,
+       "",
+       {{"R", "Red"}},
+       {}},
+      {"a failing item in the middle does not stop its list",
+       Init(List("Colours", Item("R", "Red") + Item("R", "Again") + Item("G", "Green")) +
+            List("Sizes", Item("S", "Small"))),
+       kDbOk,
+       "",
+       {{"R", "Red"}, {"G", "Green"}},
+       {{"S", "Small"}}},
+      {"a failing last item ends loading with its result",
+       Init(List("Colours", Item("R", "Red") + Item("G", "Green") + Item("R", "Again")) +
+            List("Sizes", Item("S", "Small"))),
+       kDbExists,
+       "",
+       {{"R", "Red"}, {"G", "Green"}},
+       {}},
+      {"absent key and value count as empty texts",
+       Init(List("Colours", Item("", ""))),
+       kDbOk,
+       "",
+       {{"", ""}},
+       {}},
+  };
+  const std::string dir = picora::test::MakeTempDir("dbinit-cases").string() + "/";
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    const std::string path = dir + "dbinit.xml";
+    picora::test::WriteFile(path, cs.text);
+    std::string error;
+    const bool read = ReadDBInitFile(path, error) != nullptr;
+    EXPECT_EQ(read ? "" : error.substr(0, error.rfind(" at ")), cs.error);
+    Connected c;
+    std::int64_t colours = 0, sizes = 0;
+    ASSERT_EQ(c.Lists()->AddNamedList("Colours", colours), kDbOk);
+    ASSERT_EQ(c.Lists()->AddNamedList("Sizes", sizes), kDbOk);
+    EXPECT_EQ(c.Items()->LoadInitialItems(path), cs.rc);
+    EXPECT_EQ(c.ItemsOf(colours), cs.colours);
+    EXPECT_EQ(c.ItemsOf(sizes), cs.sizes);
+  }
+}
+
+// The file the program ships fills the lists of every new catalog.
+TEST(CatalogLookupLists, TheShippedInitialListsFillTheNewCatalog) {
+  std::string error;
+  auto doc = ReadDBInitFile(CDBLookupListItemTable::InitialListsPath(), error);
+  ASSERT_NE(doc, nullptr) << error;
+  EXPECT_EQ(doc->Version, "1.0");
+  Connected c;
+  CDBLookupListRec imageTypes;
+  ASSERT_EQ(c.Lists()->FindByName("ImageType", imageTypes), kDbOk);
+  const auto items = c.ItemsOf(imageTypes.id);
+  EXPECT_NE(
+      std::find(items.begin(), items.end(), std::pair<std::string, std::string>{"4673610", "JPEG"}),
+      items.end());
 }

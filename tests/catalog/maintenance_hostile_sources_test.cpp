@@ -11,6 +11,7 @@
 
 #include "catalog/storage/exchange_xml.h"
 #include "catalog/storage/folder_path.h"
+#include "catalog/storage/xml_grammar.h"
 #include "maintenance_fixture.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -39,13 +40,15 @@ void Overwrite(const std::string& path, std::size_t at, const std::string& bytes
 struct Outcome {
   int rc = 0, status = 0, percent = 0;
 };
-Outcome Import(MaintenanceCatalog& target, int mode, const std::string& source) {
+Outcome Import(MaintenanceCatalog& target, int mode, const std::string& source,
+               const std::string& documents = "") {
   QueryResultQueue queue(kQueueDataText);
   Outcome out;
   const auto messages = RunReading(
       queue,
       [&](QueryResultQueue* q) {
-        return target.Maintenance()->ImportCatalog(mode, source.c_str(), 0, 0, "", "", q);
+        return target.Maintenance()->ImportCatalog(mode, source.c_str(), 0, 0, documents.c_str(),
+                                                   "", q);
       },
       out.rc);
   const auto finals = Finals(messages);
@@ -76,7 +79,8 @@ const char* const kExchangeHead = "<ZavDB Version=\"1.0.0\">";
 
 std::string ExchangeAsset(const std::string& name, const std::string& folder,
                           const std::string& more = "") {
-  return "<Asset><Name>" + name + "</Name><Folder>" + folder + "</Folder>" + more + "</Asset>";
+  return "<Asset><Name>" + name + "</Name><Folder>" + folder +
+         "</Folder><FileType></FileType><ImageType></ImageType>" + more + "</Asset>";
 }
 
 }  // namespace
@@ -113,7 +117,7 @@ TEST(CatalogMaintenanceHostileSources, FilesThatAreNoExchangeFileAreRefusedUnwri
       {"another catalog version", write("version.xml", otherVersion)},
       {"a text beyond the bound",
        write("huge.xml", std::string(kExchangeHead) + "<AssetList><Asset><Name>" +
-                             std::string(kMaxExchangeText + 1, 'x') + "</Name>")},
+                             std::string(xml::kMaxText + 1, 'x') + "</Name>")},
   };
   MaintenanceCatalog target;
   const ImageTypeMap map{{"jpg", 7}};
@@ -144,6 +148,9 @@ TEST(CatalogMaintenanceHostileSources, ExchangeFilesCannotPlaceAssetsElsewhere) 
                             "<AssetKeywordList><AssetKeyword><Name>w-" + std::string(name) +
                                 "</Name></AssetKeyword></AssetKeywordList>");
   // On a removable root the folder travels in the stored form, each name of it from the file.
+  // A native folder may not step up out of the folder it names, a special folder's included.
+  for (const char* folder : {"/data/../etc/", "%MyDocuments%/../x/", "/data/.."})
+    assets += ExchangeAsset("native-up.jpg", folder);
   assets += ExchangeAsset("up.jpg", "Disc 1\\..\\..\\up\\") +
             ExchangeAsset("slash.jpg", "Disc 1\\a/b\\") +
             ExchangeAsset("escaped.jpg", "Disc 1\\%2E%2E\\") +
@@ -153,7 +160,7 @@ TEST(CatalogMaintenanceHostileSources, ExchangeFilesCannotPlaceAssetsElsewhere) 
   picora::test::WriteFile(
       file, std::string(kExchangeHead) + disc + "<AssetList>" + assets + "</AssetList></ZavDB>");
   MaintenanceCatalog target;
-  const Outcome out = Import(target, kTransferExchangeFile, file);
+  const Outcome out = Import(target, kTransferExchangeFile, file, "/home/u/Documents");
   EXPECT_EQ(out.rc, kDbOk);
   EXPECT_EQ(out.status, kQueryStatusDone);
   EXPECT_EQ(target.Describe(),
@@ -177,13 +184,13 @@ TEST(CatalogMaintenanceHostileSources, ExchangeTextsAreTakenAsTheyStandOrRefused
     int code;
     std::size_t assets;
   } cases[] = {
-      // The reader defines no entities: a reference it does not know stays as text.
+      // The reader defines no entities: a reference it does not know refuses the file.
       {"entities a document type defines",
        "<!DOCTYPE z [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>" +
            std::string(kExchangeHead) + "<AssetList>" +
            ExchangeAsset("a.jpg", "/data/", "<Caption>&b;&b;&b;</Caption>") +
            "</AssetList></ZavDB>",
-       kDbOk, 1},
+       kDbBadInitFile, 0},
       {"a thousand keywords on one asset",
        std::string(kExchangeHead) + "<AssetList>" +
            ExchangeAsset("a.jpg", "/data/", "<AssetKeywordList>" + words + "</AssetKeywordList>") +
@@ -197,9 +204,12 @@ TEST(CatalogMaintenanceHostileSources, ExchangeTextsAreTakenAsTheyStandOrRefused
        kDbOk, 1},
       {"numbers out of every range",
        std::string(kExchangeHead) + "<AssetList>" +
-           ExchangeAsset("a.jpg", "/data/",
-                         "<Rating>99999999999999999999</Rating><SortOrder>-x</SortOrder>"
-                         "<CRC>1e99</CRC><DBDate>9999/99/99 99:99:99</DBDate>") +
+           ExchangeAsset("a.jpg", "/data/", "<Rating>99999999999999999999</Rating>") +
+           "</AssetList></ZavDB>",
+       kDbBadInitFile, 0},
+      {"a date that is no date",
+       std::string(kExchangeHead) + "<AssetList>" +
+           ExchangeAsset("a.jpg", "/data/", "<DBDate>9999/99/99 99:99:99</DBDate>") +
            "</AssetList></ZavDB>",
        kDbOk, 1},
       {"a folder name wider than its column",

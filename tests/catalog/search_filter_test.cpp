@@ -88,7 +88,7 @@ TEST_F(SearchFilterTest, EachKindAndOperatorGivesItsTerm) {
       // Hostile texts stay literals.
       {"NAME", 10, "a\"b", kDbOk, "((\"A\" + '\"' + \"B\" $ UPPER(NAME)))"},
       {"NAME", 10, "\") .OR. .T. .OR. (\"", kDbOk,
-       "((\"\" + '\"' + \") .OR. .T. .OR. (\" + '\"' + \"\" $ UPPER(NAME)))"},
+       "(('\"' + \") .OR. .T. .OR. (\" + '\"' $ UPPER(NAME)))"},
       // Numbers.
       {"CRC", 1, "7", kDbOk, "((CRC = 7))"},
       {"SortOrder", 2, "1" + sep + "2", kDbOk, "((SORT_ORDER <> 1).AND.(SORT_ORDER <> 2))"},

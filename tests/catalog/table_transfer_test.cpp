@@ -129,7 +129,7 @@ TEST(CatalogTableTransfer, XmlDumpLeavesOutBlanksAndKeepsBytes) {
   ASSERT_EQ(devices.size(), 2u);
   auto fieldNames = [](const xmlRecord& r) {
     std::set<std::string> n;
-    for (const xmlField* f : r.Fields()) n.insert(f->name);
+    for (const xmlField* f : r.Fields()) n.insert(f->GetName());
     return n;
   };
   EXPECT_FALSE(fieldNames(*devices[1]).count("LSYNC_INFO")) << "blank text left out";
@@ -197,9 +197,10 @@ TEST(CatalogTableTransfer, DumpsLargerThanTheReadWindow) {
   const std::string dir = picora::test::MakeTempDir("window").string() + "/";
   for (std::size_t pad = 0; pad <= record.size(); ++pad) {
     SCOPED_TRACE(pad);
-    std::string text = "<Catalog><Table Name=\"T\">" + std::string(pad, ' ');
+    std::string text = "<Catalog><Location></Location><Tables><Table><Name>T</Name><Records>" +
+                       std::string(pad, ' ');
     for (int i = 0; i < 1200; ++i) text += record;
-    text += "</Table></Catalog>\n";
+    text += "</Records></Table></Tables></Catalog>\n";
     const std::string path = dir + "dump.xml";
     std::ofstream(path, std::ios::binary) << text;
     std::vector<std::unique_ptr<xmlRecord>> records;
@@ -208,8 +209,8 @@ TEST(CatalogTableTransfer, DumpsLargerThanTheReadWindow) {
     ASSERT_EQ(records.size(), 1200u);
     const std::vector<const xmlField*> last = records.back()->Fields();
     ASSERT_EQ(last.size(), 2u);
-    EXPECT_EQ(last[0]->text, "a & b");
-    EXPECT_EQ(last[1]->name, "ID");
+    EXPECT_EQ(last[0]->GetValue(), "a & b");
+    EXPECT_EQ(last[1]->GetName(), "ID");
   }
 }
 

@@ -163,7 +163,7 @@ class AssembledEditorTest : public ::testing::Test {
   }
 
   static void Settle() { QTest::qWait(40); }
-  static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 2000); }
+  static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
 
   platform::OwnedProcessState state;
   Log log;

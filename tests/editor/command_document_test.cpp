@@ -59,6 +59,10 @@ TEST(CommandDocumentTest, WritesTheOneLineForm) {
        head + "<parameters><string id=\"s\">翻轉 90°</string></parameters></command>"},
       {"empty string", [](CommandDocument& d) { d.SetStringParameter("s", ""); },
        head + "<parameters><string id=\"s\" /></parameters></command>"},
+      {"blanks and line breaks",
+       [](CommandDocument& d) { d.SetStringParameter("s", "  a b\r\nc "); },
+       head + "<parameters><string id=\"s\">&#32;&#32;a b&#13;&#10;c&#32;</string></parameters>" +
+           "</command>"},
       {"order of creation",
        [](CommandDocument& d) {
          d.SetStringParameter("z", "x");
@@ -198,6 +202,86 @@ TEST(CommandDocumentTest, StringsAreCutToTheBufferAndTerminated) {
   char untouched[4] = "xyz";
   EXPECT_EQ(document.GetStringParameter("s", untouched, 0), 0);
   EXPECT_STREQ(untouched, "xyz");
+}
+
+// The value xmllint (libxml2) reads from the text of the parameter "s".
+std::string IndependentValue(const std::string& document) {
+  const auto path = picora::test::MakeTempDir("independent") / "d.xml";
+  picora::test::WriteFile(path, document);
+  const std::string command =
+      "xmllint --xpath 'string(//string[@id=\"s\"])' '" + path.string() + "' 2>&1";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();  // the line xmllint ends with
+  return out;
+}
+
+// String values come back exactly as they were set, blanks and line breaks at either end and
+// blank-only values included, from this reader and from an independent one; the document
+// stays one line. (An empty value is written as an element without text, which reads back as
+// none.)
+TEST(CommandDocumentTest, StringValuesRoundTripExactly) {
+  const std::string values[] = {" lead", "trail ", "   ",      " ",         "\n",
+                                "\r\n",  "a\nb",   "\n x \n",  "\t tab \t", "&#32;",
+                                "&amp;", "& ;",    "<a> &lt;", " 翻轉 ",    "\r"};
+  for (const std::string& value : values) {
+    SCOPED_TRACE("[" + value + "]");
+    CommandDocument document;
+    document.Create("Text");
+    ASSERT_EQ(document.SetStringParameter("s", value.c_str()), 1);
+    const std::string text = Written(document);
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    CommandDocument read;
+    ASSERT_EQ(read.Parse(text), 1) << text;
+    char out[64] = "untouched";
+    EXPECT_EQ(read.GetStringParameter("s", out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), value) << text;
+    EXPECT_EQ(Written(read), text);
+    EXPECT_EQ(IndependentValue(text), value) << text;
+  }
+}
+
+// Names and ids that could not be read back as they stand: a damaged document that holds
+// them reads, but is not written back; a page cannot add such a parameter.
+TEST(CommandDocumentTest, NamesThatCannotBeWrittenAreRefused) {
+  const std::string damaged[] = {
+      "<command><parameters><int id=\"a&b\">1</int></parameters></command>",
+      "<command><parameters><int id=\"a<b\">1</int></parameters></command>",
+      "<command><parameters><in\"t id=\"a\">1</in\"t></parameters></command>",
+      "<command><parameters><a<b>1</a<b></parameters></command>",
+      "<command><parameters><int =\"a\">1</int></parameters></command>",
+      "<command><parameters><int i&d=\"a\">1</int></parameters></command>",
+      "<command><parameters><int id=\"a\tb\">1</int></parameters></command>",
+      "<command><pa?rameters /></command>",
+      "<command><1st /></command>",
+  };
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text);
+    CommandDocument document;
+    ASSERT_EQ(document.Parse(text), 1);
+    std::string out = "stale";
+    EXPECT_EQ(document.Write(&out), 0);
+    EXPECT_TRUE(out.empty());
+  }
+  for (const char* id : {"a\"b", "a b", "a<b", "a>b", "a&b", "a\nb", "a\tb"}) {
+    SCOPED_TRACE(id);
+    CommandDocument document;
+    document.Create("Text");
+    EXPECT_EQ(document.SetIntParameter(id, 1), 0);
+    EXPECT_EQ(document.SetStringParameter(id, "x"), 0);
+    EXPECT_EQ(document.FindParameter(id, "int", 1), nullptr);
+    EXPECT_EQ(Written(document),
+              "<?xml version=\"1.0\"?><command><name>Text</name><parameters />"
+              "</command>");
+  }
+  CommandDocument fine;
+  fine.Create("Text");
+  EXPECT_EQ(fine.SetIntParameter("Gamma_2.5-x", 1), 1) << "ordinary ids stay writable";
 }
 
 // What the reader trims and keeps, empty elements, and the encoding a document declares.

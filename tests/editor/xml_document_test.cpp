@@ -103,7 +103,8 @@ TEST(XmlDocumentTest, RandomDocumentsAreWellFormedAndReadBack) {
 }
 
 // Mutated presets (bytes flipped, dropped, repeated, spliced from another preset, cut) never
-// crash the reader; whatever reads writes out and reads again. Run under asan.
+// crash the reader; whatever reads and writes out reads again into the same tree. Run under
+// asan.
 TEST(XmlDocumentTest, MutatedPresetsNeverFault) {
   std::mt19937 random(140);
   std::vector<std::string> seeds;
@@ -159,10 +160,14 @@ TEST(XmlDocumentTest, MutatedPresetsNeverFault) {
     document.GetIntParameter("a", &i);
     document.GetFloatParameter("a", &d);
     document.GetStringParameter("a", s, sizeof s);
+    // Whatever is written reads back into the same tree.
     std::string written;
     if (document.Write(&written)) {
       CommandDocument again;
-      again.Parse(written);
+      ASSERT_EQ(again.Parse(written), 1) << written;
+      ASSERT_NO_FATAL_FAILURE(ExpectEqualTrees(*document.GetRoot(), *again.GetRoot()))
+          << text << "\n"
+          << written;
     }
   }
   EXPECT_GT(parsed, 1000) << "the mutations should leave many texts readable";

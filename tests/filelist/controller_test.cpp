@@ -20,6 +20,7 @@
 #include "frames/browser.h"
 #include "model/file_operation_request.h"
 #include "plugins/plugin_manager.h"
+#include "reorder_cases.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/drag_drop.h"
@@ -154,7 +155,7 @@ class ControllerTest : public picora::test::BundledPlugInsSuite {
     options = std::make_unique<app::COptions>(picora::test::MakeTempDir("opts").string());
     host = std::make_unique<TestHost>(&hub, options.get());
     controller = std::make_unique<Controller>(host.get());
-    controller->SetItems(items);
+    controller->StoreItems(items);
     list.SetOwnerData(true);
     controller->SetListCtrl(&list, nullptr);
     controller->ReloadKeepFocus();
@@ -355,7 +356,7 @@ TEST_F(ControllerTest, SelectItemsByIdFocusesTheFirstFound) {
   EXPECT_EQ(Focused(), kCity);
   // An id map rebuilt after the table changed finds the items at their new places.
   CDirRefTable reversed(items.rbegin(), items.rend());
-  controller->SetItems(reversed);
+  controller->StoreItems(reversed);
   controller->ReloadKeepFocus();
   controller->SelectItemsById({items[kBeach]->GetSerial()});
   EXPECT_EQ(Selected(), (std::vector<int>{int(items.size()) - 1 - kBeach}));
@@ -364,10 +365,41 @@ TEST_F(ControllerTest, SelectItemsByIdFocusesTheFirstFound) {
 TEST_F(ControllerTest, ReloadKeepsTheSelectedItemsWhereverTheyMove) {
   SelectOnly({kBeach, kNotes});
   CDirRefTable reversed(items.rbegin(), items.rend());
-  controller->SetItems(reversed);
+  controller->StoreItems(reversed);
   controller->ReloadKeepSelection();
   const int n = int(items.size());
   EXPECT_EQ(Selected(), (std::vector<int>{n - 1 - kNotes, n - 1 - kBeach}));
+}
+
+// Lists that collect items (scanned files, a phone's new pictures) add them at the end and
+// take the selected ones out again, the focus staying where it was.
+TEST_F(ControllerTest, AddedItemsComeAtTheEndAndTheSelectedOnesGoOut) {
+  const int n = int(items.size());
+  Focus(kCity);
+  controller->AddItemsAndReload({items[kBeach], items[kNotes]});
+  ASSERT_EQ(controller->GetItemCount(true), n + 2);
+  EXPECT_EQ(list.GetItemCount(), n + 2);
+  EXPECT_EQ(controller->GetItem(n), items[kBeach]) << "an item held already comes again";
+  EXPECT_EQ(controller->GetItem(n + 1), items[kNotes]);
+  EXPECT_EQ(Focused(), kCity);
+
+  SelectOnly({kAlbum, kCity, n + 1});
+  controller->RemoveSelectedItems();
+  ASSERT_EQ(controller->GetItemCount(true), n - 1);
+  EXPECT_EQ(controller->GetItem(0), items[kBeach]);
+  EXPECT_EQ(controller->GetItem(1), items[kNotes]);
+  EXPECT_EQ(controller->GetItem(n - 2), items[kBeach]);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(Focused(), kCity) << "the focus keeps its place";
+  // Nothing selected: nothing goes; the last items gone: the focus moves onto the last.
+  controller->RemoveSelectedItems();
+  EXPECT_EQ(controller->GetItemCount(true), n - 1);
+  SelectOnly({n - 3, n - 2});
+  list.SetItemState(-1, 0, ui::LVIS_FOCUSED);
+  Focus(n - 2);
+  controller->RemoveSelectedItems();
+  EXPECT_EQ(controller->GetItemCount(true), n - 3);
+  EXPECT_EQ(Focused(), n - 4);
 }
 
 TEST_F(ControllerTest, SelectItemsOfFolderDateRangeAndCategories) {
@@ -376,22 +408,25 @@ TEST_F(ControllerTest, SelectItemsOfFolderDateRangeAndCategories) {
   controller->SelectItemsOfFolder(items[kAlbum]);
   EXPECT_EQ(Selected(), (std::vector<int>{kInner}));
 
-  // The calendar's date field is the creation date unless the options say otherwise; the
+  // The calendar's date field is the catalog date unless the options say otherwise; the
   // window's catalog types it as a date.
   CMetadataManager metadata(&hub, nullptr);
-  metadata.GetField(1, 11)->SetType(kMetaDateTime);
+  metadata.GetField(2, 18)->SetType(kMetaDateTime);
   hub.metadata = &metadata;
   const std::uint64_t day = 864000000000ull, base = 133000000000000000ull;
   const std::pair<int, std::uint64_t> dates[] = {
       {kBeach, base}, {kCity, base + 2 * day}, {kNotes, base + 5 * day}};
   for (const auto& [index, when] : dates)
-    SetRecord(items[std::size_t(index)],
-              [when = when](catalog::CDBAssetRec& r) { r.ftCreated = Time(when); });
+    SetRecord(items[std::size_t(index)], [when = when](catalog::CDBAssetRec& r) {
+      r.zavDate = Time(when);
+      r.MarkLoaded(catalog::kAssetMaskZavDate);
+    });
   struct Range {
     std::uint64_t start, end;
     std::vector<int> selected;
   };
-  const Range ranges[] = {{base, base + 2 * day, {kBeach, kCity}},
+  // The shortcut to the city picture carries its target's catalog date.
+  const Range ranges[] = {{base, base + 2 * day, {kBeach, kCity, kToCity}},
                           {base + 1, base + 2 * day - 1, {}},
                           {base + 5 * day, base + 5 * day, {kNotes}}};
   for (const Range& r : ranges) {
@@ -548,7 +583,14 @@ TEST_F(ControllerTest, DeleteRemovesFromScopeOnlyWhatIsGone) {
     bool shift, ctrl;
     DWORD flags;
   };
-  EXPECT_EQ(controller->DeleteItems(doomed), 0);
+  // The folder calls it done, but a file is still there: a partial delete, told by name.
+  std::string partly;
+  auto quiet = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    partly = r.text;
+    return ui::IDOK;
+  });
+  EXPECT_EQ(controller->DeleteItems(doomed), kFileOperationPartly);
+  EXPECT_EQ(partly, resources::LoadString(1491) + "\n\n\"city.jpg\"");
   EXPECT_EQ(host->removed, std::vector<std::string>{(dir / "beach.jpg").string()});
   EXPECT_TRUE(fs::exists(dir / "city.jpg"));
   EXPECT_EQ(folder->lastFlags, FileOperationFlags::NoRemoveNotification);
@@ -567,6 +609,7 @@ TEST_F(ControllerTest, DeleteRemovesFromScopeOnlyWhatIsGone) {
     controller->DeleteItems({doomed[1]});
     EXPECT_EQ(folder->lastFlags, c.flags);
   }
+  ui::SetMessageBoxHook(quiet);
 
   // A failure is told; nothing leaves the scope.
   host->removed.clear();
@@ -665,7 +708,7 @@ TEST_F(ControllerTest, TableChangesWhileTheThreadWalksAndTheControllerGoes) {
   CDirRefTable many;
   for (int i = 0; i < 200; ++i) many.push_back(items[std::size_t(i) % items.size()]);
   for (int round = 0; round < 20; ++round) {
-    controller->SetItems(round % 2 ? many : items);
+    controller->StoreItems(round % 2 ? many : items);
     controller->QueueThumbnailRequest(0, 150, 5, 4);
     controller->RebuildIdMap();
   }
@@ -727,4 +770,29 @@ TEST_F(ControllerTest, DropEffectsFollowTargetPathsAndKeys) {
     EXPECT_EQ(controller->ChooseEffect(items[kAlbum], c.allowed, c.keys), c.effect)
         << c.allowed << " keys " << c.keys;
   EXPECT_EQ(controller->ChooseEffect(nullptr, 7, 0), 0u);
+}
+
+// ---------------------------------------------------------------- a list in the user's order
+
+TEST_F(ControllerTest, TheSelectionMovesUpDownAndToARowAsEveryReorderableListMovesIt) {
+  const CDirRefTable five(items.begin(), items.begin() + 5);
+  for (const picora::test::ReorderCase& c : picora::test::ReorderCases()) {
+    controller->StoreItems(five);
+    controller->ReloadKeepFocus();
+    picora::test::RunReorderCase(c, *controller, list, five);
+  }
+  // A list that reorders appends what it is given; any other shows exactly it.
+  controller->StoreItems(CDirRefTable(items.begin(), items.begin() + 2));
+  controller->SetItems(CDirRefTable{items[kNotes]});
+  EXPECT_EQ(controller->GetItems(), CDirRefTable{items[kNotes]});
+  controller->SetReorderable(true);
+  controller->SetItems(CDirRefTable{items[kInner]});
+  EXPECT_EQ(controller->GetItems(), (CDirRefTable{items[kNotes], items[kInner]}));
+  // Removing the selection leaves the focus at its row.
+  controller->SetItems(CDirRefTable{items[kBeach], items[kCity]});
+  SelectOnly({0, 2});
+  Focus(2);
+  controller->RemoveSelectedItems();
+  EXPECT_EQ(controller->GetItems(), (CDirRefTable{items[kInner], items[kCity]}));
+  EXPECT_EQ(Focused(), 1);
 }

@@ -265,14 +265,14 @@ TEST_F(ScrollingList, ADragHeldNearTheBottomScrollsByLinesAtItsPeriod) {
   // The first step waits 300 ms, then one line per period: 150 - 3 x (5 pixels from the
   // edge: 28 into the 33-pixel band).
   EXPECT_EQ(handler.GetScrollTimerPeriod(), CMyDropTargetHandler::kScrollDelay);
-  ASSERT_TRUE(PumpUntil([&] { return Scrolled() >= 1; }, 2000));
+  ASSERT_TRUE(PumpUntil([&] { return Scrolled() >= 1; }, 60000));
   EXPECT_EQ(handler.GetScrollTimerPeriod(), 66);
   const int step = list.verticalScrollBar()->singleStep();
   EXPECT_EQ(Scrolled() % step, 0);
   QElapsedTimer clock;
   clock.start();
   const int first = Scrolled();
-  ASSERT_TRUE(PumpUntil([&] { return Scrolled() >= first + 5 * step; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return Scrolled() >= first + 5 * step; }, 60000));
   // Five periods of 66 ms, with room for a slow machine but not for the first delay.
   EXPECT_GE(clock.elapsed(), 5 * 66 - 40);
 }

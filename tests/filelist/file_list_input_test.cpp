@@ -271,7 +271,12 @@ TEST_F(InputFixture, RenamingInPlace) {
       edit->setText(QString::fromStdString(c.typed));
       QTest::keyClick(edit, Qt::Key_Return);
     }
-    QTest::qWait(30);  // the reopening timer runs at 1 ms
+    // The editor reopens from a timer: waited for where it reopens; where it does not, the
+    // timer was never started, so nothing can reopen it later.
+    if (c.reopens)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return list->GetEditControl() != nullptr; }, 60000));
+    else
+      EXPECT_FALSE(list->HasTimer(CFileListCtrl::kReopenEditTimer));
     EXPECT_TRUE(std::filesystem::exists(folder / c.fileAfter));
     EXPECT_EQ(boxes.texts.size(), c.message ? 1u : 0u);
     EXPECT_EQ(list->GetEditControl() != nullptr, c.reopens);

@@ -95,7 +95,7 @@ TEST_F(MainRoad, EveryVisibleCellShowsItsOwnFilesColour) {
   RoadHost host(hub.get(), &options);
   auto controller = std::make_unique<filelist_test::TestController>(&host);
   ASSERT_TRUE(controller->IsThumbnailsView());
-  controller->SetItems(items);
+  controller->StoreItems(items);
 
   auto window = std::make_unique<QWidget>();
   auto* list = new CFileListCtrl(window.get());

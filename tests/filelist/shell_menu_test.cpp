@@ -136,7 +136,7 @@ TEST_F(ShellMenuTest, ShiftF10OffersTheTypesApplicationsAndLaunchesWithBothPaths
   QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
   ASSERT_FALSE(offered.empty());
   EXPECT_EQ(offered.front(), "Recorder");
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(record); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(record); }, 60000));
   EXPECT_EQ(ReadAll(record),
             (dir / "one" / "a.txt").string() + "\n" + (dir / "two" / "b.txt").string() + "\n");
 }

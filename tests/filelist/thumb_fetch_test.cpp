@@ -34,7 +34,7 @@ class FetchFixture : public ::testing::Test {
 
   void Start(int items, app::COptions* options = nullptr) {
     controller = std::make_unique<filelist_test::TestController>(&hub, options);
-    controller->SetItems(MakeItems(items, hub.cache));
+    controller->StoreItems(MakeItems(items, hub.cache));
   }
   // Posts a request and waits for a walk of `expected` items; false when it was cut short
   // or went on.
@@ -179,7 +179,7 @@ TEST_F(FetchFixture, AListShrinkingMidWalkEndsTheWalk) {
   CDirRefTable few;
   for (int i = 0; i < 3; ++i) few.push_back(controller->GetItem(i));
   hub.cache.SetHook([&](int fetched) {
-    if (fetched == 5) controller->SetItems(few);
+    if (fetched == 5) controller->StoreItems(few);
   });
   EXPECT_EQ(Walk(0, 20, 5, 4, 5), Span(0, 4));
   hub.cache.SetHook(nullptr);
@@ -313,7 +313,7 @@ class PagedController : public filelist_test::TestController {
 
 TEST_F(FetchFixture, VisiblePageIsWalkedOnceMoreEvenWhenUnchanged) {
   auto paged = std::make_unique<PagedController>(&hub, nullptr);
-  paged->SetItems(MakeItems(500, hub.cache));
+  paged->StoreItems(MakeItems(500, hub.cache));
   paged->top = 40;
   // The page (40, 60) and one item more: the second post replaces the first.
   const auto first = Join({Span(40, 61), Span(62, 121), Span(39, 0)});
@@ -326,7 +326,8 @@ TEST_F(FetchFixture, VisiblePageIsWalkedOnceMoreEvenWhenUnchanged) {
     return order.size() >= first.size() &&
            std::equal(first.begin(), first.end(), order.end() - std::ptrdiff_t(first.size()));
   };
-  for (int i = 0; i < 1000 && !endsWithFirst(); ++i)
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!endsWithFirst() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(endsWithFirst());

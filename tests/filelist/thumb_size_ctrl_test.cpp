@@ -186,21 +186,30 @@ TEST_F(ThumbSizeCtrlTest, CaptionShowsOnMovementAndHidesAfterASecond) {
   EXPECT_TRUE(ctrl->GetCaption().startsWith("120x"));
   QElapsedTimer clock;
   clock.start();
-  ASSERT_TRUE(PumpUntil([&] { return !ctrl->IsCaptionShown(); }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return !ctrl->IsCaptionShown(); }, 60000));
   EXPECT_GE(clock.elapsed(), 900);
 }
 
 TEST_F(ThumbSizeCtrlTest, FullApplicationWaitsHalfASecondAfterTheLastChange) {
   Make(100, 240);
+  QElapsedTimer sinceFirst;
+  sinceFirst.start();
   ctrl->Increase(1);
   EXPECT_EQ(host->liveApplies, 1);
   EXPECT_EQ(host->fullApplies, 0);
-  QTest::qWait(300);
+  // The second change comes while the first one's wait runs, 100 ms into it.
+  ASSERT_TRUE(PumpUntil([&] { return sinceFirst.elapsed() >= 100; }, 60000));
+  // A machine too busy to come back within the first wait cannot show the restart.
+  if (sinceFirst.elapsed() >= 400) GTEST_SKIP() << "the first wait ended before the change";
+  QElapsedTimer sinceLast;
+  sinceLast.start();
   ctrl->Increase(1);  // restarts the wait
   EXPECT_TRUE(ctrl->IsApplyPending());
-  QTest::qWait(300);
-  EXPECT_EQ(host->fullApplies, 0);
-  ASSERT_TRUE(PumpUntil([&] { return host->fullApplies == 1; }, 2000));
+  // One full application, half a second after the last change at the earliest (a wait that
+  // the change did not restart would apply 100 ms after it); slowness only makes it later.
+  ASSERT_TRUE(PumpUntil([&] { return host->fullApplies >= 1; }, 60000));
+  EXPECT_GE(sinceLast.elapsed(), 450);
+  EXPECT_EQ(host->fullApplies, 1);
   EXPECT_EQ(host->liveApplies, 2);
   EXPECT_EQ(Width(), 102);
 }

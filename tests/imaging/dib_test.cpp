@@ -100,6 +100,26 @@ TEST(Dib, CreateRecordsAShortColourTable) {
   EXPECT_EQ(d.GetColorCount(), 16);
 }
 
+// A palette depth made without a table reports a full one: the block holds it, cleared, so
+// copying the picture or reading its pixels stays within the block (asan checks the reads).
+TEST(Dib, CreateWithoutATableHoldsTheFullTableItReports) {
+  for (const int bits : {1, 4, 8}) {
+    SCOPED_TRACE(bits);
+    Dib d;
+    d.Create(3, 2, bits, 0);
+    ASSERT_FALSE(d.IsEmpty());
+    ASSERT_EQ(d.GetColorCount(), 1 << bits);
+    const RGBQUAD black{0, 0, 0, 0};
+    EXPECT_EQ(d.GetPalette()[(1 << bits) - 1], black);
+    std::memset(d.bits, 0xFF, std::size_t(d.GetImageSize()));
+    Dib copy;
+    copy.Copy(d);
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_EQ(copy.GetColorCount(), 1 << bits);
+    EXPECT_EQ(copy.GetPalette()[(1 << bits) - 1], black);
+  }
+}
+
 // Sizes from image headers must not wrap into a short block.
 TEST(Dib, CreateRefusesSizesThatOverflowOrAreTooLarge) {
   struct Case {

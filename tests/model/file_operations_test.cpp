@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -510,31 +513,133 @@ TEST_F(FileOperations, DeleteAsksOnceAsTheFlagsSayAndPrunesToWhatWentAway) {
   }
 }
 
+// The user's trash is the test process's own data folder (GIO reads the account's folders
+// once per process, so it is never changed here): names of their own keep other tests' items
+// apart.
 TEST_F(FileOperations, DeleteToTheTrashKeepsTheFilesWithTheirInfo) {
   const fs::path p = t / "p";
-  picora::test::WriteFile(p / "a.jpg", "A");
-  picora::test::WriteFile(p / "b.jpg", "B");
-  picora::test::WriteFile(p / "c.jpg", "C");
-  // The user's trash lies in a data folder of the test's own.
-  const fs::path data = t / "data";
-  const char* before = std::getenv("XDG_DATA_HOME");
-  const std::string kept = before ? before : "";
-  fs::create_directories(data);
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-  const int result = Run(FileOperationKind::Delete, p, {p / "a.jpg", p / "b.jpg"}, nullptr, nullptr,
-                         {}, FileOperationFlags::NoConfirmFiles);
-  if (before)
-    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
-  else
-    ::unsetenv("XDG_DATA_HOME");
+  picora::test::WriteFile(p / "kept-a.jpg", "A");
+  picora::test::WriteFile(p / "kept-b.jpg", "B");
+  picora::test::WriteFile(p / "kept-c.jpg", "C");
+  const char* data = std::getenv("XDG_DATA_HOME");
+  ASSERT_TRUE(data);
+  FileOperationRequest request;
+  const int result = Run(FileOperationKind::Delete, p, {p / "kept-a.jpg", p / "kept-b.jpg"},
+                         nullptr, &request, {}, FileOperationFlags::NoConfirmFiles);
   ASSERT_EQ(result, 0);
-  EXPECT_EQ(Names(p), std::vector<std::string>{"c.jpg"});
-  const fs::path trash = data / "Trash";
-  EXPECT_EQ(Names(trash / "files"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
-  EXPECT_EQ(Names(trash / "info"),
-            (std::vector<std::string>{"a.jpg.trashinfo", "b.jpg.trashinfo"}));
-  EXPECT_NE(picora::test::ReadFile(trash / "info/a.jpg.trashinfo").find((p / "a.jpg").string()),
-            std::string::npos);
+  EXPECT_TRUE(request.leftBehind.empty());
+  EXPECT_EQ(Names(p), std::vector<std::string>{"kept-c.jpg"});
+  const fs::path trash = fs::path(data) / "Trash";
+  for (const char* name : {"kept-a.jpg", "kept-b.jpg"}) {
+    EXPECT_EQ(picora::test::ReadFile(trash / "files" / name), name[5] == 'a' ? "A" : "B");
+    EXPECT_NE(picora::test::ReadFile(trash / "info" / (std::string(name) + ".trashinfo"))
+                  .find("Path=" + (p / name).string() + "\n"),
+              std::string::npos);
+  }
+}
+
+// Items the trash refuses (here: on a file system that keeps no trash) stay where they were,
+// and the request says which and why; a delete of which nothing went fails, one of which
+// something went lists only what went.
+TEST_F(FileOperations, ItemsTheTrashRefusesAreToldAndStay) {
+  const fs::path p = t / "p", disk = t / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno) << ")";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  picora::test::WriteFile(p / "goes.jpg", "G");
+  const std::vector<fs::path> refused = {disk / "stays.jpg", disk / "line\nbreak.jpg",
+                                         disk / std::string("bad \xFF.jpg")};
+  for (const fs::path& path : refused) picora::test::WriteFile(path, "S");
+
+  FileOperationRequest none;
+  EXPECT_EQ(Run(FileOperationKind::Delete, disk, refused, nullptr, &none, {},
+                FileOperationFlags::NoConfirmFiles),
+            kFileOperationFailed);
+  EXPECT_TRUE(none.items.empty());
+  ASSERT_EQ(none.leftBehind.size(), refused.size());
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    EXPECT_EQ(none.leftBehind[i].path, refused[i].string());
+    EXPECT_FALSE(none.leftBehind[i].reason.empty());
+    EXPECT_EQ(picora::test::ReadFile(refused[i]), "S");
+  }
+
+  FileOperationRequest some;
+  EXPECT_EQ(Run(FileOperationKind::Delete, p, {p / "goes.jpg", refused[0]}, nullptr, &some, {},
+                FileOperationFlags::NoConfirmFiles),
+            kFileOperationPartly);
+  ASSERT_EQ(some.items.size(), 1u);
+  EXPECT_EQ(some.items[0]->GetPath(), (p / "goes.jpg").string());
+  ASSERT_EQ(some.leftBehind.size(), 1u);
+  EXPECT_EQ(some.leftBehind[0].path, refused[0].string());
+  EXPECT_FALSE(fs::exists(p / "goes.jpg"));
+  EXPECT_TRUE(fs::exists(refused[0]));
+}
+
+// A move onto a file system with little room (a tmpfs of 64 KiB): what fits moves, what does
+// not stays, skipped after its error or with nobody to ask. The request lists only what moved
+// and tells every item that did not, with the system's reason.
+TEST_F(FileOperations, AMoveListsOnlyWhatMovedAndTellsWhatDidNot) {
+  const fs::path p = t / "p", disk = t / "small";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno) << ")";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string big(200 * 1024, 'b');
+  for (const bool withCallback : {true, false}) {
+    SCOPED_TRACE(withCallback ? "skipped after each error" : "nobody to ask");
+    std::vector<fs::path> all, small;
+    for (int i = 0; i < 30; ++i) {
+      const bool fits = i % 10 == 3;
+      all.push_back(p / ((fits ? "small" : "big") + std::to_string(i) + ".jpg"));
+      picora::test::WriteFile(all.back(), fits ? "s" : big);
+      if (fits) small.push_back(all.back());
+    }
+    Callback skip;
+    skip.answer = [](int kind, FileOperationProgress&) { return kind == 2 ? -1 : 2; };
+    FileOperationRequest request;
+    const int result =
+        Run(FileOperationKind::Move, disk, all, withCallback ? &skip : nullptr, &request, {}, 0);
+    EXPECT_NE(result, 0) << "the move failed in part";
+    std::vector<std::string> moved;
+    for (const DirEntryRefCountPtr& item : request.items) moved.push_back(item->GetPath());
+    std::vector<std::string> expected;
+    for (const fs::path& path : small) expected.push_back(path.string());
+    EXPECT_EQ(moved, expected);
+    ASSERT_EQ(request.leftBehind.size(), all.size() - small.size());
+    std::size_t f = 0;
+    for (const fs::path& path : all) {
+      const bool fits = std::find(small.begin(), small.end(), path) != small.end();
+      EXPECT_EQ(fs::exists(path), !fits) << path;
+      EXPECT_EQ(fs::exists(disk / path.filename()), fits) << path;
+      if (fits) continue;
+      EXPECT_EQ(picora::test::ReadFile(path), big) << "left whole where it was";
+      EXPECT_EQ(request.leftBehind[f].path, path.string());
+      EXPECT_EQ(request.leftBehind[f].reason, std::strerror(ENOSPC));
+      ++f;
+    }
+    if (withCallback) {
+      EXPECT_EQ(skip.questions.size(), all.size() - small.size());
+    }
+    for (const fs::path& path : small) fs::remove(disk / path.filename());
+    fs::remove_all(p);
+  }
+
+  // Every item failing: nothing is listed as moved.
+  const fs::path only = p / "only-big.jpg";
+  picora::test::WriteFile(only, big);
+  FileOperationRequest none;
+  EXPECT_NE(Run(FileOperationKind::Move, disk, {only}, nullptr, &none, {}, 0), 0);
+  EXPECT_TRUE(none.items.empty());
+  ASSERT_EQ(none.leftBehind.size(), 1u);
+  EXPECT_TRUE(none.createdTargets.empty());
+  EXPECT_EQ(picora::test::ReadFile(only), big);
 }
 
 // ---------------------------------------------------------------- rename

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 
 #include "bundled_plugins.h"
@@ -174,22 +178,99 @@ TEST_F(PhotoDiscIndexTest, FolderRecordsThatDoNotFitFailTheLoad) {
   EXPECT_EQ(index.Folders().GetAt(0)->name.size(), 259u);
 }
 
+// A missing thumbnail file is made with its magic. A file of that name that the program did
+// not make (another program's, a folder) keeps every byte: the new file is made beside it, and
+// found there again by the next open.
 TEST_F(PhotoDiscIndexTest, ThumbnailFileIsCreatedWithItsMagicWhenMissingOrForeign) {
   Write(IndexBytes(ThreeItems()));
-  for (const char* existing : {"", "foreign bytes"}) {
-    if (*existing) WriteFile(dir / "disc.DTF", std::string(existing) + std::string(5000, 'x'));
-    PhotoDiscIndex index;
-    index.SetPath(indexPath);
-    EXPECT_EQ(index.OpenThumbnails(), 0);
-    EXPECT_TRUE(index.HasThumbnailFile());
-    const std::string bytes = ReadFile(dir / "disc.DTF");
+  const std::string foreign = "foreign bytes" + std::string(5000, 'x');
+  const struct {
+    const char* what;
+    std::function<void()> stand;
+    fs::path made;
+  } cases[] = {
+      {"missing", [] {}, dir / "disc.DTF"},
+      {"a foreign file", [&] { WriteFile(dir / "disc.DTF", foreign); }, dir / "disc~1.DTF"},
+      {"a folder", [&] { fs::create_directory(dir / "disc.DTF"); }, dir / "disc~1.DTF"},
+      {"two foreign files",
+       [&] {
+         WriteFile(dir / "disc.DTF", foreign);
+         WriteFile(dir / "disc~1.DTF", "short");
+       },
+       dir / "disc~2.DTF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"disc.DTF", "disc~1.DTF", "disc~2.DTF"}) fs::remove_all(dir / name);
+    c.stand();
+    std::map<fs::path, std::string> before;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file()) before[e.path()] = ReadFile(e.path());
+    for (int open = 0; open < 2; ++open) {
+      PhotoDiscIndex index;
+      index.SetPath(indexPath);
+      EXPECT_EQ(index.OpenThumbnails(), 0);
+      EXPECT_TRUE(index.HasThumbnailFile());
+    }
+    const std::string bytes = ReadFile(c.made);
     ASSERT_GE(bytes.size(), 8u);
-    EXPECT_EQ(bytes.substr(0, 8), std::string(kThumbMagic, 8)) << existing;
+    EXPECT_EQ(bytes.substr(0, 8), std::string(kThumbMagic, 8));
+    for (const auto& [path, kept] : before) EXPECT_EQ(ReadFile(path), kept) << path;
+    const auto thumbnailFiles = [&] {
+      std::size_t n = 0;
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".DTF" && e.is_regular_file()) ++n;
+      return n;
+    };
+    std::size_t foreignFiles = 0;
+    for (const auto& [path, kept] : before) foreignFiles += path.extension() == ".DTF";
+    EXPECT_EQ(thumbnailFiles(), foreignFiles + 1) << "one new file, made once";
   }
   PhotoDiscIndex nowhere;
   nowhere.SetPath((dir / "missing-folder" / "disc.idx").string());
   EXPECT_LT(nowhere.OpenThumbnails(), 0);
   EXPECT_FALSE(nowhere.HasThumbnailFile());
+}
+
+// Bitmap records whose row size times height passes every integer: refused from the record's
+// bytes alone, before anything is allocated for them (the product would wrap).
+TEST_F(PhotoDiscIndexTest, HostileBitmapSizesAreRefusedByDivision) {
+  const struct {
+    const char* what;
+    std::int32_t width, height;
+    std::uint16_t bits;
+  } cases[] = {
+      {"rows of 4 GiB, 2^31 of them top-down", 0x55555555, INT32_MIN, 24},
+      {"widest and tallest", 0x7FFFFFFF, 0x7FFFFFFF, 24},
+      {"widest, 8 bits, tallest top-down", 0x7FFFFFFF, INT32_MIN, 8},
+      {"one row too many", 40, 31, 24},
+  };
+  std::vector<ThumbRecord> records;
+  for (const auto& c : cases) {
+    std::string dib = PackedDib24(40, 30, 0x00FF00);
+    PutU32(dib, 4, std::uint32_t(c.width));
+    PutU32(dib, 8, std::uint32_t(c.height));
+    PutU16(dib, 14, c.bits);
+    if (c.bits == 8) PutU32(dib, 32, 2);  // two colours
+    records.push_back({1, dib});
+  }
+  records.push_back({1, PackedDib24(40, 30, 0x00FF00)});
+  WriteFile(dir / "disc.DTF", ThumbnailFileBytes(records));
+  IndexLayout layout = ThreeItems();
+  layout.kind = 2;
+  layout.items.resize(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) layout.items[i].smallThumb = int(i);
+  Write(IndexBytes(layout));
+  PhotoDiscIndex index;
+  index.SetPath(indexPath);
+  ASSERT_EQ(index.Load(3), 0);
+  ASSERT_EQ(index.OpenThumbnails(), 0);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_FALSE(index.GetThumbnail(index.GetAt(int(i)), false, 1.0, 20, 20));
+  }
+  EXPECT_TRUE(index.GetThumbnail(index.GetAt(int(records.size() - 1)), false, 1.0, 20, 20))
+      << "a whole record still reads";
 }
 
 TEST_F(PhotoDiscIndexTest, ThumbnailRecordsByType) {

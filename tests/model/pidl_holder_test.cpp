@@ -46,7 +46,8 @@ TEST(PidlHolder, MovesCopiesAndParents) {
 
 TEST(FavoritesFolder, MadeOnceAndReportedWhenItCannotBe) {
   const fs::path home = picora::test::MakeTempDir("favourites");
-  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+  // Put back for the tests after this one in the same process (the trash reads it).
+  picora::test::ScopedEnv dataHome("XDG_DATA_HOME", home.string());
   std::string path;
   ASSERT_TRUE(GetFavoritesFolderPath(path));
   EXPECT_EQ(path, (home / "Zav Systems/Picora" / resources::LoadString(1111)).string());
@@ -65,7 +66,6 @@ TEST(FavoritesFolder, MadeOnceAndReportedWhenItCannotBe) {
   });
   EXPECT_FALSE(GetFavoritesFolderPath(path));
   ui::SetMessageBoxHook(previous);
-  ::unsetenv("XDG_DATA_HOME");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Picora");
   EXPECT_EQ(shown[0].type & ui::MB_ICONMASK, ui::MB_ICONWARNING);

@@ -258,7 +258,7 @@ TEST_F(CalendarCountsTest, ABurstOfCatalogChangesResetsOnce) {
   }
   EXPECT_EQ(recorder.RangeCount(), 0u) << "nothing before the burst is over";
 
-  ASSERT_TRUE(PumpUntil([&] { return recorder.RangeCount() == 1; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return recorder.RangeCount() == 1; }, 60000));
   EXPECT_FALSE(View()->HasTimer(CCalendarView::kRefreshTimer)) << "no second reset to come";
   EXPECT_EQ(recorder.RangeCount(), 1u);
   // The counts were dropped: the same span is counted afresh (the pane's hidden year view

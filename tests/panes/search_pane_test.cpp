@@ -2,13 +2,16 @@
 // catalogued by the window, captioned and tagged in the catalog, plus a folder the catalog has
 // not seen.
 // F3, text and file-name searches whose texts carry quotes, apostrophes, semicolons,
-// backslashes and wildcards, the whole-catalog question, the pre-scan of an uncatalogued
-// folder (and Stop during it), the request the dialogs write, Stop of a running search, and
-// the histories across a restart.
+// backslashes and wildcards, a keyword typed and Enter, every control shown whole at the pane's
+// default width with the Chinese desktop's fonts, the whole-catalog question, the pre-scan of an
+// uncatalogued folder (and Stop during it), the request the dialogs write, Stop of a running
+// search, and the histories across a restart.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -44,6 +47,7 @@
 #include "test_env.h"
 #include "ui/controls/combo_box.h"
 #include "ui/views/list_ctrl.h"
+#include "widget_fit.h"
 
 namespace {
 
@@ -196,6 +200,9 @@ class SearchPaneTest : public browser_test::BrowserWindowFixture {
   }
   static QAbstractButton* StopButton(CSearchMainWnd* pane) {
     return pane->GetButtons()->GetDlgItem<QAbstractButton>(CSearchControlButtonsDlg::kStopId);
+  }
+  static QAbstractButton* ClearButton(CSearchMainWnd* pane) {
+    return pane->GetButtons()->GetDlgItem<QAbstractButton>(CSearchControlButtonsDlg::kClearId);
   }
   void AnswerBoxes(int answer) {
     ui::SetMessageBoxHook([this, answer](const ui::MessageBoxRequest& r) {
@@ -474,3 +481,55 @@ TEST_F(SearchPaneTest, HistoriesSurviveARestartAndKeepAHundred) {
 }
 
 }  // namespace
+
+TEST_F(SearchPaneTest, EveryControlShowsAtThePaneDefaultWidth) {
+  if (!picora::test::InChineseDesktop()) return;
+  CSearchMainWnd* pane = ShowSearchPane();
+  ASSERT_NE(pane, nullptr);
+  // Every group shown and open: the chosen-scope search shows the folders and categories.
+  pane->GetQuickDlg()->SetSearchType(1);
+  foundation::CGroupListWnd* groups = pane->GetGroupList();
+  for (int g = 0; g < groups->GetGroupCount(); ++g) groups->ExpandGroup(g, true);
+  ASSERT_TRUE(PumpUntil([&] { return groups->IsGroupVisible(pane->GetBasicGroup()); }));
+  QApplication::processEvents();
+  CSearchBar* bar = browser->GetSearchBar();
+  EXPECT_LE(bar->width(), 240) << "the pane is not at its default width";
+  EXPECT_THAT(picora::test::FitProblems(bar), testing::IsEmpty());
+  // The text box stands in the view, as wide as most of it.
+  ui::ComboBox* text = pane->GetQuickDlg()->TextBox();
+  const QRect shown(text->mapTo(groups->viewport(), QPoint(0, 0)), text->size());
+  EXPECT_TRUE(groups->viewport()->rect().contains(shown)) << shown.x() << "," << shown.width();
+  EXPECT_GT(shown.width(), groups->viewport()->width() / 2);
+  // Start, Stop and Clear read whole, side by side at the bar's right.
+  for (QAbstractButton* b : {StartButton(pane), StopButton(pane), ClearButton(pane)}) {
+    EXPECT_GE(b->width(), b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width())
+        << b->text().toStdString();
+    EXPECT_TRUE(pane->rect().contains(QRect(b->mapTo(pane, QPoint(0, 0)), b->size())));
+  }
+}
+
+TEST_F(SearchPaneTest, AKeywordTypedAndEnterRunsTheSearch) {
+  CSearchMainWnd* pane = ShowSearchPane();
+  ASSERT_NE(pane, nullptr);
+  pane->GetQuickDlg()->SetSearchType(0);
+  QLineEdit* edit = pane->GetQuickDlg()->TextBox()->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(picora::test::ActivateWindowOf(edit));
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClicks(edit, "beach");
+  const int ends = recorder.Count(kBrowserEventBrowseResults);
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return recorder.Count(kBrowserEventBrowseResults) > ends && !pane->GetButtons()->IsBusy();
+      },
+      20000));
+  EXPECT_EQ(Listed(), (std::set<std::string>{"beach 1.jpg", "Beach-2.jpg"}));
+  ASSERT_EQ(recorder.requests.size(), 1u);
+  EXPECT_EQ(recorder.requests[0].searchWords, std::vector<std::string>{"beach"});
+  // Escape in the pane leaves its groups where they are.
+  QTest::keyClick(edit, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(pane->GetQuickDlg()->isVisible());
+  EXPECT_TRUE(edit->isVisible());
+}

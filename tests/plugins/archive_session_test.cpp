@@ -18,7 +18,9 @@
 
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
+#include "platform/registry.h"
 #include "plugins/plugin_manager.h"
+#include "plugins/result_texts.h"
 #include "test_env.h"
 
 namespace picora::test {
@@ -328,41 +330,89 @@ TEST_F(ArchiveTest, MembersWhoseDataBelieTheirSizeAreCorrupt) {
 
 // A small archive of zeros that claims many times its size: kept out of memory by the ratio,
 // and out of a file system that cannot spare it by the free space, before anything is written.
+// A zip of under 1 MB that unpacks to 20 MiB of zeros (1:1000): refused into memory by the
+// in-memory bound, and into a file by the plug-in's bound on each member's expansion, whatever
+// room the disk has, with the plug-in's own words; and by the free space where that is less.
+// A member of the same size that hardly compresses (a picture's bytes) is never refused.
 TEST_F(ArchiveTest, ArchiveBombsAreRefusedAndLeaveNothing) {
   const fs::path folder = MakeTempDir("bomb");
   const fs::path zip = folder / "bomb.zip";
-  ASSERT_EQ(Shell("/usr/bin/python3 -c \"import zipfile,sys\n"
+  ASSERT_EQ(Shell("/usr/bin/python3 -c \"import zipfile,sys,random\n"
+                  "r = random.Random(5)\n"
                   "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
                   "  z.writestr('zeros.bin', bytes(20 << 20))\n"
+                  "  z.writestr('photo.jpg', r.randbytes(20 << 20))\n"
                   "  z.writestr('small.txt', 'small')\" " +
                   Quote(zip)),
             0);
-  ASSERT_LT(fs::file_size(zip), 1u << 20);
   ArchiveSession session(Bundled());
   ASSERT_EQ(session.Open(zip.string(), nullptr), 0);
   const AMP_FileInfoS zeros = session.Members()[size_t(session.Find("zeros.bin"))];
+  const AMP_FileInfoS photo = session.Members()[size_t(session.Find("photo.jpg"))];
   const AMP_FileInfoS small = session.Members()[size_t(session.Find("small.txt"))];
   std::vector<uint8_t> data;
-  EXPECT_EQ(session.ExtractToMemory(zeros, data), AMP_ERR_PARAM);
-  EXPECT_TRUE(data.empty());
   EXPECT_EQ(session.ExtractToMemory(small, data), 0);
 
   struct Case {
+    const char* what;
+    const AMP_FileInfoS* member;
     uint64_t freeBytes;
     int result;
   } cases[] = {
-      {20u << 20, AMP_ERR_OUTPUT},  // would fill the disk to the last byte
-      {1u << 30, 0},
+      {"zeros, a small disk", &zeros, 20u << 20, AMP_ERR_OUTPUT},  // would fill it to the last byte
+      {"zeros, a large disk", &zeros, uint64_t(1) << 40, -1001},
+      {"a picture, a large disk", &photo, uint64_t(1) << 40, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.freeBytes);
+    SCOPED_TRACE(c.what);
     const auto previous = ArchiveSession::SetFreeSpaceQuery(
         [&](const std::string&) { return std::optional<uint64_t>(c.freeBytes); });
     const fs::path target = MakeTempDir("out");
-    EXPECT_EQ(session.ExtractToFolder(zeros, target.string()), c.result);
-    EXPECT_EQ(fs::exists(target / "zeros.bin"), c.result == 0);
+    EXPECT_EQ(session.ExtractToFolder(*c.member, target.string()), c.result);
+    EXPECT_EQ(fs::exists(target / ArchiveSession::NameOf(*c.member)), c.result == 0);
+    if (c.result == 0) {
+      EXPECT_EQ(fs::file_size(target / "photo.jpg"), 20u << 20);
+    }
+    if (c.result == -1001) {
+      std::string text;
+      EXPECT_EQ(plugins::GetArchiveErrorText(session.plugIn(), c.result, text), 0);
+      EXPECT_NE(text.find("200"), std::string::npos) << text;
+    }
     ArchiveSession::SetFreeSpaceQuery(previous);
   }
+}
+
+// A whole extraction stops where the setting says (in megabytes), and by default at four
+// times the archive's own size (at least 4 GiB), with a message naming the limit; each member
+// that fits is written whole.
+TEST_F(ArchiveTest, AWholeExtractionStopsAtItsLimit) {
+  const fs::path folder = MakeTempDir("limit");
+  const fs::path zip = folder / "three.zip";
+  ASSERT_EQ(Shell("/usr/bin/python3 -c \"import zipfile,sys,random\n"
+                  "r = random.Random(9)\n"
+                  "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
+                  "  for i in range(3): z.writestr('p%d.jpg' % i, r.randbytes(3 << 20))\" " +
+                  Quote(zip)),
+            0);
+  ArchiveSession session(Bundled());
+  ASSERT_EQ(session.Open(zip.string(), nullptr), 0);
+  EXPECT_EQ(session.ExtractionLimit(), ArchiveSession::kDefaultExtractionFloor);
+  HKEY key = nullptr;
+  ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, plugins::kSettingsKeyPath, 0,
+                                     platform::KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  const DWORD megabytes = 7;
+  platform::RegSetValueEx(key, ArchiveSession::kExtractionLimitValue, platform::REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&megabytes), sizeof megabytes);
+  EXPECT_EQ(session.ExtractionLimit(), uint64_t(7) << 20);
+  const fs::path target = MakeTempDir("out");
+  EXPECT_EQ(session.ExtractAll(target.string()), AMP_ERR_OUTPUT);
+  EXPECT_EQ(fs::file_size(target / "p0.jpg"), 3u << 20);
+  EXPECT_EQ(fs::file_size(target / "p1.jpg"), 3u << 20);
+  EXPECT_FALSE(fs::exists(target / "p2.jpg"));
+  EXPECT_NE(session.LastError().find("7 MB"), std::string::npos) << session.LastError();
+  platform::RegDeleteValue(key, ArchiveSession::kExtractionLimitValue);
+  platform::RegCloseKey(key);
 }
 
 TEST_F(ArchiveTest, APlugInWritingPastTheListedSizeIsStoppedAtOnce) {

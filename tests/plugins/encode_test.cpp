@@ -30,6 +30,7 @@
 #include "plugins/image/encode_session.h"
 #include "plugins/image/image.h"
 #include "plugins/image/metadata.h"
+#include "plugins/metadata_types.h"
 #include "plugins/plugin_manager.h"
 #include "test_env.h"
 
@@ -367,6 +368,56 @@ TEST_F(Saving, MetadataWrittenByEncodersAndInPlaceIsReadByExiftool) {
     EXPECT_EQ(plugins::WriteMetadataToFile(plain.c_str(), 0, &host, nullptr, nullptr), 0);
     ExpectSampleMetadata(plain);
     EXPECT_EQ(ReadBack(plain), QuarterTurned(before, 32, 16));
+  }
+}
+
+// Metadata items that describe pixels (MinSampleValue, MaxSampleValue and their sample-format
+// forms), carried with another type or count than a three-sample page has: never written,
+// by the encoder or in place, so the TIFF still decodes to its pixels; the other items go in.
+TEST_F(Saving, PixelDescribingItemsNeverReachATiff) {
+  const Dib picture = MakePicture(40, 24, 16, 3);
+  char text[4] = "abc";
+  uint32_t rational[2] = {255, 1};
+  uint16_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
+  std::vector<PI_MetadataItemS> items(5);
+  const auto item = [&](std::size_t i, uint16_t tag, uint16_t type, uint32_t count, void* data) {
+    items[i].tag = tag;
+    items[i].type = type;
+    items[i].count = count;
+    if (count * plugins::MetadataTypeSize(type) <= 4)
+      std::memcpy(items[i].value.bytes, data, count * plugins::MetadataTypeSize(type));
+    else
+      items[i].value.pointer = data;
+    if (i > 0) items[i - 1].next = &items[i];
+  };
+  item(0, 280, PI_TYPE_ASCII, 4, text);
+  item(1, 281, PI_TYPE_RATIONAL, 1, rational);
+  item(2, 340, PI_TYPE_SHORT, 7, seven);
+  item(3, 341, PI_TYPE_ASCII, 4, text);
+  char artist[] = "Mara Olsen";
+  item(4, 315, PI_TYPE_ASCII, uint32_t(sizeof artist), artist);
+
+  const fs::path encoded = dir_ / "encoded.tif";
+  {
+    EncodeSession session;
+    ASSERT_EQ(session.Open(kTif, encoded.c_str()), 0);
+    IEP_PageS record = RecordOf(picture);
+    record.metadata = items.data();
+    ASSERT_EQ(session.AddPage(0, 1, &record, nullptr, nullptr, nullptr, false), 0);
+    ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
+  }
+  const fs::path plain = Save(picture, kTif, "plain.tif");
+  const std::vector<Rgb16> pixels = ReadBack(plain);
+  plugins::Metadata host(items.data());
+  EXPECT_EQ(plugins::WriteMetadataToFile(plain.c_str(), 0, &host, nullptr, nullptr), 0);
+  for (const fs::path& file : {encoded, plain}) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(ReadBack(file), pixels) << "the file still decodes to its pixels";
+    const std::string dump = Output("tiffdump '" + file.string() + "'");
+    for (const char* tag : {"(280)", "(281)", "(340)", "(341)"})
+      EXPECT_EQ(dump.find(tag), std::string::npos) << tag << "\n" << dump;
+    EXPECT_EQ(Output("exiftool -s -s -s -Artist '" + file.string() + "'"), "Mara Olsen\n");
+    EXPECT_EQ(Output("tiffinfo '" + file.string() + "' 2>&1 >/dev/null"), "") << "no complaint";
   }
 }
 

@@ -15,6 +15,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -274,6 +275,11 @@ TEST_F(Wallpaper, PortalReceivesTheFile) {
     thread.start();
     FakePortal portal(answer);
     portal.moveToThread(&thread);
+    // A failed assertion leaves the loop early: the thread still ends before it and the portal go.
+    const auto stop = qScopeGuard([&] {
+      thread.quit();
+      thread.wait();
+    });
     const QString name = QString("portal%1").arg(answer);
     {
       QDBusConnection connection =
@@ -302,8 +308,6 @@ TEST_F(Wallpaper, PortalReceivesTheFile) {
       connection.unregisterObject("/org/freedesktop/portal/desktop");
     }
     QDBusConnection::disconnectFromBus(name);
-    thread.quit();
-    thread.wait();
   }
   // Neither the taken nor the refused run touched the key file: GSettings was never asked.
   EXPECT_EQ(KeyFile(), keyFileBefore);

@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "app/options_dialog/color_mgt_page.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/file_list_options.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
-#include "browser/wizard_entry_points.h"
 #include "browser_window_fixture.h"
 #include "cups_scheduler.h"
+#include "dialog_script.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/registry/reg_key.h"
@@ -134,16 +135,50 @@ TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart)
   EXPECT_EQ(print::ShowPrintImagesDialog(request, nullptr, &items), kPrintNotShown);
 }
 
-TEST_F(PrintDialogs, TheColourButtonAsksTheOwnerWindowAndReadsItsAnswerBack) {
-  SelectAll();
-  wizards::ResetRecordedWizardCalls();
-  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
-    dialog.ShowColorSettings();
-    ASSERT_EQ(wizards::RecordedWizardCalls().color.size(), 1u);
-    EXPECT_EQ(wizards::RecordedWizardCalls().color[0].parent, &dialog);
-    EXPECT_EQ(dialog.Request().colorManaged, colors.IsEnabled());
-    EXPECT_EQ(dialog.Request().printerProfile, colors.GetPrinterProfile());
-  });
+// A colour-managed browser offers the printer page's colour-management button; it opens the
+// program's colour-management dialog over the print dialog, and what that dialog stores is
+// what the print dialog prints with. Without colour management the button is not there.
+TEST_F(PrintDialogs, AColourManagedWindowOffersTheColourButtonWhichOpensTheColourDialog) {
+  std::vector<QWidget*> owners;
+  host.answerColorManagement = [&](QWidget* owner, app::COptions* settings) {
+    owners.push_back(owner);
+    app::COptionsColorMgtDlg dialog(owner, settings, true);
+    picora::test::DialogScript script;
+    script.Then([](QWidget* modal) {
+      auto* shown = dynamic_cast<app::COptionsColorMgtDlg*>(modal);
+      ASSERT_TRUE(shown);
+      auto* intent = shown->GetDlgItem<ui::ComboBox>(app::COptionsColorMgtDlg::kBasicIntentId);
+      ASSERT_TRUE(intent);
+      intent->SetCurSel(2);
+      qobject_cast<QAbstractButton*>(shown->GetDlgItem(ui::IDOK))->click();
+    });
+    return dialog.DoModal();
+  };
+  for (const int managed : {1, 0}) {
+    SCOPED_TRACE(managed);
+    {
+      auto colour = options.GetColorMgtOptions();
+      colour.Access()->enabled = managed;
+      colour.Access()->basicIntent = 0;
+    }
+    colors.SetOptions(&options);
+    owners.clear();
+    SelectAll();
+    RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+      CPrinterSettingsDlg& printer = *dialog.PrinterSettingsDlg();
+      auto* button = qobject_cast<QAbstractButton*>(printer.GetDlgItem(IDC_PRINTER_COLOR));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->isVisibleTo(&printer), managed == 1);
+      EXPECT_EQ(dialog.Request().showColorButton, managed == 1);
+      if (!managed) return;
+      EXPECT_EQ(dialog.Request().intent, 0);
+      button->click();
+      EXPECT_EQ(owners, std::vector<QWidget*>{&dialog}) << "over the print dialog";
+      EXPECT_TRUE(dialog.Request().colorManaged);
+      EXPECT_EQ(dialog.Request().intent, 2) << "the dialog's choice comes back";
+      EXPECT_EQ(dialog.Request().printerProfile, colors.GetPrinterProfile());
+    });
+  }
 }
 
 TEST_F(PrintDialogs, SizesAndContactSheetChosenInOneRunAreThereInTheNext) {

@@ -45,6 +45,9 @@
 extern char** environ;
 
 namespace properties_test {
+
+using picora::test::PrivateSoundServer;
+using picora::test::SharedSoundServer;
 namespace {
 
 using D = CDlgAudioEditor;
@@ -310,7 +313,7 @@ TEST_F(AudioEditorTest, APictureWithoutAudioRecordsAToneThatStaysBesideIt) {
     EXPECT_EQ(fs::path(editor->GetWorkingPath()).parent_path().string() + "/",
               platform::GetTempPath());
     // A second of sound (the input may take a moment to start delivering).
-    EXPECT_TRUE(PumpUntil([&] { return editor->GetRecordedBytes() >= 88200; }, 8000));
+    EXPECT_TRUE(PumpUntil([&] { return editor->GetRecordedBytes() >= 88200; }, 60000));
     Click(editor, D::kRecordId);
     for (pid_t pid : {player, feeder}) {
       ::kill(pid, SIGTERM);
@@ -345,7 +348,7 @@ TEST_F(AudioEditorTest, APictureWithoutAudioRecordsAToneThatStaysBesideIt) {
 
   // The picture now has its annotation: the pane shows the annotation page.
   Select({"x.jpg"});
-  EXPECT_TRUE(PumpUntil([&] { return FindPage<CPropsAudioDlg>()->isVisible(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return FindPage<CPropsAudioDlg>()->isVisible(); }, 60000));
 }
 
 TEST_F(AudioEditorTest, AFourBitAnnotationIsEditedAsSixteenBitsAndGoesBackToFourBits) {

@@ -310,6 +310,25 @@ TEST_F(CatalogPageTest, KeywordWithABlankSurvivesACommitOfTheField) {
   EXPECT_EQ(std::count(list.begin(), list.end(), "York"), 0);
 }
 
+TEST_F(CatalogPageTest, KeywordsTypedAndEndedByEnterReachTheCatalogAndItsList) {
+  OpenPictures({"a.jpg"});
+  CPropsDatabaseDlg* page = Page();
+  CKeywordRichEditCtrl* field = page->KeywordField();
+  SelectAndWait({"a.jpg"}, [&] { return field->GetPlainText().empty(); });
+  ASSERT_TRUE(picora::test::ActivateWindowOf(field));
+  field->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(field, "harbour, boats");
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+  // Enter ends the edit: the field gives up the focus and writes what was typed.
+  EXPECT_FALSE(field->hasFocus());
+  EXPECT_EQ(CatalogKeywords(Item("a.jpg")), (std::vector<std::string>{"boats", "harbour"}));
+  std::vector<std::string> list;
+  ASSERT_TRUE(Manager()->GetKeywordList(list));
+  for (const char* keyword : {"boats", "harbour"})
+    EXPECT_NE(std::find(list.begin(), list.end(), keyword), list.end()) << keyword;
+}
+
 TEST(CatalogPageSplit, KeepsListedKeywordsWithSeparatorsWhole) {
   std::vector<catalog::CDBLookupListItemRec> list(2);
   list[0].value = "New York";
@@ -471,14 +490,14 @@ TEST_F(CatalogPageTest, StopEndsALongGatherWithoutKillingIt) {
   std::atomic<std::size_t> seen{0};
   worker->SetItemHook([&](int, std::size_t) {
     ++seen;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   });
   ASSERT_TRUE(worker->Start(recorder->GetSafeHwnd()));
   worker->Submit(std::make_unique<CDirRefTable>(many));
   ASSERT_TRUE(PumpUntil([&] { return seen > 100; }));
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(worker->Stop());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // The gather (10 s of items) ended where it was: the stop did not wait for its end.
+  EXPECT_LT(seen.load(), many.size());
   EXPECT_FALSE(worker->IsRunning());
   EXPECT_FALSE(worker->Submit(std::make_unique<CDirRefTable>(many)));
   // The page goes; nothing more arrives for it.

@@ -132,16 +132,21 @@ TEST_F(FilePageTest, TheNoSelectionPageDescribesTheList) {
   EXPECT_TRUE(page->isVisible());
   EXPECT_EQ(FieldText(page, CPropsNoSel::kFoldersId), "1");
   EXPECT_EQ(FieldText(page, CPropsNoSel::kFilesId), "2");
-  EXPECT_EQ(FieldText(page, CPropsNoSel::kFirstDateId), "");
-  // One item gets a catalog date: it is both the earliest and the latest.
+  // One item has a catalog date: it is both the earliest and the latest. (Cataloguing dates
+  // every picture: the other's date is taken away again.)
   FILETIME date = FILETIME::From(133000000000000000ull);
   for (const DirEntryRefCountPtr& item : Items()) {
-    if (item->GetName() != "b.jpg") continue;
-    ASSERT_TRUE(item->SetDatabaseTime(date));
+    if (item->IsFolder()) continue;
+    ASSERT_TRUE(PumpUntil([&] { return item->IsCatalogued(); }, 20000)) << item->GetName();
+    if (item->GetName() == "b.jpg")
+      ASSERT_TRUE(item->SetDatabaseTime(date));
+    else
+      ASSERT_TRUE(item->SetDatabaseTime(catalog::DBDateTime(), 1));
   }
   page->RefreshFromSelection();
+  // The dates come from the page's worker.
   const std::string text = foundation::FormatFileTimeLocal(date, true, true);
-  EXPECT_EQ(FieldText(page, CPropsNoSel::kFirstDateId), text);
+  ASSERT_TRUE(PumpUntil([&] { return FieldText(page, CPropsNoSel::kFirstDateId) == text; }));
   EXPECT_EQ(FieldText(page, CPropsNoSel::kLastDateId), text);
 
   // An empty folder: both counts 0, no dates.

@@ -28,6 +28,9 @@
 #include "sound_server.h"
 
 namespace properties_test {
+
+using picora::test::PrivateSoundServer;
+using picora::test::SharedSoundServer;
 namespace {
 
 class MediaPagesTest : public PropertiesPaneFixture {

@@ -4,19 +4,25 @@
 // them; crafted hostile files are refused; a sound plays through a private sound server.
 #include "properties/audio/sound.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <numbers>
@@ -33,6 +39,9 @@
 extern char** environ;
 
 namespace properties_test {
+
+using picora::test::PrivateSoundServer;
+using picora::test::SharedSoundServer;
 namespace {
 
 namespace fs = std::filesystem;
@@ -199,6 +208,76 @@ TEST_F(SoundFiles, AdpcmFilesThatCannotBeConvertedAreRefused) {
   // A source that is not there, a destination that cannot be made.
   EXPECT_EQ(WaveAdpcmConverter::ConvertToPcm(P("missing.wav"), P("x.wav")), -2);
   EXPECT_EQ(WaveAdpcmConverter::ConvertToPcm(P("ms.wav"), P("no/such/folder.wav")), -2);
+}
+
+// A FIFO, a folder or a device named like a sound (an annotation, a slide-show sound) is
+// refused at once by every way in: reading, writing, the format probe and the conversion,
+// either end of it. Each call runs on a thread of its own; one still waiting on the FIFO after
+// a minute is woken by opening the FIFO's other ends, and fails the test.
+TEST_F(SoundFiles, OnlyRegularFilesAreOpened) {
+  ASSERT_EQ(::mkfifo(P("fifo.wav").c_str(), 0600), 0);
+  fs::create_directory(P("folder.wav"));
+  Sh("sox -n -r 8000 -c 1 -b 16 '" + P("pcm.wav") + "' synth 0.1 sine 440");
+  WaveFormat format;
+  {
+    CWaveStream probe;
+    ASSERT_EQ(probe.Open(P("pcm.wav"), nullptr, CWaveStream::kRead), 0);
+    format = *probe.GetFormat();
+  }
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> refused;
+  } ways[] = {
+      {"read",
+       [](const std::string& path) {
+         CWaveStream s;
+         return s.Open(path, nullptr, CWaveStream::kRead) != 0;
+       }},
+      {"create",
+       [&](const std::string& path) {
+         CWaveStream s;
+         return s.Open(path, &format, CWaveStream::kCreate) != 0;
+       }},
+      {"write into",
+       [&](const std::string& path) {
+         CWaveStream s;
+         return s.Open(path, &format, CWaveStream::kWriteExisting) != 0;
+       }},
+      {"format probe",
+       [](const std::string& path) {
+         WaveAdpcmConverter::PcmFormat f;
+         return WaveAdpcmConverter::ReadPcmFormat(path, &f) != 0;
+       }},
+      {"convert from",
+       [&](const std::string& path) {
+         return WaveAdpcmConverter::ConvertToPcm(path, P("out.wav")) != 0;
+       }},
+      {"convert into",
+       [&](const std::string& path) {
+         return WaveAdpcmConverter::ConvertToPcm(P("pcm.wav"), path) != 0;
+       }},
+  };
+  for (const auto& way : ways) {
+    for (const char* name : {"fifo.wav", "folder.wav", "/dev/null"}) {
+      SCOPED_TRACE(std::string(way.what) + " " + name);
+      const std::string path = name[0] == '/' ? name : P(name);
+      auto call = std::async(std::launch::async, way.refused, path);
+      if (call.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // A reader wakes an open for writing (and takes what it writes); a writer closed at
+        // once wakes an open for reading, whose reads then end.
+        const int reader = ::open(P("fifo.wav").c_str(), O_RDONLY | O_NONBLOCK);
+        const int writer = ::open(P("fifo.wav").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        ADD_FAILURE() << "the call waited on the FIFO";
+        call.wait();
+        if (reader >= 0) ::close(reader);
+        continue;
+      }
+      EXPECT_TRUE(call.get());
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(P("fifo.wav")));
+  EXPECT_FALSE(fs::exists(P("out.wav")));
 }
 
 // ---------------------------------------------------------------- WAVE files

@@ -27,8 +27,15 @@ PrivateBus::PrivateBus() {
            static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; i < 250 && !fs::exists(socket_); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Ready once its socket accepts a connection (the file is there from bind on, before the
+  // daemon listens): waited for with a limit that only a daemon that failed to start reaches,
+  // however busy the machine.
+  WaitUntil([&] { return !Alive() || UnixSocketAccepts(socket_.string()); });
+}
+
+bool PrivateBus::Alive() const {
+  int status = 0;
+  return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
 }
 
 PrivateBus::~PrivateBus() {
@@ -39,7 +46,7 @@ PrivateBus::~PrivateBus() {
 }
 
 bool PrivateBus::Ready() const {
-  return fs::exists(socket_);
+  return UnixSocketAccepts(socket_.string());
 }
 
 }  // namespace picora::test

@@ -21,6 +21,7 @@ class PrivateBus {
   std::string Address() const { return "unix:path=" + socket_.string(); }
 
  private:
+  bool Alive() const;
   std::filesystem::path socket_;
   pid_t pid_ = -1;
 };

@@ -13,7 +13,7 @@ namespace picora::test {
 testing::Environment* AddQtEnvironment();
 
 // Runs the event loop until `done` answers true or `timeoutMs` passed; answers `done` then.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 
 // Makes the window of `widget` the active one, as the user's click into it would, and waits
 // until it is; answers whether it is. The offscreen platform has no window manager: a dialog

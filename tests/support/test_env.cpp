@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,11 +40,27 @@ void SetEnv(const char* name, const fs::path& value) {
   setenv(name, value.c_str(), 1);
 }
 
+// The process that made the root; a forked child that exits must not remove it.
+pid_t g_rootOwner = 0;
+fs::path* g_root = nullptr;
+
+// A suite runs thousands of test processes, each with a root of its own: left behind, they fill
+// the disk the next build needs. Removed at exit rather than at the end of main, so a test
+// program that ends through exit() cleans up too.
+void RemoveRootAtExit() {
+  if (!g_root || getpid() != g_rootOwner || std::getenv("PICORA_KEEP_TEST_DIRS")) return;
+  std::error_code ignored;
+  fs::remove_all(*g_root, ignored);
+}
+
 }  // namespace
 
 const fs::path& TempRoot() {
   static const fs::path root = [] {
     fs::path r = MakeRoot();
+    g_rootOwner = getpid();
+    g_root = new fs::path(r);
+    std::atexit(RemoveRootAtExit);
     SetEnv("PICORA_CONFIG_DIR", r / "config/picora");
     SetEnv("XDG_CONFIG_HOME", r / "config");
     SetEnv("XDG_DATA_HOME", r / "data");
@@ -52,6 +71,27 @@ const fs::path& TempRoot() {
     return r;
   }();
   return root;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool UnixSocketAccepts(const std::string& path) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof(address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(fd);
+  return ok;
 }
 
 fs::path MakeTempDir(const std::string& hint) {

@@ -2,7 +2,9 @@
 // Every test process runs in a fresh folder of its own: the config, data, cache, runtime
 // and temporary folders all point below it, so tests never touch the user's files nor
 // each other's (ctest runs each test case as its own process, several at once).
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,16 @@ std::filesystem::path ExecutableDir();
 bool UseGermanLocale();
 
 // Writes `bytes` to `path`, creating parent folders.
+// Waits until `done` answers true, looking again every few milliseconds, for at most `limit`
+// (a bound only a fault reaches, however busy the machine); answers what `done` last said.
+// For tests without an event loop to wait on (a child program's log, a file, a table).
+bool WaitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Whether a client can connect to the unix socket at `path` now (a socket file exists from
+// bind on, before its server listens).
+bool UnixSocketAccepts(const std::string& path);
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 

@@ -1,12 +1,10 @@
 // Shared main of every test executable: gives the process a mount namespace of its own and
 // sets up the per-process folders before any test (or any static initialiser that reads
-// them) runs, and removes them afterwards.
+// them) runs; they are removed at exit.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "test_env.h"
 
@@ -34,12 +32,7 @@ extern "C" const char* __tsan_default_options() {
 int main(int argc, char** argv) {
   picora::test::EnterPrivateMountNamespace();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const auto root = picora::test::TempRoot();
+  picora::test::TempRoot();  // removed at exit unless PICORA_KEEP_TEST_DIRS is set
   testing::InitGoogleMock(&argc, argv);
-  const int rc = RUN_ALL_TESTS();
-  if (!std::getenv("PICORA_KEEP_TEST_DIRS")) {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  return rc;
+  return RUN_ALL_TESTS();
 }

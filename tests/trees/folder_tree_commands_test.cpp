@@ -894,7 +894,7 @@ TEST_F(FolderTreeX11Child, XclipReadsTheTreesCopyAndItsFileIsPastedIntoTheTree) 
   Click(Child("B"));
   FreshServerTime(browser.get());
   ASSERT_TRUE(Run(EDIT_COPY1));
-  ASSERT_TRUE(PumpUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 60000));
   const QByteArray copied =
       RunXclip({"-selection", "clipboard", "-t", "x-special/gnome-copied-files", "-o"});
   EXPECT_TRUE(copied.startsWith("copy\n")) << copied.toStdString();
@@ -906,7 +906,7 @@ TEST_F(FolderTreeX11Child, XclipReadsTheTreesCopyAndItsFileIsPastedIntoTheTree) 
   const fs::path picture = root / "Elsewhere" / "p_00.jpg";
   RunXclip({"-selection", "clipboard", "-t", "x-special/gnome-copied-files", "-i"},
            dropformats::EncodeGnomeCopiedFiles({picture.string()}, false));
-  ASSERT_TRUE(PumpUntil([] { return CanPasteFromClipboard(true); }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return CanPasteFromClipboard(true); }, 60000));
   Click(Child("C"));
   ASSERT_TRUE(Run(EDIT_PASTE1));
   EXPECT_TRUE(PumpUntil([&] { return fs::exists(photos / "C" / "p_00.jpg"); }));

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "panes/pane_bars.h"
 #include "qt_environment.h"
 #include "test_env.h"
+#include "tree_drawing.h"
 #include "trees/folder_tree_chooser.h"
 #include "trees/folder_tree_ctrl.h"
 #include "trees/folder_tree_main.h"
@@ -147,6 +149,24 @@ TEST_F(FoldersPaneTest, AClickBrowsesAFolderAndCtrlAddsAnother) {
   ASSERT_EQ(main->GetSelectedItems()->size(), 2u);
   // The strip marks both rows.
   EXPECT_TRUE(tree->IsItemSelected(Child("A")) && tree->IsItemSelected(Child("B")));
+}
+
+TEST_F(FoldersPaneTest, TheTreeDrawsItsNamesBesideTheIconsOverTheBaseColour) {
+  Open();
+  tree->setIndentation(16);
+  // The places stand at the top of the tree.
+  tree->scrollToTop();
+  QApplication::processEvents();
+  std::vector<std::string> top;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    top.push_back(tree->GetItemText(tree->topLevelItem(i)));
+  EXPECT_NE(std::find(top.begin(), top.end(), "我的最愛"), top.end());
+  EXPECT_NE(std::find(top.begin(), top.end(), "Offline Media"), top.end());
+  EXPECT_GE(trees_test::ExpectRowsDrawnWithNames(tree), 3);
+  // And deep in the tree, around the window's folder with its selected row.
+  tree->scrollToItem(photosItem);
+  QApplication::processEvents();
+  EXPECT_GE(trees_test::ExpectRowsDrawnWithNames(tree), 3);
 }
 
 TEST_F(FoldersPaneTest, ArrowingDownFiveFoldersBrowsesOnceWhereTheKeysStop) {

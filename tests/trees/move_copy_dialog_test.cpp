@@ -39,6 +39,7 @@
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
+#include "tree_drawing.h"
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/move_copy_destination.h"
@@ -493,6 +494,24 @@ TEST_F(MoveCopyDialogTest, TheOverwriteChoiceAndTheLastTabAreBackAtTheNextOpenin
 }
 
 // ---------------------------------------------------------------- the folder tree
+
+TEST_F(MoveCopyDialogTest, TheFolderTreeDrawsItsNamesOverTheBaseColour) {
+  Open();
+  EXPECT_EQ(RunDialog(FileOperationKind::Copy, {Picture(0)},
+                      [&](D& dialog) {
+                        CBaseFolderTreeCtrl* tree = dialog.GetFolderTree();
+                        ASSERT_TRUE(PumpUntil(
+                            [&] {
+                              DirEntryRefCountPtr item = tree->GetNodeItem(tree->GetSelectedItem());
+                              return item && item->GetPath() == photos.string();
+                            },
+                            15000));
+                        QApplication::processEvents();
+                        EXPECT_GE(trees_test::ExpectRowsDrawnWithNames(tree), 2);
+                        dialog.OnCancel();
+                      }),
+            ui::IDCANCEL);
+}
 
 TEST_F(MoveCopyDialogTest, ANewFolderIsMadeUnderTheTreesFolderAndFollowsItsRename) {
   Open();

@@ -40,6 +40,7 @@
 #include "platform/folders.h"
 #include "plugins/view/image_view.h"
 #include "qt_environment.h"
+#include "reorder_cases.h"
 #include "test_env.h"
 #include "trees/category_tree_base.h"
 #include "trees/dialogs/filters_dialog.h"
@@ -349,6 +350,26 @@ TEST_F(SelectItemsDialogTest, SelectedListMovesByButtonsAndByDragging) {
     Select(selected, {0, 4});
     Press(dialog, D::kRemoveId);
     EXPECT_EQ(Names(selected), (std::vector<std::string>{"s_0.jpg", "p_2.jpg", "p_0.jpg"}));
+    dialog.OnOK();
+  });
+}
+
+TEST_F(SelectItemsDialogTest, SelectedListMovesAsEveryReorderableListMoves) {
+  Open();
+  Run(nullptr, [&](D& dialog) {
+    const std::vector<std::string> paths = {Picture(0), Picture(1), Picture(2), Picture(3),
+                                            photos / "Sub" / "s_0.jpg"};
+    CDirRefTable five;
+    for (const std::string& path : paths) five.push_back(hub->LookupItem(path));
+    L* selected = dialog.GetSelectedList();
+    for (const picora::test::ReorderCase& c : picora::test::ReorderCases()) {
+      // The list back in its first order: emptied, then the five chosen again.
+      Select(selected, {0, 1, 2, 3, 4});
+      selected->RemoveSelectedItems();
+      dialog.SelectFiles(paths);
+      ASSERT_EQ(selected->GetItems(), five);
+      picora::test::RunReorderCase(c, *selected, *selected->GetList(), five);
+    }
     dialog.OnOK();
   });
 }

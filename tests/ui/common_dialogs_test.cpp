@@ -5,8 +5,13 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -222,6 +227,38 @@ TEST(ColorDialog, KeepsTheSixteenCustomColoursOnOkAndCancel) {
   }
   // The process-wide set is used when no array is given, and starts white.
   EXPECT_EQ(ui::ColorDialog::GetSavedCustomColors()[0], RGB(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// Qt's own file dialog speaks the program's language once the toolkit's translations are in;
+// a process without them (a machine without the translations package) keeps English.
+TEST(ToolkitTranslations, TheFileDialogsButtonsAndLabelsAreTraditionalChinese) {
+  const bool installed = fs::exists(
+      QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() + "/qtbase_zh_TW.qm");
+  if (!installed) GTEST_SKIP() << "qt6-translations-l10n is not installed";
+  QObject owner;
+  ASSERT_TRUE(ui::InstallToolkitTranslations(&owner));
+  QFileDialog dialog(nullptr, "Save As");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().toStdString(), "取消");
+  std::vector<std::string> labels;
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    labels.push_back(label->text().toStdString());
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "Look in:"), 0);
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "File &name:"), 0);
+  // The translations go with their owner: Qt speaks English again.
+}
+
+TEST(ToolkitTranslations, WithoutThemTheToolkitKeepsItsOwnTexts) {
+  QDialogButtonBox box(QDialogButtonBox::Cancel);
+  EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().toStdString(), "Cancel");
 }
 
 }  // namespace

@@ -60,4 +60,20 @@ TEST(Help, F1InADialogNamesTheFocusedControl) {
   EXPECT_EQ(dlg.asked, 3269u);
 }
 
+// A dialog hosted inside another (a tab page) with no help of its own leaves F1 to the dialog
+// around it, which names the control inside the tab.
+TEST(Help, F1InAHostedDialogWithoutHelpGoesToTheDialogAroundIt) {
+  HelpDlg outer;
+  outer.Create();
+  ui::Dialog inner(ui::tpl::Template(904).Child().Row(ui::tpl::Edit(4321)), &outer);
+  inner.Create(&outer);
+  inner.show();
+  QWidget* edit = inner.GetDlgItem(4321);
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(edit, &f1);
+  EXPECT_EQ(outer.asked, 4321u);
+}
+
 }  // namespace

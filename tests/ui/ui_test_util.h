@@ -8,7 +8,7 @@
 namespace ui::test {
 
 // Processes events until `done` answers true or `timeoutMs` passed; answers `done()`.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
   QElapsedTimer t;
   t.start();
   while (!done()) {

@@ -49,7 +49,9 @@ class TickingWnd : public ui::Wnd {
 void RunLoop(TickingWnd& wnd) {
   QEventLoop loop;
   wnd.loop = &loop;
-  QTimer::singleShot(3000, &loop, &QEventLoop::quit);  // safety net
+  // A safety net only: however slowly a busy machine delivers the ticks, the window ends the
+  // loop first.
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
   loop.exec();
   wnd.loop = nullptr;
 }

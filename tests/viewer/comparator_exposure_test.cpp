@@ -147,7 +147,7 @@ TEST_F(ComparatorExposure, ClippedStripesTurnGreenAndRedInEveryPaneAndTheThresho
   CImageComparator* c = Compare({"s1.png", "s2.png"});
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->GetLayoutCount(), 2);
-  ASSERT_TRUE(PumpUntil([&] { return Stripe(c, 1, 7) == QColor(255, 255, 255); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Stripe(c, 1, 7) == QColor(255, 255, 255); }, 60000));
   ExpectStripes(c, Greys());
   EXPECT_TRUE(UpdateOf(c, viewer::CMP_UE_WARNING).IsEnabled());
   EXPECT_FALSE(UpdateOf(c, viewer::CMP_UE_WARNING).GetCheck());
@@ -215,11 +215,11 @@ TEST_F(ComparatorExposure, ClippedStripesTurnGreenAndRedInEveryPaneAndTheThresho
     EXPECT_EQ(stored->oeThreshold, 252);
   }
   c->close();
-  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 60000));
   Controller()->GetList()->setFocus();
   c = Compare({"s1.png", "s2.png"});
   ASSERT_NE(c, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Stripe(c, 1, 7) == kRed; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Stripe(c, 1, 7) == kRed; }, 60000));
   ExpectStripes(c, marked);
   // Switched off again: the greys come back.
   Run(c, viewer::CMP_UE_WARNING);
@@ -367,7 +367,7 @@ TEST_F(ComparatorMiniViewer, PagesZoomAndFullScreenWhileTheComparatorWaits) {
   // Esc closes it, and the comparator takes input again.
   QPointer<CMiniViewerFrame> guard = frame;
   Key(frame, Qt::Key_Escape);
-  ASSERT_TRUE(PumpUntil([&] { return guard.isNull(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return guard.isNull(); }, 60000));
   EXPECT_TRUE(c->isEnabled());
 }
 
@@ -390,14 +390,14 @@ TEST_F(ComparatorMiniViewer, WhateverEndsTheMiniViewerLeavesNothingDisabled) {
   plugins::ImageView* view = frame->GetImageWindow()->GetView();
   ASSERT_TRUE(view->isVisible());
   picora::test::DoubleClick(view, Qt::LeftButton, view->rect().center());
-  ASSERT_TRUE(PumpUntil([&] { return guard.isNull(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return guard.isNull(); }, 60000));
   EXPECT_TRUE(c->isEnabled());
   // The comparator closing first takes the mini viewer with it.
   frame = OpenFromList(c, 0);
   ASSERT_NE(frame, nullptr);
   guard = frame;
   c->close();
-  ASSERT_TRUE(PumpUntil([&] { return guard.isNull() && browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return guard.isNull() && browser->isVisible(); }, 60000));
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->isVisible()) {
       EXPECT_TRUE(window->isEnabled()) << window->metaObject()->className();

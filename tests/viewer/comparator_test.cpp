@@ -136,13 +136,13 @@ TEST_F(ComparatorWindow, ThreePicturesSideBySideWithTheirDifferencesInBold) {
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(browser->isHidden());
   EXPECT_EQ(c->GetLayoutCount(), 3);
-  ASSERT_TRUE(PumpUntil([&] { return c->GetImageBar()->GetPane(2)->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return c->GetImageBar()->GetPane(2)->isVisible(); }, 60000));
   // Each pane shows its picture's colour.
   const QColor expected[] = {QColor("#d02020"), QColor("#20c020"), QColor("#2040d0")};
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     ASSERT_TRUE(c->GetImageBar()->GetPane(k)->GetView()->GetImage());
-    EXPECT_TRUE(PumpUntil([&] { return Near(CentreColour(c, k), expected[k]); }, 5000))
+    EXPECT_TRUE(PumpUntil([&] { return Near(CentreColour(c, k), expected[k]); }, 60000))
         << CentreColour(c, k).name().toStdString();
   }
   // The texts: c's dimensions differ from both others, a's exposure from b's.
@@ -159,7 +159,7 @@ TEST_F(ComparatorWindow, ThreePicturesSideBySideWithTheirDifferencesInBold) {
   EXPECT_TRUE(boldHolds(a, "a.jpg")) << a;
   // Closing brings the browser back.
   c->close();
-  EXPECT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 60000));
 }
 
 // The field picker of these tests: it answers with the exposure time whatever it is asked.
@@ -401,7 +401,7 @@ TEST_F(ComparatorWindow, PlacementAndLayoutSurviveARestartAndSaveAsWritesTheChos
   Run(c, viewer::CMP_ONEUP);
   Run(c, viewer::CMP_ZOOM_WIDTH);
   c->close();
-  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 60000));
   Controller()->GetList()->setFocus();
   c = Compare({"a.jpg", "b.jpg"});
   ASSERT_NE(c, nullptr);
@@ -429,10 +429,10 @@ TEST_F(ComparatorWindow, PlacementAndLayoutSurviveARestartAndSaveAsWritesTheChos
   });
   chooser.start();
   // The panes are given their items again once the window is up.
-  ASSERT_TRUE(PumpUntil([&] { return c->GetImageBar()->GetPaneItem(0) != -1; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return c->GetImageBar()->GetPaneItem(0) != -1; }, 60000));
   c->GetImageBar()->ActivatePane(0, true);
   ASSERT_TRUE(Run(c, viewer::CMP_FILE_SAVEAS)) << "Save As was not enabled";
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(saved); }, 5000))
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(saved); }, 60000))
       << (chooser.isActive() ? "no file dialog came up" : "the file dialog was answered");
   EXPECT_FALSE(QImage(QString::fromStdString(saved.string())).isNull());
   // Written as PNG, not as a JPEG under a PNG name.
@@ -524,7 +524,7 @@ TEST_F(ComparatorList, RepeatsAndPlpFilesAreDroppedAndOkSelectsTheTaggedPictures
   const std::set<std::string> wanted = {list->GetPath(1), list->GetPath(3)};
   // OK: the browser comes back with exactly the tagged pictures selected.
   QTest::mouseClick(c->GetListBar()->GetButtons()->GetButton(viewer::CMP_LIST_OK), Qt::LeftButton);
-  ASSERT_TRUE(PumpUntil([&] { return Comparator() == nullptr && browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Comparator() == nullptr && browser->isVisible(); }, 60000));
   CDirRefTable selected;
   Controller()->GetSelection(selected);
   std::set<std::string> got;
@@ -706,7 +706,7 @@ TEST_F(ComparatorList, DraggingARowReordersTheWalkAndOutsideFilesAreRefused) {
                     Qt::LeftButton);
   for (int row = 0; row < 3; ++row) EXPECT_TRUE(list->IsItemTagged(row));
   QTest::mouseClick(c->GetListBar()->GetButtons()->GetButton(viewer::CMP_LIST_OK), Qt::LeftButton);
-  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 60000));
   CDirRefTable selected;
   Controller()->GetSelection(selected);
   EXPECT_EQ(selected.size(), 3u);
@@ -728,7 +728,7 @@ TEST_F(ComparatorList, DoubleClickingARowKeepsThatPictureAlone) {
   EXPECT_TRUE(c->isVisible());
   const std::string kept = list->GetPath(2);
   picora::test::DoubleClick(list->viewport(), Qt::LeftButton, CellCentre(list, 2));
-  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 60000));
   CDirRefTable selected;
   Controller()->GetSelection(selected);
   ASSERT_EQ(selected.size(), 1u);
@@ -765,7 +765,7 @@ TEST_F(ComparatorList, TheContextMenuSendsToThePaneAndRemovesAfterAsking) {
   EXPECT_TRUE(enabled[viewer::CMP_LIST_TAG]);
   EXPECT_FALSE(enabled[viewer::CMP_LIST_UNTAG]);
   c->close();
-  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 60000));
   Controller()->GetList()->setFocus();
   c = Compare({"a.jpg", "b.jpg", "c.jpg"});
   ASSERT_NE(c, nullptr);

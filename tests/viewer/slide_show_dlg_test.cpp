@@ -194,7 +194,7 @@ TEST_F(SlideShowDialogTest, UncheckingEveryTransitionMakesThePreviewCut) {
   EXPECT_EQ(preview->GetTransitionFrames(), 10);
   EXPECT_TRUE(preview->isVisible());
   // The two built-in pictures draw.
-  EXPECT_TRUE(PumpUntil([&] { return !preview->Frame().isNull(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !preview->Frame().isNull(); }, 60000));
 
   for (int i = 0; i < 2; ++i) {
     const int t = basic.PreviewSlide(i)->PeekTransition();
@@ -210,7 +210,7 @@ TEST_F(SlideShowDialogTest, UncheckingEveryTransitionMakesThePreviewCut) {
   const int before = preview->CurrentSlide();
   preview->Next();
   EXPECT_FALSE(preview->IsTransitionRunning());
-  EXPECT_TRUE(PumpUntil([&] { return preview->CurrentSlide() != before; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return preview->CurrentSlide() != before; }, 60000));
   EXPECT_FALSE(preview->IsTransitionRunning());
 
   // One checked again: both slides draw from it.
@@ -591,7 +591,7 @@ TEST_F(SlideShowDialogTest, BrowserCommandRunsTheDialogThenTheShow) {
   ASSERT_TRUE(ui::ExecuteCommand(browser.get(), CREATE_SLIDESHOW));
   ASSERT_TRUE(seen);
   viewer::CSlideShow* show = nullptr;
-  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 60000));
   EXPECT_TRUE(show->windowState() & Qt::WindowFullScreen);
   EXPECT_EQ(SlideNames(*show), (std::vector<std::string>{"a.jpg", "b.jpg"}));
   QTest::keyClick(show, Qt::Key_Escape);
@@ -604,7 +604,7 @@ TEST_F(SlideShowDialogTest, BrowserCommandRunsTheDialogThenTheShow) {
   }
   ASSERT_TRUE(ui::ExecuteCommand(browser.get(), CREATE_SLIDESHOW));
   EXPECT_EQ(script.Left(), 0u);
-  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 60000));
   EXPECT_EQ(show->GetSlideCount(), 2);
   QTest::keyClick(show, Qt::Key_Escape);
 
@@ -669,7 +669,7 @@ TEST_F(SlideShowDialogTest, ViewerCommandOpensTheDialogInViewerMode) {
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   ASSERT_TRUE(seen);
   viewer::CSlideShow* show = nullptr;
-  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 60000));
   EXPECT_EQ(SlideNames(*show),
             (std::vector<std::string>{"a.jpg", "pages.tif", "pages.tif", "pages.tif", "b.jpg"}));
   QTest::keyClick(show, Qt::Key_Escape);

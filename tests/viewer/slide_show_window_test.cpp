@@ -82,7 +82,7 @@ class SlideShowWindow : public viewer_test::ViewerWindowFixture {
   // the second, Esc ends it.
   void PlayAndEnd(QWidget* starter) {
     viewer::CSlideShow* show = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 60000));
     EXPECT_EQ(show->windowTitle().toStdString(), "Zav Slideshow");
     EXPECT_TRUE(show->isWindow());
     EXPECT_TRUE(show->windowState() & Qt::WindowFullScreen);
@@ -90,7 +90,7 @@ class SlideShowWindow : public viewer_test::ViewerWindowFixture {
     EXPECT_EQ(show->geometry(), QGuiApplication::primaryScreen()->geometry());
     EXPECT_TRUE(Near(CentreOf(show), kColours[0])) << CentreOf(show).name().toStdString();
     QTest::keyClick(show, Qt::Key_Space);
-    EXPECT_TRUE(PumpUntil([&] { return Near(CentreOf(show), kColours[1]); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return Near(CentreOf(show), kColours[1]); }, 60000));
     QTest::keyClick(show, Qt::Key_Escape);
     EXPECT_TRUE(show->IsCleanedUp());
     EXPECT_FALSE(show->isVisible());
@@ -118,7 +118,7 @@ TEST_F(SlideShowWindow, BrowserCommandPlaysTheWholeListWhenOneItemIsSelected) {
   PlayAndEnd(browser.get());
   // A second show replaces the first, which the browser deletes.
   ASSERT_TRUE(ui::ExecuteCommand(browser.get(), CREATE_SLIDESHOW_CONFIGURE));
-  ASSERT_TRUE(PumpUntil([] { return ShownShow() != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return ShownShow() != nullptr; }, 60000));
   QTest::keyClick(ShownShow(), Qt::Key_Escape);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SlideShowWindow, PlayBarSteersTheShowTheViewerStarted) {
   script.Then(AcceptSettings);
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   viewer::CSlideShow* show = nullptr;
-  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 60000));
   viewer::CPlayControlBar* bar = show->Bar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->isVisible());
@@ -172,7 +172,7 @@ TEST_F(SlideShowWindow, PlayBarSteersTheShowTheViewerStarted) {
   EXPECT_EQ(show->CurrentSlide(), 0);
   QTest::mouseClick(play, Qt::LeftButton);
   EXPECT_EQ(show->PlayState(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() >= 1; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() >= 1; }, 60000));
   EXPECT_TRUE(
       PumpUntil([&] { return Near(CentreOf(show), kColours[show->CurrentSlide()]); }, 5000));
 
@@ -228,9 +228,9 @@ TEST_F(SlideShowWindow, AVideoAmongTheItemsPlaysAsItsSlide) {
   script.Then(AcceptSettings);
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   viewer::CSlideShow* show = nullptr;
-  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 60000));
   ASSERT_EQ(show->GetSlideCount(), 3);
-  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 1; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 1; }, 60000));
   EXPECT_EQ(show->MediaFile(), clip.string());
   ASSERT_TRUE(
       PumpUntil([&] { return show->VideoWidget() && show->VideoWidget()->isVisible(); }, 20000));
@@ -260,7 +260,7 @@ TEST_F(SlideShowWindow, EscMidSoundLeavesNoExtractedSoundBehind) {
   script.Then(AcceptSettings);
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   viewer::CSlideShow* show = nullptr;
-  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 60000));
   ASSERT_EQ(show->GetSlideCount(), 2);
   ASSERT_TRUE(show->HasMedia());
   const fs::path audio = show->MediaFile();

@@ -211,16 +211,16 @@ TEST_F(ViewerEditTest, TurnsThroughMenuToolBarAndKeysWalkTheHistory) {
   QAction* undo = EditMenuItem(viewer, VIEWER_EDIT_UNDO);
   ASSERT_NE(undo, nullptr);
   EXPECT_TRUE(undo->isEnabled());
-  EXPECT_EQ(undo->text().toStdString(), "復原(&N) 右轉       Ctrl+Z");
-  EXPECT_EQ(EditMenuItem(viewer, VIEWER_EDIT_REDO)->text().toStdString(),
-            "重做(&E) 右轉       Ctrl+Y");
+  // The key stands in the menu's shortcut column, apart from the label.
+  EXPECT_EQ(undo->text().toStdString(), "復原(&N) 右轉\tCtrl+Z");
+  EXPECT_EQ(EditMenuItem(viewer, VIEWER_EDIT_REDO)->text().toStdString(), "重做(&E) 右轉\tCtrl+Y");
 
   // The last undo shows the picture as loaded and greys undo; redo brings the turn back.
   viewer->SendCommand(VIEWER_EDIT_UNDO);
   EXPECT_EQ(ShownPixels(viewer), kLoaded);
   EXPECT_EQ(viewer->GetHistory().GetUndoCount(), 0);
   EXPECT_FALSE(Enabled(viewer, VIEWER_EDIT_UNDO));
-  EXPECT_EQ(EditMenuItem(viewer, VIEWER_EDIT_UNDO)->text().toStdString(), "復原(&N)");
+  EXPECT_EQ(EditMenuItem(viewer, VIEWER_EDIT_UNDO)->text().toStdString(), "復原(&N)\tCtrl+Z");
   Key(viewer, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(ShownPixels(viewer), kTurnedRight);
 

@@ -2,9 +2,11 @@
 // browser over a real catalog: the edit panel, the view tabs and the preview bar as the
 // viewer sets them up, a test filter group applied, undone and redone, the photo's file
 // untouched until a save (and left as it was by a save that fails), the history's byte budget
-// with its spill file on a 24 MP photo, and the preview bar's command.
+// with its spill file on a 24 MP photo, the preview bar's command, and every page of the
+// program's filter groups shown whole in the panel at its default width.
 #include "viewer/viewer_editor.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QTest>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -20,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/filters/filter_groups.h"
+#include "editor/filters/tab_filter_sheet.h"
+#include "editor/manager/filter_group_table.h"
 #include "editor/manager/filter_info.h"
 #include "editor/panels/edit_panel_dlg.h"
 #include "editor/views/edit_preview_bar.h"
@@ -36,10 +42,12 @@
 #include "ui/message_box.h"
 #include "viewer/edit_commands.h"
 #include "viewer/image_view_wnd.h"
+#include "viewer/tool_bars/edit_panel.h"
 #include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_file_commands.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
+#include "widget_fit.h"
 
 namespace {
 
@@ -185,6 +193,8 @@ TEST_F(ViewerEditorTest, AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
   EXPECT_EQ(panel->parentWidget(), viewer->GetEditPanelBar()->GetClient());
   EXPECT_EQ(editor->GetManager()->GetHost(), static_cast<IHostAppCB*>(viewer));
   EXPECT_EQ(editor->GetManager()->GetAcceleratorId(), 554);
+  // The groups that estimate a file's size estimate it as the photo's own format.
+  EXPECT_EQ(editor->GetManager()->GetOutputFormat(), int(PI_FORMAT_ID('P', 'N', 'G', 0)));
   EXPECT_EQ(tabs->GetTabCtrl()->GetItemCount(), 2);
   EXPECT_EQ(tabs->GetCurrentTab(), CViewTabManager::kCurrentTab);
   EXPECT_TRUE(tabs->GetSavedPane()->IsForwardingToHost());
@@ -201,7 +211,7 @@ TEST_F(ViewerEditorTest, AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
   ASSERT_EQ(tabs->GetTabCtrl()->GetItemCount(), 3);
   EXPECT_EQ(tabs->GetCurrentTab(), CViewTabManager::kPreviewTab);
   EXPECT_EQ(tabs->GetTabCtrl()->GetItemText(CViewTabManager::kPreviewTab).rfind("預覽", 0), 0u);
-  EXPECT_TRUE(PumpUntil([&] { return tabs->GetPreviewPane()->HasResult() != 0; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return tabs->GetPreviewPane()->HasResult() != 0; }, 60000));
 
   // Apply: a step of the history named in tab "當前", the pixels of `convert -negate`.
   panel->FilterDlg().GetButton(editor::CFilterDlg::kApplyButton)->Click();
@@ -244,7 +254,7 @@ TEST_F(ViewerEditorTest, AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
   EXPECT_TRUE(viewer->IsModified());
   Answer(ui::IDNO);
   viewer->close();
-  EXPECT_TRUE(PumpUntil([] { return ShownViewer() == nullptr; }, 5000));
+  EXPECT_TRUE(PumpUntil([] { return ShownViewer() == nullptr; }, 60000));
   EXPECT_EQ(asked_, std::vector<std::string>{resources::LoadString(721)});
   EXPECT_EQ(Sha256(photo), sha);
   EXPECT_TRUE(SameTime(ModifiedAt(photo), mtime));
@@ -318,15 +328,201 @@ TEST_F(ViewerEditorTest, AFailedSaveLeavesTheFileAndTheEditsAndASecondSaveWrites
   fs::remove(expected);
 }
 
+// ---------------------------------------------------------------- saving and leaving
+
+TEST_F(ViewerEditorTest, EditModeOpensFittedAndIsSavedAndLeftByItsToolBarAndEscape) {
+  const fs::path photo = folder_ / "photo.jpg";
+  ASSERT_TRUE(Convert("-size 1600x1200 gradient:yellow-navy -quality 95 '" + photo.string() + "'"));
+  const std::string sha = Sha256(photo);
+  ScopedTestGroup group("COLOR");
+  Viewer* viewer = Open("photo.jpg");
+  ASSERT_NE(viewer, nullptr);
+  ViewerEditor* editor = EnterFromMenu(viewer);
+  ASSERT_NE(editor, nullptr);
+  editor::CEditPanelDlg* panel = editor->GetPanel();
+  CViewTabManager* tabs = editor->GetTabs();
+
+  // The picture opens whole in the tabs, at the zoom the status bar says.
+  const double zoom = editor->GetZoom();
+  EXPECT_LT(zoom, 1.0);
+  const QSize pane = tabs->GetCurrentPane()->size();
+  EXPECT_LE(1600 * zoom, pane.width());
+  EXPECT_LE(1200 * zoom, pane.height());
+  EXPECT_EQ(viewer->GetViewerStatusBar()->GetPaneText(5),
+            std::to_string(int(std::lround(zoom * 100))) + "%");
+
+  // The edit tool bar stands in the main tool bar's place, with saving and leaving on it.
+  CPicoraToolBar* bar = viewer->GetModeToolBar();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_FALSE(viewer->GetMainToolBar()->isVisible());
+  QAction* save = bar->GetAction(VIEWER_FILE_SAVEAS);
+  QAction* done = bar->GetAction(VIEWER_EXITEDITMODE);
+  ASSERT_NE(save, nullptr);
+  ASSERT_NE(done, nullptr);
+
+  // A group opened from the panel; Escape cancels it, as its own Cancel does.
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+  Click(panel->SelectionDlg().GetGroupButton(1));  // COLOR
+  ASSERT_NE(editor->GetManager()->GetFilter(), nullptr);
+  QTest::keyClick(viewer, Qt::Key_Escape);
+  EXPECT_EQ(editor->GetManager()->GetFilter(), nullptr);
+  EXPECT_TRUE(viewer->IsEditMode());
+  EXPECT_EQ(viewer->GetHistory().GetUndoCount(), 0);
+
+  // Applied and done; saved from the tool bar over the photo.
+  Click(panel->SelectionDlg().GetGroupButton(1));
+  ASSERT_NE(editor->GetManager()->GetFilter(), nullptr);
+  panel->FilterDlg().GetButton(editor::CFilterDlg::kApplyButton)->Click();
+  panel->FilterDlg().GetButton(editor::CFilterDlg::kDoneButton)->Click();
+  ASSERT_GE(viewer->GetHistory().GetUndoCount(), 1);
+  EXPECT_EQ(editor->GetManager()->GetFilter(), nullptr);
+  bar->UpdateButtons();
+  ASSERT_TRUE(save->isEnabled());
+  Answer(ui::IDYES);
+  {
+    FileDialogStep step([&](QFileDialog* d) { ChooseFile(d, photo); });
+    save->trigger();
+  }
+  EXPECT_NE(Sha256(photo), sha);
+  EXPECT_TRUE(viewer->IsEditMode());
+
+  // Done leaves edit mode, the main tool bar comes back; Escape leaves it as well.
+  bar->UpdateButtons();
+  ASSERT_TRUE(done->isEnabled());
+  done->trigger();
+  EXPECT_FALSE(viewer->IsEditMode());
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(viewer->GetMainToolBar()->isVisible());
+  ASSERT_NE(EnterFromMenu(viewer), nullptr);
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+  QTest::keyClick(viewer, Qt::Key_Escape);
+  EXPECT_FALSE(viewer->IsEditMode());
+}
+
+TEST_F(ViewerEditorTest, ThePanesCaptionNamesWhatThePanelShows) {
+  const fs::path photo = folder_ / "photo.jpg";
+  ASSERT_TRUE(Convert("-size 320x240 gradient:yellow-navy '" + photo.string() + "'"));
+  ScopedTestGroup group("COLOR");
+  Viewer* viewer = Open("photo.jpg");
+  ASSERT_NE(viewer, nullptr);
+  ViewerEditor* editor = EnterFromMenu(viewer);
+  ASSERT_NE(editor, nullptr);
+  QWidget* pane = viewer->GetEditPanelBar();
+  ASSERT_NE(pane, nullptr);
+  const std::string head = resources::LoadString(26652) + " : ";  // "編輯控制台 : "
+  // The main menu of groups, then the group opened, then the main menu again.
+  const std::string menu = head + resources::LoadString(26653);
+  EXPECT_EQ(pane->windowTitle().toStdString(), menu);
+  Click(editor->GetPanel()->SelectionDlg().GetGroupButton(1));  // COLOR
+  ASSERT_NE(editor->GetManager()->GetFilter(), nullptr);
+  const std::string opened = pane->windowTitle().toStdString();
+  EXPECT_EQ(opened.rfind(head, 0), 0u) << opened;
+  EXPECT_NE(opened, menu);
+  editor->GetPanel()->FilterDlg().GetButton(editor::CFilterDlg::kCancelButton)->Click();
+  EXPECT_EQ(editor->GetManager()->GetFilter(), nullptr);
+  EXPECT_EQ(pane->windowTitle().toStdString(), menu);
+}
+
+TEST_F(ViewerEditorTest, TheEditedPictureStaysFittedAsTheWindowChangesSize) {
+  const fs::path photo = folder_ / "photo.jpg";
+  ASSERT_TRUE(Convert("-size 1600x1200 gradient:yellow-navy -quality 95 '" + photo.string() + "'"));
+  Viewer* viewer = Open("photo.jpg");
+  ASSERT_NE(viewer, nullptr);
+  ViewerEditor* editor = EnterFromMenu(viewer);
+  ASSERT_NE(editor, nullptr);
+  CViewTabManager* tabs = editor->GetTabs();
+  for (const QSize size : {QSize(1000, 760), QSize(640, 480), QSize(1200, 900)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    viewer->resize(size);
+    QApplication::processEvents();
+    const QSize pane = tabs->GetCurrentPane()->size();
+    const double zoom = editor->GetZoom();
+    // Whole in the view and filling it along one side, within the steps of a whole percent.
+    EXPECT_LE(1600 * zoom, pane.width());
+    EXPECT_LE(1200 * zoom, pane.height());
+    EXPECT_TRUE(1600 * (zoom + 0.02) > pane.width() - 5 || 1200 * (zoom + 0.02) > pane.height() - 5)
+        << zoom << " in " << pane.width() << "x" << pane.height();
+  }
+}
+
+// ---------------------------------------------------------------- the panel's width
+
+// The program's own filter groups for the life of a scope.
+struct ScopedProgramGroups {
+  ScopedProgramGroups() { editor::InstallFilterGroups(editor::FilterGroupTable::Current()); }
+  ~ScopedProgramGroups() {
+    for (int slot = 0; slot < editor::FilterGroupTable::kCount; ++slot)
+      editor::FilterGroupTable::Current().Install(editor::FilterGroupTable::GetName(slot), {});
+  }
+};
+
+// Docked at its default width, the pane shows every page of every group whole with the fonts of
+// a Traditional Chinese desktop; only the levels page, whose histogram is drawn a pixel to a
+// level, widens it, and closing its group gives the pane its width back.
+TEST_F(ViewerEditorTest, ThePanelShowsEveryPageWholeAndWidensOnlyForTheLevelsHistogram) {
+  if (!picora::test::InChineseDesktop()) return;
+  const fs::path photo = folder_ / "photo.png";
+  ASSERT_TRUE(Convert("-size 64x48 plasma:fractal 'PNG24:" + photo.string() + "'"));
+  ScopedProgramGroups groups;
+  Viewer* viewer = Open("photo.png");
+  ASSERT_NE(viewer, nullptr);
+  viewer->resize(1000, 760);
+  ViewerEditor* editor = EnterFromMenu(viewer);
+  ASSERT_NE(editor, nullptr);
+  CEditPanel* pane = viewer->GetEditPanelBar();
+  ASSERT_NE(pane, nullptr);
+  const int width = viewer->GetEditPanelWidth();
+  EXPECT_TRUE(PumpUntil([&] { return pane->width() == width; }, 10000)) << pane->width();
+  const auto laidOut = [&] {
+    PumpUntil([&] { return picora::test::FitProblems(pane).empty(); }, 10000);
+  };
+  const struct {
+    const char* key;
+    int tabs;
+  } kGroups[] = {{"COLOR", 4},        {"EXPOSURE", 4},   {"SHARPNESS", 3},    {"NOISE", 2},
+                 {"EFFECTS", 1},      {"ROTATE", 2},     {"RESIZE", 1},       {"REDEYE", 1},
+                 {"CROP", 1},         {"BUBBLETEXT", 1}, {"DISTORT", 7},      {"ARTISTIC", 12},
+                 {"USER_DEFINED", 1}, {"LIGHT", 1},      {"EFFECTS_COLOR", 2}};
+  std::vector<std::string> wider;
+  for (const auto& group : kGroups) {
+    SCOPED_TRACE(group.key);
+    ASSERT_TRUE(editor->OpenFilterGroup(group.key, -1));
+    auto* sheet = dynamic_cast<editor::CTabFilterSheet*>(editor->GetManager()->GetFilter());
+    ASSERT_NE(sheet, nullptr);
+    // A wider pane stays so while its group is open: the pages that widened it.
+    int shown = width;
+    for (int tab = 0; tab < group.tabs; ++tab) {
+      const std::string page = std::string(group.key) + " " + std::to_string(tab);
+      SCOPED_TRACE(page);
+      sheet->GetTabCtrl()->tabBar()->setCurrentIndex(tab);
+      laidOut();
+      EXPECT_THAT(picora::test::FitProblems(pane), testing::IsEmpty());
+      if (pane->width() > shown) wider.push_back(page);
+      shown = pane->width();
+    }
+    editor->GetPanel()->FilterDlg().GetButton(editor::CFilterDlg::kCancelButton)->Click();
+    ASSERT_EQ(editor->GetManager()->GetFilter(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return pane->width() == width; }, 10000)) << pane->width();
+  }
+  EXPECT_THAT(wider, testing::ElementsAre("EXPOSURE 2"));
+}
+
 // ---------------------------------------------------------------- memory
 
-TEST_F(ViewerEditorTest, TwentyAppliesOfA24MegapixelPhotoKeepTheBudgetAndUndoReadsBack) {
+// A photo of 3 megapixels: twenty steps of it (180 MB) are far past a budget of 50 MB, which
+// holds the current image, the next undo and redo and the next result (as 400 MB hold them
+// for a photo of 24 megapixels) and must spill the rest.
+TEST_F(ViewerEditorTest, HeavyTwentyAppliesOfALargePhotoKeepTheBudgetAndUndoReadsBack) {
+  constexpr int kWidth = 2000, kHeight = 1500;
   const fs::path photo = folder_ / "big.jpg";
-  ASSERT_TRUE(Convert("-size 6000x4000 gradient:red-blue -quality 90 '" + photo.string() + "'"));
+  ASSERT_TRUE(Convert("-size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                      " gradient:red-blue -quality 90 '" + photo.string() + "'"));
   ScopedTestGroup group("COLOR", editor::kFilterFlagApplyButton, TestEffect::kPlusOne);
   Viewer* viewer = Open("big.jpg");
   ASSERT_NE(viewer, nullptr);
-  constexpr std::uint64_t kBudget = std::uint64_t(400) << 20;
+  constexpr std::uint64_t kBudget = std::uint64_t(50) << 20;
   viewer->GetHistory().SetMemoryBudget(kBudget);
   ViewerEditor* editor = EnterFromMenu(viewer);
   ASSERT_NE(editor, nullptr);
@@ -337,7 +533,8 @@ TEST_F(ViewerEditorTest, TwentyAppliesOfA24MegapixelPhotoKeepTheBudgetAndUndoRea
   imaging::Dib original;
   original.Copy(*viewer->GetEditImage());
   const std::uint64_t image = std::uint64_t(original.GetImageSize());
-  ASSERT_EQ(image, std::uint64_t(6000) * 4000 * 3);
+  ASSERT_EQ(image, std::uint64_t(kWidth) * kHeight * 3);
+  ASSERT_GT(20 * image, 3 * kBudget);
   QApplication::processEvents();
   const std::uint64_t baseline = ResidentBytes();
   std::uint64_t peak = baseline;

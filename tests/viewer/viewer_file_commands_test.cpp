@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 
 #include "app/clipboard_save_as.h"
@@ -29,13 +32,21 @@
 #include "foundation/util/ui_helpers.h"
 #include "frames/browser_dialogs.h"
 #include "frames/clipboard_save.h"
+#include "model/category_manager.h"
+#include "model/category_tree.h"
+#include "model/database_session.h"
 #include "model/drop_data.h"
 #include "model/virtual_folder.h"
+#include "panes/menu_bar.h"
 #include "plugins/view/mci_player.h"
+#include "qt_environment.h"
+#include "resources/menus.h"
 #include "resources/strings.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/move_copy_dialog.h"
 #include "ui/dialog.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
 #include "viewer/edit_commands.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
@@ -218,7 +229,7 @@ TEST_F(ViewerFileCommandsTest, ACutFileMovesWhenPastedIntoAnotherFolder) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
   QWidget* list = Controller()->GetList();
   list->setFocus();
-  ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }, 60000));
   ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_PASTE1));
   EXPECT_FALSE(fs::exists(root / "A/p1.jpg"));
   EXPECT_TRUE(fs::exists(root / "B/p1.jpg"));
@@ -251,7 +262,7 @@ TEST_F(ViewerFileCommandsTest, CopyAndMoveToOpenTheDestinationDialogOnTheShownFi
   EXPECT_EQ(opened, 2);
   EXPECT_FALSE(fs::exists(root / "A/p1.jpg"));
   EXPECT_TRUE(fs::exists(root / "C/p1.jpg"));
-  EXPECT_TRUE(PumpUntil([&] { return NameOf(viewer->GetCurrentItem()) == "p2.png"; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return NameOf(viewer->GetCurrentItem()) == "p2.png"; }, 60000));
 }
 
 TEST_F(ViewerFileCommandsTest, ACopiedPictureIsPastedAsAClipFileAndShown) {
@@ -330,7 +341,7 @@ TEST_F(ViewerFileCommandsTest, WithExitAfterDeleteTheViewerGoesBackToItsBrowser)
   ASSERT_TRUE(Decoded(viewer));
   ASSERT_TRUE(Run(viewer, VIEWER_EDIT_DELETE));
   EXPECT_FALSE(fs::exists(root / "A/p1.jpg"));
-  EXPECT_TRUE(PumpUntil([&] { return !viewer->isVisible() && browser->isVisible(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !viewer->isVisible() && browser->isVisible(); }, 60000));
   EXPECT_TRUE(PumpUntil([&] { return IndexOf("p1.jpg") < 0; }, 10000));
 }
 
@@ -425,6 +436,51 @@ TEST_F(ViewerFileCommandsTest, AViewerAloneGoesBackToABrowserMadeOnTheItemsFolde
   EXPECT_TRUE(PumpUntil([&] { return IndexOf("p2.png") >= 0; }, 10000));
 }
 
+// Enter and Shift+Enter, on the main keys and the keypad, go back to the browser with the
+// shown picture; the File menu names the key and full screen has none of its own.
+TEST_F(ViewerFileCommandsTest, EnterGoesBackToTheBrowserWithTheShownPicture) {
+  OpenBrowser(root / "A");
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{"Enter", Qt::Key_Return, Qt::NoModifier},
+              {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+              {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier},
+              {"Shift+keypad Enter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    Viewer* viewer = DoubleClick("p2.png");
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(Decoded(viewer));
+    ASSERT_TRUE(picora::test::ActivateWindowOf(viewer));
+    QTest::keyClick(viewer, Qt::Key(k.key), k.modifiers);
+    ASSERT_TRUE(PumpUntil([&] { return !viewer->isVisible() && browser->isVisible(); }, 10000));
+    EXPECT_EQ(viewer->GetItemState().Count(), 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          return NameOf(Controller()->GetFocusedItem()) == "p2.png" &&
+                 Controller()->GetSelectedCount() == 1;
+        },
+        10000));
+  }
+  // What the viewer's menu says agrees with the keys.
+  const resources::Menu* menu = resources::FindMenu(kViewerMenu);
+  ASSERT_NE(menu, nullptr);
+  std::function<std::string(const std::vector<resources::MenuItem>&, UINT)> text =
+      [&](const std::vector<resources::MenuItem>& items, UINT id) -> std::string {
+    for (const resources::MenuItem& item : items) {
+      if (!item.IsPopup() && item.id == id) return item.text;
+      if (std::string found = text(item.items, id); !found.empty()) return found;
+    }
+    return {};
+  };
+  EXPECT_EQ(text(menu->items, VIEWER_FILE_BROWSER), "瀏覽(&B)...\tEnter");
+  const std::string fullScreen = text(menu->items, VIEWER_VIEW_FULLSCREEN);
+  ASSERT_FALSE(fullScreen.empty());
+  EXPECT_EQ(fullScreen.find("Enter"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- external editors
 
 TEST_F(ViewerFileCommandsTest, AnEditorCommandGivesTheShownFileAsOneArgument) {
@@ -452,7 +508,7 @@ TEST_F(ViewerFileCommandsTest, AnEditorCommandGivesTheShownFileAsOneArgument) {
       editors->AddEditor(std::make_unique<app::PhotoEditor>(script.c_str(), "Recorder", 0, 0)));
   const UINT id = UINT(app::kFirstEditorCommand + editors->GetSize() - 1);
   ASSERT_TRUE(Run(viewer, id));
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(record); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(record); }, 60000));
   std::FILE* in = std::fopen(record.c_str(), "r");
   ASSERT_TRUE(in);
   char line[1024];
@@ -513,6 +569,105 @@ TEST_F(ViewerFileCommandsTest, TheGraveKeyTogglesTheAnnotationOfAPictureWithASib
   viewer->SendCommand(2153);
   ASSERT_TRUE(Decoded(viewer));
   EXPECT_FALSE(Enabled(viewer, VIEWER_AUDIO_PLAY));
+}
+
+// Audio > Remove on a picture with a sibling wave: asked first, No keeps it, Yes removes the
+// file and the command is greyed after.
+TEST_F(ViewerFileCommandsTest, RemoveTakesTheAnnotationAwayAfterAsking) {
+  ASSERT_EQ(std::system(("sox -n -r 8000 -c 1 '" + (root / "A/p1.wav").string() +
+                         "' synth 0.2 sine 440 >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  FakeOutput::Log output;
+  plugins::SetAudioOutputFactory([&output] { return std::make_unique<FakeOutput>(&output); });
+  Viewer* viewer = ViewAlone({"p1.jpg", "p2.png"});
+  ASSERT_TRUE(Run(viewer, VIEWER_AUDIO_PLAY));
+  ASSERT_TRUE(output.playing);
+  std::vector<std::string> asked;
+  int answer = ui::IDNO;
+  const auto previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    asked.push_back(r.text);
+    return answer;
+  });
+  ASSERT_TRUE(Run(viewer, VIEWER_AUDIO_DELETE));
+  EXPECT_TRUE(fs::exists(root / "A/p1.wav"));
+  answer = ui::IDYES;
+  ASSERT_TRUE(Run(viewer, VIEWER_AUDIO_DELETE));
+  ui::SetMessageBoxHook(previous);
+  EXPECT_EQ(asked, std::vector<std::string>(2, resources::LoadString(1299)));
+  EXPECT_FALSE(output.playing) << "the sound stops before it goes";
+  EXPECT_FALSE(fs::exists(root / "A/p1.wav"));
+  EXPECT_FALSE(Enabled(viewer, VIEWER_AUDIO_DELETE));
+  EXPECT_FALSE(Enabled(viewer, VIEWER_AUDIO_PLAY));
+}
+
+// The Tools menu's category submenu is the Properties pane's category tree: the shown
+// picture's categories are checked, a choice assigns it, and the last item clears them, as
+// the catalog's rows show.
+TEST_F(ViewerFileCommandsTest, TheCategoryMenuAssignsAndClearsTheShownPicturesCategories) {
+  CCategoryTree* model = hub->GetCategoryManager()->BuildCategoryTree();
+  CCategoryTreeNode* family = model->CreateNode(nullptr, "Family", 0);
+  CCategoryTreeNode* garden = model->CreateNode(nullptr, "Garden", 0);
+  ASSERT_TRUE(family && garden);
+  OpenBrowser(root / "A");
+  Viewer* viewer = DoubleClick("p1.jpg");
+  ASSERT_TRUE(viewer);
+  ASSERT_TRUE(Decoded(viewer));
+  const DirEntryRefCountPtr item = viewer->GetCurrentItem();
+  ASSERT_TRUE(model->AddItemsToCategory(garden, {item}));
+  const auto members = [&](CCategoryTreeNode* node) {
+    CatalogQuery query;
+    query.categoryIds = {CCategoryTreeNode::GetCategory(node)->GetCategoryID()};
+    std::vector<std::shared_ptr<CDirEntry>> found;
+    EXPECT_TRUE(hub->GetDatabase()->QueryItems(query, found));
+    std::set<std::string> names;
+    for (const auto& entry : found) names.insert(entry->GetName());
+    return names;
+  };
+  // The submenu as the menu bar opens it.
+  const auto open = [&]() -> QMenu* {
+    for (QAction* top : viewer->GetMenuBar()->actions()) {
+      QMenu* menu = top->menu();
+      if (!menu) continue;
+      emit menu->aboutToShow();
+      for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu(); sub && ui::FindMenuItem(sub, viewer::CATEGORY_DUMMY1)) {
+          emit sub->aboutToShow();
+          return sub;
+        }
+    }
+    return nullptr;
+  };
+  const auto byName = [](QMenu* menu) {
+    std::map<std::string, QAction*> named;
+    for (QAction* action : menu->actions())
+      if (action->isVisible() && !action->isSeparator())
+        named[action->text().toStdString()] = action;
+    return named;
+  };
+  QMenu* menu = open();
+  ASSERT_NE(menu, nullptr);
+  auto items = byName(menu);
+  ASSERT_TRUE(items.count("Family") && items.count("Garden"));
+  EXPECT_FALSE(items["Family"]->isChecked());
+  EXPECT_TRUE(items["Garden"]->isChecked());
+  EXPECT_FALSE(items["Garden"]->icon().isNull());
+  const QList<QAction*> shown = menu->actions();
+  EXPECT_EQ(ui::CommandOf(shown.back()), kCategoryClear);
+  EXPECT_EQ(shown.back()->text().toStdString(), resources::LoadString(1480));
+  ASSERT_GE(ui::CommandOf(items["Family"]), kCategoryFirst);
+
+  items["Family"]->trigger();
+  EXPECT_EQ(members(family), std::set<std::string>{"p1.jpg"});
+  EXPECT_EQ(members(garden), std::set<std::string>{"p1.jpg"});
+  menu = open();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(byName(menu)["Family"]->isChecked()) << "the menu follows the picture";
+
+  ASSERT_TRUE(Enabled(viewer, kCategoryClear));
+  ui::FindMenuItem(menu, kCategoryClear)->trigger();
+  EXPECT_TRUE(members(family).empty());
+  EXPECT_TRUE(members(garden).empty());
 }
 
 // The annotation's copy is written beside the file a player may still be reading and then

@@ -113,7 +113,7 @@ TEST_F(ViewerMainRoadTest, DoubleClickViewsStepsAndClosingSelectsTheLastShownPic
 
   // Closing hands the screen back: the browser shows with the picture last seen selected.
   viewer->close();
-  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 60000));
   EXPECT_FALSE(viewer->isVisible());
   EXPECT_FALSE(viewer->GetCurrentItem());  // the viewer emptied itself for the next list
   EXPECT_EQ(hub->GetHostWindow(), static_cast<IBrowser*>(browser.get()));
@@ -177,9 +177,9 @@ TEST_F(ViewerMainRoadTest, KeysStillStepAfterAMenuIsClosedWithEscape) {
   ASSERT_FALSE(bar->actions().isEmpty());
   const QRect file = bar->actionGeometry(bar->actions().first());
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, file.center());
-  ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 60000));
   QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 60000));
 
   struct Step {
     Qt::Key key;

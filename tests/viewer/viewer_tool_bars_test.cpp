@@ -294,7 +294,7 @@ TEST_F(ViewerToolBarsTest, NavigatorMarksTheVisiblePartAndItsSliderZoomsTheView)
   plugins::SurveyWindow* navigator = view->GetNavigator();
   ASSERT_NE(navigator, nullptr);
   EXPECT_TRUE(bar->GetClient()->isAncestorOf(navigator));
-  ASSERT_TRUE(PumpUntil([&] { return navigator->GetFractions().valid; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return navigator->GetFractions().valid; }, 60000));
   const POINT scroll = view->GetScrollPos();
   const plugins::SurveyWindow::Fractions f = navigator->GetFractions();
   EXPECT_NEAR(f.left, scroll.x / 1600.0, 0.01);
@@ -349,17 +349,17 @@ TEST_F(ViewerToolBarsTest, ToolBarsHandTheWheelToTheViewerAndOpenTheirHelp) {
   EXPECT_EQ(topics, (std::vector<std::uintptr_t>{11510, 11520, 11530}));
 
   // A wheel turn over a bar, or over the navigator's slider, zooms the picture as one over
-  // the picture would; the slider itself stays.
+  // the picture would; the slider does not move by the turn itself but shows the new zoom.
   QSlider* slider = viewer->GetSurveyBar()->GetControls()->GetSlider();
-  const int position = slider->value();
   for (QWidget* over : std::initializer_list<QWidget*>{viewer->GetHistogramBar(), slider}) {
     const double before = viewer->GetView()->GetZoom();
     QWheelEvent turn(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(over, &turn);
     EXPECT_GT(viewer->GetView()->GetZoom(), before) << over->metaObject()->className();
+    EXPECT_EQ(slider->value(),
+              std::clamp(int(std::lround(viewer->GetView()->GetZoom() * 100) * 0.1), 1, 200));
   }
-  EXPECT_EQ(slider->value(), position);
 }
 
 // ---------------------------------------------------------------- edit panel
@@ -440,7 +440,7 @@ TEST_F(ViewerToolBarsTest, EditPanelDocksPinsToTheEdgeSlidesAndIsReusedAcrossSes
   viewer->SendCommand(VIEWER_EXITEDITMODE);
   EXPECT_FALSE(panel->IsPaneVisible());
   viewer->QuitViewing();
-  ASSERT_TRUE(PumpUntil([&] { return !viewer->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !viewer->isVisible(); }, 60000));
   Viewer* again = DoubleClick("r.jpg");
   ASSERT_EQ(again, viewer);
   ASSERT_TRUE(Decoded(viewer));

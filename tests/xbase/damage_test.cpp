@@ -306,6 +306,128 @@ TEST(XbaseDamage, MemoRepairKeepsEveryWholeMemo) {
   }
 }
 
+// Memo references that name no memo lying whole in the file (garbage written over the
+// records): past the end, into the header, into the middle of another memo, and text where
+// the block number was. The check finds them, the repair empties exactly them, keeps every
+// other memo, and the independent reader reads every record after.
+TEST(XbaseDamage, GarbageMemoReferencesAreFoundAndEmptied) {
+  const struct {
+    const char* name;
+    std::uint32_t (*block)(const std::string& path);
+  } cases[] = {
+      {"past the end", [](const std::string&) { return std::uint32_t(0x00FFFFF0); }},
+      {"into the header", [](const std::string&) { return std::uint32_t(2); }},
+      {"into another memo", [](const std::string& path) { return MemoBlockOf(path, 5) + 1; }},
+      {"text", [](const std::string&) { return std::uint32_t(0x64636261); }},  // "abcd"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> memos;
+    const std::string path = MakeMemos("garbage", memos);
+    {
+      Context ctx;
+      Table* t = ctx.Open(path);
+      ASSERT_NE(t, nullptr);
+      EXPECT_FALSE(t->MemoNeedsRepair()) << "a sound file needs nothing";
+    }
+    // Records 2 and 4 get the garbage.
+    const std::uint32_t garbage = c.block(path);
+    for (const int recno : {2, 4}) {
+      Context ctx;
+      Table* t = ctx.Open(path);
+      const std::int64_t at = t->HeaderLength() + std::int64_t(recno - 1) * t->RecordLength() + 5;
+      ctx.CloseAll();
+      Poke(path + ".dbf", at, garbage, 4);
+    }
+    Context ctx;
+    ctx.settings.sharing = Sharing::kExclusive;
+    Table* t = ctx.Open(path);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    ctx.ClearError();
+    ASSERT_TRUE(t->MemoNeedsRepair());
+    MemoRepairReport report;
+    ASSERT_EQ(t->RepairMemo(report), 0) << ctx.ErrorMessage();
+    EXPECT_EQ(report.kept, 3);
+    EXPECT_EQ(report.emptied, 2);
+    EXPECT_EQ(report.emptiedRecords, (std::vector<std::int64_t>{2, 4}));
+    EXPECT_FALSE(t->MemoNeedsRepair());
+    memos[1].clear();
+    memos[3].clear();
+    ExpectMemos(t, memos);
+    ctx.CloseAll();
+    const std::string read = RunReader(path + ".dbf");
+    EXPECT_EQ(read.find("Traceback"), std::string::npos) << read;
+    for (int n = 1; n <= 5; ++n)
+      EXPECT_NE(read.find("record N=" + std::to_string(n) + "|"), std::string::npos) << read;
+  }
+}
+
+// A header whose 32 bytes were zeroed, descriptors and records intact: made again from the
+// descriptors and the file's length, with the memo and index flags the table's columns and
+// its index file prove; every record, memo and index key is there after. Records that end
+// with the end marker tell that the count alone was wrong; a cut inside a record does not.
+TEST(XbaseDamage, AWipedHeaderIsMadeAgainFromItsDescriptors) {
+  const std::string path = Path("wiped");
+  {
+    Context ctx;
+    Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}},
+                          {{"BYN", "N", "", false, false}});
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    for (int i = 1; i <= 7; ++i) {
+      t->AppendStart();
+      t->GetField("N")->AssignInt(100 - i);
+      t->GetField("NOTE")->AssignMemo("note " + std::to_string(i));
+      ASSERT_EQ(t->Append(), 0);
+    }
+  }
+  const std::string dbf = path + ".dbf";
+  const std::string good = picora::test::ReadFile(dbf);
+  std::string wiped = good;
+  std::fill(wiped.begin(), wiped.begin() + 32, '\0');
+  picora::test::WriteFile(dbf, wiped);
+  {
+    Context ctx;
+    EXPECT_EQ(ctx.Open(dbf), nullptr) << "refused as it stands";
+  }
+  Context ctx;
+  HeaderRepairReport report;
+  ASSERT_EQ(RepairDbfHeader(ctx, dbf, &report), 0) << ctx.ErrorMessage();
+  EXPECT_TRUE(report.headerWiped);
+  EXPECT_TRUE(report.rewritten);
+  EXPECT_EQ(report.computedCount, 7);
+  EXPECT_TRUE(report.endIntact);
+  const std::string after = picora::test::ReadFile(dbf);
+  EXPECT_EQ(after[0], good[0]) << "the version";
+  EXPECT_EQ(after.substr(4, 8), good.substr(4, 8)) << "count and lengths";
+  EXPECT_EQ(after[28], good[28]) << "the memo and index flags";
+  EXPECT_EQ(after.substr(32), good.substr(32, after.size() - 32)) << "nothing else changes";
+  Table* t = ctx.Open(dbf);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  ASSERT_EQ(t->RecCount(), 7);
+  ASSERT_EQ(t->SelectTag("BYN"), 0) << ctx.ErrorMessage();
+  ASSERT_EQ(t->Top(), 0);
+  EXPECT_EQ(t->GetField("N")->AsDouble(), 93) << "the index leads";
+  EXPECT_EQ(t->GetField("NOTE")->Memo(), "note 7");
+  ctx.CloseAll();
+  const std::string read = RunReader(dbf);
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_NE(read.find("NOTE=note " + std::to_string(i) + "\n"), std::string::npos) << read;
+
+  // The count alone too large: the records end whole. Cut inside a record: they do not.
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut inside a record" : "count too large");
+    const std::string nine = MakeNine(cut ? "cut" : "counted");
+    if (cut) fs::resize_file(nine, fs::file_size(nine) - 6);
+    Poke(nine, 4, 1009, 4);
+    Context c2;
+    HeaderRepairReport r2;
+    ASSERT_EQ(RepairDbfHeader(c2, nine, &r2), 0);
+    EXPECT_EQ(r2.endIntact, !cut);
+    EXPECT_EQ(r2.computedCount, cut ? 8 : 9);
+    EXPECT_FALSE(r2.headerWiped);
+  }
+}
+
 // Hostile lengths and numbers read from files are held against the bytes there before use.
 TEST(XbaseDamage, HostileLengthsAndRecordNumbersAreRefused) {
   // A memo claiming 4 GB: unreadable, nothing allocated, the rest reads.

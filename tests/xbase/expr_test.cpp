@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <vector>
 
 #include "platform/utf8.h"
 #include "test_env.h"
@@ -513,6 +516,41 @@ TEST_F(XbaseExpr, QuotedTextNeverChangesTheExpression) {
   }
   EXPECT_EQ(QuoteXBaseString("plain"), "\"plain\"");
   EXPECT_EQ(QuoteXBaseString("a\"b"), "\"a\" + '\"' + \"b\"");
+}
+
+// Random texts, many of them dense with both kinds of quote (a hundred double quotes and more
+// among them): each quoted literal compiles, evaluates to the text byte for byte and compares
+// equal to it inside a search-like expression.
+TEST_F(XbaseExpr, AnyQuotedTextCompilesAndStandsForItself) {
+  static const std::vector<std::string> alphabet = {"\"", "\"", "\"", "'", "'", "a",  " ", "[",
+                                                    "]",  "(",  ")",  "+", ".", "\t", "翻"};
+  std::mt19937 random(181);
+  std::vector<std::string> texts = {std::string(100, '"'), std::string(5000, '"'),
+                                    std::string(300, '\''), ""};
+  std::string alternating;
+  for (int i = 0; i < 2000; ++i) alternating += i % 2 ? "'" : "\"";
+  texts.push_back(alternating);
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    const std::size_t length = random() % (n % 10 == 0 ? 3000 : 120);
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  int dense = 0;
+  for (const std::string& text : texts) {
+    if (std::count(text.begin(), text.end(), '"') >= 100) ++dense;
+    const std::string literal = QuoteXBaseString(text);
+    int rc = 0;
+    auto e = Expr::Compile(*t, literal, &rc);
+    ASSERT_NE(e, nullptr) << literal.substr(0, 200) << ": " << ctx.ErrorMessage();
+    const Value v = e->Evaluate();
+    ASSERT_EQ(v.type, ValueType::kText);
+    EXPECT_EQ(v.text, text) << literal.substr(0, 200);
+    auto same = Expr::Compile(*t, "TRIM(" + literal + " + \"x\") == " + literal + " + \"x\"", &rc);
+    ASSERT_NE(same, nullptr) << ctx.ErrorMessage();
+    EXPECT_TRUE(same->IsTrue()) << literal.substr(0, 200);
+  }
+  EXPECT_GT(dense, 20) << "the texts should hold many quotes";
 }
 
 TEST(XbaseNumberLiteral, AcceptsOnlyPlainNumbers) {

@@ -212,8 +212,8 @@ COptionsCalendarDlg::COptionsCalendarDlg(const OptionsPageContext& context)
   const auto calendar = &COptions::GetCalendarViewOptions;
   SetChangeBits(kChangeBit);
   Bind(startOfWeek_, calendar, &G::startOfWeek, 0);
-  Bind(group_, calendar, &G::groupName, 1);
-  Bind(tag_, calendar, &G::tagName, 11);
+  Bind(group_, calendar, &G::groupName, 2);
+  Bind(tag_, calendar, &G::tagName, 18);
   Bind(filters_, calendar, &G::useFileListFilters, 0);
   Bind(clock24_, calendar, &G::use24HourClock, 0);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/settings/options.h"
+#include "frames/print_request.h"
 #include "platform/folders.h"
 #include "platform/utf8.h"
 #include "plugins/image/image.h"
@@ -117,6 +118,17 @@ std::string CPicoraColorManager::GetEmbeddedProfileFile(plugins::Image* image) {
 bool CPicoraColorManager::IsEnabled() const {
   return colour_ && colour_->enabled;
 }
+void CPicoraColorManager::FillPrintRequest(PrintRequest& request, COptions* options) const {
+  request.showColorButton = IsEnabled();
+  if (!IsEnabled()) return;
+  request.colorManaged = true;
+  request.proofing = IsProofing();
+  if (options) request.intent = options->GetColorMgtOptions().Access()->basicIntent;
+  request.monitorProfile = GetMonitorProfile();
+  request.proofProfile = GetProofProfile();
+  request.printerProfile = GetPrinterProfile();
+}
+
 bool CPicoraColorManager::IsEnabledForViewer() const {
   return IsEnabled() && colour_->enabledViewer;
 }

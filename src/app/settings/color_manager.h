@@ -17,6 +17,7 @@
 
 class QPainter;
 class QWidget;
+struct PrintRequest;
 
 namespace plugins {
 class Image;
@@ -58,6 +59,10 @@ class CPicoraColorManager {
   void SetOptions(COptions* options);
 
   bool IsEnabled() const;
+  // A print request of this manager's window: while colour management is on, the printer
+  // page offers its colour-management button and the request carries the settings (`options`
+  // gives the stored rendering intent).
+  void FillPrintRequest(PrintRequest& request, COptions* options) const;
   bool IsEnabledForViewer() const;
   bool IsEnabledForEditor() const;
   bool IsEnabledForPreview() const;

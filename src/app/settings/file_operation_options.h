@@ -38,7 +38,8 @@ class CAcquireOptions : public COptionsGroup<CAcquireOptions> {
  public:
   PICORA_OPTION_GROUP(CAcquireOptions);
 
-  int showWelcome, deviceType, msdDrive;
+  int showWelcome, deviceType;
+  std::string msdDrive;  // the mount point of the drive chosen last (a drive is its mount)
   std::string wiaDeviceID, twainSource, dcName;
   int renameFiles;
   std::string nameTemplate;

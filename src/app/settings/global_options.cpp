@@ -1,5 +1,7 @@
 #include "app/settings/global_options.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -8,13 +10,6 @@
 
 namespace app {
 namespace {
-
-std::string ConfigHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config";
-}
 
 bool AutostartEntryActive() {
   foundation::DesktopEntry entry;
@@ -29,17 +24,48 @@ std::string CGlobalOptions::DefaultCatalogPath() {
 }
 
 std::string CGlobalOptions::AutostartEntryPath() {
-  return ConfigHome() + "/autostart/picora.desktop";
+  return foundation::AutostartFolder() + "/picora.desktop";
 }
 
 std::string CGlobalOptions::AutostartExec(const std::string& program) {
   // Quoted as one argument; a percent sign is a field code unless doubled.
-  std::string exec;
-  for (char c : foundation::JoinExec({program})) {
-    exec += c;
-    if (c == '%') exec += '%';
+  return foundation::ExecValue({program}) + " /tray";
+}
+
+std::string CGlobalOptions::DeviceDetectorPath() {
+  return platform::GetProgramFolder() + "/" + kDeviceDetectorProgram;
+}
+
+std::string CGlobalOptions::DetectorAutostartEntryPath() {
+  return foundation::AutostartFolder() + "/" + kDeviceDetectorProgram + ".desktop";
+}
+
+void CGlobalOptions::LoadAutoDetect(const foundation::RegKey& key, const char* name) {
+  autoDetectInserts = LoadDWORD(key, name, 1) ? 1 : 0;
+}
+
+void CGlobalOptions::SaveAutoDetect(foundation::RegKey& key, const char* name) {
+  SaveDWORD(key, name, autoDetectInserts ? 1u : 0u);
+  const std::string path = DetectorAutostartEntryPath();
+  if (!autoDetectInserts) {
+    std::remove(path.c_str());
+    return;
   }
-  return exec + " /tray";
+  const std::string detector = DeviceDetectorPath();
+  // Only a detector that is there is started at logon.
+  if (::access(detector.c_str(), X_OK) != 0) return;
+  foundation::DesktopEntry entry;
+  if (entry.Load(path) && entry.GetString("Exec") == foundation::ExecValue({detector}) &&
+      !entry.GetBool("Hidden", false))
+    return;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  foundation::DesktopEntry fresh;
+  fresh.SetString("Type", "Application");
+  fresh.SetString("Name", "Picora Device Detector");
+  fresh.SetString("Exec", foundation::ExecValue({detector}));
+  fresh.SetString("NoDisplay", "true");
+  fresh.Save(path);
 }
 
 void CGlobalOptions::LoadRunAtLogon(const foundation::RegKey&, const char* name) {

@@ -41,7 +41,7 @@ CSlideShowOptions::CSlideShowOptions(std::string keyPath, std::string prefix)
 }
 
 CSlideShowOptions::~CSlideShowOptions() {
-  Save();
+  if (!readOnly_) Save();
 }
 
 ui::LOGFONT CSlideShowOptions::DefaultFont() {

@@ -25,6 +25,9 @@ class CSlideShowOptions {
 
   virtual void Load();
   virtual void Save();
+  // For a reader of the settings (the screen saver as it plays): nothing is written back when
+  // the object goes.
+  void SetReadOnly() { readOnly_ = true; }
 
   void GetTransitions(std::vector<int>& out) const { out = transitions_; }
   void SetTransitions(const std::vector<int>& in) { transitions_ = in; }
@@ -93,6 +96,7 @@ class CSlideShowOptions {
   std::string footerText_;
   ui::LOGFONT footerFont_;
   std::string prefix_;
+  bool readOnly_ = false;
   HKEY root_ = HKEY_CURRENT_USER;
   std::string keyPath_;
 };

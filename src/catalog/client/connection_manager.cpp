@@ -271,8 +271,17 @@ CConnectionManager::CatalogConnections* CConnectionManager::OwnerOf(
 
 // ---------------------------------------------------------------- obtaining
 
+namespace {
+thread_local std::uint64_t requestsOnThisThread = 0;
+}  // namespace
+
+std::uint64_t CConnectionManager::RequestsOnThisThread() {
+  return requestsOnThisThread;
+}
+
 int CConnectionManager::ObtainConnection(std::string_view path, CDBConnection*& out,
                                          std::int32_t ticket) {
+  ++requestsOnThisThread;
   out = nullptr;
   if (shutdown_.load()) return kClientShuttingDown;
   CatalogConnections* entry = FindCatalog(path);

@@ -87,6 +87,9 @@ class CConnectionManager {
   // 513 with a connection, 1019 with a connection to a folder without a catalog; else 613,
   // 614, 617, 618, 619 or the catalog's code from connecting, and no connection.
   int ObtainConnection(std::string_view path, CDBConnection*& out, std::int32_t ticket);
+  // How many connections the calling thread has asked for so far: every catalog request asks
+  // for one, so a window can tell that its interface thread never waits on the catalog.
+  static std::uint64_t RequestsOnThisThread();
   // Gives a connection from ObtainConnection back; 0 when the manager never handed it out.
   int ReleaseConnection(CDBConnection* connection);
   int OpenExclusiveConnection(std::string_view path, std::int32_t& ticket, int mode);

@@ -148,6 +148,7 @@ inline constexpr auto& DBGetBackupAssets = Entry<&CDBProtocolsBase::GetBackupAss
 inline constexpr auto& DBAddBackupAssetInfo = Entry<&CDBProtocolsBase::AddBackupAssetInfo>;
 inline constexpr auto& DBGetRestoreAssets = Entry<&CDBProtocolsBase::GetRestoreAssets>;
 inline constexpr auto& DBAddBackupSpanDiscID = Entry<&CDBProtocolsBase::AddBackupSpanDiscID>;
+inline constexpr auto& DBSetBackupUnitSerial = Entry<&CDBProtocolsBase::SetBackupUnitSerial>;
 inline constexpr auto& DBRebindSpecialFolder = Entry<&CDBProtocolsBase::RebindSpecialFolder>;
 inline constexpr auto& DBGetSyncDeviceList = Entry<&CDBProtocolsBase::GetSyncDeviceList>;
 inline constexpr auto& DBAddSyncDevice = Entry<&CDBProtocolsBase::AddSyncDevice>;

@@ -367,6 +367,7 @@ class CLocalProtocols : public CDBProtocolsBase {
   int GetRestoreAssets(CLocalDatabase* db, const CDBIDVector* unitIds,
                        std::vector<CDBJoinBackupAssetRec>* out) override;
   int AddBackupSpanDiscID(CLocalDatabase* db, std::int64_t unitId, std::int64_t discId) override;
+  int SetBackupUnitSerial(CLocalDatabase* db, std::int64_t unitId, std::int32_t serial) override;
   int RebindSpecialFolder(CLocalDatabase* db, const char* newPath, const char* oldPath) override;
 
   // ----- Asynchronous maintenance requests (async_maintenance_requests.cpp): each starts

@@ -367,6 +367,12 @@ int CLocalProtocols::AddBackupSpanDiscID(CLocalDatabase* db, std::int64_t unitId
                         [&](Service& s) { return s.AddBackupSpanDiscID(unitId, discId); });
 }
 
+int CLocalProtocols::SetBackupUnitSerial(CLocalDatabase* db, std::int64_t unitId,
+                                         std::int32_t serial) {
+  return RunMaintenance(*db, TicketPolicy::kAlwaysOwn, kAnyType,
+                        [&](Service& s) { return s.SetBackupUnitSerial(unitId, serial); });
+}
+
 int CLocalProtocols::RebindSpecialFolder(CLocalDatabase* db, const char* newPath,
                                          const char* oldPath) {
   // The service works on copies of its own: the caller's texts are only read here.

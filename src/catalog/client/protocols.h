@@ -628,6 +628,10 @@ class CDBProtocolsBase {
                                   std::int64_t /*discId*/) {
     return kClientNoHandle;
   }
+  virtual int SetBackupUnitSerial(CLocalDatabase*, std::int64_t /*unitId*/,
+                                  std::int32_t /*serial*/) {
+    return kClientNoHandle;
+  }
   virtual int RebindSpecialFolder(CLocalDatabase*, const char*, const char*) {
     return kClientNoHandle;
   }

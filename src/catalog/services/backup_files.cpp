@@ -113,9 +113,17 @@ bool CopyTree(const std::string& from, const std::string& to) {
   return !ec;
 }
 
-// The final message of a run: 100 percent with kQueryStatusDone or the failure.
-void PostFinal(QueryResultQueue* queue, int code) {
-  if (queue) queue->Insert(nullptr, code == kDbOk ? kQueryStatusDone : code, 100);
+// The final message of a run: 100 percent with kQueryStatusDone or the failure. A successful
+// run of a queue that carries texts names the files it wrote, one per line: the backup packs
+// exactly those and nothing else that lies in the folder.
+void PostFinal(QueryResultQueue* queue, int code, const std::vector<std::string>& written = {}) {
+  if (!queue) return;
+  std::string* names = nullptr;
+  if (code == kDbOk && IsTextDataType(queue->DataType())) {
+    names = new std::string;
+    for (const std::string& name : written) *names += name + "\n";
+  }
+  if (queue->Insert(names, code == kDbOk ? kQueryStatusDone : code, 100) == 0) delete names;
 }
 
 }  // namespace
@@ -218,11 +226,14 @@ int CDBMaintenanceInterface::BackupCatalog(std::int64_t unitId, const char* targ
   if (ListCatalogFiles(core_->GetFolder(), files) != kDbOk)
     return FinishResult(core_, kDbBackupState, "BackupCatalog");
   std::vector<std::pair<std::string, std::string>> jobs;
+  std::vector<std::string> names;
   double catalogBytes = 0, thumbnailBytes = 0;
   for (const CatalogFile& f : files) {
     (f.thumbnail ? thumbnailBytes : catalogBytes) += f.size;
-    if (!f.thumbnail || copyThumbnails)
+    if (!f.thumbnail || copyThumbnails) {
       jobs.emplace_back(Join(core_->GetFolder(), f.name), Join(target, f.name));
+      names.push_back(f.name);
+    }
   }
   if (jobs.empty()) return FinishResult(core_, kDbBackupState, "BackupCatalog");
 
@@ -256,7 +267,7 @@ int CDBMaintenanceInterface::BackupCatalog(std::int64_t unitId, const char* targ
   const int reopened = catalog->OpenAllTables(false);
   if (rc == kDbOk) rc = reopened;
   if (rc == kDbOk && !copiedAll) rc = kDbSystemError;
-  PostFinal(queue, rc);
+  PostFinal(queue, rc, names);
   return FinishResult(core_, rc, "BackupCatalog");
 }
 

@@ -214,6 +214,14 @@ int CDBMaintenanceInterface::AddBackupSpanDiscID(std::int64_t unitId, std::int64
                                      });
 }
 
+int CDBMaintenanceInterface::SetBackupUnitSerial(std::int64_t unitId, std::int32_t serial) {
+  return OnTable<CDBBackupUnitTable>("CDBMaintenanceInterface::SetBackupUnitSerial", true, kWrites,
+                                     TableSlot::kBackupUnit, [&](CDBBackupUnitTable& units) {
+                                       const int rc = units.SetSerial(unitId, serial);
+                                       return rc == kDbNotFound ? kDbBackupState : rc;
+                                     });
+}
+
 // ---------------------------------------------------------------- asset selection
 
 int CDBMaintenanceInterface::BackupScopeFolders(CDBBackupRec& rec, CDBIDVector& scope) {

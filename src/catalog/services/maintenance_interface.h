@@ -13,7 +13,7 @@
 // service writes no log and shows no message: every failure is a code.
 //
 // What the catalog object does for these operations, by the names the catalog has for it:
-//   exchange file export / import      CDBCatalog::ExportText / ImportCatalogXml
+//   exchange file export / import      CDBCatalog::ExportCatalogXml / ImportCatalogXml
 //   compressed table copy              CDBCatalog::ExportCatalog
 //   import of a catalog folder         CDBCatalog::ImportFromCatalogPath
 //   import of an open catalog          CDBCatalog::ImportFromCatalog
@@ -165,6 +165,9 @@ class CDBMaintenanceInterface : public CDBInterfaceBase {
   int AddBackupAssetInfo(std::int64_t unitId, const std::vector<CDBJoinBackupAssetRec>* assets);
   // kDbBackupState when there is no such unit.
   int AddBackupSpanDiscID(std::int64_t unitId, std::int64_t span);
+  // The serial of the volume a disc unit was recorded on, known only once it is recorded;
+  // kDbBackupState when there is no such unit.
+  int SetBackupUnitSerial(std::int64_t unitId, std::int32_t serial);
   // What a backup of the record's set copies: the live assets of its scope and asset types;
   // with a date (incremental) only those modified since or never backed up in the set, and
   // into `removed` the assets the set holds that are no longer in the scope. A set without

@@ -110,7 +110,7 @@ int CDBMaintenanceInterface::ExportCatalog(std::int32_t mode, std::int32_t selec
     if (count > 0) selection.ids.assign(assetIds, assetIds + count);
     const ExportInfo special{TextOf(documents), TextOf(desktop)};
     if (mode == kTransferExchangeFile)
-      rc = catalog->ExportText(contentFlags, target, &report, &selection, &special);
+      rc = catalog->ExportCatalogXml(contentFlags, target, &report, &selection, &special);
     else if (mode == kTransferTableCopy)
       rc = catalog->ExportCatalog(target, special, &report, &selection);
     else

@@ -3,9 +3,9 @@
 // thumbnail tables of the thumbnail definitions; creation of a new catalog, opening every
 // table in order, optimisation groups, change notifications and the version file.
 //
-// Each table class has its slot. A slot whose class is not part of the program yet holds
-// no object: it is left out of the create and open orders, and its getter answers null, so
-// an operation that needs it answers kDbNoTable.
+// Each table class has its slot, whose object storage/tables/table_factory.cpp makes. A slot
+// that holds no object is left out of the create and open orders, and its getter answers
+// null, so an operation that needs it answers kDbNoTable.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -72,8 +72,8 @@ enum class TableSlot : int {
   kCount
 };
 
-// The object of a table class for `slot`, or null while the class is not built
-// (storage/tables/table_factory.cpp: each table class adds its case there).
+// The object of the table class of `slot`, or null for a slot without one
+// (storage/tables/table_factory.cpp: each table class has its case there).
 std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore* core);
 
 class CDBCatalog {
@@ -149,8 +149,9 @@ class CDBCatalog {
   // assets (flag 4: the selection, or every asset; folders inside the special folders of
   // `special` written with markers) into the file at `path` (its folder made when missing),
   // one progress step per part. kDbInvalidArg for no part or a file that cannot be written.
-  int ExportText(int flags, const std::string& path, QueueProgress* progress,
-                 const AssetSelection* selection = nullptr, const ExportInfo* special = nullptr);
+  int ExportCatalogXml(int flags, const std::string& path, QueueProgress* progress,
+                       const AssetSelection* selection = nullptr,
+                       const ExportInfo* special = nullptr);
   // An exchange file into this catalog: keywords, categories, removable roots and assets, in
   // that order (option bit 1 of `listOption`: existing keywords and categories are left
   // unchanged). kDbBadInitFile for a missing, malformed or hostile file, or one of another

@@ -36,6 +36,7 @@ constexpr unsigned kTextMemoRepaired = 22901;
 constexpr unsigned kTextMemoNotRepaired = 22902;
 constexpr unsigned kTextDiskFull = 22903;
 constexpr unsigned kTextConfigRebuilt = 22904;
+constexpr unsigned kTextCountCorrected = 22906;
 
 // What one start of the program learned about its catalogs: the tables held read-only, the
 // notices not yet shown and whether the disk ran full. It belongs to the owner of the process
@@ -81,23 +82,41 @@ bool IdOf(const xbase::Field* field, std::int64_t& id) {
   return true;
 }
 
-// The header repair of a cut table: false when it could not mend the file; `lost` is the
-// number of records counted but no longer in the file.
-bool RepairCutTable(xbase::Context& ctx, const std::string& path, std::int64_t& lost) {
+// What the header repair of a table found: the records counted but no longer in the file,
+// and whether they were lost (cut away) or never there (the records end whole, with their
+// end marker, and the count alone was wrong).
+struct HeaderFindings {
+  std::int64_t missing = 0;
+  bool lost = false;
+};
+
+// The header repair of a cut or miscounted table: false when it could not mend the file.
+bool RepairCutTable(xbase::Context& ctx, const std::string& path, HeaderFindings& found) {
   xbase::HeaderRepairReport report;
   ctx.ClearError();
   const int rc = xbase::RepairDbfHeader(ctx, path, &report);
   ctx.ClearError();
-  lost = 0;
+  found = {};
   if (rc != 0) {
     Log(kSeverityError, "The header of " + path + " could not be repaired (engine answer " +
                             std::to_string(rc) + ")");
     return false;
   }
-  lost = std::max<std::int64_t>(0, report.storedCount - report.computedCount);
-  Log(kSeverityWarning,
-      "The header of " + path + " was repaired: " + std::to_string(report.computedCount) +
-          " whole records kept, " + std::to_string(lost) + " counted records lost");
+  found.missing = std::max<std::int64_t>(0, report.storedCount - report.computedCount);
+  found.lost = found.missing > 0 && !report.endIntact;
+  std::string what = std::to_string(report.computedCount) + " whole records kept, ";
+  if (found.missing == 0)
+    what += "none lost";
+  else if (found.lost)
+    what += std::to_string(found.missing) + " counted records lost";
+  else
+    what += std::to_string(found.missing) +
+            " records counted by the header were never in the file; no data was lost";
+  Log(kSeverityWarning, std::string("The header of ") + path +
+                            (report.headerWiped ? " was wiped and was made again from its "
+                                                  "column descriptors: "
+                                                : " was repaired: ") +
+                            what);
   return true;
 }
 
@@ -235,7 +254,7 @@ std::string FillText(unsigned id, const std::vector<std::string>& args) {
 
 void RepairCatalogAtStart(const std::string& folder) {
   const std::vector<fs::path> tables = TableFiles(folder);
-  std::int64_t assetsLost = 0;
+  std::int64_t assetsLost = 0, assetsNeverThere = 0;
   bool configDamaged = false, othersSound = true;
   for (const fs::path& file : tables) {
     const std::string path = file.string();
@@ -245,9 +264,9 @@ void RepairCatalogAtStart(const std::string& folder) {
     int rc = 0;
     xbase::Table* t = ctx.Open(path, &rc);
     if (!t && rc == xbase::kErrData) {
-      std::int64_t lost = 0;
-      if (RepairCutTable(ctx, path, lost)) t = ctx.Open(path, &rc);
-      if (file.stem() == kAssetTable) assetsLost += lost;
+      HeaderFindings found;
+      if (RepairCutTable(ctx, path, found)) t = ctx.Open(path, &rc);
+      if (file.stem() == kAssetTable) (found.lost ? assetsLost : assetsNeverThere) += found.missing;
     }
     if (!t) {
       // Held by another process (which checked it when it started): its own open answers.
@@ -265,6 +284,8 @@ void RepairCatalogAtStart(const std::string& folder) {
     RemoveOrphans(folder, tables);
     PostCatalogNotice(FillText(kTextAssetsLost, {folder, std::to_string(assetsLost)}));
   }
+  if (assetsNeverThere > 0)
+    PostCatalogNotice(FillText(kTextCountCorrected, {folder, std::to_string(assetsNeverThere)}));
   // Only over a catalog that is otherwise sound: rows of other tables the defaults would
   // not fit are never guessed at.
   if (configDamaged && othersSound) RebuildConfig(folder);

@@ -1,252 +1,201 @@
 #include "catalog/storage/db_init_xml.h"
 
-#include "platform/utf8.h"
+#include "catalog/storage/xml_grammar.h"
 
 namespace catalog {
 namespace {
 
-constexpr int kMaxDepth = 32;
+using foundation::xmlBBuffer;
+using foundation::xmlBContext;
+using namespace catalog::xml;
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+void StartElement(xmlBBuffer& out, std::string_view tag) {
+  out.Append(tag);
+  out.Append(">");
+  out.Append(kLineEnd);
 }
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == ':' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+void Line(xmlBBuffer& out, std::string_view text) {
+  out.Append(text);
+  out.Append(kLineEnd);
 }
 
-std::string Trim(const std::string& s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && IsSpace(s[a])) ++a;
-  while (b > a && IsSpace(s[b - 1])) --b;
-  return s.substr(a, b - a);
-}
-
-// The five predefined entities and numeric references; anything else stays as written.
-std::string Unescape(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '&') {
-      out += s[i];
-      continue;
-    }
-    const std::size_t semi = s.find(';', i);
-    if (semi == std::string::npos || semi - i > 10) {
-      out += s[i];
-      continue;
-    }
-    const std::string e = s.substr(i + 1, semi - i - 1);
-    static const std::pair<const char*, char> named[] = {
-        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-    bool done = false;
-    for (const auto& [n, ch] : named)
-      if (e == n) {
-        out += ch;
-        done = true;
-      }
-    if (!done && e.size() > 1 && e[0] == '#') {
-      const bool hex = e[1] == 'x' || e[1] == 'X';
-      char32_t cp = 0;
-      bool ok = e.size() > (hex ? 2u : 1u);
-      for (std::size_t k = hex ? 2 : 1; ok && k < e.size(); ++k) {
-        const char c = e[k];
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        ok = d >= 0 && cp < 0x110000;
-        cp = cp * (hex ? 16 : 10) + char32_t(d);
-      }
-      if (ok && cp > 0 && cp < 0x110000 && (cp < 0xD800 || cp > 0xDFFF)) {
-        platform::utf8::Encode(cp, out);
-        done = true;
-      }
-    }
-    if (done) {
-      i = semi;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-// Whether the reader's position holds a character. A file is read through a window of a
-// few pages that moves on only when a character past it is asked for, so the position
-// must be read, not merely tested, or a name or tag that meets the window's edge would
-// look like the end of the file. The real end records no error here.
-bool More(foundation::xmlBContext& c) {
-  const int at = c.GetPosition();
-  if (c.IsValid(at)) return true;
-  c.CharAt(at);
-  return c.IsValid(at);
-}
-
-void SkipSpace(foundation::xmlBContext& c) {
-  while (More(c) && IsSpace(c.Peek())) c.Advance();
-}
-
-std::string ReadName(foundation::xmlBContext& c) {
-  std::string name;
-  while (More(c) && IsNameChar(c.Peek()) && name.size() < 256) {
-    name += c.Peek();
-    c.Advance();
-  }
-  return name;
-}
-
-// Parses the element whose "<" was just passed.
-std::unique_ptr<xmlNode> ParseElement(foundation::xmlBContext& c, int depth) {
-  if (depth > kMaxDepth) {
-    c.SetError("Elements nested too deeply");
-    return nullptr;
-  }
-  auto node = std::make_unique<xmlNode>();
-  node->name = ReadName(c);
-  if (node->name.empty()) {
-    c.SetError("Element name expected");
-    return nullptr;
-  }
-  for (;;) {
-    SkipSpace(c);
-    if (c.HasError() || !More(c)) {
-      c.SetError("Unexpected end of file");
-      return nullptr;
-    }
-    if (c.Match2('/', '>')) return node;
-    if (c.Peek() == '>') {
-      c.Advance();
-      break;
-    }
-    std::string attr = ReadName(c);
-    if (attr.empty()) {
-      c.SetError("Attribute expected");
-      return nullptr;
-    }
-    SkipSpace(c);
-    c.ExpectChar('=');
-    SkipSpace(c);
-    const char q = c.ExpectQuote();
-    std::string value = c.ReadUntil(std::string(1, q), true).value_or("");
-    if (c.HasError()) return nullptr;
-    node->attributes.emplace_back(std::move(attr), Unescape(value));
-  }
-  std::string text;
-  for (;;) {
-    text += c.ReadUntil("<", true).value_or("");
-    if (c.HasError()) return nullptr;
-    if (c.MatchString("!--")) {
-      c.ReadUntil("-->", false);
-      continue;
-    }
-    if (c.MatchString("![CDATA[")) {
-      text += c.ReadUntil("]]>", true).value_or("");
-      continue;
-    }
-    if (!More(c)) {
-      c.SetError("Unexpected end of file");
-      return nullptr;
-    }
-    if (c.Peek() == '/') {
-      c.Advance();
-      if (ReadName(c) != node->name) {
-        c.SetError("Mismatched end tag");
-        return nullptr;
-      }
-      SkipSpace(c);
-      // Stepped over without reading on: a document may end right after it.
-      if (!More(c) || c.Peek() != '>') {
-        c.SetError("'>' expected");
-        return nullptr;
-      }
-      c.Advance();
-      node->text = Unescape(text);
-      return node;
-    }
-    auto child = ParseElement(c, depth + 1);
-    if (!child) return nullptr;
-    node->nodes.push_back(std::move(child));
-  }
+template <class T>
+std::unique_ptr<T> Accepted(std::unique_ptr<T> element, xmlBContext& c) {
+  element->Read(c);
+  if (c.HasError()) return nullptr;
+  return element;
 }
 
 }  // namespace
 
-void xmlNode::Write(foundation::xmlBBuffer& out) const {
-  out.Append("<" + name);
-  for (const auto& [n, v] : attributes) out.Append(" " + n + "=\"" + XmlEscape(v) + "\"");
-  out.Append(">" + XmlEscape(text));
-  for (const auto& n : nodes) n->Write(out);
-  out.Append("</" + name + ">");
+// ---- LookupListItem
+
+void xmlLookupListItem::Write(xmlBBuffer& out) const {
+  StartElement(out, "<LookupListItem");
+  WriteContent(out);
+  out.Append("</LookupListItem>");
 }
 
-const xmlNode* xmlNode::Child(std::string_view n) const {
-  for (const auto& c : nodes)
-    if (c->name == n) return c.get();
-  return nullptr;
+void xmlLookupListItem::WriteContent(xmlBBuffer& out) const {
+  WriteTextElement(out, "Key", Key);
+  WriteTextElement(out, "Value", Value);
 }
 
-std::optional<std::string> xmlNode::Attribute(std::string_view n) const {
-  for (const auto& [name, value] : attributes)
-    if (name == n) return value;
-  return std::nullopt;
+void xmlLookupListItem::Read(xmlBContext& c) {
+  c.SkipMisc();
+  ExpectChar(c, '>');
+  ReadContent(c);
+  ReadEndTag(c, "LookupListItem");
 }
 
-std::string xmlNode::ChildText(std::string_view n) const {
-  const xmlNode* c = Child(n);
-  return c ? Trim(c->text) : std::string();
+void xmlLookupListItem::ReadContent(xmlBContext& c) {
+  ReadRequiredText(c, "Key", Key);
+  ReadRequiredText(c, "Value", Value);
 }
 
-std::unique_ptr<xmlNode> ReadXmlFile(const std::string& path, std::string& error) {
+// ---- LookupList
+
+void xmlLookupList::Write(xmlBBuffer& out) const {
+  StartElement(out, "<LookupList");
+  WriteContent(out);
+  out.Append("</LookupList>");
+}
+
+void xmlLookupList::WriteContent(xmlBBuffer& out) const {
+  WriteTextElement(out, "Name", Name);
+  WriteBooleanElement(out, "IsKeyHidden", IsKeyHidden);
+  WriteBooleanElement(out, "IsKeyAuto", IsKeyAuto);
+  Line(out, "<LookupListItems>");
+  for (const auto& item : items_) item->Write(out);
+  Line(out, "</LookupListItems>");
+}
+
+void xmlLookupList::Read(xmlBContext& c) {
+  c.SkipMisc();
+  ExpectChar(c, '>');
+  ReadContent(c);
+  ReadEndTag(c, "LookupList");
+}
+
+void xmlLookupList::ReadContent(xmlBContext& c) {
+  ReadRequiredText(c, "Name", Name);
+  ReadRequiredBoolean(c, "IsKeyHidden", IsKeyHidden);
+  ReadRequiredBoolean(c, "IsKeyAuto", IsKeyAuto);
+  ReadRequiredTag(c, "<LookupListItems");
+  int count = 0;
+  const DBInitAcceptor_& acceptor = DBInitAcceptor_::Instance();
+  while (!c.HasError() && MatchOptionalTag(c, "<LookupListItem")) {
+    auto item = acceptor.CreateLookupListItem(c);
+    if (!item) return;
+    AddLookupListItem(std::move(item));
+    ++count;
+  }
+  if (c.HasError()) return;
+  if (count == 0) {
+    c.SetError(kOneOrMore);
+    return;
+  }
+  ReadEndTag(c, "LookupListItems");
+}
+
+void xmlLookupList::AddLookupListItem(std::unique_ptr<xmlLookupListItem> item) {
+  if (!item) return;
+  Adopt(item.get());
+  items_.push_back(std::move(item));
+}
+
+// ---- DBInit
+
+void xmlDBInit::Write(xmlBBuffer& out) const {
+  out.Append("<DBInit Version=\"");
+  if (Version) out.Append(*Version);
+  out.Append("\">");
+  out.Append(kLineEnd);
+  WriteContent(out);
+  out.Append("</DBInit>");
+}
+
+void xmlDBInit::WriteContent(xmlBBuffer& out) const {
+  if (lists_.empty()) return;
+  Line(out, "<LookupListInit>");
+  for (const auto& list : lists_) list->Write(out);
+  Line(out, "</LookupListInit>");
+}
+
+void xmlDBInit::Read(xmlBContext& c) {
+  for (;;) {
+    c.SkipMisc();
+    if (c.HasError() || !c.MatchString("Version=")) break;
+    ReadAttribute(c, "Version", Version);
+  }
+  if (c.HasError()) return;
+  if (!Version) {
+    c.SetError("Mandatory attribute missing: Version in DBInit");
+    return;
+  }
+  if (c.Match2('/', '>')) return;
+  ExpectChar(c, '>');
+  ReadContent(c);
+  ReadEndTag(c, "DBInit");
+}
+
+void xmlDBInit::ReadContent(xmlBContext& c) {
+  if (!MatchOptionalTag(c, "<LookupListInit")) return;
+  ExpectChar(c, '>');
+  int count = 0;
+  const DBInitAcceptor_& acceptor = DBInitAcceptor_::Instance();
+  while (!c.HasError() && MatchOptionalTag(c, "<LookupList")) {
+    auto list = acceptor.CreateLookupList(c);
+    if (!list) return;
+    AddLookupList(std::move(list));
+    ++count;
+  }
+  if (c.HasError()) return;
+  if (count == 0) {
+    c.SetError(kOneOrMore);
+    return;
+  }
+  ReadEndTag(c, "LookupListInit");
+}
+
+void xmlDBInit::AddLookupList(std::unique_ptr<xmlLookupList> list) {
+  if (!list) return;
+  Adopt(list.get());
+  lists_.push_back(std::move(list));
+}
+
+// ---- acceptor
+
+const DBInitAcceptor_& DBInitAcceptor_::Instance() {
+  static const DBInitAcceptor_ instance;
+  return instance;
+}
+
+std::unique_ptr<xmlDBInit> DBInitAcceptor_::CreateDBInit(xmlBContext& c) const {
+  return Accepted(factory_->NewDBInit(), c);
+}
+std::unique_ptr<xmlLookupList> DBInitAcceptor_::CreateLookupList(xmlBContext& c) const {
+  return Accepted(factory_->NewLookupList(), c);
+}
+std::unique_ptr<xmlLookupListItem> DBInitAcceptor_::CreateLookupListItem(xmlBContext& c) const {
+  return Accepted(factory_->NewLookupListItem(), c);
+}
+
+std::unique_ptr<xmlDBInit> DBInitAcceptor_::ReadDocument(xmlBContext& c) const {
+  if (!ReadDocumentStart(c, "<DBInit")) return nullptr;
+  return CreateDBInit(c);
+}
+
+std::unique_ptr<xmlDBInit> ReadDBInitFile(const std::string& path, std::string& error) {
   foundation::xmlBFileContext c;
   if (!c.Open(path)) {
-    error = "cannot open " + path;
+    error = c.HasError() ? c.GetErrorText() : "Cannot open file";
     return nullptr;
   }
-  c.SkipMisc();
-  if (!c.HasError() && More(c) && c.Peek() == '<') {
-    c.Advance();
-    auto root = ParseElement(c, 0);
-    if (root && !c.HasError()) return root;
-  }
-  if (!c.HasError()) c.SetError("Root element expected");
-  error = c.GetErrorText() + " at " + std::to_string(c.GetErrorPosition());
-  return nullptr;
-}
-
-bool xmlDBInit::Open(const std::string& path) {
-  version_.clear();
-  lists_.clear();
-  auto root = ReadXmlFile(path, error_);
-  if (!root) return false;
-  if (root->name != "DBInit") {
-    error_ = "the root is not DBInit";
-    return false;
-  }
-  version_ = root->Attribute("Version").value_or("");
-  const xmlNode* init = root->Child("LookupListInit");
-  if (!init) return true;
-  for (const auto& l : init->nodes) {
-    if (l->name != "LookupList") continue;
-    List list;
-    list.name = l->ChildText("Name");
-    list.keyHidden = l->ChildText("IsKeyHidden") == "TRUE";
-    list.keyAuto = l->ChildText("IsKeyAuto") == "TRUE";
-    if (const xmlNode* items = l->Child("LookupListItems")) {
-      for (const auto& i : items->nodes)
-        if (i->name == "LookupListItem")
-          list.items.push_back({i->ChildText("Key"), i->ChildText("Value")});
-    }
-    lists_.push_back(std::move(list));
-  }
-  return true;
-}
-
-void xmlKeyword::Write(foundation::xmlBBuffer& out) const {
-  out.Append("<Keyword><Name>" + XmlEscape(name) + "</Name>");
-  if (newName) out.Append("<NewName>" + XmlEscape(*newName) + "</NewName>");
-  out.Append("</Keyword>");
+  auto root = DBInitAcceptor_::Instance().ReadDocument(c);
+  if (!root) error = c.GetErrorText() + " at " + std::to_string(c.GetErrorPosition());
+  return root;
 }
 
 }  // namespace catalog

@@ -1,78 +1,102 @@
 #pragma once
-// The initial-lookup-lists document "dbinit.xml":
-//   <DBInit Version="1.0"><LookupListInit>
-//     <LookupList><Name>..</Name><IsKeyHidden>TRUE</IsKeyHidden><IsKeyAuto>FALSE</IsKeyAuto>
-//       <LookupListItems><LookupListItem><Key>..</Key><Value>..</Value></LookupListItem>
-//       </LookupListItems></LookupList>
-//   </LookupListInit></DBInit>
-// and the keyword element of the exchange document, <Keyword><Name/><NewName/></Keyword>.
-// The file is read through the element runtime's sliding window; nesting is bounded, so a
-// hostile file gives an error, never a deep recursion. The reader is our own, not a
-// conforming XML parser: the documents this program writes keep every byte of the catalog's
-// texts as it stands, and a conforming parser refuses control characters and bytes that are
-// not UTF-8 (a Linux file name may hold both) and turns "\r\n" into "\n".
+// The initial lookup lists "dbinit.xml": for each list of the catalog, named as the catalog
+// names it, the items it is first filled with.
+//   <DBInit Version="1.0">
+//   <LookupListInit>
+//   <LookupList> <Name/> <IsKeyHidden>TRUE</IsKeyHidden> <IsKeyAuto>FALSE</IsKeyAuto>
+//     <LookupListItems> <LookupListItem> <Key/> <Value/> </LookupListItem>...
+//     </LookupListItems> </LookupList>...
+//   </LookupListInit>
+//   </DBInit>
+// Written and read by the lexical rules of the exchange file (xml_grammar.h).
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "catalog/storage/exchange_xml.h"
 #include "foundation/xml/xml_binding.h"
-#include "platform/markup.h"
 
 namespace catalog {
 
-// One element as read: its name, attributes, text (entities resolved) and children.
-class xmlNode : public foundation::xmlBBase {
+inline constexpr int kKindDBInit = 7801;
+inline constexpr int kKindLookupList = 7802;
+inline constexpr int kKindLookupListItem = 7803;
+
+class xmlLookupListItem : public foundation::xmlBBase {
  public:
-  xmlNode() : xmlBBase(0) {}
+  xmlLookupListItem() : xmlBBase(kKindLookupListItem) {}
   void Write(foundation::xmlBBuffer& out) const override;
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;
-  std::string text;
-  std::vector<std::unique_ptr<xmlNode>> nodes;
-  const xmlNode* Child(std::string_view name) const;
-  std::optional<std::string> Attribute(std::string_view name) const;
-  // The trimmed text of the named child, or "" when absent.
-  std::string ChildText(std::string_view name) const;
+  void WriteContent(foundation::xmlBBuffer& out) const;
+  void Read(foundation::xmlBContext& c);
+  void ReadContent(foundation::xmlBContext& c);
+
+  std::optional<std::string> Key, Value;
 };
 
-// Text and attribute values with the markup characters written as entities: every document
-// the catalog writes escapes through the platform's one escaper.
-inline std::string XmlEscape(std::string_view text) {
-  return platform::EscapeMarkup(text);
-}
-
-// Reads the document's root element; null (with `error` set) when the file cannot be read
-// or is not well-formed as far as this reader checks.
-std::unique_ptr<xmlNode> ReadXmlFile(const std::string& path, std::string& error);
-
-class xmlDBInit {
+class xmlLookupList : public foundation::xmlBBase {
  public:
-  struct Item {
-    std::string key, value;
-  };
-  struct List {
-    std::string name;
-    bool keyHidden = false, keyAuto = false;
-    std::vector<Item> items;
-  };
-  // False when the file cannot be opened or parsed, or its root is not "DBInit".
-  bool Open(const std::string& path);
-  const std::string& GetVersion() const { return version_; }
-  const std::vector<List>& GetLists() const { return lists_; }
-  const std::string& Error() const { return error_; }
+  xmlLookupList() : xmlBBase(kKindLookupList) {}
+  void Write(foundation::xmlBBuffer& out) const override;
+  void WriteContent(foundation::xmlBBuffer& out) const;
+  void Read(foundation::xmlBContext& c);
+  void ReadContent(foundation::xmlBContext& c);
+
+  void AddLookupListItem(std::unique_ptr<xmlLookupListItem> item);
+  const xmlList<xmlLookupListItem>& LookupListItems() const { return items_; }
+
+  std::optional<std::string> Name;
+  int IsKeyHidden = 0;  // 0 or 1
+  int IsKeyAuto = 0;
 
  private:
-  std::string version_, error_;
-  std::vector<List> lists_;
+  xmlList<xmlLookupListItem> items_;
 };
 
-class xmlKeyword : public foundation::xmlBBase {
+class xmlDBInit : public foundation::xmlBBase {
  public:
-  xmlKeyword() : xmlBBase(0) {}
+  xmlDBInit() : xmlBBase(kKindDBInit) {}
   void Write(foundation::xmlBBuffer& out) const override;
-  std::string name;
-  std::optional<std::string> newName;
+  void WriteContent(foundation::xmlBBuffer& out) const;
+  void Read(foundation::xmlBContext& c);
+  void ReadContent(foundation::xmlBContext& c);
+
+  void AddLookupList(std::unique_ptr<xmlLookupList> list);
+  const xmlList<xmlLookupList>& LookupListInit() const { return lists_; }
+
+  std::optional<std::string> Version;
+
+ private:
+  xmlList<xmlLookupList> lists_;
 };
+
+class DBInitFactory : public foundation::Factory {
+ public:
+  std::unique_ptr<xmlDBInit> NewDBInit() const { return std::make_unique<xmlDBInit>(); }
+  std::unique_ptr<xmlLookupList> NewLookupList() const { return std::make_unique<xmlLookupList>(); }
+  std::unique_ptr<xmlLookupListItem> NewLookupListItem() const {
+    return std::make_unique<xmlLookupListItem>();
+  }
+};
+
+// As ZavDBAcceptor_, for this format.
+class DBInitAcceptor_ {
+ public:
+  static const DBInitAcceptor_& Instance();
+  DBInitAcceptor_() : factory_(std::make_unique<DBInitFactory>()) {}
+  virtual ~DBInitAcceptor_() = default;
+
+  std::unique_ptr<xmlDBInit> CreateDBInit(foundation::xmlBContext& c) const;
+  std::unique_ptr<xmlLookupList> CreateLookupList(foundation::xmlBContext& c) const;
+  std::unique_ptr<xmlLookupListItem> CreateLookupListItem(foundation::xmlBContext& c) const;
+  std::unique_ptr<xmlDBInit> ReadDocument(foundation::xmlBContext& c) const;
+
+ private:
+  std::unique_ptr<DBInitFactory> factory_;
+};
+
+// Reads an initial lookup lists file; null, with the first error and its position in
+// `error`, when it is missing, unreadable or not of the format.
+std::unique_ptr<xmlDBInit> ReadDBInitFile(const std::string& path, std::string& error);
 
 }  // namespace catalog

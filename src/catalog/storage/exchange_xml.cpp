@@ -1,158 +1,423 @@
 #include "catalog/storage/exchange_xml.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "platform/regular_file.h"
+#include "catalog/storage/xml_grammar.h"
 
 namespace catalog {
 namespace {
 
-void Element(foundation::xmlBBuffer& out, const char* name, std::string_view text) {
-  out.Append(std::string("<") + name + ">" + XmlEscape(text) + "</" + name + ">");
+using foundation::xmlBBuffer;
+using foundation::xmlBContext;
+using namespace catalog::xml;
+
+// The earlier writer's first line: a file that begins so is of the earlier form.
+constexpr std::string_view kEarlierDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+void StartElement(xmlBBuffer& out, std::string_view tag) {
+  out.Append(tag);
+  out.Append(">");
+  out.Append(kLineEnd);
 }
 
-std::int32_t Number(const std::string& text) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || v < INT32_MIN || v > INT32_MAX) return 0;
-  return std::int32_t(v);
+// A list's tags around its elements, only when it holds one.
+template <class T>
+void WriteList(xmlBBuffer& out, std::string_view name, const xmlList<T>& list) {
+  if (list.empty()) return;
+  out.Append("<");
+  out.Append(name);
+  out.Append(">");
+  out.Append(kLineEnd);
+  for (const auto& e : list) e->Write(out);
+  out.Append("</");
+  out.Append(name);
+  out.Append(">");
+  out.Append(kLineEnd);
 }
 
-std::optional<std::string> Optional(const xmlNode& node, const char* name) {
-  if (!node.Child(name)) return std::nullopt;
-  return node.ChildText(name);
+// The body of an element read by rule: ">" after optional white space, the content, the
+// literal end tag.
+template <class E>
+void ReadBody(E& element, xmlBContext& c, std::string_view name) {
+  c.SkipMisc();
+  ExpectChar(c, '>');
+  element.ReadContent(c);
+  ReadEndTag(c, name);
 }
 
-// The longest run of bytes between two '<' of the file, read in pieces: a text that long
-// would otherwise be held whole in memory before anything could refuse it.
-bool TextRunsWithin(const std::string& path, std::size_t limit) {
-  // Only a regular file is read: opening a FIFO would wait for a writer.
-  if (!platform::IsRegularFile(path)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  std::size_t run = 0, n = 0;
-  bool ok = true;
-  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    for (std::size_t i = 0; i < n; ++i) {
-      run = buf[i] == '<' ? 0 : run + 1;
-      if (run > limit) {
-        ok = false;
-        break;
-      }
-    }
+// A list of one or more elements whose start tag has matched: ">" at once, the elements,
+// the end tag. `create` reads one element and gives null on an error.
+template <class Create, class Add>
+void ReadOneOrMore(xmlBContext& c, std::string_view list, std::string_view item, bool allowEmpty,
+                   Create create, Add add) {
+  ExpectChar(c, '>');
+  int count = 0;
+  while (!c.HasError() && MatchOptionalTag(c, item)) {
+    auto element = create();
+    if (!element) return;
+    add(std::move(element));
+    ++count;
   }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok;
+  if (c.HasError()) return;
+  if (count == 0 && !allowEmpty) {
+    c.SetError(kOneOrMore);
+    return;
+  }
+  ReadEndTag(c, list);
+}
+
+// A list of zero or more whose start tag has matched: "/>", or ">", the elements, the end tag.
+template <class Create, class Add>
+void ReadZeroOrMore(xmlBContext& c, std::string_view list, std::string_view item, Create create,
+                    Add add) {
+  c.SkipMisc();
+  if (c.HasError() || c.Match2('/', '>')) return;
+  ExpectChar(c, '>');
+  while (!c.HasError() && MatchOptionalTag(c, item)) {
+    auto element = create();
+    if (!element) return;
+    add(std::move(element));
+  }
+  ReadEndTag(c, list);
+}
+
+// The text of an asset's keyword or category, also in the earlier form with a Name child.
+void ReadValueText(xmlBContext& c, std::optional<std::string>& value, std::string_view name) {
+  c.SkipMisc();
+  ExpectChar(c, '>');
+  value = ReadText(c);
+  if (!value && MatchOptionalTag(c, "<Name")) {
+    ExpectChar(c, '>');
+    value = ReadText(c);
+    ExpectString(c, "</Name>");
+  }
+  ReadEndTag(c, name);
 }
 
 }  // namespace
 
-void xmlRemovableRoot::Write(foundation::xmlBBuffer& out) const {
-  out.Append("<RemovableRoot>");
-  Element(out, "Name", name);
-  Element(out, "DiscID", discId);
-  Element(out, "RootType", rootType);
-  Element(out, "SysPath", sysPath);
-  Element(out, "DBRootPath", dbRootPath);
-  out.Append("</RemovableRoot>\n");
+// ---- Keyword
+
+void xmlKeyword::Write(xmlBBuffer& out) const {
+  StartElement(out, "<Keyword");
+  WriteContent(out);
+  out.Append("</Keyword>");
 }
 
-void xmlAsset::Write(foundation::xmlBBuffer& out) const {
-  out.Append("<Asset>");
-  Element(out, "Name", name);
-  Element(out, "Folder", folder);
-  Element(out, "FileType", fileType);
-  Element(out, "ImageType", imageType);
-  if (sortOrder != 0) Element(out, "SortOrder", std::to_string(sortOrder));
-  if (crc != 0) Element(out, "CRC", std::to_string(crc));
-  if (dbDate && !dbDate->empty()) Element(out, "DBDate", *dbDate);
-  if (caption && !caption->empty()) Element(out, "Caption", *caption);
-  if (author && !author->empty()) Element(out, "Author", *author);
-  if (notes && !notes->empty()) Element(out, "Notes", *notes);
-  Element(out, "Rating", std::to_string(rating));
-  out.Append("<AssetKeywordList>");
-  for (const std::string& k : keywords) {
-    out.Append("<AssetKeyword>");
-    Element(out, "Name", k);
-    out.Append("</AssetKeyword>");
-  }
-  out.Append("</AssetKeywordList><AssetCategoryList>");
-  for (const std::string& c : categories) {
-    out.Append("<AssetCategory>");
-    Element(out, "Name", c);
-    out.Append("</AssetCategory>");
-  }
-  out.Append("</AssetCategoryList></Asset>\n");
+void xmlKeyword::WriteContent(xmlBBuffer& out) const {
+  WriteTextElement(out, "Name", Name);
+  if (NewName) WriteTextElement(out, "NewName", NewName);
 }
 
-void xmlZavDB::Write(foundation::xmlBBuffer& out) const {
-  out.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZavDB Version=\"" + XmlEscape(version) +
-             "\">\n<KeywordList>");
-  for (const auto& k : keywords) k->Write(out);
-  out.Append("</KeywordList>\n");
-  categories.Write(out);
-  out.Append("\n<RemovableRootList>");
-  for (const auto& r : removableRoots) r->Write(out);
-  out.Append("</RemovableRootList>\n<AssetList>");
-  for (const auto& a : assets) a->Write(out);
-  out.Append("</AssetList>\n</ZavDB>\n");
+void xmlKeyword::Read(xmlBContext& c) {
+  ReadBody(*this, c, "Keyword");
 }
 
-bool ReadExchangeFile(const std::string& path, ExchangeDocument& doc, std::string& error) {
-  if (!TextRunsWithin(path, kMaxExchangeText)) {
-    error = "unreadable, or a text longer than the exchange file allows";
-    return false;
+void xmlKeyword::ReadContent(xmlBContext& c) {
+  ReadRequiredText(c, "Name", Name);
+  ReadOptionalText(c, "NewName", NewName);
+}
+
+// ---- Category
+
+void xmlCategory::Write(xmlBBuffer& out) const {
+  StartElement(out, "<Category");
+  WriteContent(out);
+  out.Append("</Category>");
+}
+
+void xmlCategory::WriteContent(xmlBBuffer& out) const {
+  WriteTextElement(out, "Name", Name);
+  WriteIntegerElement(out, "Attributes", Attributes);
+  if (IconID != 0) WriteIntegerElement(out, "IconID", IconID);
+  if (NewName) WriteTextElement(out, "NewName", NewName);
+  WriteList(out, "CategoryList", categories_);
+}
+
+void xmlCategory::Read(xmlBContext& c) {
+  ReadBody(*this, c, "Category");
+}
+
+void xmlCategory::ReadContent(xmlBContext& c) {
+  ReadRequiredText(c, "Name", Name);
+  ReadRequiredInteger(c, "Attributes", Attributes);
+  ReadOptionalInteger(c, "IconID", IconID);
+  ReadOptionalText(c, "NewName", NewName);
+  if (!MatchOptionalTag(c, "<CategoryList")) return;
+  // Each level is one more call deep: a bound keeps a hostile file from exhausting the stack.
+  if (depth_ >= kMaxDepth) {
+    c.SetError("Elements nested too deeply");
+    return;
   }
-  auto root = ReadXmlFile(path, error);
-  if (!root) return false;
-  if (root->name != "ZavDB") {
-    error = "the root is not ZavDB";
-    return false;
+  const ZavDBAcceptor_& acceptor = ZavDBAcceptor_::Instance();
+  ReadOneOrMore(
+      c, "CategoryList", "<Category", false, [&] { return acceptor.CreateCategory(c, depth_ + 1); },
+      [&](std::unique_ptr<xmlCategory> e) { AddCategory(std::move(e)); });
+}
+
+void xmlCategory::AddCategory(std::unique_ptr<xmlCategory> sub) {
+  if (!sub) return;
+  Adopt(sub.get());
+  categories_.push_back(std::move(sub));
+}
+
+// ---- AssetKeyword, AssetCategory
+
+void xmlAssetKeyword::Write(xmlBBuffer& out) const {
+  out.Append("<AssetKeyword>");
+  if (Value) out.Append(EscapeText(*Value));
+  out.Append("</AssetKeyword>");
+}
+
+void xmlAssetKeyword::Read(xmlBContext& c) {
+  ReadValueText(c, Value, "AssetKeyword");
+}
+
+void xmlAssetCategory::Write(xmlBBuffer& out) const {
+  out.Append("<AssetCategory>");
+  if (Value) out.Append(EscapeText(*Value));
+  out.Append("</AssetCategory>");
+}
+
+void xmlAssetCategory::Read(xmlBContext& c) {
+  ReadValueText(c, Value, "AssetCategory");
+}
+
+// ---- Asset
+
+void xmlAsset::Write(xmlBBuffer& out) const {
+  StartElement(out, "<Asset");
+  WriteContent(out);
+  out.Append("</Asset>");
+}
+
+void xmlAsset::WriteContent(xmlBBuffer& out) const {
+  WriteTextElement(out, "Name", Name);
+  WriteTextElement(out, "Folder", Folder);
+  WriteTextElement(out, "FileType", FileType);
+  WriteTextElement(out, "ImageType", ImageType);
+  if (SortOrder != 0) WriteIntegerElement(out, "SortOrder", SortOrder);
+  if (CRC != 0) WriteIntegerElement(out, "CRC", CRC);
+  if (DBDate) WriteTextElement(out, "DBDate", DBDate);
+  if (Caption) WriteTextElement(out, "Caption", Caption);
+  if (Author) WriteTextElement(out, "Author", Author);
+  if (Notes) WriteTextElement(out, "Notes", Notes);
+  if (Rating != 0) WriteIntegerElement(out, "Rating", Rating);
+  WriteList(out, "AssetKeywordList", keywords_);
+  WriteList(out, "AssetCategoryList", categories_);
+}
+
+void xmlAsset::Read(xmlBContext& c) {
+  ReadBody(*this, c, "Asset");
+}
+
+void xmlAsset::ReadContent(xmlBContext& c) {
+  ReadRequiredText(c, "Name", Name);
+  ReadRequiredText(c, "Folder", Folder);
+  ReadRequiredText(c, "FileType", FileType);
+  ReadRequiredText(c, "ImageType", ImageType);
+  ReadOptionalInteger(c, "SortOrder", SortOrder);
+  ReadOptionalInteger(c, "CRC", CRC);
+  ReadOptionalText(c, "DBDate", DBDate);
+  ReadOptionalText(c, "Caption", Caption);
+  ReadOptionalText(c, "Author", Author);
+  ReadOptionalText(c, "Notes", Notes);
+  ReadOptionalInteger(c, "Rating", Rating);
+  const ZavDBAcceptor_& acceptor = ZavDBAcceptor_::Instance();
+  if (MatchOptionalTag(c, "<AssetKeywordList"))
+    ReadZeroOrMore(
+        c, "AssetKeywordList", "<AssetKeyword", [&] { return acceptor.CreateAssetKeyword(c); },
+        [&](std::unique_ptr<xmlAssetKeyword> e) { AddAssetKeyword(std::move(e)); });
+  if (MatchOptionalTag(c, "<AssetCategoryList"))
+    ReadZeroOrMore(
+        c, "AssetCategoryList", "<AssetCategory", [&] { return acceptor.CreateAssetCategory(c); },
+        [&](std::unique_ptr<xmlAssetCategory> e) { AddAssetCategory(std::move(e)); });
+}
+
+void xmlAsset::AddAssetKeyword(std::unique_ptr<xmlAssetKeyword> keyword) {
+  if (!keyword) return;
+  Adopt(keyword.get());
+  keywords_.push_back(std::move(keyword));
+}
+
+void xmlAsset::AddAssetCategory(std::unique_ptr<xmlAssetCategory> category) {
+  if (!category) return;
+  Adopt(category.get());
+  categories_.push_back(std::move(category));
+}
+
+// ---- RemovableRoot
+
+void xmlRemovableRoot::Write(xmlBBuffer& out) const {
+  StartElement(out, "<RemovableRoot");
+  WriteContent(out);
+  out.Append("</RemovableRoot>");
+}
+
+void xmlRemovableRoot::WriteContent(xmlBBuffer& out) const {
+  WriteTextElement(out, "Name", Name);
+  WriteTextElement(out, "DiscID", DiscID);
+  WriteTextElement(out, "RootType", RootType);
+  WriteTextElement(out, "SysPath", SysPath);
+  WriteTextElement(out, "DBRootPath", DBRootPath);
+}
+
+void xmlRemovableRoot::Read(xmlBContext& c) {
+  ReadBody(*this, c, "RemovableRoot");
+}
+
+void xmlRemovableRoot::ReadContent(xmlBContext& c) {
+  ReadRequiredText(c, "Name", Name);
+  ReadRequiredText(c, "DiscID", DiscID);
+  ReadRequiredText(c, "RootType", RootType);
+  ReadRequiredText(c, "SysPath", SysPath);
+  ReadRequiredText(c, "DBRootPath", DBRootPath);
+}
+
+// ---- ZavDB
+
+void xmlZavDB::Write(xmlBBuffer& out) const {
+  // The version is written as it stands: it is the catalog's own "%d.%d.%d".
+  out.Append("<ZavDB Version=\"");
+  if (Version) out.Append(*Version);
+  out.Append("\">");
+  out.Append(kLineEnd);
+  WriteContent(out);
+  out.Append("</ZavDB>");
+}
+
+void xmlZavDB::WriteContent(xmlBBuffer& out) const {
+  WriteList(out, "KeywordList", keywords_);
+  WriteList(out, "CategoryList", categories_);
+  WriteList(out, "AssetList", assets_);
+  WriteList(out, "RemovableRootList", roots_);
+}
+
+void xmlZavDB::Read(xmlBContext& c) {
+  for (;;) {
+    c.SkipMisc();
+    if (c.HasError() || !c.MatchString("Version=")) break;
+    ReadAttribute(c, "Version", Version);
   }
-  doc.version = root->Attribute("Version").value_or("");
-  if (const xmlNode* list = root->Child("KeywordList"))
-    for (const auto& k : list->nodes)
-      if (k->name == "Keyword")
-        doc.keywords.emplace_back(k->ChildText("Name"), k->ChildText("NewName"));
-  if (const xmlNode* list = root->Child("CategoryList")) CategoriesFromNode(*list, doc.categories);
-  if (const xmlNode* list = root->Child("RemovableRootList"))
-    for (const auto& r : list->nodes) {
-      if (r->name != "RemovableRoot") continue;
-      auto root = std::make_unique<xmlRemovableRoot>();
-      root->name = r->ChildText("Name");
-      root->discId = r->ChildText("DiscID");
-      root->rootType = r->ChildText("RootType");
-      root->sysPath = r->ChildText("SysPath");
-      root->dbRootPath = r->ChildText("DBRootPath");
-      doc.removableRoots.push_back(std::move(root));
-    }
-  if (const xmlNode* list = root->Child("AssetList"))
-    for (const auto& a : list->nodes) {
-      if (a->name != "Asset") continue;
-      auto asset = std::make_unique<xmlAsset>();
-      asset->name = a->ChildText("Name");
-      asset->folder = a->ChildText("Folder");
-      asset->fileType = a->ChildText("FileType");
-      asset->imageType = a->ChildText("ImageType");
-      asset->sortOrder = Number(a->ChildText("SortOrder"));
-      asset->crc = Number(a->ChildText("CRC"));
-      asset->rating = Number(a->ChildText("Rating"));
-      asset->dbDate = Optional(*a, "DBDate");
-      asset->caption = Optional(*a, "Caption");
-      asset->author = Optional(*a, "Author");
-      asset->notes = Optional(*a, "Notes");
-      if (const xmlNode* words = a->Child("AssetKeywordList"))
-        for (const auto& k : words->nodes)
-          if (k->name == "AssetKeyword") asset->keywords.push_back(k->ChildText("Name"));
-      if (const xmlNode* cats = a->Child("AssetCategoryList"))
-        for (const auto& c : cats->nodes)
-          if (c->name == "AssetCategory") asset->categories.push_back(c->ChildText("Name"));
-      doc.assets.push_back(std::move(asset));
-    }
-  return true;
+  if (c.HasError()) return;
+  if (!Version) {
+    c.SetError("Mandatory attribute missing: Version in ZavDB");
+    return;
+  }
+  if (c.Match2('/', '>')) return;
+  ExpectChar(c, '>');
+  ReadContent(c);
+  ReadEndTag(c, "ZavDB");
+}
+
+void xmlZavDB::ReadContent(xmlBContext& c) {
+  const ZavDBAcceptor_& acceptor = ZavDBAcceptor_::Instance();
+  if (MatchOptionalTag(c, "<KeywordList"))
+    ReadOneOrMore(
+        c, "KeywordList", "<Keyword", acceptEmptyLists_, [&] { return acceptor.CreateKeyword(c); },
+        [&](std::unique_ptr<xmlKeyword> e) { AddKeyword(std::move(e)); });
+  if (MatchOptionalTag(c, "<CategoryList"))
+    ReadOneOrMore(
+        c, "CategoryList", "<Category", acceptEmptyLists_,
+        [&] { return acceptor.CreateCategory(c, 1); },
+        [&](std::unique_ptr<xmlCategory> e) { AddCategory(std::move(e)); });
+  bool assetsRead = false;
+  auto readAssets = [&] {
+    assetsRead = true;
+    ReadZeroOrMore(
+        c, "AssetList", "<Asset", [&] { return acceptor.CreateAsset(c); },
+        [&](std::unique_ptr<xmlAsset> e) { AddAsset(std::move(e)); });
+  };
+  if (MatchOptionalTag(c, "<AssetList")) readAssets();
+  if (MatchOptionalTag(c, "<RemovableRootList"))
+    ReadZeroOrMore(
+        c, "RemovableRootList", "<RemovableRoot", [&] { return acceptor.CreateRemovableRoot(c); },
+        [&](std::unique_ptr<xmlRemovableRoot> e) { AddRemovableRoot(std::move(e)); });
+  // The earlier form put the removable roots first.
+  if (!assetsRead && MatchOptionalTag(c, "<AssetList")) readAssets();
+}
+
+void xmlZavDB::AddKeyword(std::unique_ptr<xmlKeyword> keyword) {
+  if (!keyword) return;
+  Adopt(keyword.get());
+  keywords_.push_back(std::move(keyword));
+}
+
+void xmlZavDB::AddCategory(std::unique_ptr<xmlCategory> category) {
+  if (!category) return;
+  Adopt(category.get());
+  categories_.push_back(std::move(category));
+}
+
+void xmlZavDB::AddAsset(std::unique_ptr<xmlAsset> asset) {
+  if (!asset) return;
+  Adopt(asset.get());
+  assets_.push_back(std::move(asset));
+}
+
+void xmlZavDB::AddRemovableRoot(std::unique_ptr<xmlRemovableRoot> root) {
+  if (!root) return;
+  Adopt(root.get());
+  roots_.push_back(std::move(root));
+}
+
+// ---- acceptor
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> Accepted(std::unique_ptr<T> element, xmlBContext& c) {
+  element->Read(c);
+  if (c.HasError()) return nullptr;
+  return element;
+}
+
+}  // namespace
+
+const ZavDBAcceptor_& ZavDBAcceptor_::Instance() {
+  static const ZavDBAcceptor_ instance;
+  return instance;
+}
+
+std::unique_ptr<xmlZavDB> ZavDBAcceptor_::CreateZavDB(xmlBContext& c) const {
+  return Accepted(factory_->NewZavDB(), c);
+}
+std::unique_ptr<xmlKeyword> ZavDBAcceptor_::CreateKeyword(xmlBContext& c) const {
+  return Accepted(factory_->NewKeyword(), c);
+}
+std::unique_ptr<xmlCategory> ZavDBAcceptor_::CreateCategory(xmlBContext& c, int depth) const {
+  return Accepted(factory_->NewCategory(depth), c);
+}
+std::unique_ptr<xmlAsset> ZavDBAcceptor_::CreateAsset(xmlBContext& c) const {
+  return Accepted(factory_->NewAsset(), c);
+}
+std::unique_ptr<xmlAssetKeyword> ZavDBAcceptor_::CreateAssetKeyword(xmlBContext& c) const {
+  return Accepted(factory_->NewAssetKeyword(), c);
+}
+std::unique_ptr<xmlAssetCategory> ZavDBAcceptor_::CreateAssetCategory(xmlBContext& c) const {
+  return Accepted(factory_->NewAssetCategory(), c);
+}
+std::unique_ptr<xmlRemovableRoot> ZavDBAcceptor_::CreateRemovableRoot(xmlBContext& c) const {
+  return Accepted(factory_->NewRemovableRoot(), c);
+}
+
+std::unique_ptr<xmlZavDB> ZavDBAcceptor_::ReadDocument(xmlBContext& c) const {
+  const int start = c.GetPosition();
+  const bool earlier = c.MatchString(kEarlierDeclaration) != 0;
+  c.SetPosition(start);
+  if (!ReadDocumentStart(c, "<ZavDB")) return nullptr;
+  auto root = factory_->NewZavDB();
+  if (earlier) root->AcceptEmptyLists();
+  return Accepted(std::move(root), c);
+}
+
+std::unique_ptr<xmlZavDB> ReadExchangeFile(const std::string& path, std::string& error) {
+  foundation::xmlBFileContext c;
+  if (!c.Open(path)) {
+    error = c.HasError() ? c.GetErrorText() : "Cannot open file";
+    return nullptr;
+  }
+  auto root = ZavDBAcceptor_::Instance().ReadDocument(c);
+  if (!root) error = c.GetErrorText() + " at " + std::to_string(c.GetErrorPosition());
+  return root;
 }
 
 }  // namespace catalog

@@ -131,7 +131,7 @@ class CDBTableBase {
   // ----- Export and import (table_transfer.cpp).
   // A record element of the current row into `table`: blank text and empty date-times left
   // out, binary memos as Base64, and a last field `extraName` = `extraValue` when named.
-  int RecordToXml(xmlTable* table, const char* extraName, const std::string& extraValue);
+  int DumpRecordXml(xmlTable* table, const char* extraName, const std::string& extraValue);
 
   // ----- Exports of some rows (tables/row_exports.cpp).
   // What becomes of a row in a partial export, by the value of its key column (an asset ID):

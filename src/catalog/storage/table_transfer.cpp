@@ -66,8 +66,8 @@ int CDBTableBase::ExportTable(const std::string& folder, const char* name, Queue
   return MapResult(handle_->CopyTo(path));
 }
 
-int CDBTableBase::RecordToXml(xmlTable* table, const char* extraName,
-                              const std::string& extraValue) {
+int CDBTableBase::DumpRecordXml(xmlTable* table, const char* extraName,
+                                const std::string& extraValue) {
   auto record = std::make_unique<xmlRecord>();
   for (const xbase::Field& f : handle_->Fields()) {
     if (f.IsMemo() || xmlHidden_.count(f.Name())) continue;
@@ -85,14 +85,14 @@ int CDBTableBase::RecordToXml(xmlTable* table, const char* extraName,
     if (!f.IsMemo() || xmlHidden_.count(f.Name())) continue;
     const std::string bytes = f.Memo();
     if (f.Type() == xbase::kTypeBinaryMemo) {
-      const QByteArray raw(bytes.data(), qsizetype(bytes.size()));
-      record->AddField(f.Name(), raw.toBase64().toStdString());
+      record->AddField(
+          f.Name(), Base64Text(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     } else if (!bytes.empty()) {
       record->AddField(f.Name(), bytes);
     }
   }
   if (extraName) record->AddField(extraName, extraValue);
-  table->AddChild(std::move(record));
+  table->AddRecord(std::move(record));
   return kDbOk;
 }
 
@@ -105,9 +105,9 @@ int CDBTableBase::ExportXml(xmlCatalog* catalog, int job, QueryResultQueue* queu
   if (rc == xbase::kNoTag) return kDbNoTag;
   int result = kDbOk;
   for (rc = handle_->Top(); rc == 0 && !handle_->Eof() && result == kDbOk; rc = handle_->Skip(1))
-    result = RecordToXml(table.get(), nullptr, {});
+    result = DumpRecordXml(table.get(), nullptr, {});
   if (result == kDbOk && rc != 0 && rc != xbase::kEof) result = MapResult(rc);
-  catalog->AddChild(std::move(table));
+  catalog->AddTable(std::move(table));
   return result;
 }
 
@@ -209,9 +209,9 @@ int CDBTableBase::AppendFromXml(xmlRecord* record, xbase::Table* target) {
 
 int CDBTableBase::FieldFromXml(xmlField* field, xbase::Table* target) {
   if (!field || !target) return kDbInvalidArg;
-  xbase::Field* f = target->GetField(field->name);
+  xbase::Field* f = target->GetField(field->GetName());
   if (!f) return core_->CheckError(xbase::kErrFieldName);
-  const std::string text = Trim(field->text);
+  const std::string text = Trim(field->GetValue());
   switch (f->Type()) {
     case xbase::kTypeDateTime:
       if (text.empty()) return kDbOk;

@@ -477,13 +477,19 @@ void CFancySlider::CreateControls() {
   // 2. the number field
   auto* edit = new SliderEdit(decimalEdit_ != 0, this);
   edit->AllowSign(rangeMin_ < 0);
-  edit->setGeometry(170, 5, 35, 18);
+  // The field stands at the bar's right end on the bar's baseline, as tall and wide as its
+  // font needs: a font covering Chinese is taller than the 18 pixels the row was drawn for.
+  const QSize need = edit->minimumSizeHint();
+  const int editHeight = std::max(18, need.height());
+  edit->setGeometry(kChannelWidth, std::max(0, 23 - editHeight), std::max(35, need.width()),
+                    editHeight);
   ui::SetControlId(edit, kSliderEditId);
   edit->show();
   edit_ = edit;
-  // 3. the spin
+  // 3. the spin, beside the field and as tall, its arrows as wide as the style draws them
   spin_ = new ui::SpinButton(this);
-  spin_->setGeometry(205, -1, 6, 26);
+  spin_->setGeometry(edit->geometry().right() + 1, edit->y(),
+                     std::max(6, spin_->minimumSizeHint().width()), editHeight);
   ui::SetControlId(spin_, kSliderSpinId);
   spin_->SetBuddy(edit_);
   spin_->SetBuddyInt(true);
@@ -531,7 +537,9 @@ QSize CFancySlider::sizeHint() const {
 SIZE CFancySlider::GetPreferredSize() const {
   const int editWidth = edit_ ? edit_->width() : 35;
   const int spinWidth = spin_ ? spin_->width() : 6;
-  return SIZE{kChannelWidth + editWidth + spinWidth, kChannelHeight};
+  const int height =
+      edit_ ? std::max(kChannelHeight, edit_->geometry().bottom() + 1) : kChannelHeight;
+  return SIZE{kChannelWidth + editWidth + spinWidth, height};
 }
 
 void CFancySlider::NotifyParentChanged() {

@@ -102,6 +102,13 @@ void CHyperlinkBtn::leaveEvent(QEvent* event) {
 }
 
 void CHyperlinkBtn::mousePressEvent(QMouseEvent* event) {
+  // A pointer that rests where the link has just appeared (a page of the panel shown under
+  // it) has sent no move: the press tells where it is, as the move would have.
+  const QPoint at = event->position().toPoint();
+  if (!hovering && !pressed && InSensitiveArea(at.x(), at.y())) {
+    hovering = 1;
+    Notify(WM_HYPERLINK_HOVER);
+  }
   // A press outside the text is swallowed.
   if (event->button() != Qt::LeftButton || !hovering || pressed) {
     event->accept();

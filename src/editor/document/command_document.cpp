@@ -79,7 +79,9 @@ XmlElement* CommandDocument::FindParameter(std::string_view id, std::string_view
     const XmlAttribute* attribute = child->FindAttribute("id");
     if (attribute && attribute->value == id) return child.get();
   }
-  if (!create) return nullptr;
+  // A parameter the document could not write back is refused here, before it is added.
+  if (!create || !XmlElement::IsWritableName(type) || !XmlElement::IsWritableAttributeValue(id))
+    return nullptr;
   XmlElement* added = parameters->AddChild(std::make_unique<XmlElement>(type));
   added->AddAttribute(std::make_unique<XmlAttribute>("id", id));
   return added;

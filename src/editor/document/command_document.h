@@ -20,10 +20,12 @@ class CommandDocument : public XmlDocument {
   int Create(std::string_view name);
 
   // The element of parameter `id` of `type` among the command's parameters; with `create`
-  // a new one is appended when there is none. Null without a command or parameters element.
+  // a new one is appended when there is none. Null without a command or parameters element,
+  // and (to create) for an id that could not be written (XmlElement::IsWritableAttributeValue).
   XmlElement* FindParameter(std::string_view id, std::string_view type, int create);
 
-  // 1, or 0 when the document has no command or parameters element.
+  // 1, or 0 when the document has no command or parameters element or the id cannot be
+  // written. A string value reads back exactly as it was set, blanks and line breaks included.
   int SetIntParameter(std::string_view id, int value);
   int SetFloatParameter(std::string_view id, double value);  // six decimals
   int SetStringParameter(std::string_view id, const char* text);

@@ -1,5 +1,6 @@
 #include "editor/document/xml_document.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -54,12 +55,19 @@ class WriteBuffer {
   std::string* out_;
 };
 
-void WriteElement(WriteBuffer& buffer, XmlElement& element) {
+// False, with the output unfinished, when a name or an attribute value could not be read back
+// as it stands (a damaged document read in may carry such names).
+// A declaration holds the rest of the document and never closes, so it is written only as
+// the element written first.
+bool WriteElement(WriteBuffer& buffer, XmlElement& element, bool first) {
+  if (!XmlElement::IsWritableName(element.name) || (element.isDeclaration && !first)) return false;
   buffer.Append("<");
   if (element.isDeclaration) buffer.Append("?");
   buffer.Append(element.name);
   for (const auto& attribute : element.Attributes()) {
-    // Attribute values are written as they stand, never escaped.
+    if (!XmlElement::IsWritableName(attribute->name) ||
+        !XmlElement::IsWritableAttributeValue(attribute->value))
+      return false;
     buffer.Append(" ");
     buffer.Append(attribute->name);
     buffer.Append("=\"");
@@ -67,15 +75,81 @@ void WriteElement(WriteBuffer& buffer, XmlElement& element) {
     buffer.Append("\"");
   }
   if (element.isDeclaration) buffer.Append("?");
-  const char* escaped = element.GetEscapedText();
-  const bool empty = element.Children().empty() && escaped == nullptr;
+  // An element without text (an empty one is none) or children closes itself; a declaration
+  // holds no text and never closes itself: "<?xml?>" and its children follow it.
+  const char* escaped = element.isDeclaration ? nullptr : element.GetEscapedText();
+  const bool empty = !element.isDeclaration && element.Children().empty() && escaped == nullptr;
   buffer.Append(empty ? " />" : ">");
   if (escaped) buffer.Append(escaped);
-  for (const auto& child : element.Children()) WriteElement(buffer, *child);
-  if (empty || element.isDeclaration) return;
+  for (const auto& child : element.Children())
+    if (!WriteElement(buffer, *child, false)) return false;
+  if (empty || element.isDeclaration) return true;
   buffer.Append("</");
   buffer.Append(element.name);
   buffer.Append(">");
+  return true;
+}
+
+// The code point of a character reference ("#10", "#x1F600") as UTF-8; nothing for a
+// reference to no character, to NUL, or to a surrogate.
+bool ResolveReference(std::string_view digits, std::string& out) {
+  int base = 10;
+  if (!digits.empty() && (digits.front() == 'x' || digits.front() == 'X')) {
+    base = 16;
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.size() > 8) return false;
+  std::uint32_t cp = 0;
+  for (const char c : digits) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return false;
+    cp = cp * std::uint32_t(base) + std::uint32_t(d);
+    if (cp > 0x10FFFF) return false;
+  }
+  if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+  return true;
+}
+
+// The text of an element as it stood before writing: character references and the three
+// entities resolved in one pass from the left, any other '&' left as it is.
+std::string ResolveText(std::string_view piece) {
+  std::string out;
+  out.reserve(piece.size());
+  std::size_t done = 0;
+  for (std::size_t at = piece.find('&'); at != std::string_view::npos; at = piece.find('&', done)) {
+    out += platform::ResolveMarkupText(piece.substr(done, at - done));
+    const std::size_t end = piece.find(';', at);
+    if (end != std::string_view::npos && at + 1 < piece.size() && piece[at + 1] == '#' &&
+        ResolveReference(piece.substr(at + 2, end - at - 2), out)) {
+      done = end + 1;
+      continue;
+    }
+    // Not a character reference: the entities (or the plain '&') from here to the next '&'.
+    const std::size_t next = piece.find('&', at + 1);
+    const std::size_t stop = next == std::string_view::npos ? piece.size() : next;
+    out += platform::ResolveMarkupText(piece.substr(at, stop - at));
+    done = stop;
+  }
+  out += platform::ResolveMarkupText(piece.substr(done));
+  return out;
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -104,7 +178,10 @@ class Parser {
     piece = Trim(piece);
     if (piece.empty()) return true;
     if (open_.empty()) return false;  // text outside every element
-    std::string text = platform::ResolveMarkupText(piece);
+    // A declaration holds the document's elements, never a text (one would be written
+    // where a reader takes it for trailing text).
+    if (open_.back()->isDeclaration) return true;
+    std::string text = ResolveText(piece);
     std::string replaced;
     if (document_.TextHook(text.c_str(), &replaced) != 0) text = std::move(replaced);
     open_.back()->SetText(std::string_view(text));
@@ -192,7 +269,10 @@ int XmlDocument::Write(std::string* out, XmlElement* element) const {
   if (!element) element = root_.get();
   if (!out || !element) return 0;
   WriteBuffer buffer(out);
-  WriteElement(buffer, *element);
+  if (!WriteElement(buffer, *element, true)) {
+    out->clear();
+    return 0;
+  }
   // The text is UTF-8 already: a document read as UTF-8 is handed out as it stands.
   return 1;
 }

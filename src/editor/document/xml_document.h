@@ -37,8 +37,9 @@ class XmlDocument {
   void SetRoot(std::unique_ptr<XmlElement> root);
   XmlElement* GetRoot() const { return root_.get(); }
 
-  // Writes `element` (the root when null) and its subtree into *out. 1, or 0 without an
-  // element or output.
+  // Writes `element` (the root when null) and its subtree into *out. 1, or 0 (with *out
+  // empty) without an element or output, or when a name or an attribute value in the tree
+  // could not be read back as it stands (XmlElement::IsWritableName).
   int Write(std::string* out, XmlElement* element = nullptr) const;
 
   // Reads `text` into a new tree that replaces the old one: 1, or 0 with no root kept. The

@@ -64,8 +64,16 @@ class XmlElement {
   // The first attribute named exactly `name`, or null.
   const XmlAttribute* FindAttribute(std::string_view name) const;
 
-  // The text with "&", "<" and ">" written as entities; null when the text is null or empty.
+  // The text as the document writes it: "&", "<" and ">" as entities, line breaks and the
+  // blanks at either end as character references; null when the text is null or empty.
   const char* GetEscapedText();
+
+  // Whether a name (of an element or an attribute) or an attribute value can be written so
+  // that it reads back as it stands: names of the markup's own characters, blanks or control
+  // characters, and values with quotes, markup characters, blanks or control characters,
+  // would read back as something else, or not at all.
+  static bool IsWritableName(std::string_view name);
+  static bool IsWritableAttributeValue(std::string_view value);
 
   const std::vector<std::unique_ptr<XmlAttribute>>& Attributes() const { return attributes_; }
   const std::vector<std::unique_ptr<XmlElement>>& Children() const { return children_; }

@@ -115,11 +115,11 @@ FilterGroupTable::Constructor WithEditor() {
   };
 }
 
-// The editor has no output format of its own: CROP and RESIZE get 0.
+// CROP and RESIZE get the format id of the picture's file, for their file-size estimates.
 template <class Group>
-FilterGroupTable::Constructor WithOutputFormat() {
-  return [](int format, IFilterCB*) -> std::unique_ptr<IFilterBase> {
-    return std::make_unique<Group>(format, 0);
+FilterGroupTable::OutputFormatConstructor WithOutputFormat() {
+  return [](int format, int outputFormat) -> std::unique_ptr<IFilterBase> {
+    return std::make_unique<Group>(format, outputFormat);
   };
 }
 
@@ -132,9 +132,9 @@ void InstallFilterGroups(FilterGroupTable& table) {
   table.Install("NOISE", ByFormat<CNoiseDlg>());
   table.Install("EFFECTS", WithEditor<CEffectsBrowserDlgParent>());
   table.Install("ROTATE", ByFormat<CRotateDlg>());
-  table.Install("RESIZE", WithOutputFormat<CResizeDlgParent>());
+  table.InstallWithOutputFormat("RESIZE", WithOutputFormat<CResizeDlgParent>());
   table.Install("REDEYE", ByFormat<CRedEyeDlgParent>());
-  table.Install("CROP", WithOutputFormat<CCropDlgParent>());
+  table.InstallWithOutputFormat("CROP", WithOutputFormat<CCropDlgParent>());
   table.Install("BUBBLETEXT", ByFormat<CBubbleTextDlgParent>());
   table.Install("DISTORT", ByFormat<CDistortDlg>());
   table.Install("ARTISTIC", WithEditor<CArtisticDlg>());

@@ -1,6 +1,7 @@
 #include "editor/filters/support_controls.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -156,7 +157,8 @@ bool CAngleCtrlWrapper::ReplaceControl(QWidget* placeholder, QWidget* insertAfte
   text = new QLabel(QString::fromStdString(label), frame);
   dial = new foundation::AngleControl(frame);
   edit = new ui::Edit(0, frame);
-  edit->setFixedSize(60, 20);
+  // As tall as its font needs.
+  edit->setFixedWidth(60);
   spin = new ui::SpinButton(frame);
   spin->SetBuddy(edit);
   spin->SetBuddyInt(true);
@@ -523,6 +525,14 @@ imaging::Dib* MakeHueStrip(int width, int height) {
 void ReadPixelColor(const imaging::Dib* image, int x, int row, BYTE out[3]) {
   if (!out) return;
   GetDibPixel(image, x, row, out);
+}
+
+void LetKernelListNarrow(QComboBox* list) {
+  if (!list) return;
+  // What the list shows of a name when its row is narrow.
+  constexpr int kShownChars = 8;
+  list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  list->setMinimumContentsLength(kShownChars);
 }
 
 }  // namespace editor

@@ -14,6 +14,8 @@
 
 class QLabel;
 
+class QComboBox;
+
 namespace foundation {
 class AngleControl;
 class ColorPicker;
@@ -232,5 +234,9 @@ void ReadPixelColor(const imaging::Dib* image, int x, int row, BYTE out[3]);
 std::string TwoDecimals(double value);
 // The number of an edit's text, a comma taken as the decimal point; false when there is none.
 bool ParseDecimal(const std::string& text, double* value);
+
+// A list of the convolution kernels' names takes the width of its row rather than the width
+// of its longest name, which is wider than the edit panel; opened, it shows every name whole.
+void LetKernelListNarrow(QComboBox* list);
 
 }  // namespace editor

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "editor/manager/filter_cb.h"
 #include "platform/utf8.h"
 #include "resources/strings.h"
+#include "ui/controls/buttons.h"
 
 namespace editor {
 
@@ -25,7 +27,14 @@ CTabFilterPage::~CTabFilterPage() {
 }
 
 bool CTabFilterPage::Create(QWidget* parent) {
-  return ui::Dialog::Create(parent);
+  const bool created = ui::Dialog::Create(parent);
+  for (QPushButton* button : findChildren<QPushButton*>())
+    button->setMinimumWidth(ui::PushButtonLeastSize(button).width());
+  // A hidden page's rows and controls keep what they measured until it is first shown: they
+  // measure the narrower buttons now, so that the layouts around the page learn its size.
+  for (QWidget* child : findChildren<QWidget*>()) child->updateGeometry();
+  for (QLayout* rows : findChildren<QLayout*>()) rows->invalidate();
+  return created;
 }
 
 int CTabFilterPage::Initialize(FilterInfo* /*info*/, IFilterCB* newHost) {
@@ -125,6 +134,9 @@ bool CTabFilterPage::OnInitDialog() {
   if (HasPresets()) {
     presets.SetOwnerPage(this);
     presets.Create(this);
+    // The bar's group box lines up with the page's own rows: the page's margins are the
+    // bar's too.
+    if (QLayout* bar = presets.layout()) bar->setContentsMargins(0, 0, 0, 0);
     // At the page's top, above the page's own rows.
     if (auto* rows = qobject_cast<QBoxLayout*>(layout()))
       rows->insertWidget(0, &presets);

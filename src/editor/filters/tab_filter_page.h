@@ -29,7 +29,9 @@ class CTabFilterPage : public ui::Dialog, public IObserver {
   ~CTabFilterPage() override;
 
   // ---- the page's operations, in this order
-  // 1: the page's window as a child of `parent` (the group's tab area).
+  // 1: the page's window as a child of `parent` (the group's tab area). The page lives in the
+  // editor's narrow panel: once the page has given its push buttons their texts and icons,
+  // they may narrow to what those need when the panel is short of width.
   virtual bool Create(QWidget* parent);
   // 2: keeps the host; pages write their flags, options and title into `info`.
   virtual int Initialize(FilterInfo* info, IFilterCB* host);

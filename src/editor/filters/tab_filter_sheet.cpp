@@ -1,5 +1,7 @@
 #include "editor/filters/tab_filter_sheet.h"
 
+#include <QLayout>
+
 #include "editor/document/settings_blob.h"
 #include "editor/manager/edit_mgr.h"
 #include "editor/manager/filter_cb.h"
@@ -30,6 +32,9 @@ class CTabFilterSheet::SheetWindow : public ui::Dialog {
   const ui::MessageMap& GetMessageMap() const override { return Map(); }
   bool OnInitDialog() override {
     ui::Dialog::OnInitDialog();
+    // The tab control takes the whole window: the pages keep margins of their own, and the
+    // editor's panel gives the window all its width.
+    if (QLayout* rows = layout()) rows->setContentsMargins(0, 0, 0, 0);
     if (sheet) sheet->OnInitWindow();
     return true;
   }

@@ -163,7 +163,7 @@ int CEditMgr::Reset() {
 
 std::unique_ptr<IFilterBase> CEditMgr::CreateFilter(const char* name) {
   std::unique_ptr<IFilterBase> group;
-  if (name) group = FilterGroupTable::Current().Create(name, imageFormat, this);
+  if (name) group = FilterGroupTable::Current().Create(name, imageFormat, this, outputFormat);
   if (!group) ui::MessageBox(nullptr, "Not implemented yet!", {}, ui::MB_OK | ui::MB_ICONWARNING);
   return group;
 }

@@ -88,6 +88,9 @@ class CEditMgr : public IFilterCB {
   int Attach(CEditDIBView* view, IEditPanel* editPanel, IEditPreviewBar* bar, IHostAppCB* hostApp,
              int kind);
   int SetImage(imaging::Dib* newImage);
+  // The format id of the file the image came from (0: none); CROP and RESIZE are made with it.
+  void SetOutputFormat(int formatId) { outputFormat = formatId; }
+  int GetOutputFormat() const { return outputFormat; }
   int Reset();
   // False while a render or an apply runs: the caller closes later (the request is posted).
   bool CanClose();
@@ -163,6 +166,7 @@ class CEditMgr : public IFilterCB {
   int singlePageBar = 1;
   int previewBarOffered = 0;
   int imageFormat = 0;
+  int outputFormat = 0;
   RenderCacheRecord lastEditRender;
   RenderCacheRecord lastBarRender;
   std::unique_ptr<CLayerList> toolLayers;

@@ -66,17 +66,31 @@ bool FilterGroupTable::Install(std::string_view name, Constructor constructor) {
   const int slot = Find(name);
   if (slot < 0) return false;
   constructors_[std::size_t(slot)] = std::move(constructor);
+  outputFormatConstructors_[std::size_t(slot)] = nullptr;
+  return true;
+}
+
+bool FilterGroupTable::InstallWithOutputFormat(std::string_view name,
+                                               OutputFormatConstructor constructor) {
+  const int slot = Find(name);
+  if (slot < 0) return false;
+  outputFormatConstructors_[std::size_t(slot)] = std::move(constructor);
+  constructors_[std::size_t(slot)] = nullptr;
   return true;
 }
 
 bool FilterGroupTable::IsInstalled(int slot) const {
-  return slot >= 0 && slot < kCount && constructors_[std::size_t(slot)] != nullptr;
+  return slot >= 0 && slot < kCount &&
+         (constructors_[std::size_t(slot)] != nullptr ||
+          outputFormatConstructors_[std::size_t(slot)] != nullptr);
 }
 
 std::unique_ptr<IFilterBase> FilterGroupTable::Create(std::string_view name, int format,
-                                                      IFilterCB* manager) const {
+                                                      IFilterCB* manager, int outputFormat) const {
   const int slot = Find(name);
   if (!IsInstalled(slot)) return nullptr;
+  if (const auto& made = outputFormatConstructors_[std::size_t(slot)])
+    return made(format, outputFormat);
   return constructors_[std::size_t(slot)](format, PassesManager(slot) ? manager : nullptr);
 }
 

@@ -38,16 +38,25 @@ class FilterGroupTable {
   // "EFFECTS" and "ARTISTIC" are constructed with the manager.
   static bool PassesManager(int slot);
 
+  // A group made with the format id of the picture's file too (CROP and RESIZE estimate the
+  // size of a file in that format).
+  using OutputFormatConstructor =
+      std::function<std::unique_ptr<IFilterBase>(int format, int outputFormat)>;
+
   // Installs (or with an empty constructor removes) the group of `name`; false for a name
   // outside the table.
   bool Install(std::string_view name, Constructor constructor);
+  bool InstallWithOutputFormat(std::string_view name, OutputFormatConstructor constructor);
   bool IsInstalled(int slot) const;
   // The group of `name`; null when the name is outside the table, its group is not installed
-  // or its constructor made none.
-  std::unique_ptr<IFilterBase> Create(std::string_view name, int format, IFilterCB* manager) const;
+  // or its constructor made none. `outputFormat` is the format id of the file under edit (0:
+  // none), for the groups installed with it.
+  std::unique_ptr<IFilterBase> Create(std::string_view name, int format, IFilterCB* manager,
+                                      int outputFormat = 0) const;
 
  private:
   std::array<Constructor, kCount> constructors_;
+  std::array<OutputFormatConstructor, kCount> outputFormatConstructors_;
 };
 
 }  // namespace editor

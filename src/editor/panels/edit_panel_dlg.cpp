@@ -38,6 +38,17 @@ void CEditPanelDlg::SetMode(int mode) {
     selectionDlg.show();
     selectionDlg.UpdateCaption();
   }
+  updateGeometry();
+}
+
+QSize CEditPanelDlg::minimumSizeHint() const {
+  return filterDlg.isHidden() ? QSize(0, 0) : filterDlg.minimumSizeHint();
+}
+
+bool CEditPanelDlg::event(QEvent* event) {
+  // A page asked for another size: the pane holding the panel hears of it in turn.
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return ui::Dialog::event(event);
 }
 
 void CEditPanelDlg::resizeEvent(QResizeEvent* event) {

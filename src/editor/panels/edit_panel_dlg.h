@@ -30,8 +30,13 @@ class CEditPanelDlg : public ui::Dialog, public IEditPanel {
   CSelectionDlg& SelectionDlg() { return selectionDlg; }
   CAltSelectionDlg& AltSelectionDlg() { return altSelectionDlg; }
 
+  // The least size of the page shown: the filter host's while a group is open, none for the
+  // main menus. The pane holding the panel follows it.
+  QSize minimumSizeHint() const override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   CFilterDlg filterDlg;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
@@ -14,6 +15,7 @@
 #include "platform/utf8.h"
 #include "resources/strings.h"
 #include "ui/controls/slider.h"
+#include "ui/draw.h"
 #include "ui/help.h"
 #include "ui/icons.h"
 
@@ -39,19 +41,33 @@ constexpr UINT kIdsCompare = 26722;
 // The group's description as the caption takes it: 260 bytes with the terminating NUL.
 constexpr std::size_t kCaptionDescriptionBytes = 260;
 
-// The template: 160 x 300 dialog units.
+// The template: 160 x 300 dialog units. The group's own window is 248 units tall; the first
+// row of commands stands 7 units below it, its controls 2 units apart.
 struct Place {
   UINT id;
   int x, y, w, h;
 };
+constexpr int kTemplateWidthDu = 160;
 constexpr int kTemplateHeightDu = 300;
+constexpr int kGroupWindowHeightDu = 248;
+constexpr int kRowGapDu = 7;
+constexpr int kControlGapDu = 2;
+constexpr int kBottomMarginDu = 4;
 constexpr Place kPlaceholderDu{26307, 0, 3, 160, 232};
+// In rows, left to right.
 constexpr Place kPlaces[] = {
     {CFilterDlg::kCompareButton, 0, 258, 14, 14},  {CFilterDlg::kPreviewBarCheck, 16, 258, 24, 14},
     {CFilterDlg::kApplyButton, 42, 258, 30, 14},   {CFilterDlg::kDoneButton, 74, 258, 30, 14},
     {CFilterDlg::kCancelButton, 106, 258, 34, 14}, {CFilterDlg::kHelpButton, 142, 258, 14, 14},
     {CFilterDlg::kUndoButton, 0, 282, 60, 14},     {CFilterDlg::kRedoButton, 64, 282, 60, 14},
 };
+
+// The least size in which a command control shows its text and icon whole.
+QSize LeastSize(const QWidget* control) {
+  if (const auto* button = qobject_cast<const QPushButton*>(control))
+    return ui::PushButtonLeastSize(button);
+  return control->minimumSizeHint();
+}
 
 RECT ToRect(const QRect& r) {
   return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -128,14 +144,8 @@ const ui::MessageMap& CFilterDlg::GetMessageMap() const {
 
 bool CFilterDlg::OnInitDialog() {
   ui::Dialog::OnInitDialog();
-  // Dialog units of the template's font.
-  const QFontMetrics metrics(font());
-  const auto dx = [&](int du) { return du * metrics.averageCharWidth() / 4; };
-  const auto dy = [&](int du) { return du * metrics.height() / 8; };
-  const auto place = [&](QWidget* w, const Place& p) {
-    w->setGeometry(dx(p.x), dy(p.y), dx(p.w), dy(p.h));
-  };
-  place(placeholder, kPlaceholderDu);
+  placeholder->setGeometry(Dx(kPlaceholderDu.x), Dy(kPlaceholderDu.y), Dx(kPlaceholderDu.w),
+                           Dy(kPlaceholderDu.h));
   placeholderRect = ToRect(placeholder->geometry());
   // The compare button takes the place the template keeps for it.
   compareButton = new CPushButton("Diff", this);
@@ -146,15 +156,23 @@ bool CFilterDlg::OnInitDialog() {
   AddControl(kCompareButton, compareButton);
   ui::SetControlId(compareButton, kCompareButton);
   compareButton->show();
-  for (const Place& p : kPlaces) place(GetDlgItem(p.id), p);
   previewBarCheck->setIcon(ui::LoadIcon(kIconPreviewBar));
   helpButton->SetIcon(ui::LoadIcon(kIconHelp));
-  resize(std::max(width(), dx(160)), std::max(height(), dy(kTemplateHeightDu)));
-  initialClientRect = RECT{0, 0, width(), dy(kTemplateHeightDu)};
+  resize(std::max(width(), Dx(kTemplateWidthDu)), std::max(height(), Dy(kTemplateHeightDu)));
+  initialClientRect = RECT{0, 0, width(), Dy(kTemplateHeightDu)};
   initialised = 1;
   scrollPos = 0;
   OnSize();
   return true;
+}
+
+// Dialog units of the template's font.
+int CFilterDlg::Dx(int du) const {
+  return du * ui::DialogCharWidth(QFontMetrics(font())) / 4;
+}
+
+int CFilterDlg::Dy(int du) const {
+  return du * QFontMetrics(font()).height() / 8;
 }
 
 ui::Button* CFilterDlg::GetButton(UINT id) const {
@@ -176,11 +194,15 @@ int CFilterDlg::AttachFilter(IFilterBase* group) {
   QWidget* window = nullptr;
   if (filter) filter->CreateWindow(this, &window);
   filterWindow = window;
+  // A group opens with the dialog at its top.
+  ScrollContents(-scrollPos);
+  scrollPos = 0;
   if (placeholder) placeholderRect = ToRect(placeholder->geometry());
   if (filterWindow) {
     filterWindow->move(placeholderRect.left, placeholderRect.top);
     filterWindow->show();
   }
+  LayOutContents();
   return 0;
 }
 
@@ -188,6 +210,7 @@ void CFilterDlg::DestroyFilterWindow() {
   delete filterWindow.data();
   filterWindow = nullptr;
   filter = nullptr;
+  LayOutContents();
 }
 
 void CFilterDlg::ShowDoneButton(int show) {
@@ -426,6 +449,8 @@ bool CFilterDlg::eventFilter(QObject* watched, QEvent* event) {
     if ((target == this || isAncestorOf(target)) && PreTranslateKey(static_cast<QKeyEvent*>(event)))
       return true;
   }
+  // The group's window asks for a new layout when its shown page changes or needs another size.
+  if (type == QEvent::LayoutRequest && watched == filterWindow.data()) LayOutContents();
   if (type == QEvent::ToolTip && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->parentWidget() == this) {
     auto* control = static_cast<QWidget*>(watched);
@@ -453,7 +478,81 @@ void CFilterDlg::OnSize() {
   ScrollContents(-scrollPos);
   scrollPos = 0;
   scrollBar->setValue(0);
+  LayOutContents();
+}
+
+void CFilterDlg::LayOutContents() {
+  if (!initialised || layingOut) return;
+  layingOut = true;
+  const int kept = scrollPos;
+  ScrollContents(-scrollPos);
+  scrollPos = 0;
+  int right = 0;
+  int needed = PlaceContents(width(), right);
+  // Taller than the dialog by a scroll unit or more, the contents share its width with the
+  // scroll bar.
+  if ((needed - height()) / kScrollUnit > 0) {
+    const int barWidth = scrollBar->sizeHint().width();
+    needed = PlaceContents(width() - barWidth, right);
+    right += barWidth;
+  }
+  if (right != neededWidth) {
+    neededWidth = right;
+    updateGeometry();
+  }
+  // The height that shows everything: at least the template's, more when the contents need it.
+  initialClientRect = RECT{0, 0, width(), std::max(needed, Dy(kTemplateHeightDu))};
+  scrollPos = kept;
   UpdateScrollRange();
+  ScrollContents(scrollPos);
+  layingOut = false;
+}
+
+int CFilterDlg::PlaceContents(int room, int& right) {
+  placeholder->setGeometry(Dx(kPlaceholderDu.x), Dy(kPlaceholderDu.y),
+                           std::max(0, std::min(Dx(kPlaceholderDu.w), room)), Dy(kPlaceholderDu.h));
+  placeholderRect = ToRect(placeholder->geometry());
+  // The group's window fills the width (never below what its page needs) and is as tall as
+  // its shown page needs, at least as tall as its template.
+  int groupBottom = 0, leastWidth = 0;
+  if (filterWindow) {
+    QWidget* group = filterWindow.data();
+    const int w = std::max(room - placeholderRect.left, group->minimumSizeHint().width());
+    const int wanted =
+        group->hasHeightForWidth() ? group->heightForWidth(w) : group->sizeHint().height();
+    const int h = std::max({wanted, group->minimumSizeHint().height(), Dy(kGroupWindowHeightDu)});
+    group->setGeometry(placeholderRect.left, placeholderRect.top, w, h);
+    groupBottom = placeholderRect.top + h;
+    leastWidth = placeholderRect.left + group->minimumSizeHint().width();
+  }
+  // The rows keep their template places unless the group's window or a taller row above
+  // pushes them down; a control wider than its place pushes the rest of its row right.
+  int shift = std::max(0, groupBottom + Dy(kRowGapDu) - Dy(kPlaces[0].y));
+  int bottom = 0;
+  for (std::size_t i = 0; i < std::size(kPlaces);) {
+    const int rowDu = kPlaces[i].y;
+    const int top = Dy(rowDu) + shift;
+    int rowHeight = 0, templateHeight = 0, rowRight = -Dx(kControlGapDu);
+    for (; i < std::size(kPlaces) && kPlaces[i].y == rowDu; ++i) {
+      const Place& p = kPlaces[i];
+      QWidget* control = GetDlgItem(p.id);
+      if (!control) continue;
+      const QSize least = LeastSize(control);
+      const int x = std::max(Dx(p.x), rowRight + Dx(kControlGapDu));
+      const int w = std::max(Dx(p.w), least.width());
+      const int h = std::max(Dy(p.h), least.height());
+      control->setGeometry(x, top, w, h);
+      rowRight = x + w;
+      if (!control->isHidden()) leastWidth = std::max(leastWidth, rowRight);
+      templateHeight = std::max(templateHeight, Dy(p.h));
+      rowHeight = std::max(rowHeight, h);
+    }
+    shift += rowHeight - templateHeight;
+    bottom = top + rowHeight;
+  }
+  // Without a group the dialog asks for no width: the commands alone fit any pane.
+  right = filterWindow ? leastWidth : 0;
+  return bottom + Dy(kBottomMarginDu);
 }
 
 void CFilterDlg::UpdateScrollRange() {

@@ -4,7 +4,12 @@
 // Bar check box and the hold-to-compare button (also the Z key held down). Every command goes
 // to the edit manager; the dialog holds no image state. Per group it remembers in the registry
 // whether the preview bar was shown and at which zoom. It scrolls its contents itself, in
-// steps of 4 pixels, when it is shorter than it was first made.
+// steps of 4 pixels, when it is shorter than it was first made or than its contents need.
+//
+// The template's places are in dialog units of its font; a control whose text or icon needs
+// more (a taller or wider interface font) takes what it needs and pushes what follows it to
+// the right or below. The group's window is as wide as the dialog and as tall as its shown
+// page needs, and the command rows stand below it.
 #include <QPointer>
 #include <string>
 
@@ -96,6 +101,10 @@ class CFilterDlg : public ui::Dialog, public IFilterHostDlg {
   int GetOverflowUnits() const { return overflowUnits; }
   int IsRegistryWriteEnabled() const { return registryWritesEnabled; }
   int IsBusyShown() const { return busyShown; }
+  // The least width that shows the open group's page and the commands whole (with the
+  // scroll bar beside them when they are taller than the dialog); the pane holding the dialog
+  // widens to it where the page cannot narrow to the pane.
+  QSize minimumSizeHint() const override { return {neededWidth, 0}; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -109,6 +118,15 @@ class CFilterDlg : public ui::Dialog, public IFilterHostDlg {
   void OnSize();
   void UpdateScrollRange();
   void ScrollContents(int deltaUnits);
+  // Dialog units of the template's font, in pixels.
+  int Dx(int du) const;
+  int Dy(int du) const;
+  // Places the group's window and the command rows for the current size and shown page,
+  // keeping the scroll position where it can, and sets the scroll range to what they need.
+  void LayOutContents();
+  // Places everything at scroll position 0 within `room` pixels of width; answers the
+  // height the contents need and sets `right` to the least width they need.
+  int PlaceContents(int room, int& right);
   // The Z key held down over the dialog: true when it was taken.
   bool PreTranslateKey(QKeyEvent* key);
   void EnableCommandButtons();
@@ -142,6 +160,9 @@ class CFilterDlg : public ui::Dialog, public IFilterHostDlg {
   int busyShown = 0;
   // The Z key went down here: its release is ours too.
   bool compareKeyDown = false;
+  // LayOutContents is running: the sizes it sets must not start it again.
+  bool layingOut = false;
+  int neededWidth = 0;
 };
 
 }  // namespace editor

@@ -1,9 +1,11 @@
 #include "foundation/controls/group_list_wnd.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/draw.h"
 
@@ -67,7 +69,7 @@ int CGroupListWnd::AddGroup(const std::string& title) {
   group.caption->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   group.caption->setArrowType(Qt::DownArrow);
   group.caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  group.caption->setFixedHeight(captionHeight_);
+  group.caption->setFixedHeight(CaptionHeightFor(group.caption));
   connect(group.caption, &QToolButton::clicked, this, [this, id](bool on) { ExpandGroup(id, on); });
   // Before the closing stretch.
   layout_->insertWidget(layout_->count() - 1, group.caption);
@@ -135,9 +137,17 @@ void CGroupListWnd::SetColors(const ColorSet& colors) {
   ApplyColors();
 }
 
+int CGroupListWnd::CaptionHeightFor(const QToolButton* caption) const {
+  // The height asked for, unless the caption's bold text needs more (a font covering
+  // Chinese is taller than the one the height was chosen for).
+  QFont bold = caption->font();
+  bold.setBold(true);
+  return std::max(captionHeight_, QFontMetrics(bold).height() + 2);
+}
+
 void CGroupListWnd::SetCaptionHeight(int height) {
   captionHeight_ = height;
-  for (Group& g : groups_) g.caption->setFixedHeight(height);
+  for (Group& g : groups_) g.caption->setFixedHeight(CaptionHeightFor(g.caption));
 }
 
 void CGroupListWnd::SetMargin(int margin) {

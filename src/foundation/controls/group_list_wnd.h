@@ -64,6 +64,7 @@ class CGroupListWnd : public QScrollArea {
   Group* Find(int group);
   void ApplyGroup(Group& group);
   void ApplyColors();
+  int CaptionHeightFor(const QToolButton* caption) const;
 
   QWidget* content_;
   QVBoxLayout* layout_;

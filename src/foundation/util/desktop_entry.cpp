@@ -413,6 +413,15 @@ std::string JoinExec(const std::vector<std::string>& arguments) {
   return out;
 }
 
+std::string ExecValue(const std::vector<std::string>& arguments) {
+  std::string exec;
+  for (char c : JoinExec(arguments)) {
+    exec += c;
+    if (c == '%') exec += '%';
+  }
+  return exec;
+}
+
 std::optional<std::vector<std::string>> ExpandExec(const DesktopEntry& entry,
                                                    const std::vector<std::string>& files,
                                                    const std::string& entryPath) {
@@ -471,6 +480,11 @@ std::vector<std::string> ApplicationFolders() {
   for (const std::string& d : SplitColon(Env("XDG_DATA_DIRS", "/usr/local/share:/usr/share")))
     folders.push_back(d + "/applications");
   return folders;
+}
+
+std::string AutostartFolder() {
+  const std::string config = Env("XDG_CONFIG_HOME", "");
+  return (!config.empty() && config.front() == '/' ? config : Home() + "/.config") + "/autostart";
 }
 
 std::optional<std::string> FindDesktopFile(const std::string& id) {

@@ -69,6 +69,8 @@ std::string UnescapeDesktopString(const std::string& raw);
 std::optional<std::vector<std::string>> SplitExec(const std::string& exec);
 // The Exec value of an argument vector, each argument quoted when it needs it.
 std::string JoinExec(const std::vector<std::string>& arguments);
+// JoinExec for an Exec key: a percent sign doubled, so that no argument reads as a field code.
+std::string ExecValue(const std::vector<std::string>& arguments);
 // The command's arguments with the field codes replaced: %f the first file, %F every file,
 // %u / %U the same as file URLs, %i the icon ("--icon" and its name), %c the name, %k the
 // entry's path, %% a percent sign; deprecated codes are dropped. Each file stays one
@@ -80,6 +82,8 @@ std::optional<std::vector<std::string>> ExpandExec(const DesktopEntry& entry,
 // The folders searched for entries: $XDG_DATA_HOME/applications, then every
 // $XDG_DATA_DIRS/applications.
 std::vector<std::string> ApplicationFolders();
+// Where the entries started at log-on live: $XDG_CONFIG_HOME/autostart (~/.config/autostart).
+std::string AutostartFolder();
 // The path of an entry by its id ("org.example.App.desktop"; a '-' may stand for a folder).
 std::optional<std::string> FindDesktopFile(const std::string& id);
 // Entry ids for a MIME type in preference order: defaults, added associations, then the

@@ -31,9 +31,12 @@ std::string ToUtf8(const QString& s) {
 // milliseconds are left out.
 std::string QtToPicture(const QString& qtFormat, bool time) {
   const std::string in = ToUtf8(qtFormat);
+  // 'B' and 'b' are the common data's day periods ("上午", "下午"): Qt does not expand them,
+  // so they become the AM/PM marker of a twelve-hour time.
   const bool twelveHour =
       time && (in.find("AP") != std::string::npos || in.find("ap") != std::string::npos ||
-               in.find('A') != std::string::npos || in.find('a') != std::string::npos);
+               in.find('A') != std::string::npos || in.find('a') != std::string::npos ||
+               in.find('B') != std::string::npos || in.find('b') != std::string::npos);
   std::string out;
   for (std::size_t i = 0; i < in.size();) {
     const char c = in[i];
@@ -51,9 +54,21 @@ std::string QtToPicture(const QString& qtFormat, bool time) {
       i += (i + 1 < in.size() && (in[i + 1] == 'P' || in[i + 1] == 'p')) ? 2 : 1;
       continue;
     }
+    if (time && (c == 'B' || c == 'b')) {
+      out += "tt";
+      i += run;
+      continue;
+    }
     if (time && (c == 't' || c == 'z')) {  // time zone, milliseconds
       while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
       i += run;
+      // The brackets around a zone go with it ("[t]").
+      if (!out.empty() && i < in.size() &&
+          ((out.back() == '[' && in[i] == ']') || (out.back() == '(' && in[i] == ')'))) {
+        out.pop_back();
+        ++i;
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+      }
       continue;
     }
     if (time && c == 'h' && !twelveHour) {

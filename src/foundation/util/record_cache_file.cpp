@@ -64,10 +64,10 @@ int RecordCacheFile::Open(const std::string& path, int flags) {
   return kOk;
 }
 
-int RecordCacheFile::Create(const std::string& path, int userAreaSize) {
+int RecordCacheFile::Create(const std::string& path, int userAreaSize, bool mustBeNew) {
   Close();
   if (userAreaSize < 0) return kCreateFailed;
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : 0), 0644);
   if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     Close();
     return kCreateFailed;

@@ -36,8 +36,9 @@ class RecordCacheFile {
   void SetMagic(const BYTE magic[8]);
   // Opens an existing file exclusively and maps all of it; kCheckMagic requires the magic.
   int Open(const std::string& path, int flags);
-  // Creates (or takes over) the file with an empty directory and `userAreaSize` user bytes.
-  int Create(const std::string& path, int userAreaSize);
+  // Creates (or takes over) the file with an empty directory and `userAreaSize` user bytes;
+  // with `mustBeNew` an existing file is left alone and the answer is kCreateFailed.
+  int Create(const std::string& path, int userAreaSize, bool mustBeNew = false);
   // The record's data (valid until Close), kind and data length.
   int GetRecord(int number, const BYTE** data, int* kind, int* length);
   int Close();

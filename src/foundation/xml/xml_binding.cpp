@@ -42,11 +42,11 @@ void xmlBStringBuffer::Clear() {
 }
 
 void xmlBFileBuffer::Append(std::string_view text) {
-  if (file_) std::fwrite(text.data(), 1, text.size(), file_);
+  if (file_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 
 void xmlBFileBuffer::AppendChar(char c) {
-  if (file_) std::fputc(c, file_);
+  if (file_ && std::fputc(static_cast<unsigned char>(c), file_) == EOF) failed_ = true;
 }
 
 // ---- pages
@@ -153,6 +153,134 @@ int xmlBContext::ParseInt() {
   }
   // Negated while unsigned: -2147483648 has no positive int to negate.
   return int(negative ? 0u - value : value);
+}
+
+int xmlBContext::ReadInteger() {
+  if (errorFlag_) return 0;
+  bool negative = false;
+  if (HasChar() && (Peek() == '-' || Peek() == '+')) {
+    negative = Peek() == '-';
+    Consume();
+  }
+  constexpr long long kLimit = 2147483648LL;  // the magnitude of the lowest 32-bit number
+  long long value = 0;
+  while (!errorFlag_ && HasChar() && Peek() >= '0' && Peek() <= '9') {
+    value = value * 10 + (Peek() - '0');
+    if (value > kLimit || (value == kLimit && !negative)) {
+      SetError("Number out of range");
+      return 0;
+    }
+    Consume();
+  }
+  return int(negative ? -value : value);
+}
+
+int xmlBContext::ReadBoolean() {
+  if (errorFlag_ || !EnsureData()) return 0;
+  const char first = Peek();
+  // Steps over the current character and reads the next one (0 at the end of the input).
+  auto next = [this] {
+    Advance();
+    return HasChar() ? Peek() : '\0';
+  };
+  switch (first) {
+    case '0':
+    case '1':
+      Advance();
+      return first - '0';
+    case 'T': {
+      const char c = next();
+      if (c == 'R') {
+        Advance();
+        ExpectString2('U', 'E');
+      } else if (c == 'r') {
+        Advance();
+        ExpectString2('u', 'e');
+      } else {
+        SetError("Other character expected (122)");
+      }
+      return errorFlag_ ? 0 : 1;
+    }
+    case 'F': {
+      const char c = next();
+      if (c == 'A') {
+        Advance();
+        ExpectString3('L', 'S', 'E');
+      } else if (c == 'a') {
+        Advance();
+        ExpectString3('l', 's', 'e');
+      } else {
+        SetError("Other character expected (134)");
+      }
+      return 0;
+    }
+    case 't':
+      Advance();
+      ExpectString3('r', 'u', 'e');
+      return errorFlag_ ? 0 : 1;
+    case 'f':
+      Advance();
+      ExpectString("alse");
+      return 0;
+    case 'Y':
+    case 'y': {
+      const char e = first == 'Y' ? 'E' : 'e', s = first == 'Y' ? 'S' : 's';
+      if (next() == e && next() == s) Advance();
+      return 1;
+    }
+    case 'N':
+    case 'n':
+      if (next() == (first == 'N' ? 'O' : 'o')) Advance();
+      return 0;
+    case 'O': {
+      const char c = next();
+      if (c == 'N' || c == 'n') {
+        Advance();
+        return 1;
+      }
+      if (c == 'F' || c == 'f') {
+        Advance();
+        ExpectChar(c);
+        return 0;
+      }
+      SetError("Other character expected (128)");
+      return 0;
+    }
+    case 'o': {
+      const char c = next();
+      if (c == 'n') {
+        Advance();
+        return 1;
+      }
+      if (c == 'f') {
+        Advance();
+        ExpectChar('f');
+        return 0;
+      }
+      SetError("Other character expected (113)");
+      return 0;
+    }
+    default:
+      SetError("Other character expected (137)");
+      return 0;
+  }
+}
+
+std::optional<std::string> xmlBContext::ReadAttributeValue(int maxLength, char quote) {
+  if (errorFlag_) return std::nullopt;
+  // Gathered while reading: the read window may have moved on by the time the quote comes.
+  std::string value;
+  while (EnsureData()) {
+    if (Peek() == quote) return value;
+    if (maxLength > 0 && int(value.size()) >= maxLength) {
+      SetError("Maximum attribute length exceeded:  " + std::to_string(value.size() + 1) + " > " +
+               std::to_string(maxLength) + "\n");
+      return std::nullopt;
+    }
+    value += Peek();
+    Advance();
+  }
+  return std::nullopt;
 }
 
 bool xmlBContext::ReadBool() {
@@ -338,12 +466,28 @@ std::string xmlBFileContext::Substring(int position, int length) {
   return out;
 }
 
+std::string_view xmlBFileContext::Run() {
+  CharAt(position_);  // moves the window on when the position has left it
+  if (!IsValid(position_)) return {};
+  const int relative = position_ - base_;
+  const xmlBPage& page = *pages_[relative / xmlBPage::kSize];
+  const int offset = relative % xmlBPage::kSize;
+  return std::string_view(page.data + offset, std::size_t(page.count - offset));
+}
+
 int xmlBFileContext::Write(std::string_view text) {
   if (file_) std::fwrite(text.data(), 1, text.size(), file_);
   return 1;
 }
 
 // ---- elements
+
+void xmlBBase::Adopt(xmlBBase* child) {
+  if (!child || child->parent_) return;
+  child->parent_ = this;
+  child->nextSibling_ = firstChild_;
+  firstChild_ = child;
+}
 
 void xmlBBase::AddChild(std::unique_ptr<xmlBBase> child) {
   if (!child) return;

@@ -41,15 +41,19 @@ class xmlBStringBuffer : public xmlBBuffer {
   int length_ = 0;
 };
 
-// To a C stream; nothing is written when the stream is null.
+// To a C stream; nothing is written when the stream is null. A short write is remembered
+// (Failed()), so a writer learns that the disc filled up instead of leaving a cut file behind
+// as if it were whole.
 class xmlBFileBuffer : public xmlBBuffer {
  public:
   explicit xmlBFileBuffer(std::FILE* file) : file_(file) {}
   void Append(std::string_view text) override;
   void AppendChar(char c) override;
+  bool Failed() const { return failed_; }
 
  private:
   std::FILE* file_;
+  bool failed_ = false;
 };
 
 class xmlBPage {
@@ -90,6 +94,10 @@ class xmlBContext {
   // holds records an error and gives an empty text, never one padded with NUL bytes.
   virtual std::string Substring(int position, int length) = 0;
   virtual int Write(std::string_view text) = 0;
+  // The characters from the current position to the end of the stretch the source holds in
+  // one piece there; empty at the end of the input. Readers scan plain text through it
+  // instead of a call per character.
+  virtual std::string_view Run() { return {}; }
 
   // Records the first error only (message cut to 255 bytes), with the current position.
   void SetError(std::string_view message);
@@ -109,6 +117,17 @@ class xmlBContext {
   char ExpectQuote();
   // An optional sign and decimal digits; wraps modulo 2^32 like the stored 32-bit numbers.
   int ParseInt();
+  // An optional sign and decimal digits as a signed 32-bit number (no digits: 0). A number
+  // outside that range records "Number out of range" rather than wrapping into another one.
+  int ReadInteger();
+  // A truth word, reading only as many characters as the word needs (what follows is left
+  // for the caller's end tag): "0", "1", TRUE/True/true, FALSE/False/false, Y/YE/YES,
+  // y/ye/yes, N/NO, n/no, ON/On/on, OFF/Off/off. 1 or 0; a misspelt word records an error.
+  int ReadBoolean();
+  // The raw characters up to `quote` (not consumed). More than a positive `maxLength`
+  // records "Maximum attribute length exceeded:  %d > %d"; the end of the input records
+  // "Unexpected end of file". Nothing is returned on an error.
+  std::optional<std::string> ReadAttributeValue(int maxLength, char quote);
   // A truth value: "0", "1", TRUE/True/true, FALSE/False/false, Y/YE/YES and y/ye/yes,
   // N/NO and n/no, ON/On/on, OFF/Off/off. Any other word records an error and gives false.
   bool ReadBool();
@@ -158,6 +177,7 @@ class xmlBFileContext : public xmlBContext {
   bool IsValid(int position) const override;
   std::string Substring(int position, int length) override;
   int Write(std::string_view text) override;
+  std::string_view Run() override;
 
   // Inspection: whether the stream is still open, and the bytes held by a page.
   bool IsStreamOpen() const { return file_ != nullptr; }
@@ -205,6 +225,11 @@ class xmlBBase {
   void SetLink(xmlBBase* link) { link_ = link; }
   const std::vector<std::unique_ptr<xmlBBase>>& GetChildren() const { return children_; }
 
+ protected:
+  // Links an element that one of this element's typed lists owns: an orphan takes this
+  // element as parent and goes to the head of its owned chain. Ownership stays with the list.
+  void Adopt(xmlBBase* child);
+
  private:
   xmlBBase* link_ = nullptr;
   xmlBBase* parent_ = nullptr;
@@ -212,6 +237,13 @@ class xmlBBase {
   xmlBBase* firstChild_ = nullptr;
   int typeId_;
   std::vector<std::unique_ptr<xmlBBase>> children_;
+};
+
+// Base of the factories of the element classes: one per file format, creating each element
+// kind of that format zero-initialised.
+class Factory {
+ public:
+  virtual ~Factory() = default;
 };
 
 }  // namespace foundation

@@ -1,12 +1,70 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "imaging/colour/filters.h"
 
 namespace imaging {
 namespace {
+
+// One term of a window's sum: weight x (a[s] + b[s]), b null for a sample without a partner.
+struct Term {
+  const BYTE* a;
+  const BYTE* b;
+  int weight;
+};
+
+#if defined(__SSE2__)
+// 8 bytes of a term from sample s on, as 16-bit values (at most 2 x 255).
+inline __m128i TermWords(const Term& t, int s) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.a + s)), zero);
+  if (t.b)
+    v = _mm_add_epi16(
+        v, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.b + s)), zero));
+  return v;
+}
+#endif
+
+// acc[s] = the sum of the terms at s. With bytes the terms are taken two at a time: the two
+// values of a sample side by side as 16-bit words, and one multiply-add of the two weights
+// gives both products summed into 32 bits, for 4 samples at once; 32-bit multiplications cost
+// several times that. Every product and sum is exact, so the result is the plain sum's.
+void SumTerms(std::int32_t* __restrict acc, const std::vector<Term>& terms, int count) {
+  int s = 0;
+#if defined(__SSE2__)
+  const std::size_t pairs = terms.size() / 2;
+  for (; s + 8 <= count; s += 8) {
+    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    for (std::size_t j = 0; j < pairs; ++j) {
+      const Term &t0 = terms[2 * j], &t1 = terms[2 * j + 1];
+      const __m128i x0 = TermWords(t0, s), x1 = TermWords(t1, s);
+      const __m128i w = _mm_set1_epi32(int((unsigned(t1.weight) << 16) | unsigned(t0.weight)));
+      lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(x0, x1), w));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(x0, x1), w));
+    }
+    if (terms.size() % 2) {
+      const Term& t = terms.back();
+      const __m128i x = TermWords(t, s), zero = _mm_setzero_si128();
+      const __m128i w = _mm_set1_epi32(t.weight);
+      lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(x, zero), w));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(x, zero), w));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + s), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + s + 4), hi);
+  }
+#endif
+  for (; s < count; ++s) {
+    std::int32_t sum = 0;
+    for (const Term& t : terms) sum += t.weight * (int(t.a[s]) + (t.b ? int(t.b[s]) : 0));
+    acc[s] = sum;
+  }
+}
 
 // The 2n weights w(-n)..w(n-1) of a blur of this radius; w(n) is not used, so the window
 // reaches n samples before the centre and n - 1 after it.
@@ -34,10 +92,9 @@ class Blur {
     ParallelBands(src_.height, std::size_t(count) * w_.size(), [&](int k0, int k1) {
       std::vector<Acc> acc(static_cast<std::size_t>(count));
       for (int k = k0; k < k1; ++k) {
-        std::fill(acc.begin(), acc.end(), Acc(0));
-        for (int t = -n_; t < n_; ++t)
-          AddWeighted(acc.data(), Row(src_, ClampTo(k + t, 0, src_.height - 1)) + s0,
-                      w_[std::size_t(t + n_)], count);
+        Window(
+            acc.data(), [&](int t) { return Row(src_, ClampTo(k + t, 0, src_.height - 1)) + s0; },
+            count);
         Divide(Row(dst_, k) + s0, acc.data(), count);
       }
     });
@@ -47,7 +104,7 @@ class Blur {
   void RowInPlace(int k, std::vector<Sample>& padded, std::vector<Acc>& acc) const {
     const int width = dst_.width, count = width * ch_;
     padded.resize(std::size_t((width + 2 * n_) * ch_));
-    acc.assign(std::size_t(count), Acc(0));
+    acc.resize(std::size_t(count));
     Sample* row = Row(dst_, k);
     // The row between n copies of its first and of its last pixel.
     Sample* inner = padded.data() + std::size_t(n_) * std::size_t(ch_);
@@ -57,8 +114,8 @@ class Blur {
       std::memcpy(inner + std::ptrdiff_t(width - 1 + x) * ch_,
                   row + std::ptrdiff_t(width - 1) * ch_, std::size_t(ch_) * sizeof(Sample));
     }
-    for (int t = -n_; t < n_; ++t)
-      AddWeighted(acc.data(), padded.data() + (t + n_) * ch_, w_[std::size_t(t + n_)], count);
+    Window(
+        acc.data(), [&](int t) { return inner + t * ch_; }, count);
     Divide(row, acc.data(), count);
   }
 
@@ -89,17 +146,52 @@ class Blur {
  private:
   static Sample* Row(const Raster& r, int i) { return reinterpret_cast<Sample*>(r.Row(i)); }
 
-  // The sums and the samples never overlap: said, so that the loop runs on vectors.
+  // acc = the weighted sum of the window, at(t) being the samples t steps from the centre.
+  // The weights are symmetric (only the farthest one, t = -n, has no partner), so the two
+  // samples t before and after the centre are added first and weighted once: half the
+  // multiplications, and the same integer sums.
+  template <typename At>
+  void Window(Acc* acc, At at, int count) const {
+    if constexpr (std::is_same_v<Sample, BYTE> && std::is_same_v<Acc, std::int32_t>) {
+      thread_local std::vector<Term> terms;
+      terms.clear();
+      terms.push_back({at(0), nullptr, w_[std::size_t(n_)]});
+      terms.push_back({at(-n_), nullptr, w_[0]});
+      for (int t = 1; t < n_; ++t) terms.push_back({at(-t), at(t), w_[std::size_t(n_ + t)]});
+      SumTerms(acc, terms, count);
+      return;
+    }
+    Weighted(acc, at(0), w_[std::size_t(n_)], count);
+    AddWeighted(acc, at(-n_), w_[0], count);
+    for (int t = 1; t < n_; ++t) AddPair(acc, at(-t), at(t), w_[std::size_t(n_ + t)], count);
+  }
+
+  // The sums and the samples never overlap: said, so that the loops run on vectors.
+  static void Weighted(Acc* __restrict acc, const Sample* __restrict in, Acc weight, int count) {
+    for (int s = 0; s < count; ++s) acc[s] = weight * Acc(in[s]);
+  }
   static void AddWeighted(Acc* __restrict acc, const Sample* __restrict in, Acc weight, int count) {
     for (int s = 0; s < count; ++s) acc[s] += weight * Acc(in[s]);
   }
+  static void AddPair(Acc* __restrict acc, const Sample* __restrict a, const Sample* __restrict b,
+                      Acc weight, int count) {
+    for (int s = 0; s < count; ++s) acc[s] += weight * (Acc(a[s]) + Acc(b[s]));
+  }
 
-  // out = acc / total, the integer quotient. Below 2^31 a sum and the total are exact
-  // doubles, and a quotient that is not whole lies at least 1 / sum below the next whole
-  // number, far more than the division's rounding: the double quotient truncates to the
-  // integer one, and it runs on vectors where an integer division does not.
+  // out = acc / total, the integer quotient, found on vectors where an integer division does
+  // not run. Below 2^31 a sum is an exact double, and its product with the rounded reciprocal
+  // of the total lies within 2^-30 of the true quotient (at most 65535); a quotient that is
+  // not whole lies at least 1 / total below the next whole number. Adding 2^-20 and
+  // truncating gives the integer quotient while 1 / total exceeds 2^-19, that is for radii up
+  // to about 2,700 (the total is near 190 x the radius); larger totals divide.
   void Divide(Sample* __restrict out, const Acc* __restrict acc, int count) const {
     if constexpr (sizeof(Acc) == 4) {
+      if (total_ < (1 << 19)) {
+        const double reciprocal = 1.0 / double(total_), nudge = 1.0 / double(1 << 20);
+        for (int s = 0; s < count; ++s)
+          out[s] = Sample(std::int32_t(double(acc[s]) * reciprocal + nudge));
+        return;
+      }
       const double total = double(total_);
       for (int s = 0; s < count; ++s) out[s] = Sample(std::int32_t(double(acc[s]) / total));
     } else {

@@ -430,6 +430,61 @@ BYTE MedianOfBytes(BYTE* values, int n) {
   return values[(n - 1) / 2];
 }
 
+namespace {
+
+// The median routines' rules written as minimum and maximum of bytes, so that the row loops
+// below run on vectors: a sort per pixel and channel cost tens of times more.
+inline BYTE Lo(BYTE a, BYTE b) {
+  return a < b ? a : b;
+}
+inline BYTE Hi(BYTE a, BYTE b) {
+  return a < b ? b : a;
+}
+inline BYTE Median3(BYTE a, BYTE b, BYTE c) {
+  return Hi(Lo(a, b), Lo(Hi(a, b), c));
+}
+
+// Of the four values a..d, the pairs' larger minimum and smaller maximum are the second and
+// third in order; the middle of five is the middle of those two and e.
+inline BYTE Median5(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
+  return Median3(e, Hi(Lo(a, b), Lo(c, d)), Lo(Hi(a, b), Hi(c, d)));
+}
+
+// The filters of one row's inner bytes: `up`, `mid` and `down` point at the same byte of the
+// rows above, at and below the output row, and a pixel's neighbours lie 3 bytes away.
+using MedianRow = void (*)(const BYTE*, const BYTE*, const BYTE*, BYTE*, int);
+
+// The 3 x 3 box: with each column of three sorted, the median of the nine is the median of
+// the columns' largest minimum, median of medians and smallest maximum.
+void BoxRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
+            BYTE* __restrict out, int count) {
+  for (int i = 0; i < count; ++i) {
+    const BYTE l0 = Lo(Lo(up[i - 3], mid[i - 3]), down[i - 3]);
+    const BYTE l1 = Lo(Lo(up[i], mid[i]), down[i]);
+    const BYTE l2 = Lo(Lo(up[i + 3], mid[i + 3]), down[i + 3]);
+    const BYTE h0 = Hi(Hi(up[i - 3], mid[i - 3]), down[i - 3]);
+    const BYTE h1 = Hi(Hi(up[i], mid[i]), down[i]);
+    const BYTE h2 = Hi(Hi(up[i + 3], mid[i + 3]), down[i + 3]);
+    const BYTE m =
+        Median3(Median3(up[i - 3], mid[i - 3], down[i - 3]), Median3(up[i], mid[i], down[i]),
+                Median3(up[i + 3], mid[i + 3], down[i + 3]));
+    out[i] = Median3(Hi(Hi(l0, l1), l2), m, Lo(Lo(h0, h1), h2));
+  }
+}
+
+void PlusRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
+             BYTE* __restrict out, int count) {
+  for (int i = 0; i < count; ++i) out[i] = Median5(mid[i - 3], mid[i + 3], up[i], down[i], mid[i]);
+}
+
+void CrossRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
+              BYTE* __restrict out, int count) {
+  for (int i = 0; i < count; ++i)
+    out[i] = Median5(up[i - 3], up[i + 3], down[i - 3], down[i + 3], mid[i]);
+}
+
+}  // namespace
+
 Dib* RemoveNoiseDib(const Dib* source, int pattern, DibProgressProc progress,
                     DibProgressContext context) {
   ClampInt(&pattern, 0, 2);
@@ -439,26 +494,35 @@ Dib* RemoveNoiseDib(const Dib* source, int pattern, DibProgressProc progress,
   static const int cross[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
   const int(*offsets)[2] = pattern == 0 ? box : (pattern == 1 ? plus : cross);
   const int count = pattern == 0 ? 9 : 5;
+  const MedianRow inner = pattern == 0 ? BoxRow : (pattern == 1 ? PlusRow : CrossRow);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
     const int w = s.width, h = s.height;
-    return RowsInParallel(s, std::size_t(w) * 30, {progress, context}, [&](int row) {
-      for (int col = 0; col < w; ++col) {
-        const bool corner = (col == 0 || col == w - 1) && (row == 0 || row == h - 1);
-        if (pattern == 2 && corner && (w > 1 || h > 1)) {
-          CopyPixel24(d.Row(row) + 3 * col,
-                      s.Row(row) + 3 * col);  // not defined by the diagonal pattern
-          continue;
-        }
-        for (int c = 0; c < 3; ++c) {
-          BYTE values[9];
-          int n = 0;
-          for (int k = 0; k < count; ++k) {
-            const int x = col + offsets[k][0], y = row + offsets[k][1];
-            if (x >= 0 && x < w && y >= 0 && y < h) values[n++] = s.Row(y)[3 * x + c];
-          }
-          d.Row(row)[3 * col + c] = MedianOfBytes(values, n);
-        }
+    // A pixel on the edge: the median of the neighbours that are inside the picture.
+    const auto edge = [&](int row, int col) {
+      const bool corner = (col == 0 || col == w - 1) && (row == 0 || row == h - 1);
+      if (pattern == 2 && corner && (w > 1 || h > 1)) {
+        CopyPixel24(d.Row(row) + 3 * col,
+                    s.Row(row) + 3 * col);  // not defined by the diagonal pattern
+        return;
       }
+      for (int c = 0; c < 3; ++c) {
+        BYTE values[9];
+        int n = 0;
+        for (int k = 0; k < count; ++k) {
+          const int x = col + offsets[k][0], y = row + offsets[k][1];
+          if (x >= 0 && x < w && y >= 0 && y < h) values[n++] = s.Row(y)[3 * x + c];
+        }
+        d.Row(row)[3 * col + c] = MedianOfBytes(values, n);
+      }
+    };
+    return RowsInParallel(s, std::size_t(w) * 8, {progress, context}, [&](int row) {
+      if (row == 0 || row == h - 1 || w < 3) {
+        for (int col = 0; col < w; ++col) edge(row, col);
+        return;
+      }
+      edge(row, 0);
+      inner(s.Row(row - 1) + 3, s.Row(row) + 3, s.Row(row + 1) + 3, d.Row(row) + 3, 3 * (w - 2));
+      edge(row, w - 1);
     });
   });
 }

@@ -1,6 +1,10 @@
 #include "model/photodisc/photo_disc_index.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -238,16 +242,56 @@ int PhotoDiscIndex::LoadFolders() {
   return 0;
 }
 
+namespace {
+
+// Where the thumbnail file of the index may stand: "NAME.DTF", then, while a file there is
+// not one of ours, "NAME~1.DTF" and on.
+constexpr int kThumbnailFilePlaces = 10;
+
+std::string ThumbnailFilePlace(const std::string& indexPath, int place) {
+  const std::string first = SiblingPath(indexPath, "DTF");
+  if (place == 0) return first;
+  return first.substr(0, first.size() - 4) + "~" + std::to_string(place) + ".DTF";
+}
+
+enum class Holder { kNothing, kOurs, kForeign };
+
+// What stands at `path`: nothing, a file that starts with the thumbnail file's magic, or
+// anything else (a folder, another program's file), which is never written over.
+Holder WhatStandsAt(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Holder::kNothing : Holder::kForeign;
+  if (!S_ISREG(st.st_mode)) return Holder::kForeign;
+  const int fd = platform::OpenRegularFile(path);
+  if (fd < 0) return Holder::kForeign;
+  BYTE start[8];
+  const bool ours = ::pread(fd, start, sizeof start, 0) == ssize_t(sizeof start) &&
+                    std::memcmp(start, kPhotoDiscThumbnailMagic, sizeof start) == 0;
+  ::close(fd);
+  return ours ? Holder::kOurs : Holder::kForeign;
+}
+
+}  // namespace
+
 int PhotoDiscIndex::OpenThumbnails() {
   if (thumbnails_) thumbnails_->Close();
   thumbnails_ = std::make_unique<foundation::RecordCacheFile>();
   thumbnails_->SetMagic(kPhotoDiscThumbnailMagic);
-  const std::string path = SiblingPath(path_, "DTF");
-  if (thumbnails_->Open(path, foundation::RecordCacheFile::kCheckMagic) == 0) return 0;
-  const int created = thumbnails_->Create(path, 0);
-  if (created < 0) {
+  // A file of ours is opened where it stands; a file the program did not make keeps its
+  // bytes, and a new one is made at the next free place beside it.
+  int result = foundation::RecordCacheFile::kCreateFailed;
+  for (int place = 0; place < kThumbnailFilePlaces; ++place) {
+    const std::string path = ThumbnailFilePlace(path_, place);
+    const Holder holder = WhatStandsAt(path);
+    if (holder == Holder::kForeign) continue;
+    result = holder == Holder::kOurs
+                 ? thumbnails_->Open(path, foundation::RecordCacheFile::kCheckMagic)
+                 : thumbnails_->Create(path, 0, true);
+    break;
+  }
+  if (result < 0) {
     thumbnails_.reset();
-    return created;
+    return result;
   }
   return 0;
 }
@@ -303,8 +347,10 @@ std::unique_ptr<plugins::Image> PhotoDiscIndex::DibThumbnail(const BYTE* data, i
   const std::int64_t h = bih.biHeight < 0 ? -std::int64_t(bih.biHeight) : bih.biHeight;
   if (w <= 0 || h <= 0 || bih.biCompression != 0) return nullptr;
   const std::int64_t stride = ((w * bih.biBitCount + 31) / 32) * 4;
-  const std::int64_t need = std::int64_t(sizeof bih) + 4 * colours + stride * h;
-  if (need > length) return nullptr;  // every size is bounded by the record's bytes
+  // Every size is bounded by the record's bytes, the rows compared by division: a hostile
+  // width and height make a product past any integer.
+  const std::int64_t rowBytes = std::int64_t(length) - std::int64_t(sizeof bih) - 4 * colours;
+  if (rowBytes < 0 || rowBytes / stride < h) return nullptr;
   const BYTE* palette = data + sizeof bih;
   const BYTE* pixels = palette + 4 * colours;
   auto dib = std::make_unique<imaging::Dib>();

@@ -22,7 +22,7 @@ ui::DialogTemplate AdvancedTemplate() {
   using namespace ui::tpl;
   return Template(D::kTemplateId)
       .Child()
-      .Row(Label("搜尋檔案內容:").Stretch())
+      .Row(Label("搜尋檔案內容:", D::kLabelId).Stretch())
       .Row(Custom(D::kListId, "SearchAdvancedListView").Lines(4).Stretch())
       .Row(Stretch(), Push(D::kRemoveId, "移除(&M)").Disabled(), Push(D::kAddId, "新增(&A)..."));
 }
@@ -72,6 +72,10 @@ CSearchAdvancedListView* CSearchAdvancedDlg::List() const {
 
 bool CSearchAdvancedDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
+  SetResizeDirections(true, true);
+  for (UINT id : {kLabelId, kListId}) AddControl(id, kResizeStretch, kResizeFixed);
+  for (UINT id : {kRemoveId, kAddId}) AddControl(id, kResizeMove, kResizeFixed);
+  HideGripper();
   List()->SetSelectionChanged([this] { OnSelectionChanged(); });
   RemoveCriteria(false);
   return true;

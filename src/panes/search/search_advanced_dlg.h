@@ -21,6 +21,7 @@ class CSearchAdvancedDlg : public CResizingDialog {
   static constexpr UINT kListId = 3782;
   static constexpr UINT kAddId = 3793;
   static constexpr UINT kRemoveId = 3794;
+  static constexpr UINT kLabelId = 3803;  // the list's caption
   static constexpr UINT kDuplicateString = 1236;
   static constexpr UINT kNoValueString = 1337;
   static constexpr UINT kPickerCaptionString = 1338;

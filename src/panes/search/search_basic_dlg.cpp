@@ -99,6 +99,13 @@ ui::ListCtrl* CSearchBasicDlg::FolderList() const {
 
 bool CSearchBasicDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
+  SetResizeDirections(true, true);
+  for (UINT id : {kCategoryLabelId, kCategoryListId, kFolderLabelId, kFolderListId})
+    AddControl(id, kResizeStretch, kResizeFixed);
+  for (UINT id : {kRemoveCategoryId, kAddCategoryId, kCategoryOptionsId, kRemoveFolderId,
+                  kAddFolderId, kFolderOptionsId})
+    AddControl(id, kResizeMove, kResizeFixed);
+  HideGripper();
   categoryOptions_->AddChoice(resources::LoadString(kSubcategoriesString), 0);
   folderOptions_->AddChoice(resources::LoadString(kSubfoldersString), 0);
   folderOptions_->AddChoice(resources::LoadString(kCatalogedOnlyString), 0);

@@ -1,5 +1,8 @@
 #include "panes/search/search_control_buttons_dlg.h"
 
+#include <QPushButton>
+#include <QStyle>
+
 #include "foundation/controls/snake_ctrl.h"
 #include "foundation/util/window_helpers.h"
 #include "panes/search/search_messages.h"
@@ -15,6 +18,18 @@ ui::DialogTemplate ButtonsTemplate() {
       .Child()
       .Row(Label("", D::kSnakeId).Stretch(), DefPush(D::kStartId, "開始(&S)"),
            Push(D::kStopId, "停止(&T)").Disabled(), Push(D::kClearId, "清除(&C)"));
+}
+
+// The bar is as wide as the pane: a button may be as narrow as its text allows, since the
+// style's least button width would push Clear past the edge of a pane at its default width.
+void FitToText(QWidget* control) {
+  auto* button = qobject_cast<QPushButton*>(control);
+  if (!button) return;
+  const QStyle* style = button->style();
+  const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+  const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+  const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+  button->setMinimumWidth(text + margin + frame + 4);
 }
 
 }  // namespace
@@ -38,7 +53,13 @@ const ui::MessageMap& CSearchControlButtonsDlg::GetMessageMap() const {
 }
 
 bool CSearchControlButtonsDlg::OnInitDialog() {
+  for (UINT id : {kStartId, kStopId, kClearId}) FitToText(GetDlgItem(id));
   CResizingDialog::OnInitDialog();
+  // The buttons keep their place at the right edge; the busy bar takes the width left of them.
+  SetResizeDirections(true, true);
+  AddControl(kSnakeId, kResizeStretch, kResizeFixed);
+  for (UINT id : {kStartId, kStopId, kClearId}) AddControl(id, kResizeMove, kResizeFixed);
+  HideGripper();
   const COLORREF highlight = ui::GetSysColor(ui::COLOR_HIGHLIGHT);
   snake_->SetBkColor(ui::GetSysColor(ui::COLOR_BTNFACE));
   snake_->SetColors(foundation::LightenColor(highlight, 0.5), highlight);

@@ -38,11 +38,11 @@ ui::DialogTemplate QuickTemplate() {
   using namespace ui::tpl;
   return Template(D::kTemplateId)
       .Child()
-      .Row(Label("搜尋資料夾或檔案名為:", 3801).Stretch())
+      .Row(Label("搜尋資料夾或檔案名為:", D::kNameLabelId).Stretch())
       .Row(DropDown(D::kNameId).Stretch(), Push(D::kNameOptionsId, ""))
-      .Row(Label("包括下列文字: ", 3802).Stretch())
+      .Row(Label("包括下列文字: ", D::kTextLabelId).Stretch())
       .Row(DropDown(D::kTextId).Stretch(), Push(D::kTextOptionsId, ""))
-      .Row(Label("在...搜尋:", 3598).Stretch())
+      .Row(Label("在...搜尋:", D::kScopeLabelId).Stretch())
       .Row(Radio(D::kWholeCatalogId, "整個資料庫(&E)").Group().Stretch())
       .Row(Radio(D::kChosenScopeId, "指定資料夾和類別").Stretch())
       .Row(Label("與瀏覽窗格同步", D::kSyncLinkId).Stretch());
@@ -108,6 +108,12 @@ ui::ComboBox* CSearchQuickDlg::NameBox() const {
 
 bool CSearchQuickDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
+  SetResizeDirections(true, true);
+  for (UINT id : {kNameLabelId, kNameId, kTextLabelId, kTextId, kScopeLabelId, kWholeCatalogId,
+                  kChosenScopeId, kSyncLinkId})
+    AddControl(id, kResizeStretch, kResizeFixed);
+  for (UINT id : {kNameOptionsId, kTextOptionsId}) AddControl(id, kResizeMove, kResizeFixed);
+  HideGripper();
   for (std::size_t i = 0; i < std::size(kTextChoiceStrings); ++i)
     textOptions_->AddChoice(resources::LoadString(kTextChoiceStrings[i]), 0);
   nameOptions_->AddChoice(resources::LoadString(kImagesOnlyString), 0);

@@ -27,6 +27,9 @@ class CSearchQuickDlg : public CResizingDialog {
   static constexpr UINT kNameId = 3792;
   static constexpr UINT kNameOptionsId = 3798;
   static constexpr UINT kSyncLinkId = 3609;
+  static constexpr UINT kNameLabelId = 3801;
+  static constexpr UINT kTextLabelId = 3802;
+  static constexpr UINT kScopeLabelId = 3598;
   static constexpr int kHistoryLimit = 100;
   static constexpr int kNameLimit = 260;
   static constexpr const char* kTextHistory = "HistSearchQuickText";

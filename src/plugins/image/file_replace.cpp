@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/file_copy.h"
 #include "platform/files.h"
 #include "plugins/plugin_manager.h"
 
@@ -76,6 +78,25 @@ bool ReplaceFileWith(const std::string& temp, const std::string& target) {
   bool ok = ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (!ok || g_rename.load()(temp.c_str(), target.c_str()) != 0) return false;
+  SyncFolder(FolderOf(target));
+  return true;
+}
+
+bool PlaceNewFileWith(const std::string& temp, const std::string& target) {
+  const int fd = ::open(temp.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  TakeOwnerAndMode(fd, nullptr);
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return false;
+  // A test's rename stands in for the kernel's; the kernel's own never replaces here.
+  const RenameFn rename = g_rename.load();
+  if (rename != RenameFn(::rename)) {
+    if (rename(temp.c_str(), target.c_str()) != 0) return false;
+  } else if (const int error = platform::RenameNoReplace(temp, target); error != 0) {
+    errno = error;
+    return false;
+  }
   SyncFolder(FolderOf(target));
   return true;
 }

@@ -24,7 +24,12 @@ std::string MakeTempNameLike(const std::string& target, const char* prefix);
 // A missing `target` is created with the mode new files get.
 bool ReplaceFileWith(const std::string& temp, const std::string& target);
 
-// The rename used by ReplaceFileWith; tests put a failing one here (null restores rename).
+// As ReplaceFileWith for a target that must not exist yet: the file takes the name only where
+// nothing stands (false with errno EEXIST when something does), with the mode new files get.
+bool PlaceNewFileWith(const std::string& temp, const std::string& target);
+
+// The rename used by ReplaceFileWith and PlaceNewFileWith; tests put a failing one here (null
+// restores the system's).
 using RenameFn = int (*)(const char* from, const char* to);
 void SetReplaceRenameForTesting(RenameFn rename);
 

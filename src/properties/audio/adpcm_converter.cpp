@@ -1,10 +1,14 @@
 #include "properties/audio/adpcm_converter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace WaveAdpcmConverter {
 namespace {
@@ -55,6 +59,15 @@ struct FileCloser {
   }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A stream over a descriptor of platform::OpenRegularFile...: a FIFO or a device named like
+// a sound is never opened, so nothing waits for a writer. Null when there is no descriptor.
+File OpenStream(int fd, const char* mode) {
+  if (fd < 0) return File();
+  std::FILE* file = ::fdopen(fd, mode);
+  if (!file) ::close(fd);
+  return File(file);
+}
 
 bool ReadBytes(std::FILE* f, void* out, std::size_t n) {
   return std::fread(out, 1, n, f) == n;
@@ -255,7 +268,7 @@ int ReadFormatTag(std::FILE* file) {
 }
 
 int ReadPcmFormat(const std::string& path, PcmFormat* format) {
-  File in(std::fopen(path.c_str(), "rb"));
+  File in = OpenStream(platform::OpenRegularFile(path), "rb");
   if (!in) return kCannotOpen;
   unsigned char head[36];
   if (!ReadBytes(in.get(), head, 20)) return kShortRead;
@@ -275,13 +288,13 @@ int ReadPcmFormat(const std::string& path, PcmFormat* format) {
 }
 
 int ConvertToPcm(const std::string& source, const std::string& destination) {
-  File in(std::fopen(source.c_str(), "rb"));
+  File in = OpenStream(platform::OpenRegularFile(source), "rb");
   if (!in) return kCannotOpen;
   if (std::fseek(in.get(), 0, SEEK_END) != 0) return kCannotOpen;
   const long length = std::ftell(in.get());
   std::rewind(in.get());
   if (length < 0) return kCannotOpen;
-  File out(std::fopen(destination.c_str(), "wb"));
+  File out = OpenStream(platform::OpenRegularFileForWriting(destination, true, false), "wb");
   if (!out) return kCannotOpen;
   int result = Convert(in.get(), out.get(), length);
   if (std::fclose(out.release()) != 0 && result == kConverted) result = kCannotOpen;

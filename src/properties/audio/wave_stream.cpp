@@ -1,6 +1,11 @@
 #include "properties/audio/wave_stream.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+
+#include "platform/regular_file.h"
 
 using foundation::E_FAIL;
 using foundation::E_INVALIDARG;
@@ -66,6 +71,18 @@ int MmioLibrary::UseCount() {
   return g_mmioUses;
 }
 
+namespace {
+
+// A stream over a descriptor of platform::OpenRegularFile...; null when there is none.
+std::FILE* OpenStream(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (!file) ::close(fd);
+  return file;
+}
+
+}  // namespace
+
 CWaveStream::CWaveStream() {
   MmioLibrary::Load();
 }
@@ -79,8 +96,9 @@ HRESULT CWaveStream::Open(const std::string& name, const WaveFormat* format, int
   Close();
   if (name.empty()) return E_INVALIDARG;
   if (mode == kRead) {
-    // The program ships no sounds of its own, so there is no resource to fall back on.
-    file_ = std::fopen(name.c_str(), "rb");
+    // The program ships no sounds of its own, so there is no resource to fall back on. A
+    // FIFO named like a sound would wait for a writer for ever: only regular files open.
+    file_ = OpenStream(platform::OpenRegularFile(name), "rb");
     if (!file_) return E_FAIL;
     mode_ = kRead;
     if (std::fseek(file_, 0, SEEK_END) != 0 || (fileEnd_ = std::ftell(file_)) < 0) {
@@ -98,7 +116,9 @@ HRESULT CWaveStream::Open(const std::string& name, const WaveFormat* format, int
   if (mode != kCreate && mode != kWriteExisting) return E_INVALIDARG;
   if (!format) return E_INVALIDARG;
   // Mode 4 writes into a file that must exist already; mode 2 makes it anew.
-  file_ = std::fopen(name.c_str(), mode == kCreate ? "w+b" : "r+b");
+  file_ = mode == kCreate
+              ? OpenStream(platform::OpenRegularFileForWriting(name, true, true), "w+b")
+              : OpenStream(platform::OpenRegularFileForWriting(name, false, true), "r+b");
   if (!file_) return E_FAIL;
   mode_ = mode;
   HRESULT hr = WriteHeader(*format);

@@ -11,7 +11,6 @@
 #include "filelist/file_list_controller_base.h"
 #include "foundation/threads/observer.h"
 #include "model/dir_entry.h"
-#include "model/drop_data.h"
 
 class CFileListCtrl;
 class CSelectItemsDialog;
@@ -44,16 +43,7 @@ class CSelectItemsFileList : public CFileListControllerBase, public foundation::
   void FilterItems(const CDirRefTable& in, CDirRefTable& out);
   // Whether the filter keeps the item.
   bool Passes(const DirEntryRefCountPtr& item);
-  // Moves the selected items, in their order, to stand before the item `target` (the
-  // count: at the end); non-adjacent items come together there.
-  void MoveSelectedItemsTo(int target);
-  // Moves the selection one place up (towards the start) or down.
-  void MoveSelection(bool up);
-  // Takes the selected items out of the list.
-  void RemoveSelectedItems();
   DirEntryRefCountPtr GetFocusedItem();
-  bool IsFirstItemSelected();
-  bool IsLastItemSelected();
   bool HasSelection();
 
   // ---- the controller's answers
@@ -76,33 +66,25 @@ class CSelectItemsFileList : public CFileListControllerBase, public foundation::
 
   // ---- drops (the selected list only)
   DWORD OnDragEnter(QWidget* window, const QMimeData* data, DWORD keyState, POINT point) override;
-  void OnDragLeave(QWidget* window) override;
-  DWORD OnDragOver(QWidget* window, const QMimeData* data, DWORD keyState, POINT point) override;
-  int OnDrop(QWidget* window, const QMimeData* data, DWORD effect, POINT point) override;
+  void OnDragLeave(QWidget* window) override { ReorderDragLeave(window); }
+  DWORD OnDragOver(QWidget*, const QMimeData* data, DWORD, POINT point) override {
+    return ReorderDragOver(data, point);
+  }
+  int OnDrop(QWidget* window, const QMimeData* data, DWORD, POINT) override {
+    return ReorderDrop(window, data);
+  }
   int OnDropEx(QWidget*, const QMimeData*, DWORD, DWORD, POINT) override { return -1; }
   void GetTargetAt(DirEntryRefCountPtr& out, const POINT*, int) override { out.reset(); }
-  int GetDropIndex() const { return dropIndex_; }
-  int GetInsertMarkIndex() const { return insertMarkIndex_; }
-  // Tests: the start and end of a drag of this list's own items without the drag loop.
-  void BeginOwnDragForTesting();
-  void EndOwnDragForTesting();
+
+ protected:
+  void OnItemsChanged() override { AfterChange(); }
 
  private:
-  // The insertion index for a point in list coordinates.
-  int InsertionIndexAt(POINT point);
-  // The dropped paths as items, false when one of them is not an image (or names nothing).
-  bool ReadDroppedImages(const QMimeData* data, CDirRefTable& items);
-  void EraseInsertMark();
   void AfterChange();
 
   CFileListCtrl* list_ = nullptr;
   CMyDropTarget dropTarget_;
-  CDropData dropData_;
   CSelectItemsDialog* dialog_;
   const SelectItemsRequest* request_;
   int mode_;
-  int dropIndex_ = -1;
-  int insertMarkIndex_ = -1;
-  int dragRunning_ = 0;
-  int selfDrag_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "ui/controls/buttons.h"
 
 #include <QButtonGroup>
+#include <QStyle>
+#include <algorithm>
 
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
@@ -30,6 +32,21 @@ Button::Button(const std::string& text, QWidget* parent)
     : QPushButton(QString::fromStdString(text), parent) {
   setAutoDefault(false);
   connect(this, &QPushButton::clicked, this, [this] { NotifyParent(this, BN_CLICKED); });
+}
+
+QSize PushButtonLeastSize(const QPushButton* button) {
+  QSize content(0, 0);
+  if (!button->text().isEmpty())
+    content = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+  if (!button->icon().isNull()) {
+    const QSize icon = button->iconSize();
+    content = QSize(content.width() + icon.width() + (content.width() > 0 ? 4 : 0),
+                    std::max(content.height(), icon.height()));
+  }
+  const QStyle* style = button->style();
+  const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2 +
+                           style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+  return content + QSize(margins, margins);
 }
 
 void Button::SetIcon(const QIcon& icon) {

@@ -24,6 +24,11 @@ class Button : public QPushButton {
   void Click() { click(); }
 };
 
+// The least size in which a push button shows its text and icon whole, within its frame's
+// margins. The style asks of every button with a text a width (80 pixels) that narrow
+// buttons in a pane never need: a layout short of room may narrow a button down to this.
+QSize PushButtonLeastSize(const QPushButton* button);
+
 class CheckBox : public QCheckBox {
  public:
   explicit CheckBox(const std::string& text = {}, bool threeState = false,

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "ui/draw.h"
+#include "ui/views/tree_ctrl.h"
 
 namespace ui {
 namespace {
@@ -104,6 +105,16 @@ void VisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     return;
   }
   QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+int VisualStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                           QStyleHintReturn* returnData) const {
+  // A tree of ours marks the label of its selected row, never the indent before it: a band
+  // across the indent reads as a selected empty row.
+  if (hint == SH_ItemView_ShowDecorationSelected && widget && widget->inherits("QTreeWidget") &&
+      dynamic_cast<const TreeCtrl*>(widget))
+    return 0;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
 }  // namespace ui

@@ -26,7 +26,6 @@ QLineEdit* LabelEditor::Begin(QWidget* viewport, QRect label, const std::string&
   edit->installEventFilter(this);
   edit_ = edit;
   onEnd_ = std::move(onEnd);
-  connect(edit, &QLineEdit::returnPressed, this, [this] { End(true); });
   edit->show();
   edit->setFocus();
   return edit;
@@ -49,10 +48,14 @@ void LabelEditor::End(bool accept) {
 
 bool LabelEditor::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edit_.data()) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      End(false);
-      return true;
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      // The key ends the edit and goes no further: the line edit would pass an Enter on to
+      // the view under it, which opens its item.
+      if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        End(key != Qt::Key_Escape);
+        return true;
+      }
     }
     if (event->type() == QEvent::FocusOut) End(true);
   }

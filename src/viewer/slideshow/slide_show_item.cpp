@@ -27,7 +27,7 @@ int TextFlags(int align) {
 
 CSlideShowItem::CSlideShowItem(std::string path)
     : background(ui::GetSysColor(ui::COLOR_WINDOW)), path_(std::move(path)) {
-  for (Caption* c : {&header_, &footer_}) {
+  for (Caption* c : {&header_, &footer_, &caption_}) {
     c->background = ui::GetSysColor(ui::COLOR_WINDOW);
     c->textColor = ui::GetSysColor(ui::COLOR_WINDOWTEXT);
   }
@@ -35,6 +35,10 @@ CSlideShowItem::CSlideShowItem(std::string path)
 
 CSlideShowItem::CSlideShowItem(CImageSrc* source) : CSlideShowItem(std::string()) {
   source_ = source;
+}
+
+CSlideShowItem::CSlideShowItem(PictureSource picture) : CSlideShowItem(std::string()) {
+  pictureSource_ = std::move(picture);
 }
 
 CSlideShowItem::~CSlideShowItem() {
@@ -71,6 +75,19 @@ void CSlideShowItem::SetFooter(const std::string& text, bool useBackground, COLO
 void CSlideShowItem::SetFooterFont(const ui::LOGFONT& font, COLORREF textColor) {
   footer_.font = font;
   footer_.textColor = textColor;
+}
+
+void CSlideShowItem::SetCaption(const std::string& text, bool useBackground, COLORREF bg,
+                                int align) {
+  caption_.text = text;
+  caption_.useBackground = useBackground;
+  caption_.background = bg;
+  caption_.align = align;
+}
+
+void CSlideShowItem::SetCaptionFont(const ui::LOGFONT& font, COLORREF textColor) {
+  caption_.font = font;
+  caption_.textColor = textColor;
 }
 
 // ---------------------------------------------------------------- transitions
@@ -146,6 +163,29 @@ bool CSlideShowItem::DecodeInto(plugins::Image* image, const QRect& rect) {
 int CSlideShowItem::Render(const QRect& rect, QPainter& dc, bool stretch) {
   dc.fillRect(rect, ui::ToQColor(background));
   if (!isImage) return 1;
+  DrawPicture(dc, rect, stretch);
+  if (!header_.text.empty()) DrawCaption(dc, rect, header_, true, 0);
+  // The footer's last line ends 50 pixels above the bottom edge (room for the play bar); the
+  // caption stands on the footer, or in its place.
+  int bottom = rect.bottom() + 1 - 50;
+  if (!footer_.text.empty()) bottom = DrawCaption(dc, rect, footer_, false, bottom);
+  if (!caption_.text.empty()) DrawCaption(dc, rect, caption_, false, bottom);
+  return 1;
+}
+
+void CSlideShowItem::DrawPicture(QPainter& dc, const QRect& rect, bool stretch) {
+  if (pictureSource_) {
+    if (picture_.isNull()) picture_ = pictureSource_(rect.size());
+    if (picture_.isNull()) return;
+    QSize size = picture_.size();
+    if (stretch) size = FitSize(rect.width(), rect.height(), size.width(), size.height());
+    const QRect place = CenterRect(rect, size);
+    dc.save();
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, place.size() != picture_.size());
+    dc.drawImage(place, picture_);
+    dc.restore();
+    return;
+  }
   if (!image_) {
     image_ = TakeImage();
     if (image_ && !DecodeInto(image_, rect)) {
@@ -167,15 +207,12 @@ int CSlideShowItem::Render(const QRect& rect, QPainter& dc, bool stretch) {
     dib->Draw(&dc, RECT{place.left(), place.top(), place.right() + 1, place.bottom() + 1},
               imaging::BLACKONWHITE);
   }
-  if (!header_.text.empty()) DrawCaption(dc, rect, header_, false);
-  if (!footer_.text.empty()) DrawCaption(dc, rect, footer_, true);
-  return 1;
 }
 
-// The header hangs from the top edge, the footer's last line ends 50 pixels above the
-// bottom edge (room for the play bar); both wrap within the width less 10 pixels a side.
-void CSlideShowItem::DrawCaption(QPainter& dc, const QRect& rect, const Caption& caption,
-                                 bool footer) {
+// A header hangs from the top edge; the other texts end at `bottom`. All wrap within the width
+// less 10 pixels a side.
+int CSlideShowItem::DrawCaption(QPainter& dc, const QRect& rect, const Caption& caption,
+                                bool fromTop, int bottom) {
   dc.save();
   dc.setFont(ui::FontFromLogFont(caption.font));
   const int flags = TextFlags(caption.align);
@@ -183,26 +220,36 @@ void CSlideShowItem::DrawCaption(QPainter& dc, const QRect& rect, const Caption&
   const QRect column(rect.left() + 10, rect.top(), std::max(1, rect.width() - 20),
                      std::max(1, rect.height()));
   const int height = dc.boundingRect(column, flags, text).height();
-  const QRect box =
-      footer ? QRect(column.left(), rect.bottom() + 1 - 50 - height, column.width(), height)
-             : QRect(column.left(), rect.top(), column.width(), height);
+  const QRect box = fromTop ? QRect(column.left(), rect.top(), column.width(), height)
+                            : QRect(column.left(), bottom - height, column.width(), height);
   if (caption.useBackground)
     dc.fillRect(dc.boundingRect(box, flags, text), ui::ToQColor(caption.background));
   dc.setPen(ui::ToQColor(caption.textColor));
-  dc.drawText(box, flags | (footer ? Qt::AlignBottom : Qt::AlignTop), text);
+  dc.drawText(box, flags | (fromTop ? Qt::AlignTop : Qt::AlignBottom), text);
   dc.restore();
+  return box.top();
 }
 
 int CSlideShowItem::ReleaseImage() {
   GiveBack(image_);
   image_ = nullptr;
+  picture_ = QImage();
   return 1;
 }
 
 // ---------------------------------------------------------------- sound
 
+void CSlideShowItem::SetAudioFile(const std::string& path) {
+  if (deleteAudioFile_ && !audioFile_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(audioFile_, ec);
+  }
+  audioFile_ = path;
+  deleteAudioFile_ = false;
+}
+
 std::string CSlideShowItem::GetAudioFile() {
-  if (!audioFile_.empty()) return audioFile_;
+  if (!audioFile_.empty() || pictureSource_) return audioFile_;
   plugins::Image* image = image_ ? image_ : TakeImage();
   const bool borrowed = image == image_;
   if (image && image->HasAudio()) {

@@ -1,6 +1,10 @@
 #include "viewer/tool_bars/edit_panel.h"
 
+#include <QEvent>
+#include <algorithm>
+
 #include "resources/strings.h"
+#include "ui/frame/frame_wnd.h"
 
 namespace {
 
@@ -25,6 +29,8 @@ CEditPanel::CEditPanel(QWidget* parent, QWidget* panel, int width)
     panel_->move(0, 0);
     panel_->show();
   }
+  // The panel's requests for another size arrive at the client area it lies in.
+  GetClient()->installEventFilter(this);
   EnsureContents();
 }
 
@@ -32,6 +38,35 @@ void CEditPanel::OnSize(int cx, int cy) {
   if (!panel_) return;
   panel_->setGeometry(0, 0, cx, cy);
   panel_->update();
+}
+
+bool CEditPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == GetClient() && event->type() == QEvent::LayoutRequest) FollowPanel();
+  return CPicoraDockingControlBar::eventFilter(watched, event);
+}
+
+void CEditPanel::FollowPanel() {
+  if (!panel_) return;
+  const int shown = width();
+  const int chrome = shown - GetClient()->width();
+  const int needed = panel_->minimumSizeHint().width();
+  const int least = std::max(GetMinSize().width(), needed > 0 ? needed + chrome : 0);
+  int wanted = shown;
+  if (shown < least) {
+    if (!widthBeforeWidening_) widthBeforeWidening_ = shown;
+    wanted = least;
+  } else if (widthBeforeWidening_ && least <= widthBeforeWidening_) {
+    wanted = widthBeforeWidening_;
+    widthBeforeWidening_ = 0;
+  }
+  // A larger least width widens the pane at once, wherever it stands.
+  setMinimumWidth(least);
+  if (wanted == width()) return;
+  ui::FrameWnd* frame = GetFrame();
+  if (frame && !isFloating() && !IsAutoHide())
+    frame->resizeDocks({this}, {wanted}, Qt::Horizontal);
+  else
+    resize(wanted, height());
 }
 
 // ---------------------------------------------------------------- the preview window

@@ -4,6 +4,8 @@
 // to a frame edge), and CPreviewWnd, the pane holding the editor's preview bar. Each lays
 // its hosted window over its whole client area. Both are made on the first entry into edit
 // mode and live until the viewer window is destroyed; the hosted windows are the editor's.
+// A page of the panel that cannot narrow to the pane's width (a histogram drawn a pixel to a
+// level) widens the pane while it is shown; the pane goes back to its width afterwards.
 #include <QPointer>
 #include <QSize>
 #include <functional>
@@ -24,9 +26,16 @@ class CEditPanel : public CPicoraDockingControlBar {
 
  protected:
   void OnSize(int cx, int cy) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Makes the pane at least as wide as the panel's least width, or gives it back the width
+  // it had before it was widened.
+  void FollowPanel();
+
   QPointer<QWidget> panel_;
+  // The pane's width before the panel widened it; 0 while it is not widened.
+  int widthBeforeWidening_ = 0;
 };
 
 class CPreviewWnd : public ui::DockPane {

@@ -386,7 +386,9 @@ TEST_F(ScreenCaptureTest, TimerCaptureReachesTheCallback) {
   };
   ASSERT_EQ(StartScreenCapture(request), 1);
   EXPECT_TRUE(IsScreenCaptureWaiting());
-  for (int i = 0; i < 100 && !received; ++i) {
+  // However busy the machine: a bound that only a capture that never came reaches.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!received && std::chrono::steady_clock::now() < end) {
     QApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -105,7 +105,7 @@ TEST(CaptureX11Child, ScreenAndWindowHoldThePattern) {
     SCOPED_TRACE(source);
     g_received = {};
     ASSERT_EQ(StartScreenCapture(TimerRequest(source, 0)), 1);
-    ASSERT_TRUE(WaitFor([] { return g_received.count > 0; }, 3000));
+    ASSERT_TRUE(WaitFor([] { return g_received.count > 0; }, 60000));
     if (source == kCaptureCurrentScreen) {
       EXPECT_EQ(g_received.width, 640);
       EXPECT_EQ(g_received.height, 480);
@@ -123,7 +123,7 @@ TEST(CaptureX11Child, TimerWaitsItsDelay) {
   QElapsedTimer clock;
   clock.start();
   ASSERT_EQ(StartScreenCapture(TimerRequest(kCaptureCurrentScreen, 1)), 1);
-  ASSERT_TRUE(WaitFor([] { return g_received.count > 0; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return g_received.count > 0; }, 60000));
   EXPECT_GE(clock.elapsed(), 1000);
 }
 
@@ -139,7 +139,7 @@ TEST(CaptureX11Child, HotKeyStartsTheCapture) {
   WaitFor([] { return false; }, 100);
   EXPECT_EQ(g_received.count, 0);  // nothing before the key
   QProcess::execute("xdotool", {"key", "ctrl+shift+p"});
-  ASSERT_TRUE(WaitFor([] { return g_received.count > 0; }, 3000));
+  ASSERT_TRUE(WaitFor([] { return g_received.count > 0; }, 60000));
   EXPECT_EQ(g_received.centre, kPattern);
   EXPECT_FALSE(IsScreenCaptureWaiting());
 }
@@ -153,11 +153,11 @@ TEST(CaptureX11Child, ClipboardHoldsAPng) {
   r.pictureCallback = nullptr;
   r.clipboardCallback = ClipboardDone;
   ASSERT_EQ(StartScreenCapture(r), 1);
-  ASSERT_TRUE(WaitFor([] { return g_clipboardCalls > 0; }, 3000));
+  ASSERT_TRUE(WaitFor([] { return g_clipboardCalls > 0; }, 60000));
   // xclip reads while this process keeps serving the clipboard.
   QProcess xclip;
   xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-  ASSERT_TRUE(WaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 60000));
   const QByteArray png = xclip.readAllStandardOutput();
   ASSERT_GT(png.size(), 8);
   EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));

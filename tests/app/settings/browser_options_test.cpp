@@ -69,8 +69,8 @@ TEST_F(BrowserOptionsTest, Numbers) {
   using Cal = CCalendarViewOptions;
   CheckNumbers<Cal>({
       {"CalendarViewMode", &Cal::viewMode, 0, -1},
-      {"CalendarGroupName", &Cal::groupName, 1, 1},
-      {"CalendarTagName", &Cal::tagName, 11, 11},
+      {"CalendarGroupName", &Cal::groupName, 2, 2},
+      {"CalendarTagName", &Cal::tagName, 18, 18},
       {"CalendarUse24HourClock", &Cal::use24HourClock, 0, 0},
       {"CalendarStartOfWeek", &Cal::startOfWeek, 0, 0},
       {"CalendarUseFileListFilters", &Cal::useFileListFilters, 0, 0},

@@ -33,7 +33,6 @@ TEST_F(FileOperationOptionsTest, Numbers) {
   CheckNumbers<A>({
       {"AcquireShowWelcome", &A::showWelcome, 1, -1},
       {"AcquireDeviceType", &A::deviceType, 0, -1},
-      {"AcquireMSDDrive", &A::msdDrive, -1, -1},
       {"AcquireRenameFiles", &A::renameFiles, 0, -1},
       {"AcquireAutoRotate", &A::autoRotate, 1, -1},
       {"AcquireDeleteFiles", &A::deleteFiles, 0, -1},
@@ -114,10 +113,22 @@ TEST_F(FileOperationOptionsTest, SavedOrders) {
   { CAcquireOptions g; }
   const auto acquire = ReadAll();
   ASSERT_EQ(acquire.size(), 14u);
+  EXPECT_EQ(acquire[2].name, "AcquireMSDDrive");
+  EXPECT_EQ(acquire[2].type, platform::REG_SZ);
   EXPECT_EQ(acquire[3].name, "AcquireWIADeviceID");
   EXPECT_EQ(acquire[3].type, platform::REG_SZ);
   EXPECT_EQ(acquire[6].name, "AcquireThumbSizeWidth");
   EXPECT_EQ(acquire[9].name, "AcquireNameTemplate");
+}
+
+// A drive is its mount point: the drive chosen last is kept as its path, and a drive number
+// an older store kept (a DWORD) names no drive.
+TEST_F(FileOperationOptionsTest, TheAcquireDriveIsAMountPath) {
+  EXPECT_EQ(CAcquireOptions().msdDrive, "");
+  PutString("AcquireMSDDrive", "/media/u/CARD");
+  EXPECT_EQ(CAcquireOptions().msdDrive, "/media/u/CARD");
+  PutDWORD("AcquireMSDDrive", 4);
+  EXPECT_EQ(CAcquireOptions().msdDrive.find('/'), std::string::npos);
 }
 
 TEST_F(FileOperationOptionsTest, ColourDefaultsWriteAtOnce) {

@@ -21,9 +21,11 @@ class GlobalOptionsTest : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     std::filesystem::remove(CGlobalOptions::AutostartEntryPath());
+    std::filesystem::remove(CGlobalOptions::DetectorAutostartEntryPath());
   }
   void TearDown() override {
     std::filesystem::remove(CGlobalOptions::AutostartEntryPath());
+    std::filesystem::remove(CGlobalOptions::DetectorAutostartEntryPath());
     SettingsTest::TearDown();
   }
 };
@@ -114,6 +116,40 @@ TEST_F(GlobalOptionsTest, RunAtLogonFollowsTheAutostartEntry) {
   }
   EXPECT_FALSE(std::filesystem::exists(entryPath));
   EXPECT_EQ(GetDWORD("RunOnStartup"), 0u);
+}
+
+// Watching for cards and cameras is the device detector's: while the switch is on, its
+// autostart entry starts the detector beside the program at logon; saved off, it goes.
+TEST_F(GlobalOptionsTest, TheDeviceDetectorStartsAtLogonWhileDetectionIsOn) {
+  const std::string entryPath = CGlobalOptions::DetectorAutostartEntryPath();
+  ASSERT_TRUE(std::filesystem::exists(CGlobalOptions::DeviceDetectorPath()))
+      << "the detector is built beside the tests";
+  { CGlobalOptions options; }  // first start: the switch is on by default
+  ASSERT_TRUE(std::filesystem::exists(entryPath));
+  EXPECT_EQ(GetDWORD("AutoDetectInserts"), 1u);
+  foundation::DesktopEntry entry;
+  ASSERT_TRUE(entry.Load(entryPath));
+  const auto args = foundation::ExpandExec(entry, {});
+  ASSERT_TRUE(args);
+  EXPECT_EQ(*args, std::vector<std::string>{CGlobalOptions::DeviceDetectorPath()});
+  const std::string command = "desktop-file-validate '" + entryPath + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+
+  {
+    CGlobalOptions options;
+    EXPECT_EQ(options.autoDetectInserts, 1);
+    options.autoDetectInserts = 0;
+  }
+  EXPECT_FALSE(std::filesystem::exists(entryPath));
+  EXPECT_EQ(GetDWORD("AutoDetectInserts"), 0u);
+  { CGlobalOptions options; }  // off stays off
+  EXPECT_FALSE(std::filesystem::exists(entryPath));
+  EXPECT_EQ(CGlobalOptions().autoDetectInserts, 0);
+  {
+    CGlobalOptions options;
+    options.autoDetectInserts = 1;
+  }
+  EXPECT_TRUE(std::filesystem::exists(entryPath));
 }
 
 // A program folder with blanks must not let a program named by its first word start at

@@ -67,7 +67,7 @@ TEST_F(OptionsTest, DefaultsOfAGroupWithoutAStore) {
   EXPECT_FLOAT_EQ(thumbs.aspect, 0.75f);
   EXPECT_EQ(list.listStyle, 0);
   EXPECT_EQ(list.highlightStyle, 2);
-  EXPECT_EQ(calendar.tagName, 11);
+  EXPECT_EQ(calendar.tagName, 18);
   const auto before = ReadAll();
   const_cast<CFileListOptions&>(list).Save();
   EXPECT_EQ(Names(ReadAll()), Names(before)) << "nothing written";

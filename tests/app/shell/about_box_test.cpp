@@ -270,8 +270,8 @@ TEST(CreditsTest, TheWindowAnimatesOnItsTimerAndAClickClosesIt) {
   ASSERT_NE(window.Animation(), nullptr);
   EXPECT_EQ(window.GetWindowText(), "Picora " + resources::LoadString(IDS_CREDITS_CAPTION));
   EXPECT_EQ(window.size(), QSize(320, 240));
-  QTest::qWait(120);
-  EXPECT_GE(window.Animation()->Phase(), 1);
+  // The timer's first ticks start the first phase, however slowly they come.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.Animation()->Phase() >= 1; }, 60000));
   EXPECT_EQ(window.Animation()->Text(), "Picora");
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), window.mapToGlobal(QPointF(10, 10)),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

@@ -6,9 +6,9 @@
 
 #include <QApplication>
 
+#include "acquire_wizards_double.h"
 #include "app/app_messages.h"
 #include "app_fixture.h"
-#include "browser/wizard_entry_points.h"
 #include "frames/viewer.h"
 #include "qt_environment.h"
 
@@ -138,20 +138,25 @@ TEST_F(CommandLine, SyncFollowsAnExistingFolderInAShownViewer) {
 // Each device the command line names opens the acquire wizard of the active browser; a disc
 // goes to that browser too (which passes over one that is in no disc drive).
 TEST_F(CommandLine, DeviceAndDiscRecordsReachABrowser) {
+  AcquireWizardsDouble acquire;
   EXPECT_EQ(Process({"/detect:WIA:Camera One"}), 1);
   ASSERT_EQ(application->Browsers().size(), 1u);
   EXPECT_EQ(Process({"/detect:/media/u/CARD"}), 1);
   EXPECT_EQ(Process({"/createphotodisc:/media/u/DISC"}), 1);
   EXPECT_EQ(Process({"/StiEvent:{6D5B7C1E-0000-0000-0000-000000000000}", "/StiDevice:Scanner"}), 1);
-  const wizards::WizardLog& wizards = wizards::RecordedWizardCalls();
-  ASSERT_TRUE(picora::test::PumpUntil([&] { return wizards.acquire.size() == 3; }));
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return acquire.calls.size() == 3; }));
   EXPECT_EQ(application->Browsers().size(), 1u);  // the active one took them all
   std::vector<std::string> devices;
-  for (const wizards::AcquireWizardCall& call : wizards.acquire) {
+  std::vector<int> kinds;
+  for (const AcquireWizardsDouble::Call& call : acquire.calls) {
     EXPECT_EQ(call.browser, static_cast<IBrowser*>(Browser(0)));
     devices.push_back(call.device);
+    kinds.push_back(call.kind);
   }
   EXPECT_EQ(devices, (std::vector<std::string>{"Camera One", "/media/u/CARD", "Scanner"}));
+  EXPECT_EQ(kinds,
+            (std::vector<int>{DeviceArrivalRecord::kDeviceName, DeviceArrivalRecord::kDrivePath,
+                              DeviceArrivalRecord::kDeviceName}));
 }
 
 TEST_F(CommandLine, SoleSwitchesAndTheEndOfSwitches) {

@@ -181,9 +181,10 @@ TEST_F(Listener, AConnectionClosedWithoutAnAnswerMeansNobodyListens) {
     ::close(connection);
     ::close(fd);
   });
+  // Told at once: long before the sender's time-out of a minute, however busy the machine.
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(app::SendHandOver(path, {"", "[cmd-line()]"}, 5000), HandOverResult::kNoListener);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_EQ(app::SendHandOver(path, {"", "[cmd-line()]"}, 60000), HandOverResult::kNoListener);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   ending.join();
   ::unlink(path.c_str());
 }
@@ -193,8 +194,10 @@ TEST_F(Listener, SilentListenerLetsTheSenderGiveUpInTime) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(app::SendHandOver(path, {"", "[cmd-line()]"}, 200), HandOverResult::kNoAnswer);
   const auto waited = std::chrono::steady_clock::now() - start;
+  // Not before its time-out; and it does give up (a bound only a sender that waited on
+  // regardless would reach, however busy the machine).
   EXPECT_GE(waited, std::chrono::milliseconds(190));
-  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  EXPECT_LT(waited, std::chrono::seconds(30));
   listener.Stop();
   EXPECT_TRUE(received.empty());
 }

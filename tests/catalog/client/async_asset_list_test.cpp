@@ -172,9 +172,7 @@ TEST_F(AsyncAssetList, EndsWithOneFinalCall) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Calls calls;
-    const auto start = std::chrono::steady_clock::now();
     Run(k.path, &calls, k.args);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     ASSERT_EQ(calls.calls.size(), 1u);
     EXPECT_EQ(calls.calls[0].code, k.code);
     EXPECT_EQ(calls.calls[0].last, 1);

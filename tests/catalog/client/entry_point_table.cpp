@@ -218,6 +218,8 @@ const std::vector<EntryPoint>& AllEntryPoints() {
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBGetRestoreAssets); }},
       {"DBAddBackupSpanDiscID", false, true,
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBAddBackupSpanDiscID); }},
+      {"DBSetBackupUnitSerial", false, true,
+       [](CLocalDatabase* db) { return CallWithDefaults(db, &DBSetBackupUnitSerial); }},
       {"DBRebindSpecialFolder", false, true,
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBRebindSpecialFolder); }},
       {"DBGetSyncDeviceList", false, true,

@@ -190,7 +190,7 @@ TEST_F(ProtocolTest, ChangesLeftAtShutdownNeverReachTheNextStartsHandler) {
 }
 
 TEST_F(ProtocolTest, EveryEntryPointAnswers512ForANullHandle) {
-  ASSERT_EQ(AllEntryPoints().size(), 125u);
+  ASSERT_EQ(AllEntryPoints().size(), 126u);
   int asyncCount = 0;
   for (const EntryPoint& entry : AllEntryPoints()) {
     SCOPED_TRACE(entry.name);

@@ -147,6 +147,124 @@ TEST_F(StartupRepairTest, ACutAssetTableKeepsWholeRecordsAndDropsTheirOrphans) {
   EXPECT_TRUE(Open(m.folder).empty()) << "told once";
 }
 
+std::string Damage(const std::string& dbf, const std::string& what) {
+  const std::string script = picora::test::DataPath("catalog/damage_table.py").string();
+  std::string out;
+  if (FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + dbf + "' " + what + " 2>&1").c_str(),
+                      "r")) {
+    std::array<char, 256> buf;
+    for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    pclose(p);
+  }
+  return out;
+}
+
+// A header counting 1,000 records more than the file holds, every record whole: the user
+// hears that the count was wrong and that nothing was lost, no row of another table goes, and
+// every record is read after.
+TEST_F(StartupRepairTest, AHeaderCountingRecordsThatWereNeverThereLosesNothing) {
+  const Made m = MakeCatalog("lyingcount");
+  const std::string asset = m.folder + "Asset.dbf";
+  ASSERT_EQ(Damage(asset, "count 1000"), "count " + std::to_string(kAssets + 1000) + "\n");
+  const std::string thumbsBefore = RunReader(ThumbFile(m, 0, ".dbf"));
+
+  const std::size_t logBefore = ReadLog().size();
+  const std::vector<std::string> notices = Open(m.folder);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], FillText(22906, {m.folder, "1000"}));
+  EXPECT_EQ(notices[0].find(FillText(22900, {m.folder, "1000"})), std::string::npos);
+  const std::string log = ReadLog().substr(logBefore);
+  EXPECT_NE(log.find("1000 records counted by the header were never in the file; no data was lost"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("whose assets were lost"), std::string::npos) << log;
+  const std::string assets = RunReader(asset);
+  EXPECT_NE(assets.find("records " + std::to_string(kAssets) + "\n"), std::string::npos) << assets;
+  EXPECT_EQ(RunReader(ThumbFile(m, 0, ".dbf")), thumbsBefore) << "no row of another table goes";
+  EXPECT_TRUE(Open(m.folder).empty()) << "told once";
+}
+
+// Asset.dbf with its 32 header bytes zeroed, descriptors and records intact: the catalog opens
+// (it is not refused as damaged), every asset is there with its index, and new assets follow.
+TEST_F(StartupRepairTest, AWipedAssetHeaderIsMadeAgain) {
+  const Made m = MakeCatalog("wipedheader");
+  const std::string asset = m.folder + "Asset.dbf";
+  const std::string before = RunReader(asset);
+  ASSERT_EQ(Damage(asset, "wipe-header"), "header wiped\n");
+  const std::size_t logBefore = ReadLog().size();
+  EXPECT_TRUE(Open(m.folder).empty()) << "a header made again is no loss to tell";
+  const std::string log = ReadLog().substr(logBefore);
+  EXPECT_NE(log.find("Asset.dbf was wiped and was made again from its column descriptors: " +
+                     std::to_string(kAssets) + " whole records kept, none lost"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(RunReader(asset), before);
+  AssetCatalog cat(m.folder);
+  ASSERT_TRUE(cat.core.IsConnected());
+  CDBThumbnailRec rec;
+  EXPECT_EQ(cat.core.GetCatalog()->GetThumbTable(m.definitions[0])->GetByAssetID(m.ids[5], rec),
+            kDbOk);
+  EXPECT_GT(cat.AddAsset(1, "after.jpg"), m.ids.back());
+}
+
+// Forty garbage memo references, twenty in a thumbnail table and twenty in the EXIF side
+// table: found and emptied by the repair with its usual notice and log line (the thumbnail
+// rows whose pictures went are dropped, to be made again), every other memo kept, both tables
+// read by the independent reader after, and the next start finds nothing to repair.
+TEST_F(StartupRepairTest, GarbageMemoReferencesAreEmptiedAndToldOnce) {
+  const Made m = MakeCatalog("garbagememo");
+  const std::string exif = m.folder + "AssetExif.dbf";
+  {
+    xbase::Context ctx;
+    ctx.settings.sharing = xbase::Sharing::kExclusive;
+    xbase::Table* t = ctx.Open(exif);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    xbase::Field* id = t->GetField("ASSET_ID");
+    ASSERT_NE(id, nullptr);
+    int memoColumns = 0;
+    for (std::int64_t asset : m.ids) {
+      t->AppendStart();
+      id->AssignDouble(double(asset));
+      memoColumns = 0;
+      for (xbase::Field& f : t->Fields())
+        if (f.Type() == xbase::kTypeMemo) {
+          f.AssignMemo("exif " + std::to_string(asset) + " " + f.Name());
+          ++memoColumns;
+        }
+      ASSERT_EQ(t->Append(), 0) << ctx.ErrorMessage();
+    }
+    ASSERT_GT(memoColumns, 0);
+  }
+  ASSERT_EQ(RunReader(exif).find("Traceback"), std::string::npos);
+  const std::string thumbs = ThumbFile(m, 0, ".dbf");
+  ASSERT_EQ(Damage(thumbs, "memo-references 20"), "20 memo references\n");
+  ASSERT_EQ(Damage(exif, "memo-references 20"), "20 memo references\n");
+  EXPECT_NE(RunReader(exif).find("Traceback"), std::string::npos) << "unreadable as damaged";
+
+  const std::size_t logBefore = ReadLog().size();
+  const std::vector<std::string> notices = Open(m.folder);
+  ASSERT_EQ(notices.size(), 2u);
+  const std::string thumbMemo = CDBThumbTable::TableNameOf(m.definitions[0]) + ".fpt";
+  int told = 0;
+  for (const std::string& n : notices) {
+    told += n.find(thumbMemo) != std::string::npos;
+    told += n.find("AssetExif.fpt") != std::string::npos;
+    EXPECT_NE(n.find(" 20 "), std::string::npos) << n;
+  }
+  EXPECT_EQ(told, 2);
+  const std::string log = ReadLog().substr(logBefore);
+  EXPECT_NE(log.find("AssetExif.dbf was repaired"), std::string::npos) << log;
+  EXPECT_NE(log.find("20 that were cut off emptied"), std::string::npos) << log;
+
+  const std::string exifAfter = RunReader(exif);
+  EXPECT_EQ(exifAfter.find("Traceback"), std::string::npos) << exifAfter.substr(0, 400);
+  EXPECT_NE(exifAfter.find("records " + std::to_string(kAssets) + "\n"), std::string::npos);
+  const std::string thumbsAfter = RunReader(thumbs);
+  EXPECT_EQ(thumbsAfter.find("Traceback"), std::string::npos);
+  EXPECT_NE(thumbsAfter.find("records " + std::to_string(kAssets - 20) + "\n"), std::string::npos);
+  EXPECT_TRUE(Open(m.folder).empty()) << "the next start finds nothing to repair";
+}
+
 // A thumbnail memo file cut in half: every thumbnail whose picture lies whole in what is
 // left is kept byte for byte, the others go (the next scan makes them again), the other
 // thumbnail table loses nothing, and the repaired table takes writes.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 
 #include "ui/controls/spin.h"
 #include "ui/dialog.h"
@@ -78,10 +79,22 @@ TEST(FancySliderTest, TheChildrenStandWhereTheControlPlacesThem) {
   EXPECT_EQ(bar->GetPageSize(), 20);  // a tenth of the range
   EXPECT_EQ(ui::ControlId(bar), kSliderTrackBarId);
   EXPECT_EQ(ui::ControlId(f.slider->Spin()), kSliderSpinId);
-  EXPECT_EQ(f.slider->EditBox()->geometry(), QRect(170, 5, 35, 18));
+  // The field stands at the bar's end on its baseline, at least 35x18 and as large as its
+  // font needs; the spin stands beside it, as tall; the control holds the three.
+  const QRect field = f.slider->EditBox()->geometry();
+  const QSize need = f.slider->EditBox()->minimumSizeHint();
+  EXPECT_EQ(field.left(), 170);
+  EXPECT_EQ(field.bottom(), std::max(22, need.height() - 1));
+  EXPECT_EQ(field.width(), std::max(35, need.width()));
+  EXPECT_EQ(field.height(), std::max(18, need.height()));
+  const QRect spin = f.slider->Spin()->geometry();
+  EXPECT_EQ(spin.left(), field.right() + 1);
+  EXPECT_EQ(spin.top(), field.top());
+  EXPECT_EQ(spin.height(), field.height());
+  EXPECT_GE(spin.width(), 6);
   const SIZE preferred = f.slider->GetPreferredSize();
-  EXPECT_EQ(preferred.cx, 170 + 35 + 6);
-  EXPECT_EQ(preferred.cy, 24);
+  EXPECT_EQ(preferred.cx, 170 + field.width() + spin.width());
+  EXPECT_EQ(preferred.cy, std::max(24, field.bottom() + 1));
 }
 
 TEST(FancySliderTest, TypingBeyondTheRangeShowsTheClampedValue) {

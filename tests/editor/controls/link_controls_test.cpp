@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <string>
@@ -169,6 +170,29 @@ TEST(HyperlinkBtnTest, TextWithoutIconStartsAtTwentyAndOnlyItIsSensitive) {
     EXPECT_EQ(w.host.clicks, c.sensitive ? 1 : 0) << c.x;
     w.host.clicks = 0;
   }
+}
+
+TEST(HyperlinkBtnTest, APressOnTheTextCountsWithoutAMoveBeforeIt) {
+  // A panel page shown under a pointer that rests on a link: the first click opens it.
+  LinkWindow w;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 12),
+                    w.first->mapToGlobal(QPointF(30, 12)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 12),
+                      w.first->mapToGlobal(QPointF(30, 12)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  ASSERT_FALSE(w.first->IsHovering());
+  QCoreApplication::sendEvent(w.first, &press);
+  QCoreApplication::sendEvent(w.first, &release);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.host.clicks, 1);
+  // Still nothing outside the text.
+  w.host.clicks = 0;
+  QMouseEvent outside(QEvent::MouseButtonPress, QPointF(5, 12),
+                      w.second->mapToGlobal(QPointF(5, 12)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(w.second, &outside);
+  EXPECT_FALSE(w.second->IsHovering());
 }
 
 TEST(HyperlinkBtnTest, BoldTextIsMeasuredInTheBoldFont) {

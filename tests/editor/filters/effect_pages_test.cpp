@@ -747,6 +747,9 @@ TEST(CreditsTest, ThePassPhraseOpensTheScrollingCredits) {
     const char* typed;
     bool opens;
   } cases[] = {{"quillbranch", true}, {"QuillBranch", false}};
+  // The area is 96 rows high; the heading (red) has risen by ten rows once its top row is
+  // above this one, as a second's steps on a quiet machine take it.
+  constexpr int kRisenRow = 96 - 10;
   for (const Case& c : cases) {
     CPresetNameDlg prompt;
     bool sawCredits = false;
@@ -758,14 +761,26 @@ TEST(CreditsTest, ThePassPhraseOpensTheScrollingCredits) {
         auto* credits = dynamic_cast<CCredits*>(QApplication::activeModalWidget());
         if (!credits) return;
         sawCredits = true;
-        QTest::qWait(1000);
-        const QImage frame = credits->GetArea()->Picture();
-        for (int y = 0; y < frame.height() && topRow < 0; ++y)
-          for (int x = 0; x < frame.width(); ++x)
-            if ((frame.pixel(x, y) & 0xFFFFFF) != 0) {
-              topRow = y;
-              break;
-            }
+        // The heading's rows come in at the bottom and move up one row a step: waited for
+        // until it has risen, however slowly the timer's steps come.
+        const auto heading = [&] {
+          const QImage frame = credits->GetArea()->Picture();
+          topRow = -1;
+          for (int y = 0; y < frame.height() && topRow < 0; ++y)
+            for (int x = 0; x < frame.width(); ++x)
+              if ((frame.pixel(x, y) & 0xFFFFFF) != 0) {
+                topRow = y;
+                break;
+              }
+          return frame;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+              heading();
+              return topRow >= 0 && topRow < kRisenRow;
+            },
+            60000));
+        const QImage frame = heading();
         for (int y = 0; y < frame.height(); ++y)
           for (int x = 0; x < frame.width(); ++x)
             red = red || QColor(frame.pixel(x, y)) == QColor(Qt::red);
@@ -777,10 +792,9 @@ TEST(CreditsTest, ThePassPhraseOpensTheScrollingCredits) {
     EXPECT_EQ(sawCredits, c.opens) << c.typed;
     EXPECT_EQ(prompt.GetName(), c.typed);
     if (!c.opens) continue;
-    // 25 steps in a second; the heading starts after 15 of them and has risen since.
-    const int h = 96;
-    EXPECT_GE(topRow, h - 25);
-    EXPECT_LT(topRow, h - 2);
+    // Seen while it rose: one step at a time, it is caught within a few rows of the mark.
+    EXPECT_GE(topRow, kRisenRow - 4);
+    EXPECT_LT(topRow, kRisenRow);
     EXPECT_TRUE(red);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -425,6 +426,10 @@ TEST_F(ExposurePagesTest, LevelsMarkersAndTheGammaFormula) {
     marker->SetRange(c.black, c.white, c.gamma);
     EXPECT_NEAR(marker->MidPoint(), c.mid, 1) << c.gamma;
   }
+  // Levels two apart leave no room for a mid-tone: whatever the mid value, the gamma is 1.
+  for (const Case& c : {Case{10, 11, 12, 1.0}, Case{10, 10, 12, 1.0}, Case{253, 255, 255, 1.0}})
+    EXPECT_DOUBLE_EQ(CExposureLevelsDlg::GammaFromMid(c.black, c.mid, c.white), c.gamma)
+        << c.black << " " << c.mid << " " << c.white;
   // Dragged markers reach the page as the strip reports them.
   page->SendMessage(WM_MARKER_CHANGED, 0, MAKELONG(CHistogramMarker::kBlack, 30));
   page->SendMessage(WM_MARKER_CHANGED, 0, MAKELONG(CHistogramMarker::kWhite, 220));
@@ -564,6 +569,47 @@ TEST_F(ExposurePagesTest, CurvesStartStraightAndKeepPixels) {
   EXPECT_EQ(raised->RowFromTop(32)[48 * 3], image->RowFromTop(32)[48 * 3]);
   page->SendCommand(CCurvesDlg::kResetButton);
   EXPECT_EQ(page->IsModified(), 0);
+}
+
+TEST_F(ExposurePagesTest, CurvesPaintsItsOutputCaptionOnItsSide) {
+  Picture("-size 64x48 gradient:red-blue");
+  auto* page = Open<CCurvesDlg>(kCurves);
+  ASSERT_NE(page, nullptr);
+  for (const QLabel* label : page->findChildren<QLabel*>())
+    EXPECT_NE(label->text(), QString::fromUtf8("輸出")) << "the caption is painted, not a label";
+  // At the size its layout asks for, so that nothing overlaps the caption's room.
+  page->resize(std::max(page->width(), page->sizeHint().width()),
+               std::max(page->height(), page->sizeHint().height()));
+  QApplication::processEvents();
+  const QImage shot = page->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  // Beside the vertical gradient the text's pixels lie left of x = 19 and run down from half
+  // the height, standing on its side.
+  QWidget* gradient = page->GetDlgItem(CCurvesDlg::kVerticalGradient);
+  QWidget* under = page->GetDlgItem(CCurvesDlg::kHorizontalGradient);
+  ASSERT_TRUE(gradient && under);
+  const QPoint from = gradient->mapTo(page, QPoint(0, 0));
+  const QRect beside(QPoint(0, from.y()),
+                     QPoint(std::min(from.x() - 1, 24), under->mapTo(page, QPoint(0, 0)).y() - 1));
+  const QColor base = shot.pixelColor(beside.topLeft());
+  int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+  for (int y = beside.top(); y <= beside.bottom() && y < shot.height(); ++y)
+    for (int x = beside.left(); x <= beside.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (std::abs(c.lightness() - base.lightness()) < 60) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, 0) << "nothing painted beside the gradient";
+  const int half = shot.height() / 2;
+  EXPECT_GE(top, half - 1);
+  EXPECT_LE(right, 19);
+  // On its side the text is as tall as it would be long, and taller than it is wide.
+  const int length = page->fontMetrics().horizontalAdvance(QString::fromUtf8("輸出"));
+  EXPECT_GT(bottom - top + 1, right - left + 1) << "the caption stands on its side";
+  EXPECT_GE(bottom - top + 1, length * 3 / 4);
 }
 
 TEST_F(ExposurePagesTest, CurvesDocumentRoundTripPresetAndChannels) {

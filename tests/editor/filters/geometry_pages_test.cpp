@@ -214,7 +214,9 @@ TEST_F(GeometryPagesTest, ResizeCustomRatioAndPresetsRoundTrip) {
   EXPECT_EQ(page->GetDlgItemText(D::kPercentHeight), "50");
 }
 
-TEST_F(GeometryPagesTest, ResizeLanczosMatchesVipsWithinTwoLevels) {
+// Heavy: a 6-megapixel photo (the filters' differences are counted over its levels) through our
+// resize and vips'.
+TEST_F(GeometryPagesTest, HeavyResizeLanczosMatchesVipsWithinTwoLevels) {
   auto made = Made("-size 3000x2000 plasma:fractal -blur 0x8 -quality 92", "photo.jpg");
   ASSERT_NE(made, nullptr);
   imaging::Dib* image = Use(std::move(made));
@@ -244,29 +246,44 @@ TEST_F(GeometryPagesTest, TheEstimateComesFromTheWorkerAndMatchesTheSavedFile) {
   auto made = Made("-size 1200x800 plasma:fractal -blur 0x2", "photo.jpg");
   ASSERT_NE(made, nullptr);
   imaging::Dib* image = Use(std::move(made));
-  auto* page = Open<CResizeDlg>("RESIZE", 0);
-  ASSERT_NE(page, nullptr);
-  Click(page, CResizeDlg::kRadioPercent);
-  Type(page, CResizeDlg::kPercentWidth, "50");
-  Click(page, CResizeDlg::kEstimateButton);
-  ASSERT_TRUE(page->GetEstimate().WaitUntilDone(20000));
-  const std::int64_t estimated = page->GetEstimate().GetLastSize();
-  ASSERT_GT(estimated, 0);
-  // The text arrives through the user-interface thread.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return page->GetDlgItemText(CResizeDlg::kEstimate).find("KB") != std::string::npos; },
-      5000))
-      << page->GetDlgItemText(CResizeDlg::kEstimate);
+  // The editor hands the group the format of the picture's own file: the estimate is that
+  // format's size. Without one (0) it is JPEG's.
+  const struct {
+    const char* name;
+    std::uint32_t given, written;
+  } formats[] = {{"jpeg", FileSizeEstimate::kJpegFormatId, FileSizeEstimate::kJpegFormatId},
+                 {"png", PI_FORMAT_ID('P', 'N', 'G', 0), PI_FORMAT_ID('P', 'N', 'G', 0)},
+                 {"tiff", PI_FORMAT_ID('T', 'I', 'F', 0), PI_FORMAT_ID('T', 'I', 'F', 0)},
+                 {"none", 0, FileSizeEstimate::kJpegFormatId}};
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.name);
+    manager->CloseFilter();
+    manager->SetOutputFormat(int(format.given));
+    auto* page = Open<CResizeDlg>("RESIZE", 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetEncoderFormat(), format.given);
+    Click(page, CResizeDlg::kRadioPercent);
+    Type(page, CResizeDlg::kPercentWidth, "50");
+    Click(page, CResizeDlg::kEstimateButton);
+    ASSERT_TRUE(page->GetEstimate().WaitUntilDone(20000));
+    const std::int64_t estimated = page->GetEstimate().GetLastSize();
+    ASSERT_GT(estimated, 0);
+    // The text arrives through the user-interface thread.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page->GetDlgItemText(CResizeDlg::kEstimate).find("KB") != std::string::npos; },
+        5000))
+        << page->GetDlgItemText(CResizeDlg::kEstimate);
 
-  // The editor applies the page and the result is written as the estimate's format.
-  const auto applied = Run(page, image);
-  ASSERT_NE(applied, nullptr);
-  const auto path = picora::test::MakeTempDir("saved") / "saved.jpg";
-  ASSERT_EQ(plugins::EncodeDibToFile(*applied, FileSizeEstimate::kJpegFormatId, nullptr,
-                                     path.c_str(), nullptr, nullptr),
-            0);
-  const auto saved = std::int64_t(std::filesystem::file_size(path));
-  EXPECT_NEAR(double(estimated), double(saved), 0.1 * double(saved));
+    // The editor applies the page and the result is written in that format.
+    const auto applied = Run(page, image);
+    ASSERT_NE(applied, nullptr);
+    const auto path = picora::test::MakeTempDir("saved") / "saved";
+    ASSERT_EQ(
+        plugins::EncodeDibToFile(*applied, format.written, nullptr, path.c_str(), nullptr, nullptr),
+        0);
+    const auto saved = std::int64_t(std::filesystem::file_size(path));
+    EXPECT_NEAR(double(estimated), double(saved), 0.1 * double(saved));
+  }
 }
 
 TEST_F(GeometryPagesTest, ClosingTheGroupDuringAnEstimateStopsTheWorker) {

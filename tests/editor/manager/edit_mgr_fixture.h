@@ -349,8 +349,8 @@ class EditMgrTest : public ::testing::Test {
     return images.back().get();
   }
 
-  // Processes events until `done` or two seconds passed.
-  static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 2000); }
+  // Processes events until `done`, or a limit only a fault reaches, passed.
+  static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
   // Lets the posted work and a pending preview timer run.
   static void Settle() { QTest::qWait(40); }
 

@@ -275,6 +275,8 @@ TEST_F(FilterDlgTest, UndoAndRedoRerunThePreviewUnlessHostKindIsOne) {
     Button(CFilterDlg::kApplyButton)->Click();
     ASSERT_EQ(host.undoSteps.size(), 1u);
     EXPECT_TRUE(Button(CFilterDlg::kUndoButton)->isEnabled());
+    // The preview the change asked for has run (however slowly), before the calls are counted.
+    WaitFor([&] { return !Filter().HasTimer(CFilterDlg::kPreviewTimer) && !manager->IsBusy(); });
     Settle();
     group->calls.clear();
 

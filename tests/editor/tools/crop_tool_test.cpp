@@ -171,9 +171,9 @@ TEST_F(CropToolTest, HoldingThePointerAtTheBorderScrollsAndExtends) {
   MoveTo(edge);
   const LONG right1 = Rect(tool).right;
   // Held still: the timer goes on scrolling and the rectangle follows.
-  QTest::qWait(40 * CCropTool::kScrollPeriodMs / 10);
-  EXPECT_GT(View()->GetScrollPosition().x, scroll0.x);
-  EXPECT_GT(Rect(tool).right, right1);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return View()->GetScrollPosition().x > scroll0.x && Rect(tool).right > right1; },
+      60000));
   Release(edge);
   const LONG right2 = Rect(tool).right;
   QTest::qWait(3 * CCropTool::kScrollPeriodMs);

@@ -93,6 +93,29 @@ TEST(FormatHelpers, DateAndTimePictures) {
   EXPECT_EQ(FormatExifDateTime(t), "2004:10:06 00:03:09");
 }
 
+TEST(FormatHelpers, EveryLocalesTimeReadsAsATime) {
+  // The user's own locales: each time picture expands to digits and the locale's texts, with
+  // no letter of a pattern (a day period 'B') nor the brackets of a dropped zone left over.
+  SYSTEMTIME t{};
+  t.wYear = 2004, t.wMonth = 10, t.wDay = 6, t.wHour = 15, t.wMinute = 3, t.wSecond = 9;
+  const struct {
+    const char* locale;
+    const char* time;
+  } cases[] = {
+      {"zh_TW", "下午3:03:09"},
+      {"en_US", "3:03:09 PM"},
+      {"de_DE", "15:03:09"},
+      {"ja_JP", "15時03分09秒"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    InLocale in(c.locale);
+    EXPECT_EQ(FormatDateTime(t, false, true), c.time) << GetLocaleDateTimePattern(false, true);
+    for (const char* leftover : {"B", "[", "]", "()"})
+      EXPECT_EQ(FormatDateTime(t, true, true).find(leftover), std::string::npos) << leftover;
+  }
+}
+
 TEST(FormatHelpers, FileTimesShowInLocalTime) {
   InLocale us("en_US");
   const char* savedTz = std::getenv("TZ");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "test_env.h"
@@ -266,6 +267,103 @@ TEST(XmlBinding, ParseIntWrapsWithoutOverflow) {
     ASSERT_EQ(context.Open(path.string()), 1);
     EXPECT_EQ(context.ParseInt(), c.value) << c.text;
     EXPECT_EQ(context.Peek(), 'x') << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace foundation
+
+namespace foundation {
+namespace {
+
+// A context over `text` followed by "<" (the caller's end tag), for the value readers.
+struct Over {
+  xmlBFileContext context;
+  explicit Over(const std::string& text) {
+    const fs::path path = MakeTempDir("xml-values") / "v.xml";
+    WriteFile(path, text + "<");
+    EXPECT_EQ(context.Open(path.string()), 1);
+  }
+};
+
+// Truth words are read only as far as the word needs; what follows is left for the end tag.
+TEST(XmlBinding, ReadBooleanWordsAndMessages) {
+  struct Case {
+    const char* text;
+    int value;
+    const char* error;  // "" for none
+    const char* rest;   // what the reader leaves
+  };
+  const Case cases[] = {
+      {"0", 0, "", "<"},
+      {"1", 1, "", "<"},
+      {"TRUE", 1, "", "<"},
+      {"True", 1, "", "<"},
+      {"true", 1, "", "<"},
+      {"FALSE", 0, "", "<"},
+      {"False", 0, "", "<"},
+      {"false", 0, "", "<"},
+      {"Y", 1, "", "<"},
+      {"YE", 1, "", "<"},
+      {"YES", 1, "", "<"},
+      {"yes", 1, "", "<"},
+      {"Yes", 1, "", "es<"},  // only "Y" is the word
+      {"N", 0, "", "<"},
+      {"NO", 0, "", "<"},
+      {"no", 0, "", "<"},
+      {"ON", 1, "", "<"},
+      {"On", 1, "", "<"},
+      {"on", 1, "", "<"},
+      {"OFF", 0, "", "<"},
+      {"Off", 0, "", "<"},
+      {"off", 0, "", "<"},
+      {"Tx", 0, "Other character expected (122)", ""},
+      {"TRue", 0, "String expected: UE\n", ""},
+      {"Fx", 0, "Other character expected (134)", ""},
+      {"FaLSE", 0, "String expected: lse\n", ""},
+      {"tRUE", 0, "String expected: rue\n", ""},
+      {"fALSE", 0, "String expected: alse\n", ""},
+      {"Ox", 0, "Other character expected (128)", ""},
+      {"OFf", 0, "Char expected: F\n", ""},
+      {"ox", 0, "Other character expected (113)", ""},
+      {"ofx", 0, "Char expected: f\n", ""},
+      {"maybe", 0, "Other character expected (137)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Over o(c.text);
+    EXPECT_EQ(o.context.ReadBoolean(), c.value);
+    EXPECT_EQ(o.context.GetErrorText(), c.error);
+    if (!*c.error) {
+      EXPECT_EQ(o.context.Substring(o.context.GetPosition(), int(std::strlen(c.rest))), c.rest);
+    }
+  }
+}
+
+// The bounded reader refuses what does not fit in 32 bits rather than wrapping into another
+// number; ParseInt keeps wrapping for the formats that store 32-bit values so.
+TEST(XmlBinding, ReadIntegerRefusesNumbersOutOfRange) {
+  struct Case {
+    const char* text;
+    int value;
+    bool error;
+  };
+  const Case cases[] = {
+      {"2147483647", INT32_MAX, false},
+      {"-2147483648", INT32_MIN, false},
+      {"+12", 12, false},
+      {"", 0, false},
+      {"-", 0, false},
+      {"2147483648", 0, true},
+      {"-2147483649", 0, true},
+      {"00000000000000000000042", 42, false},
+      {"99999999999999999999", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Over o(c.text);
+    EXPECT_EQ(o.context.ReadInteger(), c.value);
+    EXPECT_EQ(o.context.GetErrorText(), c.error ? "Number out of range" : "");
   }
 }
 

@@ -130,8 +130,16 @@ int32_t EntryPageDecodeStep(IDP_HIMAGE image, IDP_BandS* band) {
   if (s.next >= total) return IDP_ERR_BUSY;
   const int k = s.next++;
   // Asleep in the slow band once until the test clears the flag again.
-  if (k == s.slowBand && !(s.inSlowBand && s.inSlowBand->exchange(true)))
-    std::this_thread::sleep_for(std::chrono::milliseconds(s.slowBandMs));
+  if (k == s.slowBand && !(s.inSlowBand && s.inSlowBand->exchange(true))) {
+    if (s.slowBandGate) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.slowBandMs);
+      while (!s.slowBandGate->load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(s.slowBandMs));
+    }
+    if (s.leftSlowBand) *s.leftSlowBand = true;
+  }
   if (k == s.failAtBand) return s.failCode;
   const int bytes = s.bits / 8;
   if (columns) {

@@ -36,6 +36,10 @@ struct DecoderScript {
   int slowBand = -1;
   int slowBandMs = 0;
   std::atomic<bool>* inSlowBand = nullptr;
+  // With a gate, the sleep lasts until the test opens it (slowBandMs then only bounds it), and
+  // the sleeper sets `leftSlowBand` when it wakes.
+  std::atomic<bool>* slowBandGate = nullptr;
+  std::atomic<bool>* leftSlowBand = nullptr;
 
   // What the host did.
   int opens = 0;

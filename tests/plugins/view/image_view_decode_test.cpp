@@ -147,10 +147,14 @@ TEST_F(ScriptedView, APageDecodedBeforeStillEndsItsNextDecode) {
 }
 
 TEST_F(ScriptedView, ADecoderDeafToTheStopNeverHoldsTheWindowUp) {
-  std::atomic<bool> inSlowBand{false};
+  // The decoder sleeps in its band until the test opens the gate (a minute at most): a call
+  // that waited for the thread would return only once the sleep had ended on its own.
+  std::atomic<bool> inSlowBand{false}, gate{false}, left{false};
   script_.slowBand = 2;
-  script_.slowBandMs = 2000;
+  script_.slowBandMs = 60000;
   script_.inSlowBand = &inSlowBand;
+  script_.slowBandGate = &gate;
+  script_.leftSlowBand = &left;
   RecordingHost host(40, 30);
   auto* view = new ImageView(&host);
   std::weak_ptr<Image> watched;
@@ -162,26 +166,27 @@ TEST_F(ScriptedView, ADecoderDeafToTheStopNeverHoldsTheWindowUp) {
   view->StartBackgroundDecode(0, 1);
   ASSERT_TRUE(WaitFor([&] { return inSlowBand.load(); }));
 
-  QElapsedTimer timer;
-  timer.start();
   view->SetImage(PatternImage(10, 10));
-  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_FALSE(left) << "the new image waited for the thread";
   // The thread still holds the image it decodes; it lets go when it ends.
   EXPECT_FALSE(watched.expired());
+  gate = true;
   Grab(view);
-  ASSERT_TRUE(WaitFor([&] { return watched.expired(); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return watched.expired(); }, 60000));
 
   // And a view deleted while its thread sleeps in the decoder.
   inSlowBand = false;
+  gate = false;
+  left = false;
   auto image = MakeImage();
   watched = image;
   view->SetImage(std::move(image));
   view->StartBackgroundDecode(0, 1);
   ASSERT_TRUE(WaitFor([&] { return inSlowBand.load(); }));
-  timer.restart();
   delete view;
-  EXPECT_LT(timer.elapsed(), 1000);
-  ASSERT_TRUE(WaitFor([&] { return watched.expired(); }, 10000));
+  EXPECT_FALSE(left) << "the deletion waited for the thread";
+  gate = true;
+  ASSERT_TRUE(WaitFor([&] { return watched.expired(); }, 60000));
 }
 
 TEST_F(ScriptedView, AnImageShownAgainWaitsForTheThreadStillInsideIt) {
@@ -395,7 +400,7 @@ TEST_F(CodecView, AnAnimationWaitsForAFrameStillDecoding) {
   // The decode wakes the animation once the frame has arrived.
   while (image->IsDecoding() && image->GetCurrentPage() == 1)
     ASSERT_TRUE(view->DecodeSteps(1, true));
-  ASSERT_TRUE(WaitFor([&] { return view->GetShownFrame() == 1; }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return view->GetShownFrame() == 1; }, 60000));
   EXPECT_FALSE(view->IsAnimationWaiting());
   EXPECT_TRUE(view->HasTimer(plugins::kAnimationTimer));
 }

@@ -81,7 +81,7 @@ inline QImage Grab(QWidget* widget) {
 }
 
 // Processes events until `done` answers true or the time is up; the last answer.
-inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
+inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {

@@ -49,6 +49,20 @@ bool OneNameEach(const std::string& storedPath) {
   return true;
 }
 
+// Whether a native folder text of the file names a ".." step: such a folder would lead out of
+// the folder it names (a marker's folder included), so its assets are left out.
+bool StepsUp(const std::string& nativeText) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = nativeText.find('/', start);
+    if (nativeText.compare(start, slash == std::string::npos ? std::string::npos : slash - start,
+                           "..") == 0)
+      return true;
+    if (slash == std::string::npos) return false;
+    start = slash + 1;
+  }
+}
+
 std::string Extension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot + 1 >= name.size()) return {};
@@ -140,8 +154,10 @@ int CDBAssetTable::ExportExchange(int kind, const std::int64_t* ids, int count, 
   };
   for (const CDBAssetRec& rec : rows) {
     auto asset = std::make_unique<xmlAsset>();
-    asset->name = rec.name;
-    if (const int r = folderOf(rec.folderId, asset->folder); r != kDbOk) return r;
+    asset->Name = rec.name;
+    std::string folderText;
+    if (const int r = folderOf(rec.folderId, folderText); r != kDbOk) return r;
+    asset->Folder = std::move(folderText);
     if (rec.fileTypeId != 0) {
       auto it = fileTypeName.find(rec.fileTypeId);
       if (it == fileTypeName.end()) {
@@ -154,7 +170,7 @@ int CDBAssetTable::ExportExchange(int kind, const std::int64_t* ids, int count, 
         }
         it = fileTypeName.emplace(rec.fileTypeId, name).first;
       }
-      asset->fileType = it->second;
+      asset->FileType = it->second;
     }
     if (rec.imageType != 0) {
       auto it = imageTypeKey.find(rec.imageType);
@@ -164,40 +180,44 @@ int CDBAssetTable::ExportExchange(int kind, const std::int64_t* ids, int count, 
         if (items->ReadByID(rec.imageType, item) == kDbOk) key = item.key;
         it = imageTypeKey.emplace(rec.imageType, key).first;
       }
-      asset->imageType = it->second;
+      asset->ImageType = it->second;
     }
-    asset->sortOrder = rec.sortOrder;
-    asset->crc = rec.crc;
-    asset->rating = rec.rating;
-    if (!rec.zavDate.IsEmpty()) asset->dbDate = rec.zavDate.Format();
-    if (!rec.caption.empty()) asset->caption = rec.caption;
-    if (!rec.author.empty()) asset->author = rec.author;
-    if (!rec.notes.empty()) asset->notes = rec.notes;
+    asset->SortOrder = rec.sortOrder;
+    asset->CRC = rec.crc;
+    asset->Rating = rec.rating;
+    if (!rec.zavDate.IsEmpty()) asset->DBDate = rec.zavDate.Format();
+    if (!rec.caption.empty()) asset->Caption = rec.caption;
+    if (!rec.author.empty()) asset->Author = rec.author;
+    if (!rec.notes.empty()) asset->Notes = rec.notes;
     foundation::CollectionClass<CDBJoinCategoryAssetRec> linked;
     if (const int r = links->GetByAsset(rec.id, linked); r != kDbOk) return r;
     for (const CDBJoinCategoryAssetRec* l = linked.GetFirst(); l; l = linked.GetNext()) {
       std::string path;
       if (categories->GetPath(l->categoryId, path) != kDbOk) break;
-      asset->categories.push_back(path);
+      auto element = std::make_unique<xmlAssetCategory>();
+      element->Value = std::move(path);
+      asset->AddAssetCategory(std::move(element));
     }
     CDBIDVector words;
     if (const int r = values->GetItemIDs(rec.id, keywordField, words); r != kDbOk) return r;
     for (std::int64_t item : words.Ids()) {
       CDBLookupListItemRec word;
       if (const int r = items->ReadByID(item, word); r != kDbOk) return r;
-      asset->keywords.push_back(word.value);
+      auto element = std::make_unique<xmlAssetKeyword>();
+      element->Value = word.value;
+      asset->AddAssetKeyword(std::move(element));
     }
-    doc.assets.push_back(std::move(asset));
+    doc.AddAsset(std::move(asset));
   }
   for (std::int64_t id : rootOrder) {
     const CDBFolderRootRec& root = removableUsed[id];
     auto element = std::make_unique<xmlRemovableRoot>();
-    element->name = root.name;
-    element->discId = root.discId;
-    element->rootType = root.rootType;
-    element->sysPath = root.systemPath;
-    element->dbRootPath = root.catalogRootPath;
-    doc.removableRoots.push_back(std::move(element));
+    element->Name = root.name;
+    element->DiscID = root.discId;
+    element->RootType = root.rootType;
+    element->SysPath = root.systemPath;
+    element->DBRootPath = root.catalogRootPath;
+    doc.AddRemovableRoot(std::move(element));
   }
   return kDbOk;
 }
@@ -210,29 +230,31 @@ int CDBFolderRootTable::ImportRemovableRoots(
   auto* folders = static_cast<CDBFolderTable*>(Catalogued(S::kFolder));
   if (!folders) return kDbNoTable;
   for (const auto& element : elements) {
-    const xmlRemovableRoot& e = *element;
+    const std::string name = element->Name.value_or(std::string());
+    const std::string discId = element->DiscID.value_or(std::string());
+    const std::string rootType = element->RootType.value_or(std::string());
     if (progress && !progress->Step(1)) return kDbCancelled;
     bool match = false, nameTaken = false;
     std::int64_t existing = 0;
     if (const int rc =
-            FindRootMatch(e.name, e.discId.c_str(), e.rootType.c_str(), match, nameTaken, existing);
+            FindRootMatch(name, discId.c_str(), rootType.c_str(), match, nameTaken, existing);
         rc != kDbOk)
       return rc;
     if (match) {
-      rootIds[e.name] = existing;
+      rootIds[name] = existing;
       continue;
     }
     CDBFolderRootRec rec;
-    rec.name = e.name;
-    rec.discId = e.discId;
-    rec.rootType = e.rootType;
-    rec.systemPath = e.sysPath;
-    rec.catalogRootPath = e.dbRootPath;
+    rec.name = name;
+    rec.discId = discId;
+    rec.rootType = rootType;
+    rec.systemPath = element->SysPath.value_or(std::string());
+    rec.catalogRootPath = element->DBRootPath.value_or(std::string());
     if (nameTaken) {
       // Another disc has the name: the first free "name (n)" up to 999; none free, no root.
       rec.name.clear();
       for (int i = 1; i <= 999 && rec.name.empty(); ++i) {
-        const std::string candidate = e.name + " (" + std::to_string(i) + ")";
+        const std::string candidate = name + " (" + std::to_string(i) + ")";
         std::int64_t other = 0;
         const int rc = FindByName(candidate, other);
         if (rc == kDbNotFound)
@@ -244,7 +266,7 @@ int CDBFolderRootTable::ImportRemovableRoots(
     }
     std::int64_t rootFolder = 0;
     if (const int rc = AddRecordWithRootFolder(folders, &rec, &rootFolder); rc != kDbOk) return rc;
-    rootIds[e.name] = rec.id;
+    rootIds[name] = rec.id;
   }
   return kDbOk;
 }
@@ -273,10 +295,14 @@ int CDBAssetTable::ImportExchange(QueueProgress* progress,
 
   for (const auto& element : elements) {
     const xmlAsset& e = *element;
+    const std::string name = e.Name.value_or(std::string());
+    const std::string fileType = e.FileType.value_or(std::string());
+    const std::string imageType = e.ImageType.value_or(std::string());
     if (progress && !progress->Step(1)) return kDbCancelled;
     // A name that is no single file name would make the asset's path lead elsewhere.
-    if (!folder_path::IsOneNativeName(e.name)) continue;
-    std::string text = e.folder;
+    if (!folder_path::IsOneNativeName(name)) continue;
+    std::string text = e.Folder.value_or(std::string());
+    if (StepsUp(text)) continue;
     if (text.rfind(kMyDocumentsMarker, 0) == 0)
       text = myDocuments + text.substr(std::strlen(kMyDocumentsMarker));
     else if (text.rfind(kDesktopMarker, 0) == 0)
@@ -319,28 +345,28 @@ int CDBAssetTable::ImportExchange(QueueProgress* progress,
 
     CDBAssetRec rec;
     std::int64_t existing = 0;
-    int rc = FindByName(folderId, e.name, existing);
+    int rc = FindByName(folderId, name, existing);
     if (rc == kDbOk) {
       rc = GetRecord(existing, asset_column::kAllColumns, nullptr, rec, true);
       if (rc != kDbOk) return rc;
       rec.columnMask = 0;
     } else if (rc == kDbNotFound) {
-      rec.name = e.name;
+      rec.name = name;
       rec.folderId = folderId;
       CDBFileTypeRec type;
-      if (!e.fileType.empty() && fileTypes->FindByName(e.fileType, type) == kDbOk) {
+      if (!fileType.empty() && fileTypes->FindByName(fileType, type) == kDbOk) {
         rec.fileTypeId = type.id;
       } else {
         // The type of the name's extension, as a scan would give it.
         rec.fileTypeId = kUnknownFileType;
-        const std::string ext = Extension(e.name);
+        const std::string ext = Extension(name);
         foundation::CollectionClass<CDBFileTypeRec> matches;
         if (!ext.empty() && fileTypes->GetRecordList(ext, matches) == kDbOk)
           if (const CDBFileTypeRec* first = matches.GetFirst()) rec.fileTypeId = first->id;
       }
-      if (e.imageType.empty()) {
-        if (const int r = GetImageTypeItem(e.name, rec.imageType); r != kDbOk) return r;
-      } else if (items->FindByKey(imageTypeList.id, e.imageType, rec.imageType) != kDbOk) {
+      if (imageType.empty()) {
+        if (const int r = GetImageTypeItem(name, rec.imageType); r != kDbOk) return r;
+      } else if (items->FindByKey(imageTypeList.id, imageType, rec.imageType) != kDbOk) {
         rec.imageType = 0;
       }
       rec.columnMask = asset_column::kFolder | asset_column::kName | asset_column::kFileType |
@@ -349,16 +375,17 @@ int CDBAssetTable::ImportExchange(QueueProgress* progress,
       return rc;
     }
     namespace c = asset_column;
-    rec.sortOrder = e.sortOrder;
-    rec.crc = e.crc;
-    rec.rating = e.rating;
+    rec.sortOrder = e.SortOrder;
+    rec.crc = e.CRC;
+    rec.rating = e.Rating;
     rec.columnMask |= c::kSortOrder | c::kCrc | c::kRating;
-    if (e.dbDate && rec.zavDate.Parse(*e.dbDate)) rec.columnMask |= c::kZavDate;
-    if (e.caption) rec.caption = *e.caption, rec.columnMask |= c::kCaption;
-    if (e.author) rec.author = *e.author, rec.columnMask |= c::kAuthor;
-    if (e.notes) rec.notes = *e.notes, rec.columnMask |= c::kNotes;
+    if (e.DBDate && rec.zavDate.Parse(*e.DBDate)) rec.columnMask |= c::kZavDate;
+    if (e.Caption) rec.caption = *e.Caption, rec.columnMask |= c::kCaption;
+    if (e.Author) rec.author = *e.Author, rec.columnMask |= c::kAuthor;
+    if (e.Notes) rec.notes = *e.Notes, rec.columnMask |= c::kNotes;
     CDBIDVector words;
-    for (const std::string& w : e.keywords) {
+    for (const auto& keyword : e.AssetKeywordList()) {
+      const std::string w = keyword->Value.value_or(std::string());
       std::int64_t item = 0;
       int r = items->FindByValue(keywordList.id, w, item);
       if (r == kDbNotFound) {
@@ -374,21 +401,23 @@ int CDBAssetTable::ImportExchange(QueueProgress* progress,
     // A failed write leaves this asset out; the import goes on with the next.
     const int written = existing != 0 ? EditRecord(rec) : AddRecord(rec);
     if (written != kDbOk) continue;
-    if (!e.keywords.empty()) {
+    if (!e.AssetKeywordList().empty()) {
       const int r = values->DeleteByAssetAndField(rec.id, keywordField);
       if (r != kDbOk) return r;
       if (const int r2 = values->ReplaceItems(rec.id, keywordField, words); r2 != kDbOk) return r2;
     }
-    if (!e.categories.empty()) {
+    if (!e.AssetCategoryList().empty()) {
       const int r = links->DeleteByAsset(rec.id);
       if (r != kDbOk && r != kDbNotFound) return r;
-      for (const std::string& path : e.categories) {
+      for (const auto& category : e.AssetCategoryList()) {
+        const std::string path = category->Value.value_or(std::string());
         bool created = false;
-        std::int64_t category = 0;
-        if (const int r2 = categories->FindOrCreateByPath(path, true, 0, created, category);
+        std::int64_t categoryId = 0;
+        if (const int r2 = categories->FindOrCreateByPath(path, true, 0, created, categoryId);
             r2 != kDbOk)
           return r2;
-        if (const int r3 = links->AddAssetsToCategory(category, &rec.id, 1); r3 != kDbOk) return r3;
+        if (const int r3 = links->AddAssetsToCategory(categoryId, &rec.id, 1); r3 != kDbOk)
+          return r3;
       }
     }
   }

@@ -42,7 +42,7 @@ std::string Trimmed(std::string_view s) {
 // The trimmed text of a record's field; empty when the record has none.
 std::string FieldText(const xmlRecord& record, std::string_view name) {
   for (const xmlField* f : record.Fields())
-    if (f->name == name) return Trimmed(f->text);
+    if (f->GetName() == name) return Trimmed(f->GetValue());
   return {};
 }
 
@@ -84,14 +84,14 @@ int CDBAssetTable::ExportSelection(xmlCatalog* doc, int idKind, const std::int64
   int rc = kDbOk;
   const int walk = ForEachWhere("", [&] {
     if (!all && !keys.count(GetInt64(keyColumn))) return true;
-    rc = RecordToXml(table.get(), nullptr, {});
+    rc = DumpRecordXml(table.get(), nullptr, {});
     assetIds.insert(GetInt64(kIdColumn));
     folderIds.insert(GetInt64(kFolderColumn));
     return rc == kDbOk;
   });
   if (rc == kDbOk) rc = walk;
   if (rc != kDbOk) return rc;
-  doc->AddChild(std::move(table));
+  doc->AddTable(std::move(table));
   // Only the rows of the assets written: none when the selection met no asset.
   const RowPick ofAssets = KeepOnlyKeys(assetIds);
   if (const int r = values->ExportPickedRowsXml(doc, kAssetColumn, ofAssets, step + 1, queue);
@@ -119,9 +119,9 @@ int CDBFolderTable::ExportXmlSubset(xmlCatalog* doc, const std::set<std::int64_t
     if (const int rc = BuildPath(id, path); rc != kDbOk) return rc;
     if (const int rc = SeekLive(id); rc != kDbOk) return rc;
     rootIds.insert(GetInt64(kRootColumn));
-    if (const int rc = RecordToXml(table.get(), kPathField, path); rc != kDbOk) return rc;
+    if (const int rc = DumpRecordXml(table.get(), kPathField, path); rc != kDbOk) return rc;
   }
-  doc->AddChild(std::move(table));
+  doc->AddTable(std::move(table));
   return roots->ExportXmlSubset(doc, rootIds, step, queue);
 }
 

@@ -150,6 +150,12 @@ int CDBBackupUnitTable::SetSpan(std::int64_t unitId, std::int64_t span) {
   return rc == kDbOk ? Flush() : rc;
 }
 
+int CDBBackupUnitTable::SetSerial(std::int64_t unitId, std::int32_t serial) {
+  if (const int rc = LockLiveRow(unitId); rc != kDbOk) return rc;
+  const int rc = RewriteRow([&] { return SetInt("BKU_SRL", serial); });
+  return rc == kDbOk ? Flush() : rc;
+}
+
 int CDBBackupUnitTable::GetLastBackupDate(DBDateTime& out, const CDBBackupRec* unit) {
   out = DBDateTime();
   xbase::Table* t = GetDataHandle();

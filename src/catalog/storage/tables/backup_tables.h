@@ -48,6 +48,8 @@ class CDBBackupUnitTable
   int RemoveUnit(std::int64_t unitId, std::int64_t& setId);
   // The span of the live unit `unitId`; kDbNotFound when there is none.
   int SetSpan(std::int64_t unitId, std::int64_t span);
+  // The volume serial of the live unit `unitId`; kDbNotFound when there is none.
+  int SetSerial(std::int64_t unitId, std::int32_t serial);
   // The date of the newest unit (of `unit`'s set other than `unit` itself, when given);
   // the empty date when there is none.
   int GetLastBackupDate(DBDateTime& out, const CDBBackupRec* unit);

@@ -25,6 +25,7 @@
 #include "catalog/storage/tables/folder_table.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/thumb_table.h"
+#include "catalog/storage/xml_grammar.h"
 #include "resources/strings.h"
 #include "xbase/context.h"
 
@@ -235,8 +236,8 @@ int CDBCatalog::ImportFromCatalogPath(const std::string& folder, int options, in
 
 namespace catalog {
 
-int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* progress,
-                           const AssetSelection* selection, const ExportInfo* special) {
+int CDBCatalog::ExportCatalogXml(int flags, const std::string& path, QueueProgress* progress,
+                                 const AssetSelection* selection, const ExportInfo* special) {
   constexpr int kCategories = 1, kKeywords = 2, kImageInfo = 4;
   if ((flags & (kCategories | kKeywords | kImageInfo)) == 0) return kDbInvalidArg;
   const int parts = ((flags & kCategories) ? 1 : 0) + ((flags & kKeywords) ? 1 : 0) +
@@ -246,12 +247,11 @@ int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* pr
   if (!folder.empty())
     if (const int rc = MakeFolder(core_, folder); rc != kDbOk) return rc;
   xmlZavDB doc;
-  CDBConfigRec config;
   auto* configTable = GetConfigTable();
   if (!configTable) return kDbNoTable;
-  if (const int rc = configTable->GetRecord(config); rc != kDbOk) return rc;
-  doc.version = std::to_string(config.majorVersion) + "." + std::to_string(config.minorVersion) +
-                "." + std::to_string(config.patchVersion);
+  std::string version;
+  if (const int rc = configTable->GetVersionString(version); rc != kDbOk) return rc;
+  doc.Version = version;
   auto step = [&](unsigned textId) {
     return !progress || progress->SetTextAndStep(resources::LoadString(textId), 1);
   };
@@ -266,15 +266,15 @@ int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* pr
     if (const int rc = items->ExportKeywordsXml(names, keywordList.id); rc != kDbOk) return rc;
     for (std::string& n : names) {
       auto k = std::make_unique<xmlKeyword>();
-      k->name = std::move(n);
-      doc.keywords.push_back(std::move(k));
+      k->Name = std::move(n);
+      doc.AddKeyword(std::move(k));
     }
   }
   if (flags & kCategories) {
     if (!step(kTextExportingCategories)) return kDbCancelled;
     auto* cats = static_cast<CDBCategoryTable*>(GetTable(S::kCategory));
     if (!cats) return kDbNoTable;
-    if (const int rc = cats->ExportCategoriesXml(doc.categories); rc != kDbOk) return rc;
+    if (const int rc = cats->ExportCategoriesXml(doc); rc != kDbOk) return rc;
   }
   if (flags & kImageInfo) {
     if (!step(kTextExportingImages)) return kDbCancelled;
@@ -290,13 +290,17 @@ int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* pr
         rc != kDbOk)
       return rc;
   }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return kDbInvalidArg;
-  foundation::xmlBFileBuffer out(f);
-  doc.Write(out);
-  const bool written = std::ferror(f) == 0;
-  if (std::fclose(f) != 0 || !written) return core_->ReportSystemError();
-  return kDbOk;
+  // Written beside the target and renamed over it when whole: a full disc or a failing
+  // write leaves the earlier file as it was, never a cut one reported as written.
+  switch (xml::WriteDocumentFile(doc, path)) {
+    case xml::FileWrite::kWritten:
+      return kDbOk;
+    case xml::FileWrite::kCannotCreate:
+      return kDbInvalidArg;
+    case xml::FileWrite::kFailed:
+      break;
+  }
+  return core_->ReportSystemError();
 }
 
 }  // namespace catalog
@@ -306,14 +310,15 @@ namespace catalog {
 int CDBCatalog::ImportCatalogXml(const std::string& path, int listOption, int assetOption,
                                  const std::string& myDocuments, const std::string& desktop,
                                  QueueProgress* progress) {
-  ExchangeDocument doc;
   std::string error;
-  if (!ReadExchangeFile(path, doc, error)) return kDbBadInitFile;
+  std::unique_ptr<xmlZavDB> doc = ReadExchangeFile(path, error);
+  if (!doc) return kDbBadInitFile;
   auto* configTable = GetConfigTable();
   if (!configTable) return kDbNoTable;
   std::string version;
   if (const int rc = configTable->GetVersionString(version); rc != kDbOk) return rc;
-  if (doc.version != version) return kDbBadInitFile;
+  // Another catalog version, even by a blank: its columns may mean other things.
+  if (doc->Version != version) return kDbBadInitFile;
   auto* lists = static_cast<CDBLookupListTable*>(GetTable(S::kLookupList));
   auto* items = static_cast<CDBLookupListItemTable*>(GetTable(S::kLookupListItem));
   auto* cats = static_cast<CDBCategoryTable*>(GetTable(S::kCategory));
@@ -322,28 +327,31 @@ int CDBCatalog::ImportCatalogXml(const std::string& path, int listOption, int as
   if (!lists || !items || !cats || !roots || !assets) return kDbNoTable;
   CDBLookupListRec keywordList;
   if (const int rc = lists->FindByName("Keyword", keywordList); rc != kDbOk) return rc;
-  const int total = int(doc.keywords.size() + doc.categories.items.size() +
-                        doc.removableRoots.size() + doc.assets.size());
+  const int total = int(doc->KeywordList().size() + doc->CategoryList().size() +
+                        doc->RemovableRootList().size() + doc->AssetList().size());
   if (progress) progress->Start(0, 0, total, 1);
   auto announce = [&](unsigned textId) {
     return !progress || progress->SetText(resources::LoadString(textId));
   };
   std::vector<CDBLookupListItemTable::Keyword> keywords;
-  for (auto& [name, newName] : doc.keywords) keywords.push_back({name, newName});
+  for (const auto& k : doc->KeywordList())
+    keywords.push_back({k->Name.value_or(std::string()), k->NewName.value_or(std::string())});
   if (!announce(kTextImportingKeywords)) return kDbCancelled;
   if (const int rc = items->ImportKeywordsXml(progress, keywords, listOption, keywordList.id);
       rc != kDbOk)
     return rc;
   if (!announce(kTextImportingCategories)) return kDbCancelled;
-  if (const int rc = cats->ImportCategoriesXml(progress, doc.categories, listOption); rc != kDbOk)
+  if (const int rc = cats->ImportCategoriesXml(progress, doc->CategoryList(), listOption);
+      rc != kDbOk)
     return rc;
   std::map<std::string, std::int64_t> rootIds;
   if (!announce(kTextImportingRoots)) return kDbCancelled;
-  if (const int rc = roots->ImportRemovableRoots(progress, doc.removableRoots, rootIds);
+  if (const int rc = roots->ImportRemovableRoots(progress, doc->RemovableRootList(), rootIds);
       rc != kDbOk)
     return rc;
   if (!announce(kTextImportingImages)) return kDbCancelled;
-  return assets->ImportExchange(progress, doc.assets, assetOption, myDocuments, desktop, rootIds);
+  return assets->ImportExchange(progress, doc->AssetList(), assetOption, myDocuments, desktop,
+                                rootIds);
 }
 
 }  // namespace catalog

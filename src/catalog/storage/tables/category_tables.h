@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/storage/exchange_xml.h"
 #include "catalog/storage/field_value.h"
 #include "catalog/storage/records.h"
 #include "catalog/storage/table_base.h"
@@ -19,8 +20,6 @@
 namespace catalog {
 
 class QueueProgress;
-class xmlCategory;
-class xmlCategoryList;
 
 // The record backup of a category table: a copy without one tree.
 class CategoryTransfer {
@@ -51,12 +50,12 @@ class CDBCategoryTable : public NamedTable<CDBCategoryTable, "Category", "CAT_ID
 
   // The trees of the exchange document: each root category without attribute bit 4 with
   // its name, attributes and its tree's icon, its descendants with their names only.
-  int ExportCategoriesXml(xmlCategoryList& out);
+  int ExportCategoriesXml(xmlZavDB& out);
   // Matches the document's trees and categories by name (a NewName renames, unless another
   // category there carries it), adding what is missing; children with attribute bit 4 are
   // skipped with their subtrees. Option bit 1: existing categories are left unchanged. One
   // progress step per tree; a refused step answers kDbCancelled.
-  int ImportCategoriesXml(QueueProgress* progress, const xmlCategoryList& list, int options);
+  int ImportCategoriesXml(QueueProgress* progress, const xmlList<xmlCategory>& list, int options);
 
   void ReadCurrent(CDBCategoryRec& rec) const;
   int ReadByID(CDBCategoryRec& rec);

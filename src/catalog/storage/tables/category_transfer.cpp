@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalog/storage/catalog.h"
-#include "catalog/storage/category_xml.h"
+#include "catalog/storage/exchange_xml.h"
 #include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
@@ -209,15 +209,16 @@ int CDBCategoryTable::ExportChildren(std::int64_t parentId, xmlCategory& out,
   for (CDBCategoryRec* c = children.GetFirst(); c; c = children.GetNext()) {
     // A category met twice closes a loop of parent links: the file is damaged.
     if (!seen.insert(c->id).second) return kDbDamaged;
+    // Below the top level a category carries its name and its children only.
     auto element = std::make_unique<xmlCategory>();
-    element->name = c->name;
+    element->Name = c->name;
     if (const int rc = ExportChildren(c->id, *element, seen); rc != kDbOk) return rc;
-    out.children.push_back(std::move(element));
+    out.AddCategory(std::move(element));
   }
   return kDbOk;
 }
 
-int CDBCategoryTable::ExportCategoriesXml(xmlCategoryList& out) {
+int CDBCategoryTable::ExportCategoriesXml(xmlZavDB& out) {
   if (!IsOpen()) return kDbNotOpen;
   auto* roots = dynamic_cast<CDBCategoryRootTable*>(Catalogued(TableSlot::kCategoryRoot));
   if (!roots) return kDbNoTable;
@@ -230,20 +231,21 @@ int CDBCategoryTable::ExportCategoriesXml(xmlCategoryList& out) {
     if (top->attrs & kLeftOutOfExchange) continue;
     seen.insert(top->id);
     auto element = std::make_unique<xmlCategory>();
-    element->name = top->name;
-    element->attributes = top->attrs;
-    if (const CDBCategoryRootRec* tree = trees.Lookup(top->rootId)) element->iconId = tree->iconId;
+    element->Name = top->name;
+    element->Attributes = top->attrs;
+    if (const CDBCategoryRootRec* tree = trees.Lookup(top->rootId)) element->IconID = tree->iconId;
     if (const int rc = ExportChildren(top->id, *element, seen); rc != kDbOk) return rc;
-    out.items.push_back(std::move(element));
+    out.AddCategory(std::move(element));
   }
   return kDbOk;
 }
 
 int CDBCategoryTable::ImportChildren(const xmlCategory& element, std::int64_t parentId,
                                      std::int64_t rootId, int options) {
-  for (const auto& child : element.children) {
-    if (child->attributes & kLeftOutOfExchange) continue;
-    std::optional<std::string> newName = child->newName;
+  for (const auto& child : element.CategoryList()) {
+    if (child->Attributes & kLeftOutOfExchange) continue;
+    const std::string name = child->Name.value_or(std::string());
+    std::optional<std::string> newName = child->NewName;
     if (newName) {
       bool taken = false;
       std::int64_t other = 0;
@@ -252,19 +254,19 @@ int CDBCategoryTable::ImportChildren(const xmlCategory& element, std::int64_t pa
     }
     bool found = false;
     std::int64_t id = 0;
-    if (const int rc = FindChildByName(parentId, child->name, found, id); rc != kDbOk) return rc;
+    if (const int rc = FindChildByName(parentId, name, found, id); rc != kDbOk) return rc;
     if (found && (options & 1) == 0) {
       CDBCategoryRec rec;
       rec.id = id;
       if (const int rc = ReadByID(rec); rc != kDbOk) return rc;
       if (newName) rec.name = *newName;
-      rec.attrs = child->attributes;
+      rec.attrs = child->Attributes;
       if (const int rc = EditRecord(rec); rc != kDbOk) return rc;
     } else if (!found) {
       CDBCategoryRec rec;
-      rec.name = child->name;
+      rec.name = name;
       rec.rootId = rootId;
-      rec.attrs = child->attributes;
+      rec.attrs = child->Attributes;
       if (const int rc = AddRecord(parentId, rec, false); rc != kDbOk) return rc;
       id = rec.id;
     }
@@ -273,14 +275,15 @@ int CDBCategoryTable::ImportChildren(const xmlCategory& element, std::int64_t pa
   return kDbOk;
 }
 
-int CDBCategoryTable::ImportCategoriesXml(QueueProgress* progress, const xmlCategoryList& list,
+int CDBCategoryTable::ImportCategoriesXml(QueueProgress* progress, const xmlList<xmlCategory>& list,
                                           int options) {
   if (!IsOpen()) return kDbNotOpen;
   auto* roots = dynamic_cast<CDBCategoryRootTable*>(Catalogued(TableSlot::kCategoryRoot));
   if (!roots) return kDbNoTable;
-  for (const auto& top : list.items) {
+  for (const auto& top : list) {
     if (progress && !progress->Step(1)) return kDbCancelled;
-    std::optional<std::string> newName = top->newName;
+    const std::string name = top->Name.value_or(std::string());
+    std::optional<std::string> newName = top->NewName;
     if (newName) {
       bool taken = false;
       std::int64_t other = 0;
@@ -289,22 +292,22 @@ int CDBCategoryTable::ImportCategoriesXml(QueueProgress* progress, const xmlCate
     }
     bool found = false;
     std::int64_t id = 0;
-    if (const int rc = FindChildByName(0, top->name, found, id); rc != kDbOk) return rc;
+    if (const int rc = FindChildByName(0, name, found, id); rc != kDbOk) return rc;
     CDBCategoryRec rootCategory;
     if (found) {
       rootCategory.id = id;
       if (const int rc = ReadByID(rootCategory); rc != kDbOk) return rc;
       if ((options & 1) == 0) {
-        rootCategory.attrs = top->attributes;
+        rootCategory.attrs = top->Attributes;
         if (newName) rootCategory.name = *newName;
         if (const int rc = EditRecord(rootCategory); rc != kDbOk) return rc;
         CDBCategoryRootRec tree;
-        const int rc = roots->FindByName(top->name, tree);
+        const int rc = roots->FindByName(name, tree);
         if (rc != kDbOk && rc != kDbNotFound) return rc;
         // The new name and the icon in one write of the tree's row.
-        if (rc == kDbOk && (newName || top->iconId > 0)) {
+        if (rc == kDbOk && (newName || top->IconID > 0)) {
           if (newName) tree.name = *newName;
-          if (top->iconId > 0) tree.iconId = top->iconId;
+          if (top->IconID > 0) tree.iconId = top->IconID;
           if (const int erc = roots->EditRecord(tree); erc != kDbOk) return erc;
         }
       }
@@ -312,12 +315,12 @@ int CDBCategoryTable::ImportCategoriesXml(QueueProgress* progress, const xmlCate
       // A new tree takes the new name in both its rows, so the tree and its root category
       // never disagree.
       CDBCategoryRootRec tree;
-      tree.name = newName.value_or(top->name);
-      tree.iconId = top->iconId;
+      tree.name = newName.value_or(name);
+      tree.iconId = top->IconID;
       if (const int rc = roots->AddRecord(tree); rc != kDbOk) return rc;
       rootCategory.name = tree.name;
       rootCategory.rootId = tree.id;
-      rootCategory.attrs = top->attributes;
+      rootCategory.attrs = top->Attributes;
       if (const int rc = AddRecord(0, rootCategory, false); rc != kDbOk) return rc;
     }
     if (const int rc = ImportChildren(*top, rootCategory.id, rootCategory.rootId, options);

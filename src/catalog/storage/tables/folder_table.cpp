@@ -448,16 +448,24 @@ int CDBFolderTable::AddRecord(std::int64_t parentId, CDBFolderRec& rec) {
 int CDBFolderTable::AddRecordWithAsset(CDBAssetTable* assets, std::int64_t parentId,
                                        CDBFolderRec& rec) {
   CDBAssetRec placeholder;
+  bool added = false;
   if (assets) {
-    // The folder shows in its parent as an asset of the folder file type.
-    placeholder.name = rec.name;
-    placeholder.folderId = parentId;
-    placeholder.fileTypeId = kFolderFileType;
-    placeholder.columnMask = asset_column::kFileType | asset_column::kFolder | asset_column::kName;
-    if (const int rc = assets->AddRecord(placeholder); rc != kDbOk) return rc;
+    // The folder shows in its parent as an asset of the folder file type. A listing of the
+    // parent may have catalogued that asset already, before anything asked for the folder's
+    // own record: the folder then keeps it.
+    std::int64_t existing = 0;
+    if (assets->FindByName(parentId, rec.name, existing) != kDbOk || existing == 0) {
+      placeholder.name = rec.name;
+      placeholder.folderId = parentId;
+      placeholder.fileTypeId = kFolderFileType;
+      placeholder.columnMask =
+          asset_column::kFileType | asset_column::kFolder | asset_column::kName;
+      if (const int rc = assets->AddRecord(placeholder); rc != kDbOk) return rc;
+      added = true;
+    }
   }
   const int rc = AddRecord(parentId, rec);
-  if (rc != kDbOk && assets) assets->DeleteByID(placeholder.id);
+  if (rc != kDbOk && added) assets->DeleteByID(placeholder.id);
   return rc;
 }
 

@@ -374,21 +374,23 @@ int CDBLookupListItemTable::ImportKeywordsXml(QueueProgress* progress,
 }
 
 int CDBLookupListItemTable::LoadInitialItems(const std::string& path) {
-  xmlDBInit doc;
-  if (path.empty() || !doc.Open(path) || doc.GetVersion() != "1.0") return kDbBadInitFile;
+  std::string error;
+  std::unique_ptr<xmlDBInit> doc = path.empty() ? nullptr : ReadDBInitFile(path, error);
+  if (!doc || doc->Version != "1.0") return kDbBadInitFile;
   CDBLookupListTable* lists = Lists();
   if (!lists) return kDbNoTable;
   int rc = kDbOk;
-  for (const xmlDBInit::List& l : doc.GetLists()) {
+  for (const auto& l : doc->LookupListInit()) {
     if (rc != kDbOk) break;
     CDBLookupListRec list;
-    if (lists->FindByName(l.name, list) != kDbOk) return kDbNotFound;
-    // Every item of a list is tried; the last one's answer decides whether to go on.
-    for (const xmlDBInit::Item& i : l.items) {
+    if (lists->FindByName(l->Name.value_or(std::string()), list) != kDbOk) return kDbNotFound;
+    // Every item of a list is offered; the last one's answer decides whether to go on. The
+    // file's key flags are read but the catalog's own list decides how keys are made.
+    for (const auto& i : l->LookupListItems()) {
       CDBLookupListItemRec item;
       item.lookupListId = list.id;
-      item.key = i.key;
-      item.value = i.value;
+      item.key = i->Key.value_or(std::string());
+      item.value = i->Value.value_or(std::string());
       rc = AddRecord(list.keyAutomatic == 1, item);
     }
   }

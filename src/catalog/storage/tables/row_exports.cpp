@@ -133,11 +133,11 @@ int CDBTableBase::ExportPickedRowsXml(xmlCatalog* catalog, std::string_view keyC
   auto table = std::make_unique<xmlTable>(TableName());
   int rc = kDbOk;
   const int walk = ForEachWhere("", [&] {
-    if (pick(GetInt64(keyColumn))) rc = RecordToXml(table.get(), nullptr, {});
+    if (pick(GetInt64(keyColumn))) rc = DumpRecordXml(table.get(), nullptr, {});
     return rc == kDbOk;
   });
   if (rc == kDbOk) rc = walk;
-  if (rc == kDbOk) catalog->AddChild(std::move(table));
+  if (rc == kDbOk) catalog->AddTable(std::move(table));
   return rc;
 }
 

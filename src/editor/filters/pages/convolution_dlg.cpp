@@ -1,11 +1,13 @@
 #include "editor/filters/pages/convolution_dlg.h"
 
+#include <QBoxLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "editor/document/command_document.h"
 #include "editor/document/settings_blob.h"
+#include "editor/filters/support_controls.h"
 #include "imaging/effects/effect.h"
 #include "imaging/pixel_format.h"
 #include "resources/strings.h"
@@ -22,6 +24,8 @@ constexpr UINT kIdsClear = 28181;
 constexpr UINT kIdsBuiltIn = 28182;
 constexpr UINT kIdsSize = 28184;
 constexpr int kTextBytes = 1024;
+// Pixels between two cells of the grid.
+constexpr int kCellSpacing = 2;
 
 ui::DialogTemplate ConvolutionTemplate() {
   using namespace ui::tpl;
@@ -29,9 +33,10 @@ ui::DialogTemplate ConvolutionTemplate() {
   ui::DialogTemplate t = Template(D::kTemplateId).Child();
   t.Row(Stretch());  // the presets bar's place
   t.Row(Label(resources::LoadString(kIdsBuiltIn)), DropList(D::kPresetList).Stretch());
+  // Three characters a cell (a weight such as "-12"): seven of them fit the edit panel.
   for (int r = 0; r < 7; ++r) {
     std::vector<ui::ControlTemplate> row;
-    for (int c = 0; c < 7; ++c) row.push_back(Edit(D::kFirstCell + UINT(7 * r + c)).Chars(4));
+    for (int c = 0; c < 7; ++c) row.push_back(Edit(D::kFirstCell + UINT(7 * r + c)).Chars(3));
     t.rows.push_back(std::move(row));
   }
   t.Row(Label(resources::LoadString(kIdsDivisor)), Edit(D::kDivisor).Chars(6),
@@ -94,7 +99,15 @@ const ui::MessageMap& CUserDefinedConvolutionDlg::GetMessageMap() const {
 
 bool CUserDefinedConvolutionDlg::OnInitDialog() {
   CListedPage::OnInitDialog();
+  // The grid's seven columns stand close together, as one table, so that it fits the
+  // editor's panel.
+  if (auto* rows = qobject_cast<QBoxLayout*>(layout()))
+    for (int i = 0; i < rows->count(); ++i)
+      if (QLayout* row = rows->itemAt(i)->layout())
+        for (int r = 0; r < 7; ++r)
+          if (row->indexOf(GetDlgItem(CellId(r, 0))) >= 0) row->setSpacing(kCellSpacing);
   if (auto* list = GetDlgItem<ui::ComboBox>(kPresetList)) {
+    LetKernelListNarrow(list);
     imaging::ConvolutionPreset preset;
     for (int id : BuiltInOrder())
       if (imaging::GetConvolutionPreset(&preset, id)) list->AddString(preset.name);

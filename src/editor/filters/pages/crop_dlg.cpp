@@ -62,8 +62,10 @@ ui::DialogTemplate CropTemplate() {
       .Row(DropList(D::kProportion).Stretch(), Check(D::kLandscape, "橫向"))
       .Row(Line())
       .Row(Label("寬度"), Label("高度"), Label("單位"))
-      .Row(Edit(D::kWidth).Chars(8), Spin(D::kWidthSpin).Range(-32768, 32767), Label("x"),
-           Edit(D::kHeight).Chars(8), Spin(D::kHeightSpin).Range(-32768, 32767),
+      // Five characters a size ("4096", "20.00") let the row fit the edit panel beside the
+      // panel's scroll bar.
+      .Row(Edit(D::kWidth).Chars(5), Spin(D::kWidthSpin).Range(-32768, 32767), Label("x"),
+           Edit(D::kHeight).Chars(5), Spin(D::kHeightSpin).Range(-32768, 32767),
            DropList(D::kUnits))
       .Row(Edit(D::kResolution).Chars(6), Spin(D::kResolutionSpin).Buddy(D::kResolution, true),
            Label("點/英吋"))

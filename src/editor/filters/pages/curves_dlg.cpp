@@ -1,5 +1,6 @@
 #include "editor/filters/pages/curves_dlg.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,9 @@ constexpr UINT kIdsGreen = 26698;
 constexpr UINT kIdsBlue = 26699;
 constexpr UINT kIdsWarning = 26991;
 constexpr UINT kIdsColourConversion = 26685;
+constexpr UINT kIdsOutput = 26815;
+// Where the rotated "output" caption starts: its top edge at this x, its start at half height.
+constexpr int kOutputCaptionX = 19;
 
 using D = CCurvesDlg;
 
@@ -37,8 +41,8 @@ ui::DialogTemplate CurvesTemplate() {
       .Row(Stretch())  // the presets bar's place
       .Row(Label("通道:"), DropList(D::kChannelCombo), Check(D::kShowHistogram, "顯示直方圖"),
            Stretch())
-      .Row(Label(resources::LoadString(26815)),
-           Custom(D::kVerticalGradient, kGradientWindowClassName),
+      // The room the page paints its "output" caption in, turned on its side: a line's height.
+      .Row(Label("").Chars(1), Custom(D::kVerticalGradient, kGradientWindowClassName),
            Custom(D::kCurve, foundation::kCurveControlClassName), Stretch())
       .Row(Label(""), Custom(D::kHorizontalGradient, kGradientWindowClassName), Stretch())
       .Row(Label("輸入"))
@@ -90,6 +94,18 @@ QWidget* CCurvesDlg::Curve() const {
 LRESULT CCurvesDlg::ToCurve(UINT msg, WPARAM wParam, LPARAM lParam) const {
   auto* curve = dynamic_cast<foundation::CurveControl*>(Curve());
   return curve ? curve->SendMessage(msg, wParam, lParam) : 0;
+}
+
+void CCurvesDlg::paintEvent(QPaintEvent* event) {
+  CListedPage::paintEvent(event);
+  // The caption reads downwards beside the vertical gradient, its top towards the curve.
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.translate(kOutputCaptionX, height() / 2);
+  painter.rotate(90);
+  painter.drawText(0, painter.fontMetrics().ascent(),
+                   QString::fromStdString(resources::LoadString(kIdsOutput)));
 }
 
 bool CCurvesDlg::OnInitDialog() {

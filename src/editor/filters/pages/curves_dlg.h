@@ -65,6 +65,8 @@ class CCurvesDlg : public CListedPage {
 
  protected:
   bool OnInitDialog() override;
+  // Paints string 26815 ("output") turned by 270 degrees left of the vertical gradient.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   LRESULT OnCurveChanged(WPARAM, LPARAM);

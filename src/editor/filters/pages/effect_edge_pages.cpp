@@ -8,6 +8,7 @@
 #include "editor/document/settings_blob.h"
 #include "editor/filters/pages/convolution_dlg.h"
 #include "editor/filters/pages/noise_pages.h"
+#include "editor/filters/support_controls.h"
 #include "foundation/controls/angle_control.h"
 #include "foundation/controls/color_picker.h"
 #include "imaging/effects/edges.h"
@@ -72,6 +73,7 @@ ui::DialogTemplate StreakTemplate(const CEdgeStreakPage::Ids& ids, UINT colourCa
 
 void FillKernelList(ui::ComboBox* list, const std::vector<int>& order) {
   if (!list) return;
+  LetKernelListNarrow(list);
   list->ResetContent();
   imaging::ConvolutionPreset preset;
   for (int id : order)

@@ -211,7 +211,9 @@ void CExposureLevelsDlg::ShowPickers() {
 // ---- the values ---------------------------------------------------------------------------------
 
 double CExposureLevelsDlg::GammaFromMid(int k, int m, int w) {
-  const int d = w - k - 2 == 0 ? 1 : w - k - 2;
+  // Levels two apart leave no mid-tone to place: the gamma stays neutral.
+  const int d = w - k - 2;
+  if (d == 0) return 1.0;
   return std::pow(10.0, 2.0 * (m - k - 1) / d - 1.0);
 }
 

@@ -72,7 +72,7 @@ class CExposureLevelsDlg : public CListedPage {
   int GetActivePicker() const { return activePicker; }
   int GetArmedPicker() const { return armedPicker; }
   // Gamma of the mid position m between black k and white w: 10^(2 (m - k - 1) / d - 1),
-  // d = w - k - 2 (1 when that is 0).
+  // d = w - k - 2; 1 when w = k + 2.
   static double GammaFromMid(int k, int m, int w);
 
   CHistogramGraph* Graph() const;

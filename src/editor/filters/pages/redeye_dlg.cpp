@@ -1,5 +1,6 @@
 #include "editor/filters/pages/redeye_dlg.h"
 
+#include <QLabel>
 #include <algorithm>
 #include <memory>
 
@@ -31,7 +32,7 @@ ui::DialogTemplate RedeyeTemplate() {
   using D = CRedeyeDlg;
   return Template(D::kTemplateId)
       .Child()
-      .Row(Label(resources::LoadString(kIdsInstructions)).Stretch())
+      .Row(Label(resources::LoadString(kIdsInstructions), D::kInstructions).Stretch())
       .Row(Custom(D::kAmount, kFancySliderClassName).Stretch())
       .Row(Label(resources::LoadString(kIdsEyeColour)), DropList(D::kEyeColour).Stretch())
       .Row(Check(D::kShowOutline, resources::LoadString(kIdsShowOutline)))
@@ -81,6 +82,8 @@ void CRedeyeDlg::StoreShowOutline(int show) const {
 
 bool CRedeyeDlg::OnInitDialog() {
   CListedPage::OnInitDialog();
+  // The instructions are a paragraph: they wrap within the panel's width.
+  if (auto* instructions = GetDlgItem<QLabel>(kInstructions)) instructions->setWordWrap(true);
   if (auto* combo = GetDlgItem<ui::ComboBox>(kEyeColour)) {
     for (UINT id : kIdsColours) combo->AddString(resources::LoadString(id));
     combo->SetCurSel(0);

@@ -14,6 +14,7 @@ class CRedeyeDlg : public CListedPage {
   static constexpr UINT kAmount = 26363;
   static constexpr UINT kEyeColour = 26369;
   static constexpr UINT kShowOutline = 26407;
+  static constexpr UINT kInstructions = 26620;  // the paragraph above the slider
   static constexpr const char* kCommand = "Redeye";
   static constexpr const char* kSettingsKey = "Software\\Zav Systems\\ReziZiz\\Version 1.0";
   static constexpr const char* kShowOutlineValue = "Redeye-ShowOutline";

@@ -72,9 +72,10 @@ ui::DialogTemplate ResizeTemplate() {
            Spin(D::kPercentWidthSpin).Buddy(D::kPercentWidth, true).Range(1, 10000), Label("x"),
            Edit(D::kPercentHeight).Chars(6),
            Spin(D::kPercentHeightSpin).Buddy(D::kPercentHeight, true).Range(1, 10000))
-      .Row(Radio(D::kRadioActual, "實際大小"), Edit(D::kActualWidth).Chars(8),
+      // Five characters a size ("12.50") let the row fit the edit panel.
+      .Row(Radio(D::kRadioActual, "實際大小"), Edit(D::kActualWidth).Chars(5),
            Spin(D::kActualWidthSpin).Buddy(D::kActualWidth).Range(-32768, 32767), Label("x"),
-           Edit(D::kActualHeight).Chars(8),
+           Edit(D::kActualHeight).Chars(5),
            Spin(D::kActualHeightSpin).Buddy(D::kActualHeight).Range(-32768, 32767))
       .Row(Label("單位:"), DropList(D::kUnit), Label("解析度 (dpi):"),
            DropDown(D::kResolution).Chars(6))

@@ -1,0 +1,56 @@
+#pragma once
+// The catalog maintenance as the browser runs it, one object per command: the backup and
+// restore wizards, the backup reminder with its due test, and the entries of the tools still to
+// come, which answer that they are not installed. RegisterDBMaintenance puts the maker of these
+// commands into the browser's slot at start-up.
+#include <QFont>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "frames/db_maintenance.h"
+
+namespace maintenance {
+
+class DBMaintenanceCommands : public ::DBMaintenanceCommands {
+ public:
+  // UTC seconds since 1970; tests fix the clock.
+  using Clock = std::function<std::int64_t()>;
+
+  // The catalog folder gets a trailing '/' when it has none.
+  DBMaintenanceCommands(const std::string& catalogFolder, const std::string& registryRoot);
+
+  bool Offers(DBMaintenanceTool tool) const override;
+  void SetHelpCallback(HelpCallback callback) override { help_ = std::move(callback); }
+  bool Succeeded() const override { return status_ == 0; }
+  bool IsBackupDue() override;
+  bool ShowBackupReminder(QWidget* owner, bool& keepReminding) override;
+  bool RunBackupWizard(QWidget* owner, DataManager* hub, bool discs) override;
+  // True when the backup's catalog replaced the open one: the program must start again.
+  bool RunRestoreWizard(QWidget* owner) override;
+
+  // The wizards' bold title font, made on first use.
+  const QFont& CreateTitleFont();
+  // The maintenance settings' key: the registry root and "\DBMaint".
+  const std::string& MaintenanceKey() const { return maintenanceKey_; }
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+  // Whether `last` lies at or before `now` moved back `months` calendar months, the day kept
+  // (and cut to the last day of a shorter month) and the time of day kept.
+  static bool IsMonthsElapsed(std::int64_t last, std::int64_t now, int months);
+  // The due test at `now`: the stored last backup and the interval.
+  static bool IsBackupDueAt(const std::string& registryRoot, std::int64_t now);
+
+ private:
+  std::string maintenanceKey_;
+  HelpCallback help_;
+  Clock clock_;
+  std::optional<QFont> titleFont_;
+  int status_ = 0;
+};
+
+// Installs the commands above in the browser's slot.
+void RegisterDBMaintenance();
+
+}  // namespace maintenance

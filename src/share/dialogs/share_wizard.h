@@ -1,0 +1,147 @@
+#pragma once
+// The share wizard: shares one folder or one category through the photo web server in one
+// run. Its share page records the share and saves the settings before the server is started,
+// so Cancel afterwards undoes nothing; a server that does not start ends on the error page, a
+// server the service cannot reach from outside ends on the complete page with a warning.
+#include <string>
+
+#include "batch/wizard_sheet.h"
+#include "catalog/storage/records.h"
+#include "share/server/settings/photo_server_settings.h"
+#include "share/server/share_helper.h"
+#include "ui/property_sheet.h"
+
+class DataManager;
+
+namespace foundation {
+class CMyHyperLink;
+}  // namespace foundation
+
+namespace share {
+
+class CPhotoServerSharesPropOnlyDlg;
+class CShareWithPhotoServerWizard;
+
+// The sheet the photo server's wizards run on (header 520, watermark 519). It keeps the
+// dynamic-DNS account the account pages edit; those pages come with the account wizard, and
+// until then a wizard on this sheet leaves the account as it found it.
+class CPhotoServerWizardsBase : public batch::CWizardSheet {
+ public:
+  static constexpr UINT kHeaderBitmap = 520, kWatermarkBitmap = 519;
+  CPhotoServerWizardsBase(const std::string& caption, QWidget* parent,
+                          const PhotoServerDnsAccount& account);
+  // The first account page's answer (yes: a name of the service); yes while it is not shown.
+  bool UsesServiceName() const { return usesServiceName_; }
+  // The account as the account pages left it.
+  PhotoServerDnsAccount account;
+
+ private:
+  bool usesServiceName_ = true;
+};
+
+class CShareWithPhotoServerPage_Welcome : public ui::PropertyPage {
+ public:
+  static constexpr UINT kTemplateId = 261;
+  static constexpr UINT kTitleId = 4030, kSkipCheck = 3988;
+  explicit CShareWithPhotoServerPage_Welcome(bool showWelcome);
+  const ui::MessageMap& GetMessageMap() const override;
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  bool showWelcome;
+
+ private:
+  void OnSkip();
+};
+
+class CShareWithPhotoServerPage_ShareProp : public ui::PropertyPage {
+ public:
+  static constexpr UINT kTemplateId = 269;
+  static constexpr UINT kFormHost = 3995;
+  CShareWithPhotoServerPage_ShareProp(CShareWithPhotoServerWizard& wizard, DataManager* hub,
+                                      const PhotoServerSettings& settings, int shareType,
+                                      const catalog::CDBShareDefinitionRec& share,
+                                      const std::string& location);
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  LRESULT OnWizardNext() override;
+  CPhotoServerSharesPropOnlyDlg* Form() const { return form_; }
+  const catalog::CDBShareDefinitionRec& Share() const { return share_; }
+
+ private:
+  // Adds the share, or stores it over the folder's or category's existing one.
+  bool RecordShare();
+
+  CShareWithPhotoServerWizard& wizard_;
+  DataManager* hub_;
+  PhotoServerSettings settings_;
+  int shareType_;
+  catalog::CDBShareDefinitionRec share_;
+  std::string location_;
+  CShareHelper helper_;
+  CPhotoServerSharesPropOnlyDlg* form_;
+};
+
+class CShareWithPhotoServerPage_Complete : public ui::PropertyPage {
+ public:
+  static constexpr UINT kTemplateId = 266;
+  static constexpr UINT kLinkId = 4051, kTellFriendCheck = 4027;
+  static constexpr UINT kWarningText = 4052, kWarningIcon = 10385;
+  CShareWithPhotoServerPage_Complete(DataManager* hub, bool tellFriend);
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+  bool OnWizardFinish() override;
+  foundation::CMyHyperLink* Link() const { return link_; }
+  bool tellFriend;
+  bool testFailed = false;
+
+ private:
+  DataManager* hub_;
+  foundation::CMyHyperLink* link_ = nullptr;
+};
+
+class CShareWithPhotoServerPage_Error : public ui::PropertyPage {
+ public:
+  static constexpr UINT kTemplateId = 273;
+  CShareWithPhotoServerPage_Error();
+  bool OnSetActive() override;
+  bool shown = false;
+};
+
+class CShareWithPhotoServerWizard : public CPhotoServerWizardsBase {
+ public:
+  // `shareType` kFolderShareType or kCategoryShareType; `location` the folder's path or the
+  // category's name.
+  CShareWithPhotoServerWizard(DataManager* hub, PhotoServerSettings settings,
+                              const std::string& caption, QWidget* parent, int shareType,
+                              const catalog::CDBShareDefinitionRec& share,
+                              const std::string& location);
+  ~CShareWithPhotoServerWizard() override;
+  // Adds the pages and shows the wizard; true when it ended with Finish.
+  bool Run();
+
+  // The wizard's settings (its result) once the share page has stored them.
+  PhotoServerSettings settings;
+  // Whether the user asked for the link to be mailed.
+  bool TellFriend() const;
+  bool ErrorShown() const { return error_.shown; }
+  // The share recorded by the share page (its id is 0 before).
+  const catalog::CDBShareDefinitionRec& Share() const { return share_.Share(); }
+
+  // What the share page stores at its Next: the account, the wizard's flags, "Run-State".
+  void StoreResults();
+  CShareWithPhotoServerPage_Complete& CompletePage() { return complete_; }
+  CShareWithPhotoServerPage_Error& ErrorPage() { return error_; }
+
+ private:
+  bool accountPagesShown_ = false;
+  CShareWithPhotoServerPage_Welcome welcome_;
+  CShareWithPhotoServerPage_ShareProp share_;
+  CShareWithPhotoServerPage_Complete complete_;
+  CShareWithPhotoServerPage_Error error_;
+};
+
+// Tests see the running share wizard (null when none runs).
+CShareWithPhotoServerWizard* RunningShareWizard();
+
+}  // namespace share

@@ -1,0 +1,6 @@
+// One QApplication for the whole test process: the wizard and the reminder are widgets.
+#include "qt_environment.h"
+
+namespace {
+const auto* const kQtEnvironment = picora::test::AddQtEnvironment();
+}  // namespace
