@@ -8,6 +8,7 @@
 #include "browser/tool_commands.h"
 #include "disc/wizard/disc_wizards.h"
 #include "foundation/registry/reg_key.h"
+#include "foundation/threads/thread_lib.h"
 #include "frames/disc_wizard.h"
 #include "model/photo_disc_commands.h"
 #include "model/photodisc/disc_folders_dialog.h"
@@ -181,6 +182,11 @@ void BurnWizardFixture::Select(const std::vector<std::string>& names) {
 
 bool BurnWizardFixture::RunCreateDisc(WizardDriver& driver) {
   return driver.Run([&] { browser->SendCommand(CREATE_CREATECD); });
+}
+
+bool BurnWizardFixture::ThreadsBackTo(int threads) {
+  return picora::test::PumpUntil(
+      [threads] { return foundation::ThreadLib::GetThreadCount() <= threads; }, 60000);
 }
 
 void BurnWizardFixture::StandardSteps(WizardDriver& driver, bool structure,

@@ -104,7 +104,7 @@ TEST_F(BurnWizardTest, FortyPicturesInTwoFoldersReachTheDiscByteForByte) {
   EXPECT_EQ(options.GetCategoryTreeOptions().Access()->burnImageLocation, staging.string());
   // Nothing of the run is left, and no worker.
   EXPECT_FALSE(fs::exists(staging / "Create Disc"));
-  EXPECT_LE(foundation::ThreadLib::GetThreadCount(), threads) << "no worker of the wizard left";
+  EXPECT_TRUE(ThreadsBackTo(threads)) << "no worker of the wizard left";
   EXPECT_EQ(disc_test::ReadTree(trip), Joined({Below("Day 1", day1), Below("Day 2", day2)}))
       << "the sources are untouched";
 }
@@ -322,7 +322,7 @@ TEST_F(BurnWizardTest, ABuildAgainAfterBackRedoesOnlyWhatChanged) {
   EXPECT_EQ(same, (std::vector<std::string>{"build", "sizes"}));
   EXPECT_EQ(changed, (std::vector<std::string>{"build", "tree", "names", "sizes"}));
   EXPECT_FALSE(fs::exists(staging / "Create Disc"));
-  EXPECT_LE(foundation::ThreadLib::GetThreadCount(), threads) << "no worker of the wizard left";
+  EXPECT_TRUE(ThreadsBackTo(threads)) << "no worker of the wizard left";
   EXPECT_FALSE(fs::exists(discFile)) << "nothing was recorded";
 }
 
@@ -366,7 +366,7 @@ TEST_F(BurnWizardTest, ACancelWhileRecordingStopsTheRunAndLeavesNothing) {
   ASSERT_TRUE(RunCreateDisc(driver));
   EXPECT_EQ(result, 2);
   EXPECT_FALSE(fs::exists(staging / "Create Disc"));
-  EXPECT_LE(foundation::ThreadLib::GetThreadCount(), threads) << "no worker of the wizard left";
+  EXPECT_TRUE(ThreadsBackTo(threads)) << "no worker of the wizard left";
   EXPECT_EQ(fs::file_size(trip / "Big" / "big.bin"), std::uintmax_t(3 << 20));
 }
 
