@@ -81,6 +81,7 @@ class PhotoServerOptions : public ShareFixture {
   void TearDown() override {
     dlg.reset();
     options.reset();
+    COptionsPhotoServerWebDlg::RememberedPage() = 0;
     ShareFixture::TearDown();
   }
 
@@ -242,6 +243,8 @@ TEST_F(PhotoServerOptions, TheWebPageSheetSetsTheHomeTextEscapedAndTheThumbnailG
         using H = share::CWebHomePage;
         using T = share::CWebThumbnailsPage;
         sheet.HomePage().SetDlgItemText(H::kWelcomeText, welcome);
+        sheet.HomePage().CheckDlgButton(H::kHeaderTextCheck, 1);
+        sheet.HomePage().SetDlgItemText(H::kHeaderText, "<b>Top</b>");
         ASSERT_TRUE(sheet.SetActivePage(3));
         sheet.ThumbnailsPage().SetDlgItemText(T::kRowsEdit, "3");
         sheet.ThumbnailsPage().SetDlgItemText(T::kColsEdit, "4");
@@ -264,6 +267,8 @@ TEST_F(PhotoServerOptions, TheWebPageSheetSetsTheHomeTextEscapedAndTheThumbnailG
     return home.body.find("&lt;script&gt;") != std::string::npos;
   }));
   EXPECT_EQ(home.body.find("<script>"), std::string::npos);
+  EXPECT_NE(home.body.find(">&lt;b&gt;Top&lt;/b&gt;</div>"), std::string::npos) << home.body;
+  EXPECT_NE(home.body.find("max-width:800px"), std::string::npos) << home.body;
   EXPECT_EQ(ParsedWelcome(home.body), welcome + "\n0\n");
 
   const std::string shareUrl =

@@ -33,6 +33,7 @@
 #include "share/dialogs/share_list_dialogs.h"
 #include "share/dialogs/share_wizard.h"
 #include "share/dialogs/sharing_slot.h"
+#include "share/dialogs/web_page_dialog.h"
 #include "share/server/catalog_location.h"
 #include "share/server/photo_server_slot.h"
 #include "share_fixture.h"
@@ -614,6 +615,29 @@ TEST_F(ShareWindow, TheSharesDialogAddsEditsAndRemovesShares) {
   EXPECT_EQ(saved.html.homePage.type, 0);
   EXPECT_EQ(saved.html.homePage.shareId, 0);
   EXPECT_EQ(saved.sharedRoots.websiteName, "Our pictures");
+}
+
+TEST_F(ShareWindow, TheWebSettingsCommandOpensTheWebPageSheetWhoseOkIsStored) {
+  share::COptionsPhotoServerWebDlg::RememberedPage() = 0;  // opens on the home page
+  Open();
+  EXPECT_TRUE(State(SHARE_WEB_SETTINGS).IsEnabled());
+  bool seen = false;
+  Drive([&](QWidget* modal) {
+    auto* sheet = dynamic_cast<share::COptionsPhotoServerWebDlg*>(modal);
+    if (!sheet || seen) return;
+    seen = true;
+    QTimer::singleShot(0, sheet, [sheet] {
+      sheet->HomePage().SetDlgItemText(share::CWebHomePage::kWelcomeText, "From the browser");
+      sheet->OnOKPressed();
+    });
+  });
+  ASSERT_TRUE(Run(SHARE_WEB_SETTINGS));
+  driver.stop();
+  EXPECT_TRUE(seen);
+  share::PhotoServerSettings saved;
+  ASSERT_TRUE(saved.Load());
+  EXPECT_EQ(saved.html.homePage.text, "From the browser");
+  EXPECT_EQ(saved.server.port, port);  // the rest of the record as it was
 }
 
 }  // namespace
