@@ -5,6 +5,7 @@
 // away after the restart, and the web page sheet whose welcome text reaches the home page
 // escaped and whose grid sets the thumbnails of a share page. The sheet's own checks and its
 // preview's restore of the "HTML" key run on the sheet alone.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -95,7 +96,7 @@ class PhotoServerOptions : public ShareFixture {
     return dynamic_cast<COptionsPhotoServerDlg*>(dlg->GetActivePage());
   }
 
-  static void Click(ui::Dialog* page, UINT id) { page->GetDlgItem<QPushButton>(id)->click(); }
+  static void Click(ui::Dialog* page, UINT id) { page->GetDlgItem<QAbstractButton>(id)->click(); }
 
   std::unique_ptr<app::COptions> options;
   std::unique_ptr<app::COptionsDlg> dlg;
@@ -395,6 +396,48 @@ TEST_F(PhotoServerOptions, OpeningOnAnotherPageKeepsTheHomePageType) {
   EXPECT_EQ(sheet.working.homePage.type, 1);
   EXPECT_EQ(sheet.working.homePage.shareId, shareId);
   EXPECT_EQ(COptionsPhotoServerWebDlg::RememberedPage(), 2);
+}
+
+TEST_F(PhotoServerOptions, TheHomePageRedirectsOnlyToAShareAndTheServerFollows) {
+  using H = share::CWebHomePage;
+  {
+    COptionsPhotoServerWebDlg sheet(share::PhotoServerHtmlSettings{}, hub.get(), nullptr);
+    sheet.Create();
+    EXPECT_FALSE(sheet.HomePage().GetDlgItem(H::kRedirectRadio)->isEnabled());
+    EXPECT_TRUE(sheet.HomePage().IsDlgButtonChecked(H::kWelcomeRadio));
+  }
+  const std::int64_t first = ShareFolder(MakePictures("share-first", 1));
+  const std::int64_t second = ShareFolder(MakePictures("share-second", 1));
+  ASSERT_TRUE(first && second);
+  StartServer();
+  share::PhotoServerSettings settings;
+  ASSERT_TRUE(settings.Load());
+  COptionsPhotoServerWebDlg sheet(settings.html, hub.get(), nullptr);
+  sheet.Create();
+  H& home = sheet.HomePage();
+  auto* list = home.GetDlgItem<ui::ComboBox>(H::kShareList);
+  ASSERT_EQ(list->GetCount(), 2);
+  // Listed in catalog order under the names of their folders.
+  EXPECT_EQ(list->GetLBText(0).rfind("share-first", 0), 0u) << list->GetLBText(0);
+  EXPECT_EQ(list->GetLBText(1).rfind("share-second", 0), 0u) << list->GetLBText(1);
+  EXPECT_FALSE(list->isEnabled());
+  Click(&home, H::kRedirectRadio);
+  EXPECT_TRUE(list->isEnabled());
+  EXPECT_FALSE(home.GetDlgItem(H::kWelcomeText)->isEnabled());
+  list->SetCurSel(1);
+  sheet.OnOKPressed();
+  ASSERT_EQ(sheet.GetResult(), ui::IDOK);
+  EXPECT_EQ(sheet.working.homePage.type, 1);
+  EXPECT_EQ(sheet.working.homePage.shareId, second);
+  settings.html = sheet.working;
+  ASSERT_TRUE(settings.Save());
+  Reply reply;
+  ASSERT_TRUE(picora::test::WaitUntil([&] {
+    reply = Curl({QString::fromStdString(Url("/"))});
+    return reply.status == 302;
+  }));
+  EXPECT_NE(reply.head.find("shareid=" + std::to_string(second) + "&folderid=0"), std::string::npos)
+      << reply.head;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "model/database_session.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
+#include "share/dialogs/server_config_dialog.h"
 #include "share/dialogs/share_links.h"
 #include "share/dialogs/share_list_dialogs.h"
 #include "share/dialogs/share_wizard.h"
@@ -474,6 +475,20 @@ TEST_F(ShareWindow, TheCategoryTreeUnsharesACategoryAndSharesItAgainThroughTheWi
   EXPECT_EQ(saved.dns.userDns, "photos.example.org");
   EXPECT_TRUE(saved.runState);
   EXPECT_EQ(boxes, std::vector<std::string>{});
+
+  // The tree's server options command opens the server configuration.
+  Refocus(tree);
+  EXPECT_TRUE(State(SHARE_CONFIGURE).IsEnabled());
+  bool configShown = false;
+  Drive([&](QWidget* modal) {
+    auto* config = dynamic_cast<share::COptionsPhotoServerWebserverDlg*>(modal);
+    if (!config || configShown) return;
+    configShown = true;
+    QTimer::singleShot(0, config, [config] { config->OnCancel(); });
+  });
+  ASSERT_TRUE(Run(SHARE_CONFIGURE));
+  driver.stop();
+  EXPECT_TRUE(configShown);
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ class PhotoSharingLink final : public PhotoSharing {
     ShowWebPageSettingsDialog(&hub, nullptr, owner);
   }
   bool OffersWebSettings() const override { return true; }
+  void ShowWebServerOptionsDialog(QWidget* owner) override {
+    share::ShowWebServerOptionsDialog(nullptr, owner);
+  }
   void OpenFolderWebPage(DataManager& hub, const DirEntryRefCountPtr& item) override {
     if (const std::string path = FolderPath(item); !path.empty())
       OpenFolderShareWebPage(hub, path, nullptr);
