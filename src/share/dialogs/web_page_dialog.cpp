@@ -661,10 +661,8 @@ COptionsPhotoServerWebDlg::COptionsPhotoServerWebDlg(const PhotoServerHtmlSettin
   AddPreviewButton();
 }
 
-COptionsPhotoServerWebDlg::~COptionsPhotoServerWebDlg() {
-  // The pages are members: they leave the sheet before they go.
-  for (CWebSettingsPage* page : Pages()) RemovePage(page);
-}
+// The pages are members: each leaves the sheet as it goes.
+COptionsPhotoServerWebDlg::~COptionsPhotoServerWebDlg() = default;
 
 std::vector<CWebSettingsPage*> COptionsPhotoServerWebDlg::Pages() const {
   return {home_.get(), pages_.get(), images_.get(), thumbs_.get()};
