@@ -7,6 +7,7 @@
 // preview's restore of the "HTML" key run on the sheet alone.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <fstream>
@@ -198,6 +199,11 @@ TEST_F(PhotoServerOptions, TheConfigurationMovesTheServerToTheNewPort) {
   port = oldPort;
   EXPECT_EQ(Curl({QString::fromStdString(Url("/"))}).status, 0);
   port = newPort;
+
+  // Cancelling the Options dialog leaves what the configuration saved.
+  dlg->OnCancel();
+  ASSERT_TRUE(stored.Load());
+  EXPECT_EQ(stored.server.port, newPort);
 }
 
 TEST_F(PhotoServerOptions, TheBlockListTurnsAnAddressAwayAfterTheRestart) {
@@ -438,6 +444,38 @@ TEST_F(PhotoServerOptions, TheHomePageRedirectsOnlyToAShareAndTheServerFollows) 
   }));
   EXPECT_NE(reply.head.find("shareid=" + std::to_string(second) + "&folderid=0"), std::string::npos)
       << reply.head;
+}
+
+TEST_F(PhotoServerOptions, TheHeaderHeightFollowsItsPictureAndTheImagePageShowsItsSize) {
+  struct Case {
+    int pictureHeight;  // 0: no picture file
+    int stored;
+    int height;
+  };
+  const fs::path folder = picora::test::MakeTempDir("share-header");
+  for (const Case& c :
+       {Case{50, 100, 90}, Case{120, 100, 130}, Case{300, 100, 200}, Case{0, 100, 90}}) {
+    share::PhotoServerHtmlSettings html;
+    html.header.useBkgImage = true;
+    html.header.height = c.stored;
+    html.header.bkgImage =
+        (folder / ("header-" + std::to_string(c.pictureHeight) + ".png")).string();
+    if (c.pictureHeight > 0) {
+      QImage picture(400, c.pictureHeight, QImage::Format_RGB32);
+      picture.fill(Qt::darkBlue);
+      ASSERT_TRUE(picture.save(QString::fromStdString(html.header.bkgImage), "PNG"));
+    }
+    COptionsPhotoServerWebDlg::RememberedPage() = 0;  // the home page first
+    COptionsPhotoServerWebDlg sheet(html, hub.get(), nullptr);
+    sheet.Create();
+    // Leaving the home page fits the header to its picture.
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    EXPECT_EQ(sheet.working.header.height, c.height) << c.pictureHeight;
+    const std::string size = sheet.ImagesPage().GetDlgItemText(share::CWebImagesPage::kSizeText);
+    EXPECT_EQ(size.rfind("圖像大小: ", 0), 0u) << size;
+    sheet.OnOKPressed();
+    EXPECT_EQ(sheet.GetResult(), ui::IDOK);
+  }
 }
 
 }  // namespace
