@@ -15,6 +15,7 @@
 #include "properties/audio/audio_editor.h"
 #include "properties/picker_dialogs.h"
 #include "properties/property_framework.h"
+#include "share/dialogs/photo_server_page.h"
 #include "share/dialogs/sharing_slot.h"
 #include "share/server/catalog_location.h"
 #include "share/server/photo_server_slot.h"
@@ -86,6 +87,9 @@ void RegisterProgramParts() {
   // Sharing folders and categories: the share wizard, the share dialogs, unsharing and the
   // mailed link, from the browser's share commands and the category tree.
   share::RegisterPhotoSharing();
+  // The photo web server's page of the Options dialog (offered while the server is
+  // installed), with its settings dialogs.
+  share::RegisterPhotoServerOptionsPage();
 }
 
 }  // namespace

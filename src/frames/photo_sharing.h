@@ -40,6 +40,8 @@ class PhotoSharing {
   virtual void ShowWebSettingsDialog(DataManager& hub, QWidget* owner) = 0;
   // Whether the web page settings dialog is there (it comes with the server's options).
   virtual bool OffersWebSettings() const = 0;
+  // The server's configuration (address, port, time-out, log, run options), modal.
+  virtual void ShowWebServerOptionsDialog(QWidget* owner) = 0;
   // Opens the shared folder's (category's) web page in the user's browser.
   virtual void OpenFolderWebPage(DataManager& hub, const DirEntryRefCountPtr& item) = 0;
   virtual void OpenCategoryWebPage(DataManager& hub, std::int64_t categoryId) = 0;

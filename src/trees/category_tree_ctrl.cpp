@@ -58,6 +58,7 @@ constexpr UINT DATABASE_IMPORTALBUM = 2225;
 constexpr UINT SHARE_FIRST = 2851;
 constexpr UINT SHARE_TELLFRIEND = 2852;
 constexpr UINT SHARE_PROPERTIES = 2853;
+constexpr UINT SHARE_CONFIGURE = 2854;
 constexpr UINT SHARE_SETTINGS = 2855;
 constexpr UINT SHARE_WEB_SETTINGS = 2856;
 constexpr UINT SHARE_STARTSTOP = 2857;
@@ -999,6 +1000,9 @@ void CCategoryTreeCtrl::OnShare(UINT id) {
     case SHARE_PROPERTIES:
       if (category) sharing->ShowCategoryShareProperties(*hub, category);
       break;
+    case SHARE_CONFIGURE:
+      sharing->ShowWebServerOptionsDialog(window());
+      break;
     case SHARE_SETTINGS:
       sharing->ShowShareSettingsDialog(*hub, window());
       break;
@@ -1044,6 +1048,7 @@ void CCategoryTreeCtrl::OnUpdateShare(ui::CmdUI& ui) {
     case SHARE_GOTOMYWEBPAGE:
       enable = shared;
       break;
+    case SHARE_CONFIGURE:
     case SHARE_SETTINGS:
       enable = sharing && hub;
       break;
@@ -1056,7 +1061,7 @@ void CCategoryTreeCtrl::OnUpdateShare(ui::CmdUI& ui) {
         enable = state == kPhotoServerRunning || state == kPhotoServerStopped;
       }
       break;
-    default:  // the server's options come with their own dialog
+    default:
       break;
   }
   ui.Enable(enable);

@@ -253,6 +253,7 @@ struct RecordingSharing : PhotoSharing {
     calls.push_back("web settings " + Hub(h) + " " + Owner(o == window ? owner : nullptr));
   }
   bool OffersWebSettings() const override { return true; }
+  void ShowWebServerOptionsDialog(QWidget*) override { calls.push_back("server options"); }
   void OpenFolderWebPage(DataManager& h, const DirEntryRefCountPtr& item) override {
     calls.push_back("web page " + item->GetPath() + " " + Hub(h));
   }

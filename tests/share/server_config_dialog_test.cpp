@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,9 @@ TEST_F(ServerConfigDialog, OpensOnTheStoredAddressAndStoresTheChoice) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 3);
     EXPECT_EQ(list->GetCurSel(), c.selected) << c.stored;
-    list->SetCurSel(c.chosen);
+    static_cast<QComboBox*>(list)->setCurrentIndex(c.chosen);  // as the user chooses
+    // Every address and a network address let other computers in; loopback does not.
+    EXPECT_EQ(dlg.GetDlgItem(Dlg::kNetworkNote)->isVisibleTo(&dlg), c.chosen != 1) << c.chosen;
     dlg.OnOK();
     EXPECT_EQ(dlg.GetResult(), ui::IDOK) << c.stored;
     EXPECT_EQ(dlg.address, c.result) << c.stored;

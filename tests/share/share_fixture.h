@@ -234,6 +234,37 @@ inline Reply Curl(const QStringList& arguments) {
   return ParseReply(out);
 }
 
+// Every value below `path` as "key\name=type:bytes" lines, sub-keys in name order.
+inline std::string Dump(const std::string& path) {
+  HKEY key = nullptr;
+  if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, path.c_str(), &key) != ERROR_SUCCESS)
+    return "<missing>";
+  std::string dump;
+  for (DWORD i = 0;; ++i) {
+    char name[512];
+    BYTE data[4096];
+    DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+    if (platform::RegEnumValue(key, i, name, &nameSize, &type, data, &dataSize) != ERROR_SUCCESS)
+      break;
+    dump += path + "\\" + std::string(name, nameSize) + "=" + std::to_string(type) + ":" +
+            std::string(reinterpret_cast<const char*>(data), dataSize) + "\n";
+  }
+  for (DWORD i = 0;; ++i) {
+    char name[512];
+    DWORD nameSize = sizeof name;
+    if (platform::RegEnumKeyEx(key, i, name, &nameSize) != ERROR_SUCCESS) break;
+    dump += Dump(path + "\\" + std::string(name, nameSize));
+  }
+  platform::RegCloseKey(key);
+  return dump;
+}
+
+inline std::string SettingsPath(const char* below = nullptr) {
+  std::string path =
+      std::string(share::kPhotoServerRootKey) + "\\" + share::kPhotoServerSettingsKey;
+  return below ? path + "\\" + below : path;
+}
+
 class ShareFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

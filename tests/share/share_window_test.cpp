@@ -29,10 +29,12 @@
 #include "model/database_session.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
+#include "share/dialogs/server_config_dialog.h"
 #include "share/dialogs/share_links.h"
 #include "share/dialogs/share_list_dialogs.h"
 #include "share/dialogs/share_wizard.h"
 #include "share/dialogs/sharing_slot.h"
+#include "share/dialogs/web_page_dialog.h"
 #include "share/server/catalog_location.h"
 #include "share/server/photo_server_slot.h"
 #include "share_fixture.h"
@@ -473,6 +475,20 @@ TEST_F(ShareWindow, TheCategoryTreeUnsharesACategoryAndSharesItAgainThroughTheWi
   EXPECT_EQ(saved.dns.userDns, "photos.example.org");
   EXPECT_TRUE(saved.runState);
   EXPECT_EQ(boxes, std::vector<std::string>{});
+
+  // The tree's server options command opens the server configuration.
+  Refocus(tree);
+  EXPECT_TRUE(State(SHARE_CONFIGURE).IsEnabled());
+  bool configShown = false;
+  Drive([&](QWidget* modal) {
+    auto* config = dynamic_cast<share::COptionsPhotoServerWebserverDlg*>(modal);
+    if (!config || configShown) return;
+    configShown = true;
+    QTimer::singleShot(0, config, [config] { config->OnCancel(); });
+  });
+  ASSERT_TRUE(Run(SHARE_CONFIGURE));
+  driver.stop();
+  EXPECT_TRUE(configShown);
 }
 
 }  // namespace
@@ -614,6 +630,29 @@ TEST_F(ShareWindow, TheSharesDialogAddsEditsAndRemovesShares) {
   EXPECT_EQ(saved.html.homePage.type, 0);
   EXPECT_EQ(saved.html.homePage.shareId, 0);
   EXPECT_EQ(saved.sharedRoots.websiteName, "Our pictures");
+}
+
+TEST_F(ShareWindow, TheWebSettingsCommandOpensTheWebPageSheetWhoseOkIsStored) {
+  share::COptionsPhotoServerWebDlg::RememberedPage() = 0;  // opens on the home page
+  Open();
+  EXPECT_TRUE(State(SHARE_WEB_SETTINGS).IsEnabled());
+  bool seen = false;
+  Drive([&](QWidget* modal) {
+    auto* sheet = dynamic_cast<share::COptionsPhotoServerWebDlg*>(modal);
+    if (!sheet || seen) return;
+    seen = true;
+    QTimer::singleShot(0, sheet, [sheet] {
+      sheet->HomePage().SetDlgItemText(share::CWebHomePage::kWelcomeText, "From the browser");
+      sheet->OnOKPressed();
+    });
+  });
+  ASSERT_TRUE(Run(SHARE_WEB_SETTINGS));
+  driver.stop();
+  EXPECT_TRUE(seen);
+  share::PhotoServerSettings saved;
+  ASSERT_TRUE(saved.Load());
+  EXPECT_EQ(saved.html.homePage.text, "From the browser");
+  EXPECT_EQ(saved.server.port, port);  // the rest of the record as it was
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 namespace app {
 
-std::span<const OptionsPageRow> OptionsPageTable() {
-  static const std::vector<OptionsPageRow> rows = {
+namespace {
+
+std::vector<OptionsPageRow>& Rows() {
+  static std::vector<OptionsPageRow> rows = {
       // From the general page to the file list's children.
       {136, 0, PageCondition::Always, &MakePage<COptionsNewDisplayDlg>},
       {132, 0, PageCondition::LowColorScreen, &MakePage<COptionsDisplayDitherDlg>},
@@ -30,6 +32,19 @@ std::span<const OptionsPageRow> OptionsPageTable() {
       {128, 129, PageCondition::Always, &MakePage<COptionsNewViewerWndDlg>},
   };
   return rows;
+}
+
+}  // namespace
+
+std::span<const OptionsPageRow> OptionsPageTable() {
+  return Rows();
+}
+
+void AddOptionsPageRow(const OptionsPageRow& row) {
+  std::vector<OptionsPageRow>& rows = Rows();
+  for (const OptionsPageRow& present : rows)
+    if (present.pageId == row.pageId) return;
+  rows.push_back(row);
 }
 
 bool PageConditionHolds(PageCondition condition) {

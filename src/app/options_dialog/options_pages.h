@@ -42,6 +42,9 @@ std::unique_ptr<COptionsDlgTemplate> MakePage(const OptionsPageContext& context)
 
 std::span<const OptionsPageRow> OptionsPageTable();
 bool PageConditionHolds(PageCondition condition);
+// A page of a subsystem above the application (the photo web server's), added to the table
+// at start-up before any Options dialog opens: after the built-in rows, once per page id.
+void AddOptionsPageRow(const OptionsPageRow& row);
 
 // Dialog ids of the pages others open the dialog at.
 inline constexpr UINT kGeneralPageId = 136;

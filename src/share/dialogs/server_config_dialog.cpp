@@ -14,12 +14,14 @@ namespace {
 
 constexpr const char* kPortInUse = "所選端口和 IP 早已在使用。Picora 分享將不能開始。請更改端口。";
 constexpr const char* kChooseFolder = "選擇資料夾。";
+constexpr const char* kReachableFromNetwork = "網路上的其他電腦將可以連線到 Picora 分享。";
 
 ui::DialogTemplate WebserverTemplate() {
   using namespace ui::tpl;
   using D = COptionsPhotoServerWebserverDlg;
   return Template(D::kTemplateId, "伺服器組態選項")
       .Row(Label("IP 位址 :"), DropList(D::kAddressList).Chars(24).Stretch())
+      .Row(Label(kReachableFromNetwork, D::kNetworkNote).Hidden())
       .Row(Label("連接埠 :"), Edit(D::kPortEdit, ui::ES_NUMBER).Chars(6), Stretch())
       .Row(Label("連線逾時 :"), Edit(D::kTimeoutEdit, ui::ES_NUMBER).Chars(6), Stretch())
       .Row(Check(D::kLogCheck, "啟用記錄檔(&L)"))
@@ -43,6 +45,7 @@ COptionsPhotoServerWebserverDlg::COptionsPhotoServerWebserverDlg(
 const ui::MessageMap& COptionsPhotoServerWebserverDlg::GetMessageMap() const {
   using D = COptionsPhotoServerWebserverDlg;
   static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
+                              .Notify(kAddressList, ui::CBN_SELCHANGE, &D::OnAddressChange)
                               .Notify(kLogCheck, ui::BN_CLICKED, &D::OnLogCheck)
                               .Notify(kRunOnExitCheck, ui::BN_CLICKED, &D::OnRunOnExitCheck)
                               .Notify(kBrowseButton, ui::BN_CLICKED, &D::OnBrowse);
@@ -55,7 +58,14 @@ bool COptionsPhotoServerWebserverDlg::OnInitDialog() {
   choice_ = SelectListenAddress(choices_, address);
   const bool result = ui::Dialog::OnInitDialog();
   UpdateEnables();
+  OnAddressChange();
   return result;
+}
+
+void COptionsPhotoServerWebserverDlg::OnAddressChange() {
+  const auto* list = GetDlgItem<ui::ComboBox>(kAddressList);
+  const int index = list ? list->GetCurSel() : 0;
+  ShowDlgItem(kNetworkNote, !IsLoopbackOnly(ListenAddressFromChoice(choices_, index)));
 }
 
 void COptionsPhotoServerWebserverDlg::DoDataExchange(ui::DataExchange& dx) {

@@ -16,6 +16,8 @@ class COptionsPhotoServerWebserverDlg : public ui::Dialog {
   static constexpr UINT kAddressList = 4033, kPortEdit = 3925, kTimeoutEdit = 3921;
   static constexpr UINT kLogCheck = 3918, kLogPathEdit = 3924, kBrowseButton = 3923;
   static constexpr UINT kRunOnExitCheck = 3479, kRunMonitorCheck = 3728, kAutoStartCheck = 3729;
+  // Shown while the chosen address lets other computers reach the server.
+  static constexpr UINT kNetworkNote = 4034;
 
   // `localAddresses`: the machine's IPv4 addresses (GetLocalAddresses when left out).
   explicit COptionsPhotoServerWebserverDlg(QWidget* parent);
@@ -36,6 +38,7 @@ class COptionsPhotoServerWebserverDlg : public ui::Dialog {
   DWORD logMaxSizeMB = 50;
 
   void OnLogCheck();
+  void OnAddressChange();
   void OnRunOnExitCheck();
   void OnBrowse();
 

@@ -2,6 +2,8 @@
 
 #include "model/category_tree.h"
 #include "model/virtual_folder.h"
+#include "share/dialogs/restrictions_dialog.h"
+#include "share/dialogs/server_config_dialog.h"
 #include "share/dialogs/share_links.h"
 #include "share/dialogs/share_list_dialogs.h"
 #include "share/dialogs/share_wizard.h"
@@ -131,6 +133,57 @@ bool ShowShareSettingsDialog(DataManager& hub, PhotoServerSettings* settings, QW
   copy = dlg.settings;
   ApplyRunOptionsAndSave(copy);
   if (settings) *settings = copy;
+  return true;
+}
+
+bool ShowIPRestrictionsDialog(PhotoServerSettings* settings, QWidget* parent) {
+  PhotoServerSettings copy;
+  if (settings)
+    copy = *settings;
+  else
+    LoadPhotoServerSettings(copy);
+  COptionsPhotoServerRestrictionsDlg dlg(parent);
+  dlg.deniedAddresses = copy.ipRestrictions;
+  if (dlg.DoModal() != ui::IDOK) return false;
+  copy.ipRestrictions = dlg.deniedAddresses;
+  ApplyRunOptionsAndSave(copy);
+  if (settings) *settings = copy;
+  // The server reads its block list when it starts.
+  if (dlg.changed) PromptRestartPhotoServer(parent, false);
+  return true;
+}
+
+bool ShowWebServerOptionsDialog(PhotoServerSettings* settings, QWidget* parent) {
+  PhotoServerSettings copy;
+  if (settings)
+    copy = *settings;
+  else
+    LoadPhotoServerSettings(copy);
+  COptionsPhotoServerWebserverDlg dlg(parent);
+  dlg.address = copy.server.ipAddress;
+  dlg.port = int(copy.server.port);
+  dlg.timeoutSec = int(copy.server.connectionTimeoutSec);
+  dlg.logEnabled = copy.log.enable;
+  dlg.logPath = copy.log.path;
+  dlg.useLogMaxSize = copy.log.useMaxSize;
+  dlg.logMaxSizeMB = copy.log.maxSizeMB ? copy.log.maxSizeMB : 50;
+  dlg.runOnExit = copy.server.runOnExit;
+  dlg.runMonitor = copy.server.runMonitor;
+  dlg.autoStart = copy.server.autoStart;
+  if (dlg.DoModal() != ui::IDOK) return false;
+  copy.server.ipAddress = dlg.address;
+  copy.server.port = DWORD(dlg.port);
+  copy.server.connectionTimeoutSec = DWORD(dlg.timeoutSec);
+  copy.log.enable = dlg.logEnabled;
+  copy.log.path = dlg.logPath;
+  copy.log.useMaxSize = dlg.useLogMaxSize;
+  copy.log.maxSizeMB = dlg.logMaxSizeMB;
+  copy.server.runOnExit = dlg.runOnExit;
+  copy.server.runMonitor = dlg.runMonitor;
+  copy.server.autoStart = dlg.autoStart;
+  ApplyRunOptionsAndSave(copy);
+  if (settings) *settings = copy;
+  PromptRestartPhotoServer(parent, false);
   return true;
 }
 

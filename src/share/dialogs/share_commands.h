@@ -30,6 +30,12 @@ bool EditFolderShareProperties(DataManager& hub, const std::string& folderPath, 
 bool EditCategoryShareProperties(DataManager& hub, CCategory* category, QWidget* parent);
 // The shares dialog over `settings` (loaded when null; the result copied back); true on OK.
 bool ShowShareSettingsDialog(DataManager& hub, PhotoServerSettings* settings, QWidget* parent);
+// The block list over `settings` (loaded when null; the result copied back): stored and
+// saved on OK, and a restart of a running server offered when the list changed.
+bool ShowIPRestrictionsDialog(PhotoServerSettings* settings, QWidget* parent);
+// The server configuration over `settings` (the same way): stored and saved on OK, and a
+// restart offered (a stopped server is offered a start).
+bool ShowWebServerOptionsDialog(PhotoServerSettings* settings, QWidget* parent);
 
 // True when the category is shared; the category caches the answer of its first question.
 bool IsCategoryShared(DataManager& hub, CCategory* category);

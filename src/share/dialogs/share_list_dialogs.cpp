@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "frames/browser.h"
+#include "frames/help_file.h"
 #include "frames/tree_choosers.h"
 #include "model/data_manager.h"
 #include "model/virtual_folder.h"
@@ -12,6 +13,7 @@
 #include "share/server/photo_server_start.h"
 #include "ui/controls/edit.h"
 #include "ui/data_exchange.h"
+#include "ui/help.h"
 #include "ui/icons.h"
 #include "ui/message_box.h"
 #include "ui/page_host.h"
@@ -70,9 +72,9 @@ ui::DialogTemplate SharesChildTemplate() {
 ui::DialogTemplate SharesTemplate() {
   using namespace ui::tpl;
   using D = COptionsPhotoServerSharesDlg;
-  return Template(D::kTemplateId, "Picora 分享")
+  return Template(D::kTemplateId, "分享設定")
       .Row(Custom(D::kChildHost, ui::kPageHostClass).Stretch())
-      .Buttons({ui::IDOK, ui::IDCANCEL});
+      .Buttons({ui::IDOK, ui::IDHELP});
 }
 
 }  // namespace
@@ -389,8 +391,21 @@ COptionsPhotoServerSharesDlg::COptionsPhotoServerSharesDlg(DataManager* hub,
       settings(settings),
       child_(new CPhotoServerSharesChildDlg(hub, settings, this)) {}
 
+const ui::MessageMap& COptionsPhotoServerSharesDlg::GetMessageMap() const {
+  using D = COptionsPhotoServerSharesDlg;
+  static const auto map =
+      ui::MessageMap::For<D>(ui::Dialog::BaseMap()).Command(UINT(ui::IDHELP), &D::OnHelpButton);
+  return map;
+}
+
+void COptionsPhotoServerSharesDlg::OnHelpButton() {
+  ui::HtmlHelp(this, app::kHelpFileName, ui::HH_HELP_CONTEXT, kHelpContext);
+}
+
 bool COptionsPhotoServerSharesDlg::OnInitDialog() {
   ui::Dialog::OnInitDialog();
+  SetDlgItemText(ui::IDOK, "關閉");
+  SetDlgItemText(ui::IDHELP, "說明");
   if (auto* host = GetDlgItem<ui::PageHost>(kChildHost)) {
     host->AddPage(child_);
     host->SetActivePage(0);

@@ -122,14 +122,18 @@ class CPhotoServerSharesChildDlg : public ui::Dialog {
   int lockImage_ = -1;
 };
 
-// The shares dialog: the share list and the site's title, modal, OK and Cancel.
+// The shares dialog: the share list and the site's title, modal, closed with "關閉" (OK),
+// with help.
 class COptionsPhotoServerSharesDlg : public ui::Dialog {
  public:
-  static constexpr UINT kTemplateId = 254;
+  static constexpr UINT kTemplateId = 263;
   static constexpr UINT kChildHost = 3994;
+  static constexpr DWORD kHelpContext = 16100;
   COptionsPhotoServerSharesDlg(DataManager* hub, const PhotoServerSettings& settings,
                                QWidget* parent);
+  const ui::MessageMap& GetMessageMap() const override;
   bool OnInitDialog() override;
+  void OnHelpButton();
   void OnOK() override;
   CPhotoServerSharesChildDlg& Child() { return *child_; }
   // On OK: the list's settings copy with the title field as the site's name.

@@ -7,6 +7,7 @@
 #include "model/data_manager.h"
 #include "share/dialogs/share_commands.h"
 #include "share/dialogs/share_links.h"
+#include "share/dialogs/web_page_dialog.h"
 #include "ui/frame/frame_wnd.h"
 
 namespace share {
@@ -68,9 +69,13 @@ class PhotoSharingLink final : public PhotoSharing {
   void ShowShareSettingsDialog(DataManager& hub, QWidget* owner) override {
     share::ShowShareSettingsDialog(hub, nullptr, owner);
   }
-  // The web page settings come with the server's options dialogs; greyed until then.
-  void ShowWebSettingsDialog(DataManager&, QWidget*) override {}
-  bool OffersWebSettings() const override { return false; }
+  void ShowWebSettingsDialog(DataManager& hub, QWidget* owner) override {
+    ShowWebPageSettingsDialog(&hub, nullptr, owner);
+  }
+  bool OffersWebSettings() const override { return true; }
+  void ShowWebServerOptionsDialog(QWidget* owner) override {
+    share::ShowWebServerOptionsDialog(nullptr, owner);
+  }
   void OpenFolderWebPage(DataManager& hub, const DirEntryRefCountPtr& item) override {
     if (const std::string path = FolderPath(item); !path.empty())
       OpenFolderShareWebPage(hub, path, nullptr);

@@ -31,6 +31,9 @@ constexpr int kLargestThumb = 1024;
 constexpr int kLargestImage = 2400;
 // A header taller than any the settings dialog makes is a damaged setting.
 constexpr int kLargestHeader = 1000;
+// The page widths the settings dialog offers, with room for a damaged setting.
+constexpr int kNarrowestPage = 320;
+constexpr int kWidestPage = 4000;
 
 std::string Esc(const std::string& text) {
   return platform::EscapeMarkup(text);
@@ -89,6 +92,8 @@ std::string Document(const share::PhotoServerSettings& settings, const std::stri
   std::string body = "background:" + Colour(page.bkgColor);
   if (BackgroundUsable(settings.html, Background::kPage))
     body += " url(" + BackgroundUrl(Background::kPage) + ") repeat";
+  body += ";max-width:" + std::to_string(std::clamp(int(page.width), kNarrowestPage, kWidestPage)) +
+          "px;margin:0 auto";
   std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + Esc(title) +
                      " - " + kSignature + "</title></head>\n<body style=\"" + body + "\">\n";
   const bool headerText = header.useText && !header.text.empty();
