@@ -407,13 +407,15 @@ TEST_F(DnsAccount, AnUnusableDomainListEndsOnTheErrorPage) {
   EXPECT_EQ(settings.dns.userDns, "");
 }
 
-// The account options dialog: OK without a change asks nothing of the service; a change is
-// sent as modifysite with the stored and the new values in the keys' order, and the new
-// password (set through the password dialog) ends in the secret store. A service that refuses
-// the stored password gets its message shown and nothing is stored.
+// The account options dialog: OK without a change asks nothing of the service; a stored
+// domain the service no longer lists must be chosen again; a change is sent as modifysite with
+// the stored and the new values in the keys' order, and the new password (set through the
+// password dialog) ends in the secret store. A service that refuses the stored password gets
+// its message shown and nothing is stored.
 TEST_F(DnsAccount, TheOptionsDialogSendsModifySiteWithTheKeysInOrder) {
   using D = COptionsPhotoServerDNS;
   struct Case {
+    const char* storedDomain;
     const char* storedPassword;
     bool change;
     bool stored;
@@ -421,15 +423,19 @@ TEST_F(DnsAccount, TheOptionsDialogSendsModifySiteWithTheKeysInOrder) {
     std::vector<std::string> posts;
   };
   const Case cases[] = {
-      {"OldPw1", false, true, {}, {}},
-      {"wrong",
+      {"a.example", "OldPw1", false, true, {}, {}},
+      // A domain the service no longer lists is not selected: OK asks for one.
+      {"gone.example", "OldPw1", false, false, {"請選取一個域。"}, {}},
+      {"a.example",
+       "wrong",
        true,
        false,
        {kWrongPassword},
        {"/modifysite.php?kOldSite=old-site&kOldDomainName=a.example&kOldPassword=wrong"
         "&kNewSite=new-site&kNewDomain=b.example&knewPassword=NewPw2"
         "&kNewEmail=new%40example.org"}},
-      {"OldPw1",
+      {"a.example",
+       "OldPw1",
        true,
        true,
        {},
@@ -438,11 +444,12 @@ TEST_F(DnsAccount, TheOptionsDialogSendsModifySiteWithTheKeysInOrder) {
         "&kNewEmail=new%40example.org"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.storedPassword) + (c.change ? " changed" : " unchanged"));
+    SCOPED_TRACE(std::string(c.storedDomain) + " " + c.storedPassword +
+                 (c.change ? " changed" : " unchanged"));
     {
       share::PhotoServerSettings settings = Stored();
       settings.dns.name = "old-site";
-      settings.dns.domain = "a.example";
+      settings.dns.domain = c.storedDomain;
       settings.dns.email = "old@example.org";
       settings.dns.SetPassword(c.storedPassword);
       ASSERT_TRUE(settings.Save());
@@ -477,7 +484,7 @@ TEST_F(DnsAccount, TheOptionsDialogSendsModifySiteWithTheKeysInOrder) {
     });
     EXPECT_EQ(share::ShowDnsSettings(nullptr, nullptr), c.stored);
     StopDriving();
-    EXPECT_EQ(selectedDomain, "a.example");
+    EXPECT_EQ(selectedDomain, std::string(c.storedDomain) == "a.example" ? "a.example" : "");
     if (c.change) {
       EXPECT_EQ(shownPassword, c.storedPassword);
     }
@@ -486,7 +493,7 @@ TEST_F(DnsAccount, TheOptionsDialogSendsModifySiteWithTheKeysInOrder) {
     const share::PhotoServerSettings settings = Stored();
     const bool changed = c.change && c.stored;
     EXPECT_EQ(settings.dns.name, changed ? "new-site" : "old-site");
-    EXPECT_EQ(settings.dns.domain, changed ? "b.example" : "a.example");
+    EXPECT_EQ(settings.dns.domain, changed ? "b.example" : c.storedDomain);
     EXPECT_EQ(settings.dns.email, changed ? "new@example.org" : "old@example.org");
     ExpectPasswordOnlyInTheSecretStore(changed ? "NewPw2" : c.storedPassword);
   }
