@@ -1,7 +1,5 @@
 #include "share/dialogs/dns_wizard.h"
 
-#include <cctype>
-
 #include "resources/strings.h"
 #include "share/dialogs/photo_server_post.h"
 #include "share/dialogs/server_option_rules.h"

@@ -2,7 +2,8 @@
 // The share wizard: shares one folder or one category through the photo web server in one
 // run. Its share page records the share and saves the settings before the server is started,
 // so Cancel afterwards undoes nothing; a server that does not start ends on the error page, a
-// server the service cannot reach from outside ends on the complete page with a warning.
+// server the service cannot reach from outside ends on the complete page with a warning. A
+// server without a public name gets one first, on the account pages (dns_wizard.h).
 #include <string>
 
 #include "catalog/storage/records.h"
