@@ -1,7 +1,7 @@
-// Posts to a fake dynamic-DNS service on 127.0.0.1 (Python's http.server behind a certificate
-// openssl makes for the test): the form arrives whole under its path, a reply comes back,
-// and a service that never answers, a reply of a megabyte, plain http and an untrusted
-// certificate each end the post with a failure rather than a reply.
+// Posts to the fake dynamic-DNS service on 127.0.0.1 (fake_dns_service.h): the form arrives
+// whole under its path, a reply comes back, and a service that never answers, a reply of a
+// megabyte, plain http and an untrusted certificate each end the post with a failure rather
+// than a reply.
 #include "share/dialogs/service_post.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fake_dns_service.h"
 #include "foundation/registry/reg_key.h"
 #include "share/dialogs/photo_server_post.h"
 #include "share/dialogs/service_requests.h"
@@ -27,83 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace share;
 
-constexpr const char* kFakeService = R"(import http.server, ssl, sys, time
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_POST(self):
-        body = self.rfile.read(int(self.headers.get('Content-Length', 0))).decode()
-        if self.path == '/silent':
-            time.sleep(3600)
-        if 'unreachable' in body:
-            reply = 'result=1\nvalue=0\ntext=not found\n'
-        elif self.path == '/getdomainlist.php':
-            reply = 'START DNS;a.example;b.example;END DNS'
-        elif self.path == '/huge':
-            reply = 'result=0\nvalue=0\ntext=' + 'x' * (1 << 20)
-        else:
-            reply = 'result=0\nvalue=0\ntext=%s?%s|%s\n' % (
-                self.path, body, self.headers.get('Content-Type'))
-        data = reply.encode()
-        self.send_response(200)
-        self.send_header('Content-Length', str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-    def log_message(self, *args):
-        pass
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-server.daemon_threads = True
-if sys.argv[1] == 'tls':
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(sys.argv[2], sys.argv[3])
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-with open(sys.argv[4] + '.part', 'w') as f:
-    f.write(str(server.server_address[1]))
-import os
-os.rename(sys.argv[4] + '.part', sys.argv[4])
-server.serve_forever()
-)";
-
 class FakeService : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(picora::test::MakeTempDir("fake-service"));
-    cert_ = new std::string((*folder_ / "cert.pem").string());
-    const std::string key = (*folder_ / "key.pem").string();
-    ASSERT_EQ(QProcess::execute(
-                  "openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                              "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-                              "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                              QString::fromStdString(key), "-out", QString::fromStdString(*cert_)}),
-              0);
-    std::ofstream(*folder_ / "service.py") << kFakeService;
-    tlsPort_ = Launch(tls_, "tls", key);
-    plainPort_ = Launch(plain_, "plain", key);
-    setenv("no_proxy", "127.0.0.1", 1);
+    FakeDnsService::Start();
+    tlsPort_ = FakeDnsService::TlsPort();
+    plainPort_ = FakeDnsService::PlainPort();
+    cert_ = &FakeDnsService::Certificate();
   }
-  static void TearDownTestSuite() {
-    for (QProcess** process : {&tls_, &plain_}) {
-      if (*process == nullptr) continue;
-      (*process)->kill();
-      (*process)->waitForFinished(-1);
-      delete *process;
-      *process = nullptr;
-    }
-    fs::remove_all(*folder_);
-    delete folder_;
-    delete cert_;
-  }
-  static int Launch(QProcess*& process, const char* mode, const std::string& key) {
-    const fs::path portFile = *folder_ / (std::string(mode) + ".port");
-    process = new QProcess;
-    process->start("python3", {QString::fromStdString((*folder_ / "service.py").string()), mode,
-                               QString::fromStdString(*cert_), QString::fromStdString(key),
-                               QString::fromStdString(portFile.string())});
-    for (int i = 0; i < 12000 && !fs::exists(portFile); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    int port = 0;
-    std::ifstream(portFile) >> port;
-    return port;
-  }
+  static void TearDownTestSuite() { FakeDnsService::Stop(); }
   static std::string Url(int port, const char* scheme, const char* path) {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
   }
@@ -117,20 +50,10 @@ class FakeService : public ::testing::Test {
     return ServicePostOptions{timeoutSeconds, *cert_};
   }
 
-  static fs::path* folder_;
-  static std::string* cert_;
-  static QProcess* tls_;
-  static QProcess* plain_;
-  static int tlsPort_;
-  static int plainPort_;
+  static inline const std::string* cert_ = nullptr;
+  static inline int tlsPort_ = 0;
+  static inline int plainPort_ = 0;
 };
-
-fs::path* FakeService::folder_ = nullptr;
-std::string* FakeService::cert_ = nullptr;
-QProcess* FakeService::tls_ = nullptr;
-QProcess* FakeService::plain_ = nullptr;
-int FakeService::tlsPort_ = 0;
-int FakeService::plainPort_ = 0;
 
 TEST_F(FakeService, TheFormArrivesUnderItsPathAndTheReplyParses) {
   ASSERT_NE(tlsPort_, 0);

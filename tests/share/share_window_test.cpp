@@ -1,8 +1,8 @@
 // Sharing as the user meets it in the real browser window over a real catalog and the real
 // picora-share on loopback: the share command on a folder of pictures runs the share wizard
-// to its complete page, whose link and mailed link reach the pages curl then fetches; the
-// properties command puts a password on the share; unsharing a category from the category
-// tree takes its page off the server.
+// (through its account pages, the server having no public name yet) to its complete page, whose
+// link and mailed link reach the pages curl then fetches; the properties command puts a password on
+// the share; unsharing a category from the category tree takes its page off the server.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -247,6 +247,15 @@ TEST_F(ShareWindow, TheShareCommandRunsTheWizardAndTheServerServesTheFolder) {
         static_cast<QAbstractButton*>(page.GetDlgItem(Welcome::kSkipCheck))->click();
         wizard->PressButton(ui::PSBTN_NEXT);
         break;
+      // No public name yet: the account pages come first; the user goes on without one.
+      case share::CPhotoServerDNSPage_1::kTemplateId:
+        static_cast<QAbstractButton*>(page.GetDlgItem(share::CPhotoServerDNSPage_1::kNoRadio))
+            ->click();
+        wizard->PressButton(ui::PSBTN_NEXT);
+        break;
+      case share::CPhotoServerDNSPage_UseOwnDomain::kTemplateId:
+        wizard->PressButton(ui::PSBTN_NEXT);
+        break;
       case share::CShareWithPhotoServerPage_ShareProp::kTemplateId: {
         if (nextPressed) break;  // the start and test dialogs run on top of it
         auto& prop = static_cast<share::CShareWithPhotoServerPage_ShareProp&>(page);
@@ -276,6 +285,8 @@ TEST_F(ShareWindow, TheShareCommandRunsTheWizardAndTheServerServesTheFolder) {
   driver.stop();
   Refocus(List()->GetList());
   EXPECT_EQ(pages, (std::vector<UINT>{share::CShareWithPhotoServerPage_Welcome::kTemplateId,
+                                      share::CPhotoServerDNSPage_1::kTemplateId,
+                                      share::CPhotoServerDNSPage_UseOwnDomain::kTemplateId,
                                       share::CShareWithPhotoServerPage_ShareProp::kTemplateId,
                                       share::CShareWithPhotoServerPage_Complete::kTemplateId}));
   EXPECT_EQ(boxes, std::vector<std::string>{});

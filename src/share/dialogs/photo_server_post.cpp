@@ -135,4 +135,25 @@ void ClearServiceDomainCache() {
   Cache() = DomainCache();
 }
 
+std::optional<std::string> PostAccountRequest(ServiceRequest request,
+                                              const std::string& serviceHost,
+                                              const std::vector<std::string>& values,
+                                              QWidget* parent) {
+  CPhotoServerPostDlg post(parent);
+  post.url = ServiceUrl(serviceHost, request);
+  post.form = BuildServiceForm(request, values).value_or("");
+  if (post.DoModal() != ui::IDOK) {
+    ui::MessageBox(parent, ServiceUnreachableMessage(), {}, ui::MB_OK);
+    return std::nullopt;
+  }
+  ServiceReply reply;
+  const bool parsed = ParseServiceReply(post.GetReply(), reply);
+  if (parsed && reply.resultCode == 0) return post.GetReply();
+  ui::MessageBox(
+      parent,
+      ServiceResultMessage(request, parsed ? std::optional<int>(reply.resultCode) : std::nullopt),
+      {}, ui::MB_OK);
+  return std::nullopt;
+}
+
 }  // namespace share

@@ -5,10 +5,12 @@
 // reached from outside, and the service's list of domains.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "share/dialogs/service_requests.h"
 #include "share/server/settings/photo_server_settings.h"
 #include "ui/dialog.h"
 
@@ -64,5 +66,13 @@ class CPhotoServerTestServer : public CPhotoServerPostDlg {
 bool GetServiceDomainList(std::vector<std::string>& domains, QWidget* parent);
 // Forgets the cached reply.
 void ClearServiceDomainCache();
+
+// Posts one of the account requests (register, update, send password, modify) with `values`
+// to the service at `serviceHost`, in the wait dialog over `parent`. The reply when its result
+// code is 0; any other outcome shows the user its message and answers nullopt.
+std::optional<std::string> PostAccountRequest(ServiceRequest request,
+                                              const std::string& serviceHost,
+                                              const std::vector<std::string>& values,
+                                              QWidget* parent);
 
 }  // namespace share

@@ -74,12 +74,6 @@ CShareWithPhotoServerWizard* RunningShareWizard() {
   return Running();
 }
 
-// ---------------------------------------------------------------- the sheet
-
-CPhotoServerWizardsBase::CPhotoServerWizardsBase(const std::string& caption, QWidget* parent,
-                                                 const PhotoServerDnsAccount& account)
-    : batch::CWizardSheet(caption, parent, kHeaderBitmap, kWatermarkBitmap), account(account) {}
-
 // ---------------------------------------------------------------- welcome
 
 CShareWithPhotoServerPage_Welcome::CShareWithPhotoServerPage_Welcome(bool showWelcome)
@@ -148,6 +142,10 @@ bool CShareWithPhotoServerPage_ShareProp::OnSetActive() {
   GetSheet()->SetWizardButtons(wizard_.UsesServiceName() ? ui::PSWIZB_NEXT
                                                          : ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
   return true;
+}
+
+LRESULT CShareWithPhotoServerPage_ShareProp::OnWizardBack() {
+  return wizard_.UsesServiceName() ? -1 : LRESULT(CPhotoServerDNSPage_1::kTemplateId);
 }
 
 bool CShareWithPhotoServerPage_ShareProp::RecordShare() {
@@ -264,18 +262,7 @@ void CShareWithPhotoServerWizard::StoreResults() {
   if (error_.shown) complete_.tellFriend = false;
   // Only account pages the user saw change the account: a name kept without them (a name of
   // the service or of the user's own domain) stays as it was.
-  if (accountPagesShown_) {
-    if (UsesServiceName()) {
-      settings.dns = account;
-      settings.dns.userDns.clear();
-    } else {
-      settings.dns.userDns = account.userDns;
-      settings.dns.name.clear();
-      settings.dns.domain.clear();
-      settings.dns.email.clear();
-      settings.dns.SetPassword({});
-    }
-  }
+  if (accountPagesShown_) ApplyAccountPages(settings.dns);
   settings.sharedRoots.welcomePage = welcome_.showWelcome;
   settings.sharedRoots.emailLink = complete_.tellFriend;
   settings.runState = true;
@@ -284,8 +271,18 @@ void CShareWithPhotoServerWizard::StoreResults() {
 
 bool CShareWithPhotoServerWizard::Run() {
   if (settings.sharedRoots.welcomePage) AddPage(&welcome_);
+  accountPagesShown_ = settings.dns.name.empty() && settings.dns.userDns.empty();
+  if (accountPagesShown_) {
+    AddPage(&Page1());
+    AddPage(&Page2());
+    AddPage(&AccountNewPage());
+    AddPage(&AccountOldPage());
+    AddPage(&ServerPage());
+  }
   AddPage(&share_);
   AddPage(&complete_);
+  AddPage(&UseOwnDomainPage());
+  AddPage(&AccountErrorPage());
   AddPage(&error_);
   CShareWithPhotoServerWizard* previous = Running();
   Running() = this;

@@ -2,11 +2,12 @@
 // The share wizard: shares one folder or one category through the photo web server in one
 // run. Its share page records the share and saves the settings before the server is started,
 // so Cancel afterwards undoes nothing; a server that does not start ends on the error page, a
-// server the service cannot reach from outside ends on the complete page with a warning.
+// server the service cannot reach from outside ends on the complete page with a warning. A
+// server without a public name gets one first, on the account pages (dns_wizard.h).
 #include <string>
 
-#include "batch/wizard_sheet.h"
 #include "catalog/storage/records.h"
+#include "share/dialogs/dns_wizard.h"
 #include "share/server/settings/photo_server_settings.h"
 #include "share/server/share_helper.h"
 #include "ui/property_sheet.h"
@@ -21,23 +22,6 @@ namespace share {
 
 class CPhotoServerSharesPropOnlyDlg;
 class CShareWithPhotoServerWizard;
-
-// The sheet the photo server's wizards run on (header 520, watermark 519). It keeps the
-// dynamic-DNS account the account pages edit; those pages come with the account wizard, and
-// until then a wizard on this sheet leaves the account as it found it.
-class CPhotoServerWizardsBase : public batch::CWizardSheet {
- public:
-  static constexpr UINT kHeaderBitmap = 520, kWatermarkBitmap = 519;
-  CPhotoServerWizardsBase(const std::string& caption, QWidget* parent,
-                          const PhotoServerDnsAccount& account);
-  // The first account page's answer (yes: a name of the service); yes while it is not shown.
-  bool UsesServiceName() const { return usesServiceName_; }
-  // The account as the account pages left it.
-  PhotoServerDnsAccount account;
-
- private:
-  bool usesServiceName_ = true;
-};
 
 class CShareWithPhotoServerPage_Welcome : public ui::PropertyPage {
  public:
@@ -64,6 +48,8 @@ class CShareWithPhotoServerPage_ShareProp : public ui::PropertyPage {
   bool OnInitDialog() override;
   bool OnSetActive() override;
   LRESULT OnWizardNext() override;
+  // Back to the first account page when the user chose a domain of their own there.
+  LRESULT OnWizardBack() override;
   CPhotoServerSharesPropOnlyDlg* Form() const { return form_; }
   const catalog::CDBShareDefinitionRec& Share() const { return share_; }
 
@@ -117,8 +103,12 @@ class CShareWithPhotoServerWizard : public CPhotoServerWizardsBase {
                               const catalog::CDBShareDefinitionRec& share,
                               const std::string& location);
   ~CShareWithPhotoServerWizard() override;
-  // Adds the pages and shows the wizard; true when it ended with Finish.
+  // Adds the pages and shows the wizard; true when it ended with Finish. The account pages
+  // come first when the server has no public name (neither a site name nor a domain of the
+  // user's own).
   bool Run();
+  UINT PageAfterServer() const override { return CShareWithPhotoServerPage_ShareProp::kTemplateId; }
+  bool AccountPagesShown() const { return accountPagesShown_; }
 
   // The wizard's settings (its result) once the share page has stored them.
   PhotoServerSettings settings;
@@ -129,6 +119,7 @@ class CShareWithPhotoServerWizard : public CPhotoServerWizardsBase {
   const catalog::CDBShareDefinitionRec& Share() const { return share_.Share(); }
 
   // What the share page stores at its Next: the account, the wizard's flags, "Run-State".
+  // Only account pages the user was shown change the account.
   void StoreResults();
   CShareWithPhotoServerPage_Complete& CompletePage() { return complete_; }
   CShareWithPhotoServerPage_Error& ErrorPage() { return error_; }
