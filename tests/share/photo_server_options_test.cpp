@@ -16,6 +16,7 @@
 #include "app/options_dialog/options_dlg.h"
 #include "app/settings/options.h"
 #include "qt_environment.h"
+#include "share/dialogs/dns_wizard.h"
 #include "share/dialogs/photo_server_page.h"
 #include "share/dialogs/restrictions_dialog.h"
 #include "share/dialogs/server_config_dialog.h"
@@ -116,8 +117,12 @@ TEST_F(PhotoServerOptions, ThePageFollowsTheServerAndIsOfferedOnlyWhenItIsInstal
   EXPECT_EQ(page->GetTitle(), "Picora 分享");
   EXPECT_EQ(page->PendingAction(), -1);
   EXPECT_EQ(page->GetDlgItemText(COptionsPhotoServerDlg::kStartStopButton), "停止(&S)");
-  // No account dialog is wired into this test program: its button waits for one.
-  EXPECT_FALSE(page->GetDlgItem(COptionsPhotoServerDlg::kAccountButton)->isEnabled());
+  // Without a public name the account button starts the account wizard.
+  bool wizard = false;
+  WhenModalOpens<share::CPhotoServerDNSWizard>(
+      [](share::CPhotoServerDNSWizard& w) { w.PressButton(ui::PSBTN_CANCEL); }, wizard);
+  Click(page, COptionsPhotoServerDlg::kAccountButton);
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return wizard; }, 60000));
 
   // Stop: the page does not wait; its timer shows the stopped server.
   Click(page, COptionsPhotoServerDlg::kStartStopButton);

@@ -1,6 +1,7 @@
 #include "share/dialogs/photo_server_page.h"
 
 #include "app/options_dialog/options_pages.h"
+#include "share/dialogs/dns_account_dialog.h"
 #include "share/dialogs/share_commands.h"
 #include "share/dialogs/web_page_dialog.h"
 #include "share/server/catalog_location.h"
@@ -33,11 +34,6 @@ ui::DialogTemplate PhotoServerPageTemplate() {
 }
 
 }  // namespace
-
-DnsSettingsLauncher& DnsSettingsLauncherSlot() {
-  static DnsSettingsLauncher launcher;
-  return launcher;
-}
 
 COptionsPhotoServerDlg::COptionsPhotoServerDlg(const app::OptionsPageContext& context)
     : app::COptionsDlgTemplate(PhotoServerPageTemplate(), kTitleId, context.options),
@@ -72,7 +68,6 @@ void COptionsPhotoServerDlg::Load() {
 void COptionsPhotoServerDlg::ShowSettings() {
   if (!IsCreated()) return;
   CheckDlgButton(kWelcomeCheck, settings_.sharedRoots.welcomePage ? 1 : 0);
-  EnableDlgItem(kAccountButton, bool(DnsSettingsLauncherSlot()));
 }
 
 void COptionsPhotoServerDlg::Save() {
@@ -137,7 +132,7 @@ void COptionsPhotoServerDlg::OnWebPage() {
 }
 
 void COptionsPhotoServerDlg::OnAccount() {
-  if (const DnsSettingsLauncher& launcher = DnsSettingsLauncherSlot()) launcher(settings_, this);
+  ShowDnsSettings(&settings_, this);
 }
 
 void RegisterPhotoServerOptionsPage() {

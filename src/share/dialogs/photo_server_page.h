@@ -4,7 +4,6 @@
 // settings dialogs of the server and whether the share wizard shows its welcome step. The
 // page keeps a working copy of the server settings that the settings dialogs update as they
 // save; the Options dialog's OK saves it again with the welcome-step choice.
-#include <functional>
 
 #include "app/options_dialog/options_dlg_template.h"
 #include "share/server/settings/photo_server_settings.h"
@@ -55,12 +54,6 @@ class COptionsPhotoServerDlg : public app::COptionsDlgTemplate {
   int pending_ = 0;
   bool saved_ = true;
 };
-
-// The account button's dialog (the account options or the account wizard), which the
-// dynamic-DNS part of sharing puts here at start-up: it edits the settings it is given and
-// saves them. While none is set the account button is disabled.
-using DnsSettingsLauncher = std::function<bool(PhotoServerSettings& settings, QWidget* parent)>;
-DnsSettingsLauncher& DnsSettingsLauncherSlot();
 
 // Adds the page to the Options dialog's page table, offered while the server is installed.
 void RegisterPhotoServerOptionsPage();
