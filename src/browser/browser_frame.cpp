@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <cstdio>
+#include <unordered_set>
 
 #include "app/extensions/cmd_ext_table.h"
 #include "app/extensions/pane_extensions.h"
@@ -393,8 +394,20 @@ void CBrowser::ReloadFileList() {
 
 void CBrowser::SelectRememberedItems() {
   if (!fileList_ || rememberedIds_.empty()) return;
-  fileList_->SelectItemsById(
-      std::vector<std::int32_t>(rememberedIds_.begin(), rememberedIds_.end()));
+  std::vector<std::int32_t> serials(rememberedIds_.begin(), rememberedIds_.end());
+  // A change notice about a file (a copy turned upright, rewritten in place) can make the hub
+  // drop its item and make a new one when the folder is listed: the file is the same, its
+  // serial is not, so the remembered items are also found by their paths.
+  if (!rememberedItems_.empty()) {
+    std::unordered_set<std::string> paths;
+    for (const DirEntryRefCountPtr& item : rememberedItems_)
+      if (item) paths.insert(item->GetPath());
+    for (int i = 0; i < fileList_->GetItemCount(true); ++i)
+      if (const DirEntryRefCountPtr item = fileList_->GetItem(i);
+          item && paths.count(item->GetPath()))
+        serials.push_back(item->GetSerial());
+  }
+  fileList_->SelectItemsById(serials);
 }
 
 void CBrowser::RequestVisibleThumbnails() {

@@ -431,6 +431,7 @@ LRESULT CBrowser::OnDeviceArrived(WPARAM kind, LPARAM lParam) {
     rememberedIds_.clear();
     for (const DirEntryRefCountPtr& item : result.takenItems)
       if (item) rememberedIds_.push_back(std::uint32_t(item->GetSerial()));
+    rememberedItems_ = result.takenItems;
     if (isMinimized()) showNormal();
   }
   return 0;

@@ -275,7 +275,15 @@ TEST_F(AcquireWizardTest, AcquireImagesFromTheCameraToFinishShowsTheNewPicturesS
         return browser->GetSingleFolder(folder) && folder->GetPath() == destination.string() &&
                List()->GetItemCount(true) == taken && List()->GetSelectedCount() == taken;
       },
-      120000));  // cataloguing the new pictures on a busy machine
+      90000))  // cataloguing the new pictures on a busy machine
+      << [&] {
+           DirEntryRefCountPtr folder;
+           const bool single = browser->GetSingleFolder(folder);
+           return "folder " + (single && folder ? folder->GetPath() : std::string("none")) +
+                  ", listed " + std::to_string(List()->GetItemCount(true)) + ", selected " +
+                  std::to_string(List()->GetSelectedCount()) + " of " + std::to_string(taken) +
+                  ", remembered " + std::to_string(browser->GetRememberedIds().size());
+         }();
   for (int i = 0; i < List()->GetItemCount(true); ++i) {
     const DirEntryRefCountPtr item = List()->GetItem(i);
     EXPECT_GT(item->GetAssetId(2), 0) << item->GetPath();
