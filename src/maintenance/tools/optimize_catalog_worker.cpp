@@ -156,6 +156,7 @@ int OptimizeCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) 
   int result = catalog::kClientOk;
 
   OrphanCheck check{meeting, data.hub, {}, {}, {}};
+  if (StepStopped(data, meeting)) return 1;
   if (data.removeOrphans) {
     page.Post(ProgressEvent::Of(ProgressEvent::kShowBar));
     page.Post(ProgressEvent::Of(ProgressEvent::kShowStatus));
@@ -179,7 +180,7 @@ int OptimizeCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) 
     // A check that failed or was cancelled removes nothing: its lists are not whole.
     PostStep(meeting, kStepFileList,
              result == catalog::kClientOk ? StepState::kDone : StepState::kFailed);
-    if (result == catalog::kClientOk) {
+    if (result == catalog::kClientOk && !StepStopped(data, meeting)) {
       PostStep(meeting, kStepChecking, StepState::kRunning);
       PostStep(meeting, kStepChecking, StepState::kDone);
       PostStep(meeting, kStepRemoving, StepState::kRunning);
@@ -191,7 +192,7 @@ int OptimizeCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) 
                result == catalog::kClientOk ? StepState::kDone : StepState::kFailed);
     }
   }
-  if (result == catalog::kClientOk && data.optimize) {
+  if (result == catalog::kClientOk && data.optimize && !StepStopped(data, meeting)) {
     meeting.Begin();
     meeting.phaseText.clear();
     result = meeting.WaitFor(catalog::DBAsyncOptimizeDB(
