@@ -7,6 +7,7 @@
 #include "maintenance/tools/maintenance_wizard.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -277,6 +278,7 @@ TEST_F(MaintenanceWizardTest, ACompressedCopyExportedAndImportedIntoASecondCatal
   bool selectedOff = false, textOn = false, boxesOff = false;
   DriveToFinish(exported, [&](ui::PropertyPage& page) {
     if (page.GetTemplate().id == CExportOptionsPage::kTemplateId) {
+      page.GetSheet()->GetButton(ui::IDHELP)->click();
       selectedOff = !Enabled(page, CExportOptionsPage::kSelectedRadio);
       textOn = Enabled(page, CExportOptionsPage::kTextRadio);
       boxesOff = !Enabled(page, CExportOptionsPage::kKeywordsCheck) &&
@@ -286,9 +288,14 @@ TEST_F(MaintenanceWizardTest, ACompressedCopyExportedAndImportedIntoASecondCatal
     }
   });
   auto commands = Commands(catalogFolder);
+  std::vector<std::string> help;
+  commands->SetHelpCallback([&](QWidget*, UINT command, std::uintptr_t data) {
+    help.push_back(std::to_string(command) + " " + std::to_string(data));
+  });
   EXPECT_TRUE(commands->RunExportWizard(nullptr, ::DBMaintenanceCommands::kExportAssets, {}));
   driver.stop();
   EXPECT_TRUE(commands->Succeeded());
+  EXPECT_EQ(help, std::vector<std::string>{"15 4000"}) << "the export's topic";
   EXPECT_EQ(visited, (std::vector<UINT>{6002, 6006, 6185, 6013, 6010, 6003}));
   EXPECT_TRUE(selectedOff) << "no selection to export";
   EXPECT_TRUE(textOn);
@@ -432,6 +439,86 @@ TEST_F(MaintenanceWizardTest, ATextFileOfTwentySelectedItemsCarriesTheirKeywords
         i % 2 == 0)
         << i;
   fs::remove_all(fresh);
+}
+
+TEST_F(MaintenanceWizardTest, AWholeCopyChosenAfterTheTextChoiceHoldsTheWholeCatalog) {
+  const std::vector<std::int64_t> ids = Catalogue(MakePictures(root / "pictures", 6));
+  const fs::path target = root / "whole";
+  Seen seen;
+  DriveToFinish(seen, [&](ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CExportOptionsPage::kTemplateId) {
+      // The items' box ticked for a text export, then the whole catalog's copy chosen.
+      if (page.IsDlgButtonChecked(CExportOptionsPage::kItemsCheck) != 1) {
+        Click(page, CExportOptionsPage::kTextRadio);
+        Click(page, CExportOptionsPage::kItemsCheck);
+        Click(page, CExportOptionsPage::kWholeRadio);
+      }
+    } else if (page.GetTemplate().id == CExportLocationPage::kTemplateId) {
+      page.SetDlgItemText(CExportLocationPage::kFolderEdit, target.string());
+    }
+  });
+  auto commands = Commands(catalogFolder);
+  EXPECT_TRUE(
+      commands->RunExportWizard(nullptr, ::DBMaintenanceCommands::kExportAssets, {ids[0], ids[1]}));
+  driver.stop();
+  ASSERT_TRUE(commands->Succeeded());
+  EXPECT_EQ(seen.summary[1], Text(6059));
+  const std::string second = NewCatalog();
+  DriveToFinish(seen, {});
+  auto importer = Commands(second);
+  EXPECT_TRUE(importer->RunImportWizard(nullptr, nullptr, ::DBMaintenanceCommands::kImportMode));
+  driver.stop();
+  EXPECT_EQ(CatalogPaths(second), CatalogPaths(catalogFolder));
+  fs::remove_all(second);
+}
+
+TEST_F(MaintenanceWizardTest, AVolumeWithoutRoomKeepsTheProgressPageWithBackUntilAnotherIsChosen) {
+  Catalogue(MakePictures(root / "pictures", 4));
+  const fs::path small = root / "small";
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "no tmpfs mount here";
+  const fs::path roomy = root / "roomy";
+  bool stayed = false, cancelOn = false, retried = false;
+  Drive([&](ui::PropertySheet& sheet, ui::PropertyPage& page) {
+    switch (page.GetTemplate().id) {
+      case CExportLocationPage::kTemplateId:
+        page.SetDlgItemText(CExportLocationPage::kFolderEdit,
+                            (stayed ? roomy : small / "copy").string());
+        retried = stayed;
+        sheet.PressButton(ui::PSBTN_NEXT);
+        break;
+      case CMaintenanceSummaryPage::kTemplateId:
+        sheet.PressButton(stayed && !retried ? ui::PSBTN_BACK : ui::PSBTN_NEXT);
+        break;
+      case CMaintenanceProgressPage::kTemplateId:
+        if (!stayed && sheet.GetButton(ui::ID_WIZBACK)->isEnabled()) {
+          stayed = true;
+          cancelOn = sheet.GetButton(ui::IDCANCEL)->isEnabled();
+          sheet.PressButton(ui::PSBTN_BACK);
+        }
+        break;
+      case CMaintenanceFinishPage::kTemplateId:
+        sheet.PressButton(ui::PSBTN_FINISH);
+        break;
+      default:
+        sheet.PressButton(ui::PSBTN_NEXT);
+        break;
+    }
+  });
+  auto commands = Commands(catalogFolder);
+  const bool finished =
+      commands->RunExportWizard(nullptr, ::DBMaintenanceCommands::kExportAssets, {});
+  driver.stop();
+  EXPECT_EQ(::umount(small.c_str()), 0);
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(cancelOn) << "Cancel comes back with Back";
+  EXPECT_TRUE(Boxed(6123));
+  EXPECT_EQ(visited,
+            (std::vector<UINT>{6002, 6006, 6185, 6013, 6010, 6013, 6185, 6013, 6010, 6003}));
+  EXPECT_TRUE(commands->Succeeded());
+  EXPECT_TRUE(fs::exists(roomy / "Config.dbf"));
 }
 
 TEST_F(MaintenanceWizardTest, TheLocationAndImportPagesRefuseWhatCannotBeDone) {

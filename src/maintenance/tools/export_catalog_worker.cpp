@@ -102,9 +102,11 @@ bool MoveCopyIntoPlace(const std::string& staging, const std::string& target) {
 }
 
 // The command's kind of the selected IDs (assets or folders) when the export is limited to
-// the selection; 0 for the whole catalog.
+// the selection; 0 for the whole catalog. Only the chosen form's own choice counts: a box
+// ticked for a text export and left when the user went back to the whole catalog's copy must
+// not cut that copy down to the selection.
 int SelectionFlag(const MaintenanceWizardData& data) {
-  if (!data.selectedItems && !data.includeItemInformation) return 0;
+  if (!(data.textFormat ? data.includeItemInformation : data.selectedItems)) return 0;
   return data.selectionKind != 0 ? data.selectionKind : 1;
 }
 

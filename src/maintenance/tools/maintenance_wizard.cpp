@@ -188,6 +188,11 @@ bool CMaintenanceWelcomePage::OnSetActive() {
   return true;
 }
 
+LRESULT CMaintenanceWelcomePage::OnWizardNext() {
+  if (const auto& next = wizard_.Operation().welcomeNext) next(Data());
+  return 0;
+}
+
 // ---------------------------------------------------------------- summary
 
 CMaintenanceSummaryPage::CMaintenanceSummaryPage(MaintenanceWizard& wizard)
@@ -206,6 +211,11 @@ bool CMaintenanceSummaryPage::OnSetActive() {
 LRESULT CMaintenanceSummaryPage::OnWizardNext() {
   const auto& next = wizard_.Operation().summaryNext;
   return !next || next(this, Data()) ? 0 : -1;
+}
+
+LRESULT CMaintenanceSummaryPage::OnWizardBack() {
+  const auto& back = wizard_.Operation().summaryBack;
+  return back ? back(Data()) : 0;
 }
 
 // ---------------------------------------------------------------- progress

@@ -27,10 +27,14 @@ class MaintenanceWizard;
 struct WizardOperation {
   // The pages between the welcome and the summary, in order; the sheet shows them.
   std::vector<std::unique_ptr<ui::PropertyPage>> pages;
+  // Next on the welcome page (the conversion looks for the older catalogs again).
+  std::function<void(MaintenanceWizardData&)> welcomeNext;
   // The summary's five text lines (controls 6081 to 6085).
   std::function<std::array<std::string, 5>(const MaintenanceWizardData&)> summary;
   // Next on the summary page: false keeps the page (a question refused, a folder not made).
   std::function<bool(QWidget* page, MaintenanceWizardData&)> summaryNext;
+  // Back on the summary page: 0 the page before, or the template id of the page to go to.
+  std::function<LRESULT(MaintenanceWizardData&)> summaryBack;
   // The labels (string ids) of the progress page's rows, from the top.
   std::function<std::vector<unsigned>(MaintenanceWizardData&)> progressRows;
   MaintenanceOperationRun run;
@@ -99,6 +103,7 @@ class CMaintenanceWelcomePage : public CMaintenancePage {
   explicit CMaintenanceWelcomePage(MaintenanceWizard& wizard);
   bool OnInitDialog() override;
   bool OnSetActive() override;
+  LRESULT OnWizardNext() override;
 };
 
 class CMaintenanceSummaryPage : public CMaintenancePage {
@@ -108,6 +113,7 @@ class CMaintenanceSummaryPage : public CMaintenancePage {
   explicit CMaintenanceSummaryPage(MaintenanceWizard& wizard);
   bool OnSetActive() override;
   LRESULT OnWizardNext() override;
+  LRESULT OnWizardBack() override;
 };
 
 // The progress page: seven rows of a step icon and a label, the status text and the bar; the
