@@ -275,10 +275,11 @@ TEST_F(MaintenanceWizardTest, ACompressedCopyExportedAndImportedIntoASecondCatal
   const fs::path target = root / "exports" / "copy";
 
   Seen exported;
-  bool selectedOff = false, textOn = false, boxesOff = false;
+  bool wholeChecked = false, selectedOff = false, textOn = false, boxesOff = false;
   DriveToFinish(exported, [&](ui::PropertyPage& page) {
     if (page.GetTemplate().id == CExportOptionsPage::kTemplateId) {
       page.GetSheet()->GetButton(ui::IDHELP)->click();
+      wholeChecked = page.IsDlgButtonChecked(CExportOptionsPage::kWholeRadio) == 1;
       selectedOff = !Enabled(page, CExportOptionsPage::kSelectedRadio);
       textOn = Enabled(page, CExportOptionsPage::kTextRadio);
       boxesOff = !Enabled(page, CExportOptionsPage::kKeywordsCheck) &&
@@ -297,6 +298,7 @@ TEST_F(MaintenanceWizardTest, ACompressedCopyExportedAndImportedIntoASecondCatal
   EXPECT_TRUE(commands->Succeeded());
   EXPECT_EQ(help, std::vector<std::string>{"15 4000"}) << "the export's topic";
   EXPECT_EQ(visited, (std::vector<UINT>{6002, 6006, 6185, 6013, 6010, 6003}));
+  EXPECT_TRUE(wholeChecked) << "the whole catalog's copy is the first choice";
   EXPECT_TRUE(selectedOff) << "no selection to export";
   EXPECT_TRUE(textOn);
   EXPECT_TRUE(boxesOff);
@@ -315,8 +317,11 @@ TEST_F(MaintenanceWizardTest, ACompressedCopyExportedAndImportedIntoASecondCatal
   visited.clear();
   Seen imported;
   std::string shownSource;
+  bool copyChecked = false;
   DriveToFinish(imported, [&](ui::PropertyPage& page) {
     shownSource = page.GetDlgItemText(CImportOptionsPage::kSource);
+    copyChecked = page.IsDlgButtonChecked(CImportOptionsPage::kCopyRadio) == 1 &&
+                  page.IsDlgButtonChecked(CImportOptionsPage::kOptimizeCheck) == 1;
   });
   auto importer = Commands(second);
   EXPECT_TRUE(importer->RunImportWizard(nullptr, nullptr, ::DBMaintenanceCommands::kImportMode));
@@ -325,6 +330,7 @@ TEST_F(MaintenanceWizardTest, ACompressedCopyExportedAndImportedIntoASecondCatal
   EXPECT_TRUE(importer->IsRestartNeeded());
   EXPECT_EQ(visited, (std::vector<UINT>{6002, 6007, 6013, 6010, 6003}));
   EXPECT_EQ(shownSource, target.string());
+  EXPECT_TRUE(copyChecked) << "a compressed copy, optimised after";
   EXPECT_EQ(imported.summary, (std::vector<std::string>{Text(6069), Text(6059), Text(6077),
                                                         "  " + target.string(), ""}));
   EXPECT_EQ(imported.rows, (std::vector<std::string>{Text(6104), Text(6114)}));

@@ -167,7 +167,10 @@ const ui::MessageMap& CExportOptionsPage::GetMessageMap() const {
 
 bool CExportOptionsPage::OnInitDialog() {
   CMaintenancePage::OnInitDialog();
-  CheckRadioButton(kWholeRadio, kTextRadio, kWholeRadio);
+  // The radios' ids are not in one range: each is set on its own.
+  CheckDlgButton(kWholeRadio, 1);
+  CheckDlgButton(kSelectedRadio, 0);
+  CheckDlgButton(kTextRadio, 0);
   Data().textFormat = Data().selectedItems = 0;
   CheckDlgButton(kItemsCheck, Data().includeItemInformation ? 1 : 0);
   CheckDlgButton(kKeywordsCheck, Data().includeKeywords ? 1 : 0);
@@ -325,7 +328,8 @@ bool CImportOptionsPage::OnInitDialog() {
   CMaintenancePage::OnInitDialog();
   SetDlgItemText(kSource, Data().path);
   SetButtons(ui::PSWIZB_BACK);
-  CheckRadioButton(kCopyRadio, kTextRadio, kCopyRadio);
+  CheckDlgButton(kCopyRadio, 1);
+  CheckDlgButton(kTextRadio, 0);
   Data().textFormat = 0;
   CheckDlgButton(kOptimizeCheck, 1);
   return true;

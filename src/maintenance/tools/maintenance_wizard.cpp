@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
+#include <deque>
+#include <mutex>
 
 #include "batch/wizard_sheet.h"
 #include "resources/strings.h"
@@ -235,11 +237,6 @@ void CMaintenanceProgressPage::StopRun() {
   worker_->Join();
 }
 
-bool CMaintenanceProgressPage::OnInitDialog() {
-  CMaintenancePage::OnInitDialog();
-  return true;
-}
-
 void CMaintenanceProgressPage::SetUpRows() {
   const auto& rows = wizard_.Operation().progressRows;
   const std::vector<unsigned> labels = rows ? rows(Data()) : std::vector<unsigned>{};
@@ -276,9 +273,32 @@ void CMaintenanceProgressPage::StartWorker() {
 }
 
 void CMaintenanceProgressPage::Post(ProgressEvent event) {
-  // Queued to the page's thread in the order the senders posted them; a page gone drops them.
-  QMetaObject::invokeMethod(
-      this, [this, event = std::move(event)] { Apply(event); }, Qt::QueuedConnection);
+  // The events wait in the page's own queue, in the order the senders posted them, and the
+  // page's thread is woken once for every batch; a page gone drops what is left.
+  bool wake = false;
+  {
+    std::lock_guard guard(eventsLock_);
+    wake = events_.empty();
+    events_.push_back(std::move(event));
+  }
+  if (wake)
+    QMetaObject::invokeMethod(
+        this, [this] { ApplyPosted(); }, Qt::QueuedConnection);
+}
+
+void CMaintenanceProgressPage::ApplyPosted() {
+  // One at a time: a message box an event shows runs the loop, and the events that come in
+  // meanwhile are still applied in their order.
+  for (;;) {
+    ProgressEvent event;
+    {
+      std::lock_guard guard(eventsLock_);
+      if (events_.empty()) return;
+      event = std::move(events_.front());
+      events_.pop_front();
+    }
+    Apply(event);
+  }
 }
 
 void CMaintenanceProgressPage::SetStep(int row, StepState state) {

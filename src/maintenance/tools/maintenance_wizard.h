@@ -6,8 +6,10 @@
 // conversion puts its own in through ConversionOperationSlot.
 #include <QFont>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -127,7 +129,6 @@ class CMaintenanceProgressPage : public CMaintenancePage, public MaintenanceProg
   static constexpr UINT kStatus = 6258, kBar = 6254;
   explicit CMaintenanceProgressPage(MaintenanceWizard& wizard);
   ~CMaintenanceProgressPage() override;
-  bool OnInitDialog() override;
   bool OnSetActive() override;
   bool OnQueryCancel() override { return !IsRunning(); }
   bool IsRunning() const { return worker_ && worker_->Running(); }
@@ -140,10 +141,13 @@ class CMaintenanceProgressPage : public CMaintenancePage, public MaintenanceProg
  private:
   void SetUpRows();
   void StartWorker();
+  void ApplyPosted();
   void Apply(const ProgressEvent& event);
   void SetStep(int row, StepState state);
   std::unique_ptr<DBMaintenanceWorkerThread> worker_;
   bool started_ = false;
+  std::mutex eventsLock_;
+  std::deque<ProgressEvent> events_;
 };
 
 class CMaintenanceFinishPage : public CMaintenancePage {
