@@ -1,7 +1,6 @@
 // The maintenance wizard's sheet and its shared pages: welcome, summary, progress and finish.
 #include "maintenance/tools/maintenance_wizard.h"
 
-#include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
 #include <deque>
@@ -227,6 +226,12 @@ CMaintenanceProgressPage::CMaintenanceProgressPage(MaintenanceWizard& wizard)
                        kStringProgressTitle + UINT(wizard.Data().operation),
                        kStringProgressSubTitle + UINT(wizard.Data().operation)) {}
 
+const ui::MessageMap& CMaintenanceProgressPage::GetMessageMap() const {
+  static const auto map = ui::MessageMap::For<CMaintenanceProgressPage>(PageMap()).Message(
+      WM_EVENTS_POSTED, &CMaintenanceProgressPage::OnEventsPosted);
+  return map;
+}
+
 CMaintenanceProgressPage::~CMaintenanceProgressPage() {
   StopRun();
 }
@@ -281,24 +286,23 @@ void CMaintenanceProgressPage::Post(ProgressEvent event) {
     wake = events_.empty();
     events_.push_back(std::move(event));
   }
-  if (wake)
-    QMetaObject::invokeMethod(
-        this, [this] { ApplyPosted(); }, Qt::QueuedConnection);
+  if (wake) PostMessage(WM_EVENTS_POSTED);
 }
 
-void CMaintenanceProgressPage::ApplyPosted() {
+LRESULT CMaintenanceProgressPage::OnEventsPosted(WPARAM, LPARAM) {
   // One at a time: a message box an event shows runs the loop, and the events that come in
   // meanwhile are still applied in their order.
   for (;;) {
     ProgressEvent event;
     {
       std::lock_guard guard(eventsLock_);
-      if (events_.empty()) return;
+      if (events_.empty()) return 0;
       event = std::move(events_.front());
       events_.pop_front();
     }
     Apply(event);
   }
+  return 0;
 }
 
 void CMaintenanceProgressPage::SetStep(int row, StepState state) {

@@ -127,8 +127,11 @@ class CMaintenanceProgressPage : public CMaintenancePage, public MaintenanceProg
   static constexpr UINT kIcons[kRows] = {6284, 6285, 6286, 6287, 6288, 6289, 6290};
   static constexpr UINT kLabels[kRows] = {6291, 6292, 6293, 6294, 6295, 6296, 6297};
   static constexpr UINT kStatus = 6258, kBar = 6254;
+  // The worker's events are waiting in the page's queue.
+  static constexpr UINT WM_EVENTS_POSTED = ui::WM_USER + 40;
   explicit CMaintenanceProgressPage(MaintenanceWizard& wizard);
   ~CMaintenanceProgressPage() override;
+  const ui::MessageMap& GetMessageMap() const override;
   bool OnSetActive() override;
   bool OnQueryCancel() override { return !IsRunning(); }
   bool IsRunning() const { return worker_ && worker_->Running(); }
@@ -141,7 +144,7 @@ class CMaintenanceProgressPage : public CMaintenancePage, public MaintenanceProg
  private:
   void SetUpRows();
   void StartWorker();
-  void ApplyPosted();
+  LRESULT OnEventsPosted(WPARAM, LPARAM);
   void Apply(const ProgressEvent& event);
   void SetStep(int row, StepState state);
   std::unique_ptr<DBMaintenanceWorkerThread> worker_;
