@@ -28,6 +28,7 @@
 #include "browser/database_commands.h"
 #include "catalog/client/db_entry_points.h"
 #include "filelist/file_list_controller.h"
+#include "filelist/file_list_ctrl.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/db_maintenance.h"
 #include "maintenance/commands/db_maintenance_commands.h"
@@ -781,6 +782,44 @@ TEST_F(MaintenanceWizardTest, TheDatabaseMenuExportsOptimisesAndImportsThroughTh
   EXPECT_EQ(exported.finishBody, Text(6163));
   EXPECT_TRUE(fs::exists(target / "Asset.dbf"));
 
+  // The browser's selected items as an exchange text file.
+  {
+    ASSERT_TRUE(picora::test::ActivateWindowOf(browser.get()));
+    CFileListCtrl* list = browser->GetFileListController()->GetList();
+    list->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }, 30000));
+    CFileListController* files = browser->GetFileListController();
+    for (int i = 0; i < files->GetItemCount(true); ++i) {
+      const std::string name = files->GetItem(i)->GetName();
+      list->SetItemState(i, name == "img003.jpg" || name == "img007.jpg" ? ui::LVIS_SELECTED : 0,
+                         ui::LVIS_SELECTED);
+    }
+    files->ComputeSelectionProperties();
+  }
+  Seen text;
+  bool selectionOffered = false;
+  DriveToFinish(text, [&](ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CExportOptionsPage::kTemplateId) {
+      if (page.IsDlgButtonChecked(CExportOptionsPage::kTextRadio) != 1) {
+        selectionOffered = Enabled(page, CExportOptionsPage::kSelectedRadio);
+        Click(page, CExportOptionsPage::kTextRadio);
+        Click(page, CExportOptionsPage::kItemsCheck);
+      }
+    } else if (page.GetTemplate().id == CExportLocationPage::kTemplateId) {
+      page.SetDlgItemText(CExportLocationPage::kFolderEdit, (root / "menu-text").string());
+      page.SetDlgItemText(CExportLocationPage::kNameEdit, "chosen.txt");
+    }
+  });
+  EXPECT_TRUE(ui::ExecuteCommand(browser.get(), DATABASE_EXPORTDATABASEINFORMATION));
+  driver.stop();
+  EXPECT_TRUE(selectionOffered);
+  EXPECT_EQ(text.summary[1], Text(11503));
+  const std::string chosen = maintenance_test::Bytes(root / "menu-text" / "chosen.txt");
+  for (const char* name : {"img003.jpg", "img007.jpg"})
+    EXPECT_NE(chosen.find(name), std::string::npos) << name;
+  for (const char* name : {"img000.jpg", "img005.jpg"})
+    EXPECT_EQ(chosen.find(name), std::string::npos) << name;
+
   fs::remove(pictures[0]);
   const std::set<std::string> before = CatalogPaths(catalogFolder);
   Seen optimised;
@@ -797,11 +836,22 @@ TEST_F(MaintenanceWizardTest, TheDatabaseMenuExportsOptimisesAndImportsThroughTh
   EXPECT_EQ(CatalogPaths(catalogFolder).size(), before.size() - 1);
   EXPECT_FALSE(host.restart);
 
+  // The copy is chosen again through the import page's folder picker: the last export was
+  // the text file's.
+  std::string pickerStart;
+  ui::SetFolderPickerHook([&](const ui::FolderPickerRequest& r) -> std::optional<std::string> {
+    pickerStart = r.initialFolder;
+    return target.string();
+  });
   Seen imported;
-  DriveToFinish(imported, {});
+  DriveToFinish(imported, [&](ui::PropertyPage& page) {
+    if (page.GetDlgItemText(CImportOptionsPage::kSource) != target.string())
+      Click(page, CImportOptionsPage::kBrowse);
+  });
   EXPECT_TRUE(ui::ExecuteCommand(browser.get(), DATABASE_IMPORTDATABASE));
   driver.stop();
   EXPECT_EQ(imported.finishBody, Text(6163));
+  EXPECT_EQ(pickerStart, (root / "menu-text").string()) << "the picker starts where it was";
   // The import is finished by starting the program again.
   EXPECT_TRUE(Boxed(5));
   EXPECT_TRUE(host.restart);
