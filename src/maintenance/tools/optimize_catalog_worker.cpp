@@ -141,9 +141,15 @@ bool ReadOrphans(const std::string& folder, OrphanCheck& check, int& result) {
 }  // namespace
 
 std::vector<unsigned> OptimizeStepRows(MaintenanceWizardData& data) {
+  static constexpr unsigned kOrphanRows[] = {kStepFileList, kStepChecking, kStepRemoving};
+  static constexpr unsigned kOptimizeRows[] = {6150, 6151, 6321};
+  // Built from whole arrays: an insertion into an empty vector makes the optimiser of a
+  // release build warn of an overflow that cannot happen.
   std::vector<unsigned> rows;
-  if (data.removeOrphans) rows.insert(rows.end(), {kStepFileList, kStepChecking, kStepRemoving});
-  if (data.optimize) rows.insert(rows.end(), {6150u, 6151u, 6321u});
+  rows.reserve(6);
+  if (data.removeOrphans) rows.assign(std::begin(kOrphanRows), std::end(kOrphanRows));
+  if (data.optimize)
+    for (unsigned row : kOptimizeRows) rows.push_back(row);
   data.stepRows.clear();
   for (std::size_t i = 0; i < rows.size(); ++i) data.stepRows[rows[i]] = int(i);
   return rows;
