@@ -119,16 +119,17 @@ TEST_F(BackupDue, WithoutAStoredTimeTheCountStartsNow) {
   EXPECT_EQ(stored, now + 100 * 86400);
 }
 
-TEST_F(BackupDue, TheCommandsKeepTheirFoldersAndOfferBackupAndRestore) {
+TEST_F(BackupDue, TheCommandsKeepTheirFoldersAndOfferTheirTools) {
   maintenance::DBMaintenanceCommands commands("/data/catalog", "Software\\Zav Systems\\Picora\\70");
   EXPECT_EQ(commands.GetCatalogFolder(), "/data/catalog/");
   EXPECT_EQ(commands.MaintenanceKey(), "Software\\Zav Systems\\Picora\\70\\DBMaint");
   EXPECT_TRUE(commands.Succeeded());
-  EXPECT_TRUE(commands.Offers(DBMaintenanceTool::kBackup));
-  EXPECT_TRUE(commands.Offers(DBMaintenanceTool::kRestore));
+  for (DBMaintenanceTool offered :
+       {DBMaintenanceTool::kBackup, DBMaintenanceTool::kRestore, DBMaintenanceTool::kImport,
+        DBMaintenanceTool::kOptimize, DBMaintenanceTool::kExport})
+    EXPECT_TRUE(commands.Offers(offered));
   for (DBMaintenanceTool other :
-       {DBMaintenanceTool::kImport, DBMaintenanceTool::kOptimize, DBMaintenanceTool::kConvert,
-        DBMaintenanceTool::kExport, DBMaintenanceTool::kMaintenanceDialog})
+       {DBMaintenanceTool::kConvert, DBMaintenanceTool::kMaintenanceDialog})
     EXPECT_FALSE(commands.Offers(other));
   EXPECT_FALSE(commands.CheckForOldCatalog(nullptr));
   EXPECT_EQ(commands.CreateTitleFont().weight(), QFont::Bold);

@@ -8,6 +8,10 @@
 #include "maintenance/last_backup_time.h"
 #include "maintenance/maintenance_utilities.h"
 #include "maintenance/restore/restore_engine.h"
+#include "maintenance/tools/maintenance_operation_pages.h"
+#include "maintenance/tools/maintenance_wizard.h"
+#include "model/category_manager.h"
+#include "model/data_manager.h"
 #include "platform/datetime.h"
 
 namespace maintenance {
@@ -38,7 +42,16 @@ DBMaintenanceCommands::DBMaintenanceCommands(const std::string& catalogFolder,
       clock_(&SystemNow) {}
 
 bool DBMaintenanceCommands::Offers(DBMaintenanceTool tool) const {
-  return tool == DBMaintenanceTool::kBackup || tool == DBMaintenanceTool::kRestore;
+  switch (tool) {
+    case DBMaintenanceTool::kBackup:
+    case DBMaintenanceTool::kRestore:
+    case DBMaintenanceTool::kExport:
+    case DBMaintenanceTool::kImport:
+    case DBMaintenanceTool::kOptimize:
+      return true;
+    default:
+      return false;
+  }
 }
 
 const QFont& DBMaintenanceCommands::CreateTitleFont() {
@@ -115,6 +128,51 @@ bool DBMaintenanceCommands::RunRestoreWizard(QWidget* owner) {
   const bool restored = engine.RunWizard(owner) == 1;
   status_ = restored ? 0 : 1;
   return restored;
+}
+
+int DBMaintenanceCommands::RunMaintenanceWizard() {
+  wizard_.catalogFolder = GetCatalogFolder();
+  wizard_.registryKey = maintenanceKey_;
+  wizard_.status = kMaintenanceSucceeded;
+  wizard_.errorText.clear();
+  MaintenanceWizard wizard(wizard_, CreateTitleFont(), help_);
+  const int finished = wizard.Run();
+  // A wizard cancelled before its operation ran did nothing the browser must answer.
+  status_ = finished ? wizard_.status : 1;
+  return finished;
+}
+
+bool DBMaintenanceCommands::RunExportWizard(QWidget* owner, int kind,
+                                            const std::vector<std::int64_t>& ids) {
+  wizard_.operation = kOperationExport;
+  wizard_.parent = owner;
+  wizard_.helpContext = 4000;
+  wizard_.selection = ids;
+  wizard_.hasSelection = !ids.empty();
+  wizard_.selectionKind = kind;
+  wizard_.path = DefaultExportPath(GetCatalogFolder(), maintenanceKey_);
+  return RunMaintenanceWizard() == 1;
+}
+
+bool DBMaintenanceCommands::RunImportWizard(QWidget* owner, DataManager* hub, int mode) {
+  wizard_.operation = kOperationImport;
+  wizard_.parent = owner;
+  wizard_.helpContext = 4100;
+  wizard_.hub = hub;
+  wizard_.importOption = mode;
+  // The import adds to the category tree: it is built before the catalog changes under it.
+  if (hub)
+    if (CCategoryManager* categories = hub->GetCategoryManager()) categories->BuildCategoryTree();
+  wizard_.path = DefaultExportPath(GetCatalogFolder(), maintenanceKey_);
+  return RunMaintenanceWizard() == 1;
+}
+
+bool DBMaintenanceCommands::RunOptimizeWizard(QWidget* owner, DataManager* hub) {
+  wizard_.operation = kOperationOptimize;
+  wizard_.parent = owner;
+  wizard_.helpContext = 0;
+  wizard_.hub = hub;
+  return RunMaintenanceWizard() == 1;
 }
 
 void RegisterDBMaintenance() {

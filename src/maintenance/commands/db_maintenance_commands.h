@@ -1,7 +1,8 @@
 #pragma once
 // The catalog maintenance as the browser runs it, one object per command: the backup and
-// restore wizards, the backup reminder with its due test, and the entries of the tools still to
-// come, which answer that they are not installed. RegisterDBMaintenance puts the maker of these
+// restore wizards, the backup reminder with its due test, the maintenance wizard's export,
+// import and optimise, and the entries of the tools still to come, which answer that they are
+// not installed. RegisterDBMaintenance puts the maker of these
 // commands into the browser's slot at start-up.
 #include <QFont>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "frames/db_maintenance.h"
+#include "maintenance/tools/maintenance_wizard_data.h"
 
 namespace maintenance {
 
@@ -29,6 +31,14 @@ class DBMaintenanceCommands : public ::DBMaintenanceCommands {
   bool RunBackupWizard(QWidget* owner, DataManager* hub, bool discs) override;
   // True when the backup's catalog replaced the open one: the program must start again.
   bool RunRestoreWizard(QWidget* owner) override;
+  // The maintenance wizard for one operation: true when it ended with Finish (Succeeded then
+  // tells whether the operation did its work).
+  bool RunExportWizard(QWidget* owner, int kind, const std::vector<std::int64_t>& ids) override;
+  bool RunImportWizard(QWidget* owner, DataManager* hub, int mode) override;
+  bool RunOptimizeWizard(QWidget* owner, DataManager* hub) override;
+  // Runs the sheet for the operation the wizard state holds; 1 when it ended with Finish.
+  int RunMaintenanceWizard();
+  MaintenanceWizardData& WizardData() { return wizard_; }
 
   // The wizards' bold title font, made on first use.
   const QFont& CreateTitleFont();
@@ -47,6 +57,7 @@ class DBMaintenanceCommands : public ::DBMaintenanceCommands {
   HelpCallback help_;
   Clock clock_;
   std::optional<QFont> titleFont_;
+  MaintenanceWizardData wizard_;
   int status_ = 0;
 };
 

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <QFileDialog>
-#include <QString>
+#include "ui/common_dialogs.h"
+#include "ui/message_box.h"
 
 namespace maintenance {
 
@@ -20,12 +20,19 @@ std::string BrowseStartFolder(const std::string& path) {
 }
 
 bool BrowseForPath(QWidget* owner, const std::string& title, bool pickFile, std::string& path) {
-  const QString start = QString::fromStdString(BrowseStartFolder(path));
-  const QString chosen =
-      pickFile ? QFileDialog::getOpenFileName(owner, QString::fromStdString(title), start)
-               : QFileDialog::getExistingDirectory(owner, QString::fromStdString(title), start);
-  if (chosen.isEmpty()) return false;
-  path = chosen.toStdString();
+  const std::string start = BrowseStartFolder(path);
+  if (!pickFile) {
+    std::string chosen;
+    if (!ui::BrowseForFolder(owner, title, start, chosen) || chosen.empty()) return false;
+    path = chosen;
+    return true;
+  }
+  ui::FileDialog dialog(true, {}, {},
+                        ui::OFN_EXPLORER | ui::OFN_FILEMUSTEXIST | ui::OFN_HIDEREADONLY, {}, owner);
+  dialog.SetTitle(title);
+  dialog.SetInitialFolder(start);
+  if (dialog.DoModal() != ui::IDOK || dialog.GetPathName().empty()) return false;
+  path = dialog.GetPathName();
   return true;
 }
 

@@ -101,8 +101,13 @@ bool MoveCopyIntoPlace(const std::string& staging, const std::string& target) {
   return !hasMarker || std::rename((staging + kMarkerFile).c_str(), marker.c_str()) == 0;
 }
 
+// The command's kind of the selected IDs (assets or folders) when the export is limited to
+// the selection; 0 for the whole catalog. Only the chosen form's own choice counts: a box
+// ticked for a text export and left when the user went back to the whole catalog's copy must
+// not cut that copy down to the selection.
 int SelectionFlag(const MaintenanceWizardData& data) {
-  return data.selectedItems || data.includeItemInformation ? 1 : 0;
+  if (!(data.textFormat ? data.includeItemInformation : data.selectedItems)) return 0;
+  return data.selectionKind != 0 ? data.selectionKind : 1;
 }
 
 }  // namespace
@@ -128,6 +133,7 @@ int ExportCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) {
     return 0;
   }
   page.Post(ProgressEvent::Step(0, StepState::kDone));
+  if (StepStopped(data, meeting)) return 1;
   page.Post(ProgressEvent::Step(1, StepState::kRunning));
   page.Post(ProgressEvent::Of(ProgressEvent::kShowBar));
   page.Post(ProgressEvent::Of(ProgressEvent::kShowStatus));

@@ -65,6 +65,7 @@ int ImportCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) {
   GetSpecialFolderPath(documents, CSIDL_PERSONAL);
   GetSpecialFolderPath(desktop, CSIDL_DESKTOPDIRECTORY);
 
+  if (StepStopped(data, meeting)) return 1;
   page.Post(ProgressEvent::Step(0, StepState::kRunning));
   page.Post(ProgressEvent::Of(ProgressEvent::kShowBar));
   page.Post(ProgressEvent::Of(ProgressEvent::kShowStatus));
@@ -81,7 +82,7 @@ int ImportCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) {
 
   if (result == catalog::kClientOk) {
     page.Post(ProgressEvent::Step(0, StepState::kDone));
-    if (data.optimize) {
+    if (data.optimize && !StepStopped(data, meeting)) {
       page.Post(ProgressEvent::Step(1, StepState::kRunning));
       page.Post(ProgressEvent::Of(ProgressEvent::kShowBar));
       page.Post(ProgressEvent::Of(ProgressEvent::kShowStatus));

@@ -23,6 +23,7 @@ enum MaintenanceStatus : int {
   kMaintenanceSucceeded = 0,
   kMaintenanceFailed = 1,
   kMaintenanceNoConnection = 2,  // the catalog to convert could not be opened
+  kMaintenanceCancelled = 3,     // stopped between two of its steps
 };
 
 struct MaintenanceWizardData {
@@ -34,6 +35,8 @@ struct MaintenanceWizardData {
   // The browser's selected items, for an export of the selection.
   std::vector<std::int64_t> selection;
   bool hasSelection = false;
+  // What the IDs are: 1 asset records, 3 folder records (the export takes a folder's items).
+  int selectionKind = 1;
   std::string path;          // the export folder, or the import's source folder or file
   std::string textFileName;  // the file name of a text export
   // The export and import choices.

@@ -160,6 +160,12 @@ std::int32_t OptimizeStepCallback(void* context, const catalog::AsyncQueryStatus
 
 // ---------------------------------------------------------------- the worker
 
+bool StepStopped(MaintenanceWizardData& data, const RequestMeeting& meeting) {
+  if (!meeting.StopRequested()) return false;
+  if (data.status == kMaintenanceSucceeded) data.status = kMaintenanceCancelled;
+  return true;
+}
+
 DBMaintenanceWorkerThread::DBMaintenanceWorkerThread(MaintenanceWizardData& data,
                                                      MaintenanceProgressTarget& target,
                                                      MaintenanceOperationRun run)
@@ -170,7 +176,9 @@ DBMaintenanceWorkerThread::~DBMaintenanceWorkerThread() {
 }
 
 void DBMaintenanceWorkerThread::Start() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  if (thread_.joinable()) return;
+  running_.store(true);
+  thread_ = std::thread([this] { Run(); });
 }
 
 void DBMaintenanceWorkerThread::Join() {
@@ -180,6 +188,7 @@ void DBMaintenanceWorkerThread::Join() {
 void DBMaintenanceWorkerThread::Run() {
   meeting_.Reset();
   const int ran = run_ ? run_(data_, meeting_) : 1;
+  running_.store(false);
   target_.Post(
       ProgressEvent::Of(ran ? ProgressEvent::kOperationEnded : ProgressEvent::kStayWithBack));
 }

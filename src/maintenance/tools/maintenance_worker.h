@@ -77,6 +77,10 @@ class RequestMeeting {
   // callback runs) and returned, else Wait's result.
   int WaitFor(int posted);
   int Result() const { return result_.load(); }
+  // The wizard is going away: the operation starts no further step. A request already sent
+  // runs to its end, so the catalog is never left halfway through one.
+  void RequestStop() { stop_.store(true); }
+  bool StopRequested() const { return stop_.load(); }
 
   // For the callbacks, on the request's thread. End releases the worker once per request.
   void Store(int code) { result_.store(code); }
@@ -93,6 +97,7 @@ class RequestMeeting {
   std::binary_semaphore ended_{0};
   std::atomic<int> result_{catalog::kClientOk};
   std::atomic<bool> released_{false};
+  std::atomic<bool> stop_{false};
 };
 
 // The standard progress callback: while well the request's text and position go to the page,
@@ -115,6 +120,10 @@ std::int32_t OptimizeStepCallback(void* context, const catalog::AsyncQueryStatus
                                   void* payload, std::int32_t count, const char* text,
                                   std::int32_t done);
 
+// Before each step of an operation: true (and the status cancelled, unless a step failed)
+// when the wizard asked the operation to stop.
+bool StepStopped(MaintenanceWizardData& data, const RequestMeeting& meeting);
+
 // An operation as the worker runs it: 1 when it ran (the finish page follows), 0 when it did
 // not start (the user stays on the progress page with Back).
 using MaintenanceOperationRun =
@@ -131,7 +140,10 @@ class DBMaintenanceWorkerThread {
   DBMaintenanceWorkerThread& operator=(const DBMaintenanceWorkerThread&) = delete;
 
   void Start();
+  // Asks the operation to start no further step; Join waits for the one under way.
+  void RequestStop() { meeting_.RequestStop(); }
   void Join();
+  bool Running() const { return running_.load(); }
 
  private:
   void Run();
@@ -140,6 +152,7 @@ class DBMaintenanceWorkerThread {
   MaintenanceProgressTarget& target_;
   MaintenanceOperationRun run_;
   RequestMeeting meeting_;
+  std::atomic<bool> running_{false};
   std::thread thread_;
 };
 

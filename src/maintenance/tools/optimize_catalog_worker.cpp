@@ -141,9 +141,15 @@ bool ReadOrphans(const std::string& folder, OrphanCheck& check, int& result) {
 }  // namespace
 
 std::vector<unsigned> OptimizeStepRows(MaintenanceWizardData& data) {
+  static constexpr unsigned kOrphanRows[] = {kStepFileList, kStepChecking, kStepRemoving};
+  static constexpr unsigned kOptimizeRows[] = {6150, 6151, 6321};
+  // Built from whole arrays: an insertion into an empty vector makes the optimiser of a
+  // release build warn of an overflow that cannot happen.
   std::vector<unsigned> rows;
-  if (data.removeOrphans) rows.insert(rows.end(), {kStepFileList, kStepChecking, kStepRemoving});
-  if (data.optimize) rows.insert(rows.end(), {6150u, 6151u, 6321u});
+  rows.reserve(6);
+  if (data.removeOrphans) rows.assign(std::begin(kOrphanRows), std::end(kOrphanRows));
+  if (data.optimize)
+    for (unsigned row : kOptimizeRows) rows.push_back(row);
   data.stepRows.clear();
   for (std::size_t i = 0; i < rows.size(); ++i) data.stepRows[rows[i]] = int(i);
   return rows;
@@ -156,6 +162,7 @@ int OptimizeCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) 
   int result = catalog::kClientOk;
 
   OrphanCheck check{meeting, data.hub, {}, {}, {}};
+  if (StepStopped(data, meeting)) return 1;
   if (data.removeOrphans) {
     page.Post(ProgressEvent::Of(ProgressEvent::kShowBar));
     page.Post(ProgressEvent::Of(ProgressEvent::kShowStatus));
@@ -179,7 +186,7 @@ int OptimizeCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) 
     // A check that failed or was cancelled removes nothing: its lists are not whole.
     PostStep(meeting, kStepFileList,
              result == catalog::kClientOk ? StepState::kDone : StepState::kFailed);
-    if (result == catalog::kClientOk) {
+    if (result == catalog::kClientOk && !StepStopped(data, meeting)) {
       PostStep(meeting, kStepChecking, StepState::kRunning);
       PostStep(meeting, kStepChecking, StepState::kDone);
       PostStep(meeting, kStepRemoving, StepState::kRunning);
@@ -191,7 +198,7 @@ int OptimizeCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) 
                result == catalog::kClientOk ? StepState::kDone : StepState::kFailed);
     }
   }
-  if (result == catalog::kClientOk && data.optimize) {
+  if (result == catalog::kClientOk && data.optimize && !StepStopped(data, meeting)) {
     meeting.Begin();
     meeting.phaseText.clear();
     result = meeting.WaitFor(catalog::DBAsyncOptimizeDB(

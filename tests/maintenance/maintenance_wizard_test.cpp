@@ -1,0 +1,861 @@
+// The maintenance wizard driven headless over real catalogs as a user meets it: an export to a
+// compressed copy imported into a second catalog, an exchange text file of selected items with
+// their keywords and categories imported into a fresh one, the refusals of the location and
+// import pages, the optimise that removes the records of deleted files while keeping those of
+// a volume that is away, a wizard cancelled or stopped that leaves a catalog that opens, and
+// the Database menu's export, import and optimise through the real browser window.
+#include "maintenance/tools/maintenance_wizard.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "app/settings/color_manager.h"
+#include "app/settings/options.h"
+#include "batch/wizard_sheet.h"
+#include "browser/browser_frame.h"
+#include "browser/database_commands.h"
+#include "catalog/client/db_entry_points.h"
+#include "filelist/file_list_controller.h"
+#include "filelist/file_list_ctrl.h"
+#include "foundation/registry/reg_key.h"
+#include "frames/db_maintenance.h"
+#include "maintenance/commands/db_maintenance_commands.h"
+#include "maintenance/tools/export_catalog_worker.h"
+#include "maintenance/tools/maintenance_operation_pages.h"
+#include "maintenance_fixture.h"
+#include "model/catalog_ids.h"
+#include "platform/mounts.h"
+#include "platform/registry.h"
+#include "qt_environment.h"
+#include "ui/cmd_ui.h"
+#include "ui/common_dialogs.h"
+#include "window_host_double.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace maintenance;
+using picora::test::PumpUntil;
+
+// The full paths of a catalog's local records, as the orphan check lists them.
+struct PathCollector {
+  std::mutex lock;
+  std::set<std::string> paths;
+  std::binary_semaphore ended{0};
+};
+
+std::int32_t CollectPaths(void* context, const catalog::AsyncQueryStatus*, void* payload,
+                          std::int32_t count, const char*, std::int32_t done) {
+  auto& c = *static_cast<PathCollector*>(context);
+  auto* rows = static_cast<catalog::CDBOrphanAssetCheckRec*>(payload);
+  {
+    std::lock_guard guard(c.lock);
+    for (std::int32_t i = 0; rows && i < count; ++i) c.paths.insert(rows[i].fullPath);
+  }
+  delete[] rows;
+  if (done) c.ended.release();
+  return 0;
+}
+
+std::set<std::string> CatalogPaths(const std::string& folder) {
+  PathCollector c;
+  if (catalog::DBAsyncGetOrphanAssetCheckRecMap(new catalog::CLocalDatabase(folder), &CollectPaths,
+                                                &c) != catalog::kClientOk)
+    return {};
+  c.ended.acquire();
+  return c.paths;
+}
+
+// Whether the catalog opens as the program opens it for maintenance.
+bool CatalogOpens(const std::string& folder) {
+  catalog::CLocalDatabase db(folder);
+  std::int32_t ticket = 0;
+  if (catalog::DBOpenExclusiveConnection(&db, &ticket) != catalog::kClientOk) return false;
+  db.SetTicket(ticket);
+  catalog::CDBFolderRootRec* roots = nullptr;
+  std::int32_t count = 0;
+  const int listed = catalog::DBGetFolderRootList(&db, &roots, &count);
+  delete[] roots;
+  catalog::DBCloseExclusiveConnection(&db);
+  return listed == catalog::kClientOk;
+}
+
+// The system's mounts with one more local volume mounted at `at`.
+std::vector<platform::MountPoint> MountsWith(const fs::path& at) {
+  std::vector<platform::MountPoint> mounts = platform::ListMountPoints();
+  platform::MountPoint extra;
+  extra.mountPoint = at.string();
+  extra.source = "/dev/picora-test";
+  extra.fsType = "ext4";
+  extra.root = "/";
+  extra.driveType = platform::DRIVE_FIXED;
+  mounts.push_back(extra);
+  return mounts;
+}
+
+// Where an export run on the worker alone reports; waits for its end.
+class EndWaiter : public MaintenanceProgressTarget {
+ public:
+  void Post(ProgressEvent event) override {
+    std::lock_guard guard(lock_);
+    ended_ = ended_ || event.kind == ProgressEvent::kOperationEnded;
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock guard(lock_);
+    EXPECT_TRUE(changed_.wait_for(guard, std::chrono::minutes(2), [&] { return ended_; }));
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+};
+
+std::string Text(UINT id) {
+  return resources::LoadString(id);
+}
+
+class RestartHost : public picora::test::WindowHostDouble {
+ public:
+  void SetRestartOnExit(bool on) override { restart = on; }
+  void CloseMainWindow() override { ++closes; }
+  bool restart = false;
+  int closes = 0;
+};
+
+class MaintenanceWizardTest : public maintenance_test::MaintenanceFixture {
+ protected:
+  void SetUp() override {
+    MaintenanceFixture::SetUp();
+    RegisterDBMaintenance();
+    options.GetDisplayOptions().Access()->showTipOfDay = 0;
+    previousBox = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      return answer ? answer(r) : ui::IDOK;
+    });
+  }
+  void TearDown() override {
+    driver.stop();
+    CloseWindow(browser);
+    ui::SetMessageBoxHook(previousBox);
+    ui::SetFileDialogHook(nullptr);
+    ui::SetFolderPickerHook(nullptr);
+    catalog_ids::SetMountTableSource({});
+    DBMaintenanceMakerSlot() = nullptr;
+    MaintenanceFixture::TearDown();
+  }
+
+  // Acts on the running wizard's active page until it closes.
+  void Drive(const std::function<void(ui::PropertySheet&, ui::PropertyPage&)>& act) {
+    driver.setInterval(0);
+    QObject::disconnect(&driver, nullptr, nullptr, nullptr);
+    QObject::connect(&driver, &QTimer::timeout, [this, act] {
+      batch::CWizardSheet* sheet = RunningMaintenanceSheet();
+      if (!sheet || !sheet->isVisible() || !sheet->GetActivePage()) return;
+      const UINT id = sheet->GetActivePage()->GetTemplate().id;
+      if (visited.empty() || visited.back() != id) visited.push_back(id);
+      act(*sheet, *sheet->GetActivePage());
+    });
+    driver.start();
+  }
+  static void Click(ui::PropertyPage& page, UINT id) {
+    static_cast<QAbstractButton*>(page.GetDlgItem(id))->click();
+  }
+  static bool Visible(ui::PropertyPage& page, UINT id) {
+    QWidget* w = page.GetDlgItem(id);
+    return w && !w->isHidden();
+  }
+  static bool Enabled(ui::PropertyPage& page, UINT id) {
+    QWidget* w = page.GetDlgItem(id);
+    return w && w->isEnabled();
+  }
+  static std::vector<std::string> Rows(ui::PropertyPage& page) {
+    std::vector<std::string> rows;
+    for (UINT label : CMaintenanceProgressPage::kLabels)
+      if (Visible(page, label)) rows.push_back(page.GetDlgItemText(label));
+    return rows;
+  }
+  static std::vector<std::string> SummaryLines(ui::PropertyPage& page) {
+    std::vector<std::string> lines;
+    for (UINT line : CMaintenanceSummaryPage::kLines) lines.push_back(page.GetDlgItemText(line));
+    return lines;
+  }
+  // The export or import of `folder`'s catalog with the default choices, its pages acted on by
+  // `choose` (on the operation's own pages); the summary's lines, the progress rows and the
+  // finish page's title and body are kept.
+  struct Seen {
+    std::vector<std::string> summary, rows;
+    std::string finishTitle, finishBody;
+  };
+  void DriveToFinish(Seen& seen, const std::function<void(ui::PropertyPage&)>& choose) {
+    Drive([this, &seen, choose](ui::PropertySheet& sheet, ui::PropertyPage& page) {
+      switch (page.GetTemplate().id) {
+        case CMaintenanceWelcomePage::kTemplateId:
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+        case CMaintenanceSummaryPage::kTemplateId:
+          seen.summary = SummaryLines(page);
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+        case CMaintenanceProgressPage::kTemplateId:
+          if (seen.rows.empty()) seen.rows = Rows(page);
+          break;
+        case CMaintenanceFinishPage::kTemplateId:
+          seen.finishTitle = page.GetDlgItemText(CMaintenanceFinishPage::kTitle);
+          seen.finishBody = page.GetDlgItemText(CMaintenanceFinishPage::kBody);
+          sheet.PressButton(ui::PSBTN_FINISH);
+          break;
+        default:
+          // A page that refuses keeps the sheet: the test ends instead of asking forever.
+          if (++operationPageTries > 200) {
+            sheet.PressButton(ui::PSBTN_CANCEL);
+            break;
+          }
+          if (choose) choose(page);
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+      }
+    });
+  }
+  std::unique_ptr<maintenance::DBMaintenanceCommands> Commands(const std::string& folder) {
+    auto commands =
+        std::make_unique<maintenance::DBMaintenanceCommands>(folder, app::kRegistryRoot);
+    return commands;
+  }
+  static std::string NewCatalog() {
+    const std::string folder = picora::test::MakeTempDir("second-catalog").string() + "/";
+    catalog::CLocalDatabase db(folder);
+    EXPECT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
+    return folder;
+  }
+  void OpenBrowser(const fs::path& folder, int count) {
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors, &host});
+    ASSERT_TRUE(browser->LoadFrame());
+    browser->resize(1000, 700);
+    browser->ShowFirstTime();
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get(), 30000));
+    browser->BrowsePath(folder.string());
+    ASSERT_TRUE(PumpUntil(
+        [&] { return browser->GetFileListController()->GetItemCount(true) == count; }, 30000));
+  }
+  bool CommandEnabled(UINT id) {
+    ui::CmdUI state(id);
+    state.DoUpdate(browser.get());
+    return state.IsEnabled();
+  }
+
+  app::COptions options{"Software\\PicoraTest\\MaintenanceWizard"};
+  app::CPicoraColorManager colors;
+  RestartHost host;
+  std::unique_ptr<CBrowser> browser;
+  QTimer driver;
+  ui::MessageBoxHook previousBox;
+  std::function<int(const ui::MessageBoxRequest&)> answer;
+  std::vector<UINT> visited;
+  int operationPageTries = 0;
+};
+
+TEST_F(MaintenanceWizardTest, ACompressedCopyExportedAndImportedIntoASecondCatalogGivesItsRows) {
+  Catalogue(MakePictures(root / "pictures", 500));
+  const std::set<std::string> rows = CatalogPaths(catalogFolder);
+  ASSERT_GE(rows.size(), 500u);
+  const fs::path target = root / "exports" / "copy";
+
+  Seen exported;
+  bool wholeChecked = false, selectedOff = false, textOn = false, boxesOff = false;
+  DriveToFinish(exported, [&](ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CExportOptionsPage::kTemplateId) {
+      page.GetSheet()->GetButton(ui::IDHELP)->click();
+      wholeChecked = page.IsDlgButtonChecked(CExportOptionsPage::kWholeRadio) == 1;
+      selectedOff = !Enabled(page, CExportOptionsPage::kSelectedRadio);
+      textOn = Enabled(page, CExportOptionsPage::kTextRadio);
+      boxesOff = !Enabled(page, CExportOptionsPage::kKeywordsCheck) &&
+                 !Enabled(page, CExportOptionsPage::kItemsCheck);
+    } else if (page.GetTemplate().id == CExportLocationPage::kTemplateId) {
+      page.SetDlgItemText(CExportLocationPage::kFolderEdit, target.string());
+    }
+  });
+  auto commands = Commands(catalogFolder);
+  std::vector<std::string> help;
+  commands->SetHelpCallback([&](QWidget*, UINT command, std::uintptr_t data) {
+    help.push_back(std::to_string(command) + " " + std::to_string(data));
+  });
+  EXPECT_TRUE(commands->RunExportWizard(nullptr, ::DBMaintenanceCommands::kExportAssets, {}));
+  driver.stop();
+  EXPECT_TRUE(commands->Succeeded());
+  EXPECT_EQ(help, std::vector<std::string>{"15 4000"}) << "the export's topic";
+  EXPECT_EQ(visited, (std::vector<UINT>{6002, 6006, 6185, 6013, 6010, 6003}));
+  EXPECT_TRUE(wholeChecked) << "the whole catalog's copy is the first choice";
+  EXPECT_TRUE(selectedOff) << "no selection to export";
+  EXPECT_TRUE(textOn);
+  EXPECT_TRUE(boxesOff);
+  EXPECT_EQ(exported.summary, (std::vector<std::string>{Text(6138), Text(6059), Text(6067),
+                                                        "  " + target.string(), ""}));
+  EXPECT_TRUE(Boxed(6088)) << "asked before the folder was made";
+  EXPECT_EQ(exported.rows, (std::vector<std::string>{Text(6122), Text(6103)}));
+  EXPECT_EQ(exported.finishTitle, Text(6108));
+  EXPECT_EQ(exported.finishBody, Text(6163));
+  EXPECT_TRUE(fs::exists(target / "Config.dbf"));
+  EXPECT_TRUE(fs::exists(target / "Asset.dbf"));
+  EXPECT_EQ(Entries(target.parent_path()), std::set<std::string>{"copy"}) << "nothing beside it";
+
+  // The second catalog's import finds the copy where the export left it.
+  const std::string second = NewCatalog();
+  visited.clear();
+  Seen imported;
+  std::string shownSource;
+  bool copyChecked = false;
+  DriveToFinish(imported, [&](ui::PropertyPage& page) {
+    shownSource = page.GetDlgItemText(CImportOptionsPage::kSource);
+    copyChecked = page.IsDlgButtonChecked(CImportOptionsPage::kCopyRadio) == 1 &&
+                  page.IsDlgButtonChecked(CImportOptionsPage::kOptimizeCheck) == 1;
+  });
+  auto importer = Commands(second);
+  EXPECT_TRUE(importer->RunImportWizard(nullptr, nullptr, ::DBMaintenanceCommands::kImportMode));
+  driver.stop();
+  EXPECT_TRUE(importer->Succeeded());
+  EXPECT_TRUE(importer->IsRestartNeeded());
+  EXPECT_EQ(visited, (std::vector<UINT>{6002, 6007, 6013, 6010, 6003}));
+  EXPECT_EQ(shownSource, target.string());
+  EXPECT_TRUE(copyChecked) << "a compressed copy, optimised after";
+  EXPECT_EQ(imported.summary, (std::vector<std::string>{Text(6069), Text(6059), Text(6077),
+                                                        "  " + target.string(), ""}));
+  EXPECT_EQ(imported.rows, (std::vector<std::string>{Text(6104), Text(6114)}));
+  EXPECT_EQ(imported.finishTitle, Text(6109));
+  EXPECT_EQ(CatalogPaths(second), rows);
+  fs::remove_all(second);
+}
+
+TEST_F(MaintenanceWizardTest, ATextFileOfTwentySelectedItemsCarriesTheirKeywordsAndCategories) {
+  const std::vector<fs::path> files = MakePictures(root / "pictures", 40);
+  const std::vector<std::int64_t> ids = Catalogue(files);
+  std::vector<std::int64_t> selected;
+  std::set<std::string> chosen, others;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    DirEntryRefCountPtr item = hub->GetItem(files[i].string());
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->SetKeywords({"kw" + std::to_string(i)}));
+    (i % 2 == 0 ? chosen : others).insert(files[i].string());
+    if (i % 2 == 0) selected.push_back(ids[i]);
+  }
+  {
+    catalog::CLocalDatabase db(catalogFolder);
+    catalog::CDBCategoryRootRec tree;
+    tree.name = "Trips";
+    std::int64_t top = 0;
+    ASSERT_EQ(catalog::DBAddCategoryRoot(&db, &tree, &top, 1), catalog::kClientOk);
+    catalog::CDBCategoryRec beach;
+    beach.rootId = tree.id;
+    beach.name = "Beach";
+    ASSERT_EQ(catalog::DBAddCategory(&db, top, 0, &beach), catalog::kClientOk);
+    ASSERT_EQ(catalog::DBAddAssetsToCategory(&db, beach.id, selected.data(), 5),
+              catalog::kClientOk);
+  }
+  ASSERT_EQ(selected.size(), 20u);
+
+  Seen exported;
+  std::string name;
+  DriveToFinish(exported, [&](ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CExportOptionsPage::kTemplateId) {
+      if (page.IsDlgButtonChecked(CExportOptionsPage::kTextRadio) != 1) {
+        Click(page, CExportOptionsPage::kTextRadio);
+        for (UINT box : {CExportOptionsPage::kItemsCheck, CExportOptionsPage::kKeywordsCheck,
+                         CExportOptionsPage::kCategoriesCheck})
+          Click(page, box);
+      }
+    } else if (page.GetTemplate().id == CExportLocationPage::kTemplateId) {
+      page.SetDlgItemText(CExportLocationPage::kFolderEdit, (root / "text").string());
+      page.SetDlgItemText(CExportLocationPage::kNameEdit, "notes");
+    }
+  });
+  auto commands = Commands(catalogFolder);
+  EXPECT_TRUE(commands->RunExportWizard(nullptr, ::DBMaintenanceCommands::kExportAssets, selected));
+  driver.stop();
+  EXPECT_TRUE(commands->Succeeded());
+  const fs::path file = root / "text" / "notes.txt";
+  ASSERT_TRUE(fs::exists(file)) << "the name gets its .txt";
+  EXPECT_EQ(exported.summary,
+            (std::vector<std::string>{Text(6138), Text(11502), Text(6067), "  " + file.string(),
+                                      Text(6238) + ", " + Text(6233)}));
+
+  // Into a fresh catalog, the file chosen through the import page's picker.
+  const std::string fresh = NewCatalog();
+  ui::SetFileDialogHook([&](const ui::FileDialogRequest&) {
+    ui::FileDialogAnswer a;
+    a.result = ui::IDOK;
+    a.paths = {file.string()};
+    return a;
+  });
+  Seen imported;
+  bool nextOffOnTheFolder = false;
+  DriveToFinish(imported, [&](ui::PropertyPage& page) {
+    if (page.IsDlgButtonChecked(CImportOptionsPage::kTextRadio) == 1) return;
+    Click(page, CImportOptionsPage::kTextRadio);
+    // The source shown is the folder the export remembered: no text file yet.
+    nextOffOnTheFolder = !page.GetSheet()->GetButton(ui::ID_WIZNEXT)->isEnabled();
+    Click(page, CImportOptionsPage::kBrowse);
+  });
+  auto importer = Commands(fresh);
+  EXPECT_TRUE(importer->RunImportWizard(nullptr, nullptr, ::DBMaintenanceCommands::kImportMode));
+  driver.stop();
+  EXPECT_TRUE(nextOffOnTheFolder);
+  EXPECT_TRUE(importer->Succeeded()) << imported.finishBody;
+  EXPECT_EQ(imported.summary[1], Text(6246));
+  std::set<std::string> assets;
+  for (const std::string& path : CatalogPaths(fresh))
+    if (path.ends_with(".jpg")) assets.insert(path);
+  EXPECT_EQ(assets, chosen);
+
+  // What came with them: the fresh catalog's own exchange file gives the chosen items their
+  // keywords, and holds the category.
+  MaintenanceWizardData again;
+  again.catalogFolder = fresh;
+  again.registryKey = std::string(app::kRegistryRoot) + "\\DBMaint";
+  again.path = (root / "again").string();
+  fs::create_directories(again.path);
+  again.textFormat = 1;
+  again.textFileName = "all.txt";
+  again.includeCategories = again.includeItemInformation = 1;
+  {
+    EndWaiter page;
+    DBMaintenanceWorkerThread worker(again, page, &ExportCatalogWorker);
+    worker.Start();
+    page.Wait();
+  }
+  ASSERT_EQ(again.status, kMaintenanceSucceeded);
+  const std::string text = maintenance_test::Bytes(root / "again" / "all.txt");
+  EXPECT_NE(text.find("Beach"), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("Trips"), std::string::npos);
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(
+        text.find("<AssetKeyword>kw" + std::to_string(i) + "</AssetKeyword>") != std::string::npos,
+        i % 2 == 0)
+        << i;
+  fs::remove_all(fresh);
+}
+
+TEST_F(MaintenanceWizardTest, AWholeCopyChosenAfterTheTextChoiceHoldsTheWholeCatalog) {
+  const std::vector<std::int64_t> ids = Catalogue(MakePictures(root / "pictures", 6));
+  const fs::path target = root / "whole";
+  Seen seen;
+  DriveToFinish(seen, [&](ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CExportOptionsPage::kTemplateId) {
+      // The items' box ticked for a text export, then the whole catalog's copy chosen.
+      if (page.IsDlgButtonChecked(CExportOptionsPage::kItemsCheck) != 1) {
+        Click(page, CExportOptionsPage::kTextRadio);
+        Click(page, CExportOptionsPage::kItemsCheck);
+        Click(page, CExportOptionsPage::kWholeRadio);
+      }
+    } else if (page.GetTemplate().id == CExportLocationPage::kTemplateId) {
+      page.SetDlgItemText(CExportLocationPage::kFolderEdit, target.string());
+    }
+  });
+  auto commands = Commands(catalogFolder);
+  EXPECT_TRUE(
+      commands->RunExportWizard(nullptr, ::DBMaintenanceCommands::kExportAssets, {ids[0], ids[1]}));
+  driver.stop();
+  ASSERT_TRUE(commands->Succeeded());
+  EXPECT_EQ(seen.summary[1], Text(6059));
+  const std::string second = NewCatalog();
+  DriveToFinish(seen, {});
+  auto importer = Commands(second);
+  EXPECT_TRUE(importer->RunImportWizard(nullptr, nullptr, ::DBMaintenanceCommands::kImportMode));
+  driver.stop();
+  EXPECT_EQ(CatalogPaths(second), CatalogPaths(catalogFolder));
+  fs::remove_all(second);
+}
+
+TEST_F(MaintenanceWizardTest, AVolumeWithoutRoomKeepsTheProgressPageWithBackUntilAnotherIsChosen) {
+  Catalogue(MakePictures(root / "pictures", 4));
+  const fs::path small = root / "small";
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "no tmpfs mount here";
+  const fs::path roomy = root / "roomy";
+  bool stayed = false, cancelOn = false, retried = false;
+  Drive([&](ui::PropertySheet& sheet, ui::PropertyPage& page) {
+    switch (page.GetTemplate().id) {
+      case CExportLocationPage::kTemplateId:
+        page.SetDlgItemText(CExportLocationPage::kFolderEdit,
+                            (stayed ? roomy : small / "copy").string());
+        retried = stayed;
+        sheet.PressButton(ui::PSBTN_NEXT);
+        break;
+      case CMaintenanceSummaryPage::kTemplateId:
+        sheet.PressButton(stayed && !retried ? ui::PSBTN_BACK : ui::PSBTN_NEXT);
+        break;
+      case CMaintenanceProgressPage::kTemplateId:
+        if (!stayed && sheet.GetButton(ui::ID_WIZBACK)->isEnabled()) {
+          stayed = true;
+          cancelOn = sheet.GetButton(ui::IDCANCEL)->isEnabled();
+          sheet.PressButton(ui::PSBTN_BACK);
+        }
+        break;
+      case CMaintenanceFinishPage::kTemplateId:
+        sheet.PressButton(ui::PSBTN_FINISH);
+        break;
+      default:
+        sheet.PressButton(ui::PSBTN_NEXT);
+        break;
+    }
+  });
+  auto commands = Commands(catalogFolder);
+  const bool finished =
+      commands->RunExportWizard(nullptr, ::DBMaintenanceCommands::kExportAssets, {});
+  driver.stop();
+  EXPECT_EQ(::umount(small.c_str()), 0);
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(cancelOn) << "Cancel comes back with Back";
+  EXPECT_TRUE(Boxed(6123));
+  EXPECT_EQ(visited,
+            (std::vector<UINT>{6002, 6006, 6185, 6013, 6010, 6013, 6185, 6013, 6010, 6003}));
+  EXPECT_TRUE(commands->Succeeded());
+  EXPECT_TRUE(fs::exists(roomy / "Config.dbf"));
+}
+
+TEST_F(MaintenanceWizardTest, TheLocationAndImportPagesRefuseWhatCannotBeDone) {
+  Catalogue(MakePictures(root / "pictures", 3));
+  const fs::path earlier = root / "earlier";
+  fs::create_directories(earlier);
+  { std::ofstream(earlier / "Config.dbf") << "x"; }
+  { std::ofstream(root / "old.txt") << "x"; }
+  const fs::path noCopy = root / "no-copy";
+  fs::create_directories(noCopy);
+  { std::ofstream(noCopy / "Config.dbf") << "x"; }
+  std::string catalogUpper = catalogFolder;
+  std::transform(catalogUpper.begin(), catalogUpper.end(), catalogUpper.begin(), ::toupper);
+  // A folder path of exactly `length` characters with its trailing '/'.
+  auto ofLength = [&](std::size_t length) {
+    std::string path = root.string() + "/";
+    while (path.size() + 1 < length) path += path.size() % 50 == 0 ? '/' : 'd';
+    return path + "/";
+  };
+  struct Case {
+    std::string label;
+    int text;
+    std::string folder, name;
+    int answer;     // the answer to a question
+    bool accepted;  // Next goes on
+    UINT shown;     // the message (0: none)
+  };
+  const std::vector<Case> cases = {
+      {"the catalog's own folder", 0, catalogFolder, {}, ui::IDOK, false, 6087},
+      {"the catalog's folder in capitals", 0, catalogUpper, {}, ui::IDOK, false, 6087},
+      {"a device name", 0, (root / "con").string(), {}, ui::IDOK, false, 6173},
+      {"220 characters", 0, ofLength(220), {}, ui::IDOK, true, 0},
+      {"221 characters", 0, ofLength(221), {}, ui::IDOK, false, 6166},
+      {"an earlier copy kept", 0, earlier.string(), {}, ui::IDCANCEL, false, 6105},
+      {"an earlier copy replaced", 0, earlier.string(), {}, ui::IDOK, true, 6105},
+      {"a text file named CON", 1, root.string(), "CON", ui::IDOK, true, 0},
+      {"229 characters of text target", 1, root.string(),
+       std::string(229 - root.string().size() - 1 - 4, 'n') + ".txt", ui::IDOK, true, 0},
+      {"230 characters of text target", 1, root.string(),
+       std::string(230 - root.string().size() - 1 - 4, 'n') + ".txt", ui::IDOK, false, 6167},
+      {"an earlier text file kept", 1, root.string(), "old.txt", ui::IDCANCEL, false, 6106},
+  };
+  for (int text : {0, 1}) {
+    bool ran = false;
+    Drive([&](ui::PropertySheet& sheet, ui::PropertyPage& page) {
+      switch (page.GetTemplate().id) {
+        case CMaintenanceWelcomePage::kTemplateId:
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+        case CExportOptionsPage::kTemplateId:
+          if (text && page.IsDlgButtonChecked(CExportOptionsPage::kTextRadio) != 1) {
+            Click(page, CExportOptionsPage::kTextRadio);
+            Click(page, CExportOptionsPage::kKeywordsCheck);
+          }
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+        case CExportLocationPage::kTemplateId: {
+          if (ran) break;
+          ran = true;
+          auto& location = static_cast<CExportLocationPage&>(page);
+          for (const Case& c : cases) {
+            if (c.text != text) continue;
+            SCOPED_TRACE(c.label);
+            answer = [&c](const ui::MessageBoxRequest&) { return c.answer; };
+            boxes.clear();
+            location.SetDlgItemText(CExportLocationPage::kFolderEdit, c.folder);
+            location.SetDlgItemText(CExportLocationPage::kNameEdit, c.name);
+            EXPECT_EQ(location.OnWizardNext() == 0, c.accepted);
+            if (c.shown) {
+              EXPECT_EQ(boxes, std::vector<std::string>{Text(c.shown)});
+            } else {
+              EXPECT_TRUE(boxes.empty()) << boxes.front();
+            }
+            if (c.name == "CON") {
+              EXPECT_EQ(location.GetDlgItemText(CExportLocationPage::kNameEdit), "CON.txt");
+            }
+          }
+          answer = nullptr;
+          sheet.PressButton(ui::PSBTN_CANCEL);
+          break;
+        }
+        default:
+          break;
+      }
+    });
+    auto commands = Commands(catalogFolder);
+    EXPECT_FALSE(commands->RunExportWizard(nullptr, ::DBMaintenanceCommands::kExportAssets, {}));
+    driver.stop();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(commands->Succeeded()) << "a cancelled wizard did nothing";
+  }
+
+  // The import of a folder: the catalog's own, one without a whole copy.
+  bool ran = false;
+  Drive([&](ui::PropertySheet& sheet, ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CMaintenanceWelcomePage::kTemplateId) {
+      sheet.PressButton(ui::PSBTN_NEXT);
+      return;
+    }
+    if (page.GetTemplate().id != CImportOptionsPage::kTemplateId || ran) return;
+    ran = true;
+    auto& import = static_cast<CImportOptionsPage&>(page);
+    for (const auto& [folder, shown] :
+         {std::pair{catalogFolder, 6087u}, {noCopy.string(), 6168u}}) {
+      SCOPED_TRACE(folder);
+      boxes.clear();
+      import.SetDlgItemText(CImportOptionsPage::kSource, folder);
+      EXPECT_EQ(import.OnWizardNext(), -1);
+      EXPECT_EQ(boxes, std::vector<std::string>{Text(shown)});
+    }
+    sheet.PressButton(ui::PSBTN_CANCEL);
+  });
+  auto importer = Commands(catalogFolder);
+  EXPECT_FALSE(importer->RunImportWizard(nullptr, nullptr, ::DBMaintenanceCommands::kImportMode));
+  driver.stop();
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(MaintenanceWizardTest, OptimiseRemovesTheDeletedFilesAndKeepsThoseOfAVolumeThatIsAway) {
+  const std::vector<fs::path> files = MakePictures(root / "pictures", 70);
+  Catalogue(files);
+  // A volume of its own while its pictures are catalogued, then away: its mount point stays
+  // empty behind, as an unmounted volume leaves it.
+  const fs::path away = root / "away";
+  fs::create_directories(away);
+  catalog_ids::SetMountTableSource([away] { return MountsWith(away); });
+  const std::vector<fs::path> offline = MakePictures(away, 30);
+  Catalogue(offline);
+  catalog_ids::SetMountTableSource({});
+  for (const fs::path& f : offline) fs::remove(f);
+  const std::set<std::string> before = CatalogPaths(catalogFolder);
+  std::set<std::string> expected = before;
+  for (int i = 0; i < 50; ++i) {
+    fs::remove(files[std::size_t(i)]);
+    expected.erase(files[std::size_t(i)].string());
+  }
+
+  Seen seen;
+  bool nextOffAtFirst = false, helpHidden = false;
+  DriveToFinish(seen, [&](ui::PropertyPage& page) {
+    if (page.IsDlgButtonChecked(COptimizeOptionsPage::kOrphansCheck) == 1) return;
+    nextOffAtFirst = !page.GetSheet()->GetButton(ui::ID_WIZNEXT)->isEnabled();
+    helpHidden = !page.GetSheet()->GetButton(ui::IDHELP)->isVisible();
+    Click(page, COptimizeOptionsPage::kOrphansCheck);
+  });
+  auto commands = Commands(catalogFolder);
+  EXPECT_TRUE(commands->RunOptimizeWizard(nullptr, hub.get()));
+  driver.stop();
+  EXPECT_TRUE(commands->Succeeded());
+  EXPECT_TRUE(nextOffAtFirst) << "nothing chosen yet";
+  EXPECT_TRUE(helpHidden) << "the optimise wizard has no help";
+  EXPECT_EQ(seen.summary, (std::vector<std::string>{Text(6078) + " " + Text(6142), "",
+                                                    Text(6140) + " " + Text(6141), "", ""}));
+  EXPECT_EQ(seen.rows, (std::vector<std::string>{Text(6152), Text(6147), Text(6148)}));
+  EXPECT_EQ(seen.finishTitle, Text(6110));
+  EXPECT_EQ(CatalogPaths(catalogFolder), expected);
+  for (const fs::path& f : offline) EXPECT_TRUE(expected.count(f.string())) << f;
+}
+
+TEST_F(MaintenanceWizardTest, AWizardCancelledOrStoppedAtAnyStepLeavesACatalogThatOpens) {
+  Catalogue(MakePictures(root / "pictures", 12));
+  // Four files deleted since they were catalogued; made and catalogued again for each run.
+  auto deleteFour = [&] {
+    const std::vector<fs::path> four = MakePictures(root / "pictures", 4);
+    Catalogue(four);
+    for (const fs::path& f : four) fs::remove(f);
+  };
+  deleteFour();
+  const std::set<std::string> before = CatalogPaths(catalogFolder);
+
+  // Cancelled before the progress page: nothing changes.
+  Drive([&](ui::PropertySheet& sheet, ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CMaintenanceWelcomePage::kTemplateId) {
+      sheet.PressButton(ui::PSBTN_NEXT);
+    } else if (page.GetTemplate().id == COptimizeOptionsPage::kTemplateId) {
+      Click(page, COptimizeOptionsPage::kOrphansCheck);
+      sheet.PressButton(ui::PSBTN_NEXT);
+    } else {
+      sheet.PressButton(ui::PSBTN_CANCEL);
+    }
+  });
+  {
+    auto commands = Commands(catalogFolder);
+    EXPECT_FALSE(commands->RunOptimizeWizard(nullptr, hub.get()));
+    driver.stop();
+    EXPECT_FALSE(commands->Succeeded());
+  }
+  EXPECT_EQ(CatalogPaths(catalogFolder), before);
+
+  // The sheet going away while a row runs: the step under way ends, no later one starts.
+  for (int row = 0; row < 6; ++row) {
+    SCOPED_TRACE(row);
+    if (row > 0) deleteFour();
+    ASSERT_EQ(CatalogPaths(catalogFolder), before);
+    bool stopped = false, cancelOff = false;
+    Drive([&](ui::PropertySheet& sheet, ui::PropertyPage& page) {
+      switch (page.GetTemplate().id) {
+        case CMaintenanceWelcomePage::kTemplateId:
+        case CMaintenanceSummaryPage::kTemplateId:
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+        case COptimizeOptionsPage::kTemplateId:
+          if (page.IsDlgButtonChecked(COptimizeOptionsPage::kOrphansCheck) != 1) {
+            Click(page, COptimizeOptionsPage::kOrphansCheck);
+            Click(page, COptimizeOptionsPage::kOptimizeCheck);
+          }
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+        case CMaintenanceProgressPage::kTemplateId: {
+          QWidget* icon = page.GetDlgItem(CMaintenanceProgressPage::kIcons[row]);
+          const int state = icon ? icon->property("stepIcon").toInt() : 0;
+          if (!stopped && state != 6055 && state != 0) {
+            stopped = true;
+            cancelOff = !sheet.GetButton(ui::IDCANCEL)->isEnabled();
+            static_cast<CMaintenanceProgressPage&>(page).StopRun();
+          }
+          break;
+        }
+        case CMaintenanceFinishPage::kTemplateId:
+          sheet.PressButton(ui::PSBTN_FINISH);
+          break;
+        default:
+          break;
+      }
+    });
+    auto commands = Commands(catalogFolder);
+    commands->RunOptimizeWizard(nullptr, hub.get());
+    driver.stop();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(cancelOff) << "no cancel while the operation runs";
+    EXPECT_TRUE(CatalogOpens(catalogFolder));
+    // The removal ran whole or not at all.
+    const std::set<std::string> now = CatalogPaths(catalogFolder);
+    EXPECT_TRUE(now == before || now.size() == before.size() - 4) << now.size();
+  }
+}
+
+TEST_F(MaintenanceWizardTest, TheDatabaseMenuExportsOptimisesAndImportsThroughTheBrowser) {
+  const fs::path album = root / "Album";
+  std::vector<fs::path> pictures = MakePictures(album, 10);
+  Catalogue(pictures);
+  OpenBrowser(album, 10);
+  for (UINT id : {DATABASE_EXPORTDATABASEINFORMATION, DATABASE_IMPORTDATABASE, DATABASE_OPTIMIZE})
+    EXPECT_TRUE(CommandEnabled(id)) << id;
+  const fs::path target = root / "menu-copy";
+
+  Seen exported;
+  DriveToFinish(exported, [&](ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CExportLocationPage::kTemplateId)
+      page.SetDlgItemText(CExportLocationPage::kFolderEdit, target.string());
+  });
+  EXPECT_TRUE(ui::ExecuteCommand(browser.get(), DATABASE_EXPORTDATABASEINFORMATION));
+  driver.stop();
+  EXPECT_EQ(exported.finishBody, Text(6163));
+  EXPECT_TRUE(fs::exists(target / "Asset.dbf"));
+
+  // The browser's selected items as an exchange text file.
+  {
+    ASSERT_TRUE(picora::test::ActivateWindowOf(browser.get()));
+    CFileListCtrl* list = browser->GetFileListController()->GetList();
+    list->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }, 30000));
+    CFileListController* files = browser->GetFileListController();
+    for (int i = 0; i < files->GetItemCount(true); ++i) {
+      const std::string name = files->GetItem(i)->GetName();
+      list->SetItemState(i, name == "img003.jpg" || name == "img007.jpg" ? ui::LVIS_SELECTED : 0,
+                         ui::LVIS_SELECTED);
+    }
+    files->ComputeSelectionProperties();
+  }
+  Seen text;
+  bool selectionOffered = false;
+  DriveToFinish(text, [&](ui::PropertyPage& page) {
+    if (page.GetTemplate().id == CExportOptionsPage::kTemplateId) {
+      if (page.IsDlgButtonChecked(CExportOptionsPage::kTextRadio) != 1) {
+        selectionOffered = Enabled(page, CExportOptionsPage::kSelectedRadio);
+        Click(page, CExportOptionsPage::kTextRadio);
+        Click(page, CExportOptionsPage::kItemsCheck);
+      }
+    } else if (page.GetTemplate().id == CExportLocationPage::kTemplateId) {
+      page.SetDlgItemText(CExportLocationPage::kFolderEdit, (root / "menu-text").string());
+      page.SetDlgItemText(CExportLocationPage::kNameEdit, "chosen.txt");
+    }
+  });
+  EXPECT_TRUE(ui::ExecuteCommand(browser.get(), DATABASE_EXPORTDATABASEINFORMATION));
+  driver.stop();
+  EXPECT_TRUE(selectionOffered);
+  EXPECT_EQ(text.summary[1], Text(11503));
+  const std::string chosen = maintenance_test::Bytes(root / "menu-text" / "chosen.txt");
+  for (const char* name : {"img003.jpg", "img007.jpg"})
+    EXPECT_NE(chosen.find(name), std::string::npos) << name;
+  for (const char* name : {"img000.jpg", "img005.jpg"})
+    EXPECT_EQ(chosen.find(name), std::string::npos) << name;
+
+  fs::remove(pictures[0]);
+  const std::set<std::string> before = CatalogPaths(catalogFolder);
+  Seen optimised;
+  DriveToFinish(optimised, [&](ui::PropertyPage& page) {
+    if (page.IsDlgButtonChecked(COptimizeOptionsPage::kOrphansCheck) != 1) {
+      Click(page, COptimizeOptionsPage::kOrphansCheck);
+      Click(page, COptimizeOptionsPage::kOptimizeCheck);
+    }
+  });
+  EXPECT_TRUE(ui::ExecuteCommand(browser.get(), DATABASE_OPTIMIZE));
+  driver.stop();
+  EXPECT_EQ(optimised.finishBody, Text(6163));
+  EXPECT_EQ(optimised.rows.size(), 6u);
+  EXPECT_EQ(CatalogPaths(catalogFolder).size(), before.size() - 1);
+  EXPECT_FALSE(host.restart);
+
+  // The copy is chosen again through the import page's folder picker: the last export was
+  // the text file's.
+  std::string pickerStart;
+  ui::SetFolderPickerHook([&](const ui::FolderPickerRequest& r) -> std::optional<std::string> {
+    pickerStart = r.initialFolder;
+    return target.string();
+  });
+  Seen imported;
+  DriveToFinish(imported, [&](ui::PropertyPage& page) {
+    if (page.GetDlgItemText(CImportOptionsPage::kSource) != target.string())
+      Click(page, CImportOptionsPage::kBrowse);
+  });
+  EXPECT_TRUE(ui::ExecuteCommand(browser.get(), DATABASE_IMPORTDATABASE));
+  driver.stop();
+  EXPECT_EQ(imported.finishBody, Text(6163));
+  EXPECT_EQ(pickerStart, (root / "menu-text").string()) << "the picker starts where it was";
+  // The import is finished by starting the program again.
+  EXPECT_TRUE(Boxed(5));
+  EXPECT_TRUE(host.restart);
+  EXPECT_EQ(host.closes, 1);
+}
+
+}  // namespace
