@@ -115,8 +115,7 @@ TEST_F(BackupWizard, DatabaseBackupThroughEveryPageToTheFinish) {
   Catalogue(pictures);
   OpenBrowser();
   EXPECT_TRUE(Enabled(DATABASE_BACKUP));
-  for (UINT other :
-       {DATABASE_IMPORTDATABASE, DATABASE_OPTIMIZE, DATABASE_MAINTENANCE, DATABASE_CONVERTDATABASE})
+  for (UINT other : {DATABASE_IMPORTDATABASE, DATABASE_OPTIMIZE, DATABASE_CONVERTDATABASE})
     EXPECT_FALSE(Enabled(other)) << other;
 
   std::vector<UINT> visited;

@@ -8,6 +8,7 @@
 #include "maintenance/last_backup_time.h"
 #include "maintenance/maintenance_utilities.h"
 #include "maintenance/restore/restore_engine.h"
+#include "maintenance/tools/folder_maintenance.h"
 #include "platform/datetime.h"
 
 namespace maintenance {
@@ -38,7 +39,8 @@ DBMaintenanceCommands::DBMaintenanceCommands(const std::string& catalogFolder,
       clock_(&SystemNow) {}
 
 bool DBMaintenanceCommands::Offers(DBMaintenanceTool tool) const {
-  return tool == DBMaintenanceTool::kBackup || tool == DBMaintenanceTool::kRestore;
+  return tool == DBMaintenanceTool::kBackup || tool == DBMaintenanceTool::kRestore ||
+         tool == DBMaintenanceTool::kMaintenanceDialog;
 }
 
 const QFont& DBMaintenanceCommands::CreateTitleFont() {
@@ -115,6 +117,24 @@ bool DBMaintenanceCommands::RunRestoreWizard(QWidget* owner) {
   const bool restored = engine.RunWizard(owner) == 1;
   status_ = restored ? 0 : 1;
   return restored;
+}
+
+int DBMaintenanceCommands::RunMaintenanceDialog(QWidget* owner, const std::string& helpFile,
+                                                DataManager* hub) {
+  CDBFolderMaintenance::OptimizeRunner optimize;
+  if (Offers(DBMaintenanceTool::kOptimize))
+    optimize = [this, hub](QWidget* dialog) { return RunOptimizeWizard(dialog, hub); };
+  CDBFolderMaintenance dialog(GetCatalogFolder(), helpFile, hub, maintenanceKey_, owner,
+                              std::move(optimize));
+  dialog.DoModal();
+  switch (dialog.MaintenanceResult()) {
+    case CDBFolderMaintenance::kResultCatalogChanged:
+      return kMaintenanceRestart;
+    case CDBFolderMaintenance::kResultThumbnailsRemoved:
+      return kMaintenanceFoldersChanged;
+    default:
+      return 0;
+  }
 }
 
 void RegisterDBMaintenance() {

@@ -29,6 +29,9 @@ class DBMaintenanceCommands : public ::DBMaintenanceCommands {
   bool RunBackupWizard(QWidget* owner, DataManager* hub, bool discs) override;
   // True when the backup's catalog replaced the open one: the program must start again.
   bool RunRestoreWizard(QWidget* owner) override;
+  // The folder maintenance dialog: kMaintenanceRestart after a change of the catalog,
+  // kMaintenanceFoldersChanged after removed thumbnails, else 0.
+  int RunMaintenanceDialog(QWidget* owner, const std::string& helpFile, DataManager* hub) override;
 
   // The wizards' bold title font, made on first use.
   const QFont& CreateTitleFont();
