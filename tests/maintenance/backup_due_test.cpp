@@ -126,9 +126,9 @@ TEST_F(BackupDue, TheCommandsKeepTheirFoldersAndOfferBackupAndRestore) {
   EXPECT_TRUE(commands.Succeeded());
   EXPECT_TRUE(commands.Offers(DBMaintenanceTool::kBackup));
   EXPECT_TRUE(commands.Offers(DBMaintenanceTool::kRestore));
-  for (DBMaintenanceTool other :
-       {DBMaintenanceTool::kImport, DBMaintenanceTool::kOptimize, DBMaintenanceTool::kConvert,
-        DBMaintenanceTool::kExport, DBMaintenanceTool::kMaintenanceDialog})
+  EXPECT_TRUE(commands.Offers(DBMaintenanceTool::kMaintenanceDialog));
+  for (DBMaintenanceTool other : {DBMaintenanceTool::kImport, DBMaintenanceTool::kOptimize,
+                                  DBMaintenanceTool::kConvert, DBMaintenanceTool::kExport})
     EXPECT_FALSE(commands.Offers(other));
   EXPECT_FALSE(commands.CheckForOldCatalog(nullptr));
   EXPECT_EQ(commands.CreateTitleFont().weight(), QFont::Bold);
