@@ -27,9 +27,11 @@
 #include "catalog/storage/connection_core.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/format_helpers.h"
+#include "foundation/util/shell_helpers.h"
 #include "frames/db_maintenance.h"
 #include "maintenance/commands/db_maintenance_commands.h"
 #include "maintenance/tools/folder_maintenance_places.h"
+#include "maintenance/tools/folder_rebind_dialog.h"
 #include "maintenance_fixture.h"
 #include "model/catalog_ids.h"
 #include "platform/registry.h"
@@ -472,6 +474,52 @@ TEST_F(FolderMaintenance, ARemovalTheCatalogRefusesKeepsItsItemAndSaysWhy) {
   Run(D::kCmdRemoveOrphans, Child(a, "Y02"));
   EXPECT_FALSE(Child(a, "Y02"));
   EXPECT_EQ(Folder(rootA, "\\Y02", false), 0);
+}
+
+TEST_F(FolderMaintenance, AnOrphanRebindsAndTheOptimiseWizardRefillsTheTree) {
+  int optimised = 0;
+  dialog = std::make_unique<D>(catalogFolder, "Picora7.chm", hub.get(), kMaintKey, nullptr,
+                               [&](QWidget*) {
+                                 ++optimised;
+                                 return true;
+                               });
+  ASSERT_TRUE(dialog->Create());
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->IsBusy() && !dialog->IsWaitTextShown(); }, 60000));
+  EXPECT_TRUE(dialog->GetDlgItem(D::kOptimize)->isEnabled());
+
+  // Y02 moved to another place on its volume: bound there, it is no orphan any more.
+  const std::int64_t y02 = Folder(rootA, "\\Y02", false);
+  const fs::path moved = volA / "Moved" / "Y02";
+  fs::create_directories(moved);
+  foundation::SetFolderPickerHook(
+      [&](const std::string&) -> std::optional<std::string> { return moved.string(); });
+  QTimer driver;
+  driver.setInterval(0);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (auto* rebind =
+            dynamic_cast<maintenance::CDBFolderRebindDlg*>(QApplication::activeModalWidget()))
+      static_cast<QAbstractButton*>(
+          rebind->GetDlgItem(maintenance::CDBFolderRebindDlg::kChangeBinding))
+          ->click();
+  });
+  driver.start();
+  ui::HTREEITEM a = Tree()->GetChildItem(At({Local()}));
+  Run(D::kCmdChangeBinding, Child(a, "Y02"));
+  driver.stop();
+  foundation::SetFolderPickerHook(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->IsBusy() && !dialog->IsWaitTextShown(); }, 60000));
+  EXPECT_EQ(Folder(rootA, "\\Moved\\Y02", false), y02);
+  a = Tree()->GetChildItem(At({Local()}));
+  ui::HTREEITEM rebound = At({Local(), Tree()->GetItemText(a), "Moved", "Y02"});
+  ASSERT_TRUE(rebound) << "the tree was read again";
+  EXPECT_EQ(Image(rebound), D::kImageFolder);
+  EXPECT_EQ(dialog->MaintenanceResult(), D::kResultCatalogChanged);
+
+  static_cast<QAbstractButton*>(dialog->GetDlgItem(D::kOptimize))->click();
+  EXPECT_EQ(optimised, 1);
+  EXPECT_TRUE(dialog->IsBusy() || dialog->IsWaitTextShown()) << "read again after the wizard";
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->IsBusy() && !dialog->IsWaitTextShown(); }, 60000));
+  EXPECT_EQ(dialog->GetSummary().folderCount, std::uint32_t(2 + 3 + folders + 1));
 }
 
 TEST_F(FolderMaintenance, ClosingWaitsForTheFillAndTheSizeIsKeptAtLeastTheSmallest) {
