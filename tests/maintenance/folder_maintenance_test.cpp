@@ -37,6 +37,7 @@
 #include "platform/registry.h"
 #include "qt_environment.h"
 #include "ui/cmd_ui.h"
+#include "ui/help.h"
 #include "ui/menu.h"
 
 namespace {
@@ -348,6 +349,26 @@ TEST_F(FolderMaintenance, TheTreeGroupsTheRootsAndMarksFoldersAndTheSummaryCount
   }
   EXPECT_FALSE(dialog->GetDlgItem(D::kOptimize)->isEnabled()) << "no optimise wizard given";
   EXPECT_EQ(dialog->MaintenanceResult(), D::kResultNothing);
+
+  // Help: the dialog's topic, and each control's own on F1.
+  std::vector<std::pair<UINT, DWORD>> asked;
+  ui::HelpHandler previous = ui::SetHelpHandler(
+      [&](QWidget* owner, const std::string& file, UINT command, std::uintptr_t data) {
+        EXPECT_EQ(file, "Picora7.chm");
+        DWORD topic = DWORD(data);
+        if (command == ui::HH_TP_HELP_WM_HELP)
+          for (const DWORD* p = reinterpret_cast<const DWORD*>(data); p[0]; p += 2)
+            if (p[0] == ui::ControlId(owner)) topic = p[1];
+        asked.emplace_back(command, topic);
+        return true;
+      });
+  static_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDHELP))->click();
+  ui::HELPINFO info;
+  info.item = Tree();
+  dialog->SendMessage(ui::WM_HELP, 0, LPARAM(&info));
+  ui::SetHelpHandler(previous);
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, DWORD>>{{ui::HH_HELP_CONTEXT, 4600},
+                                                        {ui::HH_TP_HELP_WM_HELP, 4601}}));
 }
 
 TEST_F(FolderMaintenance, RemovingThumbnailsLowersTheCountAndClearsTheMarks) {

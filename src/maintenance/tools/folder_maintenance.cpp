@@ -367,6 +367,7 @@ const ui::MessageMap& CDBFolderMaintenance::GetMessageMap() const {
                               .Command(kChangeBinding, &D::OnChangeBindingButton)
                               .Command(kOptimize, &D::OnOptimizeButton)
                               .Command(ui::IDHELP, &D::OnHelpButton)
+                              .Message(ui::WM_HELP, &D::OnHelpInfo)
                               .Notify(kTree, ui::TVN_SELCHANGED, &D::OnTreeSelChanged)
                               .Timer(&D::OnTimer);
   return map;
@@ -835,6 +836,27 @@ void CDBFolderMaintenance::OnOptimizeButton() {
 
 void CDBFolderMaintenance::OnHelpButton() {
   ui::HtmlHelp(this, helpFile_, ui::HH_HELP_CONTEXT, kHelpContext);
+}
+
+LRESULT CDBFolderMaintenance::OnHelpInfo(WPARAM, LPARAM info) {
+  static const std::vector<DWORD> topics = {kTree,
+                                            4601,
+                                            kOptimize,
+                                            4602,
+                                            kRemoveThumbnails,
+                                            4603,
+                                            kRemoveInformation,
+                                            4604,
+                                            kRemoveOrphans,
+                                            4605,
+                                            kChangeBinding,
+                                            4606,
+                                            0,
+                                            0};
+  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
+  if (help && help->item)
+    ui::ShowControlHelp(help->item, helpFile_, ui::HH_TP_HELP_WM_HELP, topics, this);
+  return 1;
 }
 
 bool CDBFolderMaintenance::Succeeded(int code) {

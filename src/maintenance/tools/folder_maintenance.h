@@ -153,6 +153,7 @@ class CDBFolderMaintenance : public ui::Dialog {
   void OnChangeBindingButton();
   void OnOptimizeButton();
   void OnHelpButton();
+  LRESULT OnHelpInfo(WPARAM, LPARAM info);
   void OnTreeSelChanged();
   void OnTreeContextMenu(const QPoint& pos);
   void OnTimer(UINT id);
