@@ -389,6 +389,29 @@ TEST_F(FolderMaintenance, RemovingThumbnailsLowersTheCountAndClearsTheMarks) {
   EXPECT_EQ(ThumbnailCount(), before - 5);
   EXPECT_EQ(Image(Child(Child(b, "Y00"), "M00")), D::kImageFolder);
   EXPECT_TRUE(boxes.empty());
+
+  // Through the context menu of the item under the pointer, asked first: No keeps them.
+  ui::HTREEITEM disc = At({Removable(), "Holiday disc"});
+  ASSERT_TRUE(disc);
+  Tree()->EnsureVisible(disc);
+  std::vector<std::string> questions;
+  UINT answer = ui::IDNO;
+  ui::MessageBoxHook previousBox = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    questions.push_back(r.text);
+    return int(answer);
+  });
+  ui::PopupMenuHook previousMenu =
+      ui::SetPopupMenuHook([](QMenu*) { return D::kCmdRemoveThumbnails; });
+  const QPoint at = Tree()->visualItemRect(disc).center();
+  for (UINT given : {ui::IDNO, ui::IDYES}) {
+    answer = given;
+    emit Tree()->customContextMenuRequested(at);
+    EXPECT_EQ(Tree()->GetSelectedItem(), disc);
+    EXPECT_EQ(ThumbnailCount(), given == ui::IDYES ? before - 6 : before - 5);
+  }
+  ui::SetPopupMenuHook(previousMenu);
+  ui::SetMessageBoxHook(previousBox);
+  EXPECT_EQ(questions, std::vector<std::string>(2, resources::LoadString(11414)));
 }
 
 TEST_F(FolderMaintenance, RemovingCatalogInformationTakesTheFolderTheRootAndKeepsTheTop) {
