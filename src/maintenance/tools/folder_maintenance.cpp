@@ -486,17 +486,95 @@ void CDBFolderMaintenance::StartFill() {
   foundation::ThreadLib::ResumeThread(fillThread_);
 }
 
+std::unique_ptr<CDBFolderMaintenance::Summary> CDBFolderMaintenance::ComputeSummary(
+    catalog::CLocalDatabase* db, const std::string& catalogFolder) {
+  auto summary = std::make_unique<Summary>();
+  std::int32_t thumbnails = 0;
+  if (db && catalog::DBGetThumbnailCount(db, &thumbnails, 0) == catalog::kClientOk)
+    summary->thumbnailCount = std::uint32_t(std::max(0, thumbnails));
+  CatalogFileSizes(catalogFolder, summary->totalSize, summary->thumbnailCacheSize);
+  summary->informationSize = summary->totalSize - summary->thumbnailCacheSize;
+  // An empty catalog folder has no share of anything: the chart shows all blue.
+  summary->thumbnailShare =
+      summary->totalSize ? float(double(summary->thumbnailCacheSize) / double(summary->totalSize))
+                         : 0.0f;
+  summary->thumbnailText = foundation::FormatFileSize(std::int64_t(summary->thumbnailCacheSize));
+  summary->informationText = foundation::FormatFileSize(std::int64_t(summary->informationSize));
+  summary->totalText = foundation::FormatFileSize(std::int64_t(summary->totalSize));
+  return summary;
+}
+
+void CDBFolderMaintenance::AddChildFolders(catalog::CLocalDatabase& db, const RootPlace& place,
+                                           std::int64_t topId, std::size_t rootIndex,
+                                           const std::atomic<bool>& closing, RootBatch& batch,
+                                           std::vector<Marked>& folders, int& sequence) {
+  // Depth first, the children of each folder in name order, each after its parent.
+  struct Pending {
+    std::int64_t id;
+    int node;
+    std::string stored;
+  };
+  std::vector<Pending> stack;
+  if (topId) stack.push_back({topId, -1, "/"});
+  while (!stack.empty() && !closing) {
+    const Pending at = std::move(stack.back());
+    stack.pop_back();
+    foundation::CollectionClass<catalog::CDBFolderRec> children;
+    if (catalog::DBGetChildList(&db, at.id, &children) != catalog::kClientOk) continue;
+    std::vector<const catalog::CDBFolderRec*> sorted;
+    for (const catalog::CDBFolderRec* c = children.GetFirst(); c; c = children.GetNext())
+      sorted.push_back(c);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* a, const auto* b) { return a->name < b->name; });
+    std::vector<Pending> next;
+    for (const catalog::CDBFolderRec* child : sorted) {
+      const std::string stored = Below(at.stored, child->name);
+      // A catalogued archive shows as a file on the disk: it is no folder of this tree.
+      const std::string local = place.LocalPath(stored);
+      std::error_code error;
+      if (!local.empty() && fs::is_regular_file(local, error)) continue;
+      const int node = int(batch.nodes.size());
+      batch.nodes.push_back({at.node, *child});
+      folders.push_back({sequence++, child->id, stored, rootIndex});
+      next.push_back({child->id, node, stored});
+    }
+    for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(std::move(*it));
+  }
+}
+
+int CDBFolderMaintenance::MarkFolderStates(catalog::CLocalDatabase& db, const RootPlace& place,
+                                           const Marked& folder) {
+  std::int32_t any = 0;
+  const bool thumbnails = catalog::DBDoAnyThumbnailsExistInFolder(&db, folder.folderId, &any, 0) ==
+                              catalog::kClientOk &&
+                          any != 0;
+  // Missing only when its volume answers that it is not there: offline is not missing.
+  const bool missing = place.Presence(folder.stored) == FolderPresence::kMissing;
+  if (thumbnails) return missing ? kImageOrphanThumbnails : kImageFolderThumbnails;
+  return missing ? kImageOrphan : kImageFolder;
+}
+
+void CDBFolderMaintenance::MarkAllFolders(catalog::CLocalDatabase& db,
+                                          const std::vector<std::unique_ptr<RootPlace>>& places,
+                                          const std::vector<Marked>& folders, HWND hwnd,
+                                          int generation) {
+  marking_ = true;
+  platform::PostMessage(hwnd, WM_MARKING_STARTED, 0, 0);
+  auto marks = std::make_unique<MarkBatch>();
+  marks->generation = generation;
+  for (const Marked& f : folders) {
+    if (closing_) break;
+    const int image = MarkFolderStates(db, *places[f.root], f);
+    if (image != kImageFolder) marks->images.emplace_back(f.sequence, image);
+  }
+  ui::PostOwned(hwnd, WM_FILL_MARKS, 0, std::move(marks));
+}
+
 int CDBFolderMaintenance::FolderTreeFillThread(void* arg) {
   std::unique_ptr<Fill> fill(static_cast<Fill*>(arg));
   CDBFolderMaintenance& dialog = *fill->dialog;
   const HWND hwnd = fill->hwnd;
   catalog::CLocalDatabase db(fill->catalogFolder);
-  struct Marked {
-    int sequence;
-    std::int64_t folderId;
-    std::string stored;
-    std::size_t root;
-  };
   std::vector<Marked> folders;
   std::vector<std::unique_ptr<RootPlace>> places;
 
@@ -523,85 +601,22 @@ int CDBFolderMaintenance::FolderTreeFillThread(void* arg) {
     batch->image = image;
     batch->firstSequence = sequence++;
     places.push_back(std::make_unique<RootPlace>(root, mounts));
-    const RootPlace& place = *places.back();
     std::int32_t created = 0;
     std::int64_t topId = 0;
     if (catalog::DBGetFolderIDByPath(&db, root.id, "\\", 0, 0, &created, &topId) !=
         catalog::kClientOk)
       topId = 0;
-    // Depth first, the children of each folder in name order, each after its parent.
-    struct Pending {
-      std::int64_t id;
-      int node;
-      std::string stored;
-    };
-    std::vector<Pending> stack;
-    if (topId) stack.push_back({topId, -1, "/"});
-    while (!stack.empty() && !dialog.closing_) {
-      const Pending at = std::move(stack.back());
-      stack.pop_back();
-      foundation::CollectionClass<catalog::CDBFolderRec> children;
-      if (catalog::DBGetChildList(&db, at.id, &children) != catalog::kClientOk) continue;
-      std::vector<const catalog::CDBFolderRec*> sorted;
-      for (const catalog::CDBFolderRec* c = children.GetFirst(); c; c = children.GetNext())
-        sorted.push_back(c);
-      std::sort(sorted.begin(), sorted.end(),
-                [](const auto* a, const auto* b) { return a->name < b->name; });
-      std::vector<Pending> next;
-      for (const catalog::CDBFolderRec* child : sorted) {
-        const std::string stored = Below(at.stored, child->name);
-        // A catalogued archive shows as a file on the disk: it is no folder of this tree.
-        const std::string local = place.LocalPath(stored);
-        std::error_code error;
-        if (!local.empty() && fs::is_regular_file(local, error)) continue;
-        const int node = int(batch->nodes.size());
-        batch->nodes.push_back({at.node, *child});
-        folders.push_back({sequence++, child->id, stored, places.size() - 1});
-        next.push_back({child->id, node, stored});
-      }
-      for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(std::move(*it));
-    }
+    AddChildFolders(db, *places.back(), topId, places.size() - 1, dialog.closing_, *batch, folders,
+                    sequence);
     ui::PostOwned(hwnd, WM_FILL_ROOT, 0, std::move(batch));
   }
 
   if (!dialog.closing_) {
-    // The summary: the counts and the sizes of the catalog's files.
     dialog.summarising_ = true;
-    auto summary = std::make_unique<Summary>();
-    std::int32_t thumbnails = 0;
-    if (catalog::DBGetThumbnailCount(&db, &thumbnails, 0) == catalog::kClientOk)
-      summary->thumbnailCount = std::uint32_t(std::max(0, thumbnails));
-    CatalogFileSizes(fill->catalogFolder, summary->totalSize, summary->thumbnailCacheSize);
-    summary->informationSize = summary->totalSize - summary->thumbnailCacheSize;
-    summary->thumbnailShare =
-        summary->totalSize ? float(double(summary->thumbnailCacheSize) / double(summary->totalSize))
-                           : 0.0f;
-    summary->thumbnailText = foundation::FormatFileSize(std::int64_t(summary->thumbnailCacheSize));
-    summary->informationText = foundation::FormatFileSize(std::int64_t(summary->informationSize));
-    summary->totalText = foundation::FormatFileSize(std::int64_t(summary->totalSize));
-    ui::PostOwned(hwnd, WM_SUMMARY_VALUES, 0, std::move(summary));
+    ui::PostOwned(hwnd, WM_SUMMARY_VALUES, 0, ComputeSummary(&db, fill->catalogFolder));
     dialog.summarising_ = false;
   }
-
-  if (!dialog.closing_) {
-    // The marks: which folders hold thumbnails, which are gone from their volume.
-    dialog.marking_ = true;
-    platform::PostMessage(hwnd, WM_MARKING_STARTED, 0, 0);
-    auto marks = std::make_unique<MarkBatch>();
-    marks->generation = fill->generation;
-    for (const Marked& f : folders) {
-      if (dialog.closing_) break;
-      std::int32_t any = 0;
-      const bool thumbnails =
-          catalog::DBDoAnyThumbnailsExistInFolder(&db, f.folderId, &any, 0) == catalog::kClientOk &&
-          any != 0;
-      const bool missing = places[f.root]->Presence(f.stored) == FolderPresence::kMissing;
-      const int image = thumbnails ? (missing ? kImageOrphanThumbnails : kImageFolderThumbnails)
-                                   : (missing ? kImageOrphan : kImageFolder);
-      if (image != kImageFolder) marks->images.emplace_back(f.sequence, image);
-    }
-    ui::PostOwned(hwnd, WM_FILL_MARKS, 0, std::move(marks));
-  }
+  if (!dialog.closing_) dialog.MarkAllFolders(db, places, folders, hwnd, fill->generation);
   // The flags clear before the last message: its handler finds the dialog idle.
   dialog.marking_ = false;
   dialog.filling_ = false;
@@ -739,19 +754,9 @@ void CDBFolderMaintenance::RefreshSummary() {
   if (closing_) return;
   summarising_ = true;
   ShowWaitText(true, kStringWaitReading);
-  Summary values;
-  std::int32_t thumbnails = 0;
-  if (db_ && catalog::DBGetThumbnailCount(db_.get(), &thumbnails, 0) == catalog::kClientOk)
-    values.thumbnailCount = std::uint32_t(std::max(0, thumbnails));
-  CatalogFileSizes(catalogFolder_, values.totalSize, values.thumbnailCacheSize);
-  values.informationSize = values.totalSize - values.thumbnailCacheSize;
-  values.thumbnailShare =
-      values.totalSize ? float(double(values.thumbnailCacheSize) / double(values.totalSize)) : 0;
-  values.thumbnailText = foundation::FormatFileSize(std::int64_t(values.thumbnailCacheSize));
-  values.informationText = foundation::FormatFileSize(std::int64_t(values.informationSize));
-  values.totalText = foundation::FormatFileSize(std::int64_t(values.totalSize));
+  std::unique_ptr<Summary> values = ComputeSummary(db_.get(), catalogFolder_);
   summarising_ = false;
-  OnSummaryValues(0, LPARAM(new Summary(std::move(values))));
+  OnSummaryValues(0, LPARAM(values.release()));
 }
 
 // ---------------------------------------------------------------- wait text and buttons

@@ -17,6 +17,7 @@
 
 #include "catalog/client/local_database.h"
 #include "catalog/storage/records.h"
+#include "maintenance/tools/folder_maintenance_places.h"
 #include "ui/dialog.h"
 #include "ui/views/image_list.h"
 #include "ui/views/tree_ctrl.h"
@@ -133,8 +134,30 @@ class CDBFolderMaintenance : public ui::Dialog {
   struct MarkBatch;
   struct Fill;
 
+  // A folder as the worker found it, for its mark.
+  struct Marked {
+    int sequence;
+    std::int64_t folderId;
+    std::string stored;  // below its root, "/a/b"
+    std::size_t root;    // index in the worker's places
+  };
+
   // Worker side.
   static int FolderTreeFillThread(void* fill);
+  // One root's folders below its top folder, each after its parent, into the batch.
+  static void AddChildFolders(catalog::CLocalDatabase& db, const RootPlace& place,
+                              std::int64_t topId, std::size_t rootIndex,
+                              const std::atomic<bool>& closing, RootBatch& batch,
+                              std::vector<Marked>& folders, int& sequence);
+  // A folder's image: whether it holds thumbnails, whether it is gone from its volume.
+  static int MarkFolderStates(catalog::CLocalDatabase& db, const RootPlace& place,
+                              const Marked& folder);
+  // Every folder's image, handed to the tree at once.
+  void MarkAllFolders(catalog::CLocalDatabase& db,
+                      const std::vector<std::unique_ptr<RootPlace>>& places,
+                      const std::vector<Marked>& folders, HWND hwnd, int generation);
+  static std::unique_ptr<Summary> ComputeSummary(catalog::CLocalDatabase* db,
+                                                 const std::string& catalogFolder);
   // Interface side of the worker's messages.
   LRESULT OnSummaryValues(WPARAM, LPARAM);
   LRESULT OnFillFinished(WPARAM, LPARAM);
