@@ -39,8 +39,8 @@ DBMaintenanceCommands::DBMaintenanceCommands(const std::string& catalogFolder,
       clock_(&SystemNow) {}
 
 bool DBMaintenanceCommands::Offers(DBMaintenanceTool tool) const {
-  return tool == DBMaintenanceTool::kBackup || tool == DBMaintenanceTool::kRestore ||
-         tool == DBMaintenanceTool::kMaintenanceDialog;
+  if (tool == DBMaintenanceTool::kMaintenanceDialog) return true;
+  return tool == DBMaintenanceTool::kBackup || tool == DBMaintenanceTool::kRestore;
 }
 
 const QFont& DBMaintenanceCommands::CreateTitleFont() {
