@@ -60,6 +60,10 @@ void SetMountTableSource(MountTableSource source) {
   S().source = std::move(source);
 }
 
+std::vector<platform::MountPoint> CurrentMountTable() {
+  return MountTable();
+}
+
 bool VolumeForPath(const std::string& path, Volume& out) {
   return platform::VolumeOfPath(path, MountTable(), out);
 }

@@ -26,6 +26,8 @@ inline constexpr const char* kRootTypeRemote = "Remote";
 // system's table.
 using MountTableSource = std::function<std::vector<platform::MountPoint>()>;
 void SetMountTableSource(MountTableSource source);
+// The mount table of the source: what is mounted now.
+std::vector<platform::MountPoint> CurrentMountTable();
 
 // The catalog's view of one volume (platform/volumes.h).
 using Volume = platform::Volume;

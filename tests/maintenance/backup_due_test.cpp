@@ -126,10 +126,10 @@ TEST_F(BackupDue, TheCommandsKeepTheirFoldersAndOfferTheirTools) {
   EXPECT_TRUE(commands.Succeeded());
   for (DBMaintenanceTool offered :
        {DBMaintenanceTool::kBackup, DBMaintenanceTool::kRestore, DBMaintenanceTool::kImport,
-        DBMaintenanceTool::kOptimize, DBMaintenanceTool::kExport})
+        DBMaintenanceTool::kOptimize, DBMaintenanceTool::kExport,
+        DBMaintenanceTool::kMaintenanceDialog})
     EXPECT_TRUE(commands.Offers(offered));
-  for (DBMaintenanceTool other :
-       {DBMaintenanceTool::kConvert, DBMaintenanceTool::kMaintenanceDialog})
+  for (DBMaintenanceTool other : {DBMaintenanceTool::kConvert})
     EXPECT_FALSE(commands.Offers(other));
   EXPECT_FALSE(commands.CheckForOldCatalog(nullptr));
   EXPECT_EQ(commands.CreateTitleFont().weight(), QFont::Bold);

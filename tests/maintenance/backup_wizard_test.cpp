@@ -115,8 +115,7 @@ TEST_F(BackupWizard, DatabaseBackupThroughEveryPageToTheFinish) {
   Catalogue(pictures);
   OpenBrowser();
   EXPECT_TRUE(Enabled(DATABASE_BACKUP));
-  for (UINT other : {DATABASE_MAINTENANCE, DATABASE_CONVERTDATABASE})
-    EXPECT_FALSE(Enabled(other)) << other;
+  for (UINT other : {DATABASE_CONVERTDATABASE}) EXPECT_FALSE(Enabled(other)) << other;
 
   std::vector<UINT> visited;
   std::string size, finishText, finishName;

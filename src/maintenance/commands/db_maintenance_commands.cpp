@@ -8,6 +8,7 @@
 #include "maintenance/last_backup_time.h"
 #include "maintenance/maintenance_utilities.h"
 #include "maintenance/restore/restore_engine.h"
+#include "maintenance/tools/folder_maintenance.h"
 #include "maintenance/tools/maintenance_operation_pages.h"
 #include "maintenance/tools/maintenance_wizard.h"
 #include "model/category_manager.h"
@@ -48,6 +49,7 @@ bool DBMaintenanceCommands::Offers(DBMaintenanceTool tool) const {
     case DBMaintenanceTool::kExport:
     case DBMaintenanceTool::kImport:
     case DBMaintenanceTool::kOptimize:
+    case DBMaintenanceTool::kMaintenanceDialog:
       return true;
     default:
       return false;
@@ -173,6 +175,24 @@ bool DBMaintenanceCommands::RunOptimizeWizard(QWidget* owner, DataManager* hub) 
   wizard_.helpContext = 0;
   wizard_.hub = hub;
   return RunMaintenanceWizard() == 1;
+}
+
+int DBMaintenanceCommands::RunMaintenanceDialog(QWidget* owner, const std::string& helpFile,
+                                                DataManager* hub) {
+  CDBFolderMaintenance::OptimizeRunner optimize;
+  if (Offers(DBMaintenanceTool::kOptimize))
+    optimize = [this, hub](QWidget* dialog) { return RunOptimizeWizard(dialog, hub); };
+  CDBFolderMaintenance dialog(GetCatalogFolder(), helpFile, hub, maintenanceKey_, owner,
+                              std::move(optimize));
+  dialog.DoModal();
+  switch (dialog.MaintenanceResult()) {
+    case CDBFolderMaintenance::kResultCatalogChanged:
+      return kMaintenanceRestart;
+    case CDBFolderMaintenance::kResultThumbnailsRemoved:
+      return kMaintenanceFoldersChanged;
+    default:
+      return 0;
+  }
 }
 
 void RegisterDBMaintenance() {

@@ -39,6 +39,9 @@ class DBMaintenanceCommands : public ::DBMaintenanceCommands {
   // Runs the sheet for the operation the wizard state holds; 1 when it ended with Finish.
   int RunMaintenanceWizard();
   MaintenanceWizardData& WizardData() { return wizard_; }
+  // The folder maintenance dialog: kMaintenanceRestart after a change of the catalog,
+  // kMaintenanceFoldersChanged after removed thumbnails, else 0.
+  int RunMaintenanceDialog(QWidget* owner, const std::string& helpFile, DataManager* hub) override;
 
   // The wizards' bold title font, made on first use.
   const QFont& CreateTitleFont();

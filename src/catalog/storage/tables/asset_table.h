@@ -98,6 +98,8 @@ class CDBAssetTable : public CDBTableBase {
   static constexpr const char* kName = "Asset";
   static constexpr const char* kIdColumn = "ASSET_ID";
   static constexpr const char* kNameTag = "NAME_TAG";
+  // The tag on FOLDER_ID.
+  static constexpr const char* kFolderTag = "F_ID_TAG";
   // NAME_TAG holds the first this many characters of NAME.
   static constexpr int kNameKeyChars = 240;
   static constexpr int kNameWidth = 261;
