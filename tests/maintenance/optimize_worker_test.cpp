@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "catalog/client/db_entry_points.h"
@@ -16,6 +17,7 @@
 #include "maintenance_fixture.h"
 #include "model/catalog_ids.h"
 #include "platform/mounts.h"
+#include "test_env.h"
 
 namespace {
 
@@ -242,8 +244,13 @@ TEST_F(OptimizeWorker, ACatalogHeldByAnotherConnectionFailsAndRemovesNothing) {
   data.catalogFolder = catalogFolder;
   data.removeOrphans = 1;
   {
-    ExclusiveCatalog held(catalogFolder);
-    ASSERT_TRUE(held.open());
+    // The hub's last writes may still hold a connection for a moment: the exclusive one is
+    // taken once they are done.
+    std::optional<ExclusiveCatalog> held;
+    ASSERT_TRUE(picora::test::WaitUntil([&] {
+      held.emplace(catalogFolder);
+      return held->open();
+    }));
     Run(data);
   }
   EXPECT_EQ(data.status, kMaintenanceFailed);
