@@ -27,6 +27,7 @@
 #include "ddf_fixture.h"
 #include "foundation/util/code_page.h"
 #include "maintenance/convert/converter_jobs.h"
+#include "maintenance/convert/schema_upgrader.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "xbase/context.h"
@@ -764,5 +765,264 @@ TEST_F(SchemaPatchTest, FailedIndexBuildLeavesTheCatalogAsItWas) {
 }
 
 }  // namespace patch_test
+
+namespace upgrade_test {
+
+// The previous generation's catalog folder, its tables made by the engine from the layouts
+// its schema had, each row given as column texts (numbers, "YYYYMMDDhh:mm:ss.fff" dates,
+// memo texts).
+struct OldTable {
+  xbase::FieldList columns;
+  std::vector<std::vector<std::string>> rows;
+};
+
+xbase::FieldInfo Int(const char* name) {
+  return {name, xbase::kTypeInteger, 4};
+}
+xbase::FieldInfo Chars(const char* name, int width) {
+  return {name, xbase::kTypeText, width};
+}
+xbase::FieldInfo When(const char* name) {
+  return {name, xbase::kTypeDateTime, 8};
+}
+
+std::map<std::string, OldTable> OldCatalog(int major) {
+  std::map<std::string, OldTable> t;
+  t["Config"] = {{Int("MAJOR_VER"), Int("MINOR_VER"), Int("PATCH_VER")},
+                 {{std::to_string(major), "0", "0"}}};
+  t["FolderRoot"] = {{Int("FOLD_RT_ID"), Chars("NAME", 60), Chars("DISC_ID", 20),
+                      Chars("ROOT_TYPE", 20), Chars("SYS_PATH", 100), Chars("DB_RT_PATH", 100)},
+                     {{"7", "C:", "0000ABCD", "Local", "C:", "Local\\C"}}};
+  const xbase::FieldList folderColumns = {
+      Int("FOLDER_ID"),       Chars("NAME", 60), Int("FOLD_RT_ID"), Int("FOLDR_TYPE"),
+      Chars("IS_EXCLUDE", 1), Int("LEFT_WALK"),  Int("RIGHT_WALK")};
+  // (1, 10) the root folder, (2, 9) Photos, (5, 6) Trip and (3, 4) Other inside Photos, and
+  // a deleted row that encloses nothing any more.
+  t["Folder"] = {folderColumns,
+                 {{"100", "\\", "7", "0", "F", "1", "10"},
+                  {"101", "Photos", "7", "0", "F", "2", "9"},
+                  {"102", "Trip", "7", "0", "T", "5", "6"},
+                  {"103", "Other", "7", "0", "F", "3", "4"}}};
+  t["FileType"] = {{Int("FILE_TP_ID"), Chars("NAME", 40), Chars("EXT_LIST", 40)},
+                   {{"50", "JPEG Files", "JPG;JPEG"}}};
+  t["AssetType"] = {{Int("ASST_TP_ID"), Chars("NAME", 40), Chars("DESCR", 40)}, {}};
+  t["Asset"] = {
+      {Int("ASSET_ID"),
+       Chars("NAME", 100),
+       Int("FOLDER_ID"),
+       Int("FILE_TP_ID"),
+       Int("CRC"),
+       Int("SORT_ORDER"),
+       {"COL0000001", xbase::kTypeDouble, 8},
+       When("COL0000002"),
+       When("COL0000003"),
+       When("COL0000004"),
+       Chars("COL0000005", 1),
+       Chars("COL0000006", 1),
+       Int("COL0000008"),
+       Int("COL0000009"),
+       Int("COL0000010"),
+       Int("COL0000011"),
+       When("COL0000015"),
+       {"COL0000016", xbase::kTypeMemo, 4},
+       {"COL0000017", xbase::kTypeMemo, 4},
+       {"COL0000018", xbase::kTypeMemo, 4},
+       Int("COL0000019"),
+       When("COL0000047")},
+      {{"500", "a.jpg", "102", "50",  "77",  "1",  "1234", "2003040510:11:12.000", "",
+        "",    "T",     "F",   "640", "480", "24", "1",    "2003040608:00:00.000", "Beach at noon",
+        "",    "Ann",   "4",   ""},
+       {"501", "b.jpg", "101", "50", "0", "2", "99", "", "", "",  "",
+        "",    "10",    "20",  "8",  "1", "",  "",   "", "", "0", ""}}};
+  t["JoinFieldSetFileType"] = {{Int("FSD_ID"), Int("FILE_TP_ID")}, {}};
+  t["JoinAssetTypeFileType"] = {{Int("FILE_TP_ID"), Int("ASST_TP_ID")}, {}};
+  t["LookupListItem"] = {{Int("LLITEM_ID"), Int("LUL_ID"), Chars("KEY", 40), Chars("VALUE", 100)},
+                         {}};
+  t["LookupValueItem"] = {{Int("ASSET_ID"), Int("FLD_SET_ID"), Int("LLITEM_ID")},
+                          {{"500", "20", "301"}, {"501", "20", "302"}, {"500", "14", "200"}}};
+  t["CategoryRoot"] = {{Int("CAT_ROOTID"), Chars("NAME", 40)}, {{"10", "Albums"}}};
+  t["Category"] = {{Int("CAT_ID"), Int("CAT_ROOTID"), Chars("NAME", 40), Int("ATTRIBS"),
+                    Int("ICON_ID"), Int("LEFT_WALK"), Int("RIGHT_WALK")},
+                   {{"600", "10", "Albums", "0", "3", "1", "6"},
+                    {"602", "10", "Beach day", "0", "3", "3", "4"},
+                    {"601", "10", "Summer", "0", "3", "2", "5"}}};
+  t["JoinCategoryAsset"] = {{Int("CAT_ID"), Int("ASSET_ID"), Int("SORT_ORDER")},
+                            {{"602", "500", "1"}, {"600", "501", "2"}}};
+  return t;
+}
+
+void WriteOldCatalog(const fs::path& folder, const std::map<std::string, OldTable>& tables) {
+  fs::create_directories(folder);
+  xbase::Context ctx;
+  for (const auto& [name, table] : tables) {
+    int rc = 0;
+    xbase::Table* t = ctx.Create((folder / (name + ".dbf")).string(), table.columns, {}, &rc);
+    ASSERT_NE(t, nullptr) << name << " " << rc << " " << ctx.ErrorMessage();
+    for (const auto& row : table.rows) {
+      ASSERT_EQ(t->AppendStart(), 0);
+      t->Blank();
+      for (size_t c = 0; c < row.size() && c < table.columns.size(); ++c) {
+        if (row[c].empty()) continue;
+        xbase::Field* f = t->GetField(table.columns[c].name);
+        ASSERT_EQ(f->IsMemo() ? f->AssignMemo(row[c]) : f->AssignString(row[c]), 0)
+            << name << "." << table.columns[c].name;
+      }
+      ASSERT_EQ(t->Append(), 0) << name;
+    }
+    ctx.Close(t);
+  }
+}
+
+class SchemaUpgraderTest : public CatalogConverterTest {
+ protected:
+  int Upgrade(const fs::path& folder, const catalog::CDBConvertParamsRec& params) {
+    catalog::CLocalDatabase db(catalogFolder);
+    std::string* lines = nullptr;
+    std::int32_t count = 0;
+    const int rc =
+        db.GetProtocols()->ConvertDatabaseEx(&db, 3, folder.c_str(), "", &params, &lines, &count);
+    delete[] lines;
+    return rc;
+  }
+};
+
+TEST_F(SchemaUpgraderTest, RowsKeepTheirIdsAndNestedSetsBecomeParents) {
+  catalog::CDBConvertParamsRec params = Params();
+  const std::int64_t keywordList = params.fieldIds[15];
+  std::map<std::string, OldTable> old = OldCatalog(0);
+  // Two keyword items that differ only in a space against a comma become one.
+  for (const auto& row : std::vector<std::vector<std::string>>{
+           {"300", std::to_string(keywordList), "300", "Sea View"},
+           {"301", std::to_string(keywordList), "301", "Sea,View"},
+           {"302", std::to_string(keywordList), "302", "Beach"},
+           {"200", "2", "7", "JPEG image"}})
+    old["LookupListItem"].rows.push_back(row);
+  const fs::path folder = dir_ / "previous";
+  WriteOldCatalog(folder, old);
+  const auto bytesBefore = [&] {
+    std::map<std::string, std::vector<uint8_t>> out;
+    for (const auto& e : fs::directory_iterator(folder))
+      out[e.path().filename().string()] = ReadBytes(e.path());
+    return out;
+  };
+  const auto before = bytesBefore();
+
+  ASSERT_EQ(Upgrade(folder, params), catalog::kClientOk);
+  EXPECT_EQ(bytesBefore(), before) << "the old catalog is only read";
+
+  const std::vector<catalog::CDBFolderRootRec> roots = Roots();
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(roots[0].id, 7);
+  EXPECT_EQ(roots[0].discId, "0000ABCD");
+  EXPECT_EQ(FolderIds(7),
+            (std::map<std::string, std::int64_t>{
+                {"", 100}, {"\\Photos", 101}, {"\\Photos\\Trip", 102}, {"\\Photos\\Other", 103}}))
+      << "the smallest enclosing folder is the parent";
+
+  const std::int64_t keywordsField = params.fieldIds[12];
+  EXPECT_EQ(ListItems(keywordList),
+            (std::map<std::int64_t, std::string>{{300, "Sea_View"}, {302, "Beach"}}));
+  std::map<std::string, catalog::CDBAssetRec> assets;
+  for (const auto& a : AssetsIn({101, 102}, keywordsField)) assets[a.name] = a;
+  ASSERT_EQ(assets.size(), 2u);
+  const catalog::CDBAssetRec& a = assets["a.jpg"];
+  EXPECT_EQ(a.id, 500);
+  EXPECT_EQ(a.folderId, 102);
+  EXPECT_EQ(a.fileTypeId, 50);
+  EXPECT_EQ(a.size, 1234.0);
+  EXPECT_EQ(a.width, 640);
+  EXPECT_EQ(a.isReadOnly, 1);
+  EXPECT_EQ(a.isHidden, 255);
+  EXPECT_EQ(a.caption, "Beach at noon");
+  EXPECT_EQ(a.author, "Ann");
+  EXPECT_EQ(a.rating, 4);
+  EXPECT_EQ(a.imageType, 200) << "from the old image-type value";
+  EXPECT_EQ(a.zavDate.Format(), "20030406 08:00:00.000");
+  EXPECT_EQ(a.ftModified.Format(), "20030405 10:11:12.000");
+  EXPECT_TRUE(a.lastScanComplete == a.ftModified);
+  EXPECT_EQ(assets["b.jpg"].imageType, 0) << "no old image-type value";
+  auto keywordsOf = [&](const catalog::CDBAssetRec& r) {
+    std::vector<std::int64_t> ids;
+    if (r.fieldValues)
+      if (auto* v = dynamic_cast<catalog::FieldValueIDList*>(r.fieldValues->Lookup(keywordsField)))
+        ids = v->Ids().Ids();
+    return ids;
+  };
+  EXPECT_EQ(keywordsOf(a), std::vector<std::int64_t>{300}) << "the duplicate's value moved over";
+  EXPECT_EQ(keywordsOf(assets["b.jpg"]), std::vector<std::int64_t>{302});
+
+  // The categories below the root's top category, with their old IDs and parents.
+  catalog::CLocalDatabase db(catalogFolder);
+  std::int64_t top = 0;
+  ASSERT_EQ(db.GetProtocols()->GetCategoryIDByRootID(&db, 10, &top), catalog::kClientOk);
+  foundation::CollectionClass<catalog::CDBCategoryRec> tree;
+  ASSERT_EQ(db.GetProtocols()->GetCategoryTree(&db, 0, top, 0, &tree), catalog::kClientOk);
+  std::map<std::int64_t, std::pair<std::string, std::int64_t>> categories;
+  for (auto* c = tree.GetFirst(); c; c = tree.GetNext()) categories[c->id] = {c->name, c->parentId};
+  EXPECT_EQ(categories.at(601), (std::pair<std::string, std::int64_t>{"Summer", top}));
+  EXPECT_EQ(categories.at(602), (std::pair<std::string, std::int64_t>{"Beach day", 601}));
+  catalog::CDBIDVector members, in;
+  members.Add(500);
+  members.Add(501);
+  in.Add(602);
+  std::int32_t flags[2] = {-1, -1};
+  EXPECT_EQ(catalog::DBAreAssetsInCategories(&db, &members, flags, &in, 0), catalog::kClientOk);
+  EXPECT_EQ(std::vector<std::int32_t>(flags, flags + 2), (std::vector<std::int32_t>{1, 0}));
+}
+
+// Old catalogs the upgrade refuses before anything is written: another generation, and
+// nested sets that are no tree.
+TEST_F(SchemaUpgraderTest, OtherVersionsAndBrokenWalksAreRefused) {
+  const catalog::CDBConvertParamsRec params = Params();
+  auto withFolders = [](std::vector<std::vector<std::string>> rows) {
+    std::map<std::string, OldTable> old = OldCatalog(0);
+    old["Folder"].rows = std::move(rows);
+    return old;
+  };
+  std::vector<std::vector<std::string>> deep{{"100", "\\", "7", "0", "F", "1", "100000"}};
+  for (int level = 1; level <= maintenance::convert::kMaxNestedDepth + 5; ++level)
+    deep.push_back({std::to_string(100 + level), "d", "7", "0", "F", std::to_string(1 + level),
+                    std::to_string(100000 - level)});
+  const struct {
+    const char* what;
+    std::map<std::string, OldTable> old;
+    int code;
+  } cases[] = {
+      {"newer generation", OldCatalog(1), catalog::kDbNewerVersion},
+      {"older generation", OldCatalog(-1), catalog::kDbOlderVersion},
+      {"walks that overlap",
+       withFolders({{"100", "\\", "7", "0", "F", "1", "10"},
+                    {"101", "A", "7", "0", "F", "2", "6"},
+                    {"102", "B", "7", "0", "F", "4", "8"}}),
+       catalog::kDbDamaged},
+      {"a walk that ends before it starts",
+       withFolders(
+           {{"100", "\\", "7", "0", "F", "1", "10"}, {"101", "A", "7", "0", "F", "6", "3"}}),
+       catalog::kDbDamaged},
+      {"two rows at one place",
+       withFolders({{"100", "\\", "7", "0", "F", "1", "10"},
+                    {"101", "A", "7", "0", "F", "2", "5"},
+                    {"102", "B", "7", "0", "F", "2", "5"}}),
+       catalog::kDbDamaged},
+      {"nested past any real tree", withFolders(deep), catalog::kDbDamaged},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / ("old" + std::to_string(n++));
+    WriteOldCatalog(folder, c.old);
+    EXPECT_EQ(Upgrade(folder, params), c.code);
+    EXPECT_TRUE(Roots().empty()) << "nothing added";
+  }
+  // A missing table is one the upgrade cannot open.
+  const fs::path partial = dir_ / "partial";
+  std::map<std::string, OldTable> old = OldCatalog(0);
+  old.erase("Category");
+  WriteOldCatalog(partial, old);
+  EXPECT_EQ(Upgrade(partial, params), catalog::kDbNoTable);
+  EXPECT_TRUE(Roots().empty());
+}
+
+}  // namespace upgrade_test
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "catalog/services/catalog_converters.h"
 #include "maintenance/convert/catalog_converter.h"
 #include "maintenance/convert/schema_patch.h"
+#include "maintenance/convert/schema_upgrader.h"
 
 namespace maintenance::convert {
 namespace {
@@ -28,6 +29,9 @@ void InstallCatalogConverters() {
   catalog::CatalogConverters jobs = catalog::RegisteredCatalogConverters();
   jobs.catalogConverter = [](const catalog::ConversionJobArgs& args) {
     return std::make_unique<CatalogConverter>(args);
+  };
+  jobs.schemaUpgrader = [](const catalog::ConversionJobArgs& args) {
+    return std::make_unique<SchemaUpgrader>(args);
   };
   jobs.photoDiscConverter = [](const catalog::ConversionJobArgs& args) {
     return std::make_unique<PhotoDiscConversion>(args);
