@@ -15,6 +15,7 @@
 #include "catalog/storage/tables/temp_tables.h"
 #include "foundation/util/code_page.h"
 #include "platform/datetime.h"
+#include "platform/utf8.h"
 #include "resources/strings.h"
 
 namespace maintenance::convert {
@@ -172,7 +173,8 @@ int CatalogConverter::Run() {
 
 int CatalogConverter::ConvertPhotoDisc(const std::string& discId, const std::string& discName) {
   photoDisc_ = true;
-  std::string key = discName.substr(0, 7) + " 0000-0000";
+  // The first seven characters, never half a character of a name in another script.
+  const std::string key = std::string(platform::utf8::Left(discName, 7)) + " 0000-0000";
   int rc = Open();
   const bool opened = rc == kDbOk;
   if (opened && (!folders_ || !assets_)) rc = kDbNotOpen;
