@@ -96,17 +96,20 @@ class CatalogConverterTest : public browser_test::BrowserWindowFixture {
     catalog::CLocalDatabase exclusive(catalogFolder);
     std::int32_t ticket = 0;
     ASSERT_EQ(catalog::DBOpenExclusiveConnection(&exclusive, &ticket), catalog::kClientOk);
-    // The request takes the handle it is sent on.
-    auto* converter = new catalog::CLocalDatabase(catalogFolder);
-    converter->SetTicket(ticket);
     if (discName.empty()) {
+      // The posted request takes the handle it is sent on.
+      auto* converter = new catalog::CLocalDatabase(catalogFolder);
+      converter->SetTicket(ticket);
       EXPECT_EQ(catalog::DBAsyncConvertDatabase(converter, &OnConversion, &reported, 1,
                                                 store.c_str(), "", &params),
                 catalog::kClientOk);
     } else {
-      converter->GetProtocols()->AsyncConvertPhotoDisc(converter, &OnConversion, &reported,
-                                                       "0C0FFEE0", discName.c_str(), store.c_str(),
-                                                       &params);
+      // The protocol's own form runs on this thread and leaves the handle the caller's.
+      catalog::CLocalDatabase converter(catalogFolder);
+      converter.SetTicket(ticket);
+      converter.GetProtocols()->AsyncConvertPhotoDisc(&converter, &OnConversion, &reported,
+                                                      "0C0FFEE0", discName.c_str(), store.c_str(),
+                                                      &params);
     }
     EXPECT_TRUE(
         picora::test::WaitUntil([&] { return reported.done.load(); }, std::chrono::seconds(60)));
@@ -1021,6 +1024,104 @@ TEST_F(SchemaUpgraderTest, OtherVersionsAndBrokenWalksAreRefused) {
   WriteOldCatalog(partial, old);
   EXPECT_EQ(Upgrade(partial, params), catalog::kDbNoTable);
   EXPECT_TRUE(Roots().empty());
+}
+
+// The previous version's store with its extended database: the store's files become assets,
+// then the categories of the composite keys come across below one new category, with the
+// files' memberships and dates.
+TEST_F(SchemaUpgraderTest, PreviousVersionCategoriesMembershipsAndDates) {
+  SampleTree s = MakeSampleTree();
+  const fs::path store = dir_ / "five" / "ImageDB.ddf";
+  fs::create_directories(store.parent_path());
+  WriteStore(store, s.tree,
+             {{s.volumeC, FileList(0, {})},
+              {s.photos, FileList(0, {FileEntry(Named("a.jpg")), FileEntry(Named("b.jpg")),
+                                      FileEntry(Named("c.jpg"))})}});
+  const fs::path extended = store.parent_path() / "ExtendedDB";
+  const auto chars = [](const char* name, int width) { return Chars(name, width); };
+  const std::string child = "000000005000000006000000000000000000";
+  const std::string top = "000000005000000000000000000000000000";
+  WriteOldCatalog(
+      extended,
+      {{"PATHID.DBP",
+        {{chars("PPATHNAME", 200), chars("PPATHID", 9)},
+         {{"C:\\Photos\\", "000000001"}, {"D:\\Gone\\", "000000002"}}}},
+       {"FILEID.DBD",
+        {{chars("FPATHID", 9), chars("FFILENAME", 100), chars("FFILEID", 9)},
+         {{"000000001", "a.jpg", "000000011"},
+          {"000000001", "b.jpg", "000000012"},
+          {"000000002", "x.jpg", "000000013"},
+          {"000000001", "c.jpg", "000000014"}}}},
+       {"CATID.DB1",
+        {{chars("CCATNAME", 40), chars("CCATID", 9)},
+         {{"Trips", "000000005"}, {"Beach", "000000006"}}}},
+       {"CATPATH.DB2",
+        {{chars("CCATCOMP", 36), chars("CCATPID", 9)}, {{child, "000000006"}, {top, "000000005"}}}},
+       {"CATFILE.DB3",
+        {{chars("C1T", 9), chars("C2T", 9), chars("CFILEID", 9)},
+         {{"000000006", "", "000000011"},
+          {"000000005", "", "000000011"},
+          {"000000005", "", "000000012"}}}},
+       {"TIMELINE.DBT",
+        {{chars("DDATE", 20), chars("DSFLD", 1), chars("DFILEID", 9)},
+         {{"2004010213:14:15", "1", "000000011"}, {"1999010100:00:00", "0", "000000012"}}}}});
+  {
+    // The memberships are found through their tag on the file number.
+    xbase::Context ctx;
+    xbase::Table* t = ctx.Open((extended / "CATFILE.DB3").string());
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->AddTags({{"CCATTAGFC", "CFILEID", "", false, false}}), 0);
+    ctx.Close(t);
+  }
+  // The tables under their own names, as the older version named them; the index beside
+  // its table under the table's name without its extension.
+  for (const char* name :
+       {"PATHID.DBP", "FILEID.DBD", "CATID.DB1", "CATPATH.DB2", "CATFILE.DB3", "TIMELINE.DBT"})
+    fs::rename(extended / (std::string(name) + ".dbf"), extended / name);
+  fs::rename(extended / "CATFILE.DB3.cdx", extended / "CATFILE.cdx");
+
+  catalog::CDBConvertParamsRec params = Params();
+  catalog::CLocalDatabase db(catalogFolder);
+  catalog::CDBCategoryRootRec other;
+  other.name = "Other";
+  std::int64_t otherTop = 0;
+  ASSERT_EQ(db.GetProtocols()->AddCategoryRoot(&db, &other, &otherTop, 1), catalog::kClientOk);
+  params.fieldIds[17] = other.id;
+  std::string* lines = nullptr;
+  std::int32_t count = 0;
+  ASSERT_EQ(db.GetProtocols()->ConvertDatabaseEx(&db, 2, store.c_str(), extended.c_str(), &params,
+                                                 &lines, &count),
+            catalog::kClientOk);
+  delete[] lines;
+
+  foundation::CollectionClass<catalog::CDBCategoryRec> tree;
+  ASSERT_EQ(db.GetProtocols()->GetCategoryTree(&db, 0, otherTop, 0, &tree), catalog::kClientOk);
+  std::map<std::string, catalog::CDBCategoryRec> byName;
+  for (auto* c = tree.GetFirst(); c; c = tree.GetNext()) byName[c->name] = *c;
+  ASSERT_TRUE(byName.count("Picora 5.x") && byName.count("Trips") && byName.count("Beach"));
+  EXPECT_EQ(byName["Picora 5.x"].parentId, otherTop);
+  EXPECT_EQ(byName["Trips"].parentId, byName["Picora 5.x"].id);
+  EXPECT_EQ(byName["Beach"].parentId, byName["Trips"].id)
+      << "a child listed before its parent still lands below it";
+
+  std::int64_t volume = 0;
+  for (const auto& r : Roots())
+    if (r.name == "C:") volume = r.id;
+  std::map<std::string, catalog::CDBAssetRec> assets;
+  for (const auto& a : AssetsIn({FolderIds(volume)["\\Photos"]}, 0)) assets[a.name] = a;
+  ASSERT_EQ(assets.size(), 3u);
+  EXPECT_EQ(assets["a.jpg"].exifDate.Format(), "20040102 13:14:15.000");
+  EXPECT_TRUE(assets["b.jpg"].exifDate.IsEmpty()) << "only the date marked 1 is taken";
+  auto inCategory = [&](const char* name) {
+    catalog::CDBIDVector members, in;
+    for (const char* file : {"a.jpg", "b.jpg", "c.jpg"}) members.Add(assets[file].id);
+    in.Add(byName[name].id);
+    std::int32_t flags[3] = {-1, -1, -1};
+    EXPECT_EQ(catalog::DBAreAssetsInCategories(&db, &members, flags, &in, 0), catalog::kClientOk);
+    return std::vector<std::int32_t>(flags, flags + 3);
+  };
+  EXPECT_EQ(inCategory("Beach"), (std::vector<std::int32_t>{1, 0, 0}));
+  EXPECT_EQ(inCategory("Trips"), (std::vector<std::int32_t>{1, 1, 0}));
 }
 
 }  // namespace upgrade_test

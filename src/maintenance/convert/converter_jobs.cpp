@@ -5,6 +5,7 @@
 
 #include "catalog/services/catalog_converters.h"
 #include "maintenance/convert/catalog_converter.h"
+#include "maintenance/convert/previous_catalog_reader.h"
 #include "maintenance/convert/schema_patch.h"
 #include "maintenance/convert/schema_upgrader.h"
 
@@ -29,6 +30,9 @@ void InstallCatalogConverters() {
   catalog::CatalogConverters jobs = catalog::RegisteredCatalogConverters();
   jobs.catalogConverter = [](const catalog::ConversionJobArgs& args) {
     return std::make_unique<CatalogConverter>(args);
+  };
+  jobs.previousCatalogReader = [](const catalog::ConversionJobArgs& args) {
+    return std::make_unique<PreviousCatalogReader>(args);
   };
   jobs.schemaUpgrader = [](const catalog::ConversionJobArgs& args) {
     return std::make_unique<SchemaUpgrader>(args);
