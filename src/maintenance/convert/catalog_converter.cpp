@@ -239,9 +239,10 @@ void CatalogConverter::Progress() {
 }
 
 void CatalogConverter::PostFinal(int code) {
-  if (!args_.queue) return;
+  // As the first stage of the previous catalog's reader the job's end is the reader's to
+  // post, whatever it was: the reader's queue gets one final message.
+  if (!args_.queue || firstStage_) return;
   if (code == kDbOk) {
-    if (firstStage_) return;
     std::string text;
     if (damaged_ > 0) {
       char line[256];
@@ -255,8 +256,7 @@ void CatalogConverter::PostFinal(int code) {
       PostConversionMessage(args_.queue, text, catalog::kQueryStatusDone, 100);
     return;
   }
-  const std::int64_t scale = firstStage_ ? 50 : 100;
-  const int percent = total_ > 0 ? static_cast<int>(std::min(done_, total_) * scale / total_) : 0;
+  const int percent = total_ > 0 ? static_cast<int>(std::min(done_, total_) * 100 / total_) : 0;
   args_.queue->Insert(nullptr, code, percent);
 }
 

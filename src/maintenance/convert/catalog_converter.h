@@ -60,8 +60,8 @@ class CatalogConverter : public catalog::CatalogConversionJob {
  public:
   explicit CatalogConverter(const catalog::ConversionJobArgs& args);
   // The first stage of the previous catalog's reader: file dates become local time, progress
-  // runs to 50, no final message is posted, and each new file asset's upper-cased full path
-  // is recorded in `registry`.
+  // runs to 50, no final message is posted (neither on success nor on failure), and each new
+  // file asset's upper-cased full path is recorded in `registry`.
   CatalogConverter(const catalog::ConversionJobArgs& args,
                    catalog::CDBAssetPathTempTable* registry);
   ~CatalogConverter() override;
