@@ -10,6 +10,7 @@
 #include "disc/wizard/disc_wizards.h"
 #include "editor/filters/filter_groups.h"
 #include "maintenance/commands/db_maintenance_commands.h"
+#include "maintenance/convert/converter_jobs.h"
 #include "model/folder_model.h"
 #include "print/print_entry.h"
 #include "properties/audio/audio_editor.h"
@@ -69,6 +70,9 @@ void RegisterProgramParts() {
   editor::RegisterFilterGroups();
   // Database > Backup and the backup reminder at start-up.
   maintenance::RegisterDBMaintenance();
+  // The catalog's conversion requests (older catalogs and photo discs) and its upgrade
+  // request reach the converters of older catalogs and the schema patch.
+  maintenance::convert::InstallCatalogConverters();
   // Create > slide show and Create > screen saver run the slide-show wizard and the screen
   // saver's set-up.
   create::RegisterCreationWizards();

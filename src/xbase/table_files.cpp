@@ -18,14 +18,32 @@ bool EndsInDbf(const std::string& path) {
   for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".dbf";
 }
+
+// Where the extension of a table file named with one of its own begins (the tables of older
+// catalogs are "PATHID.DBP", "CATFILE.DB3" and the like), npos for every other path: only a
+// regular file that is there under that name, with no ".dbf" beside it, is such a table.
+size_t OwnExtension(const std::string& path) {
+  if (EndsInDbf(path)) return std::string::npos;
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (dot == std::string::npos || dot <= nameStart || dot + 1 == path.size())
+    return std::string::npos;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::exists(path + ".dbf", ec))
+    return std::string::npos;
+  return dot;
+}
 }  // namespace
 
 std::string TableBase(const std::string& path) {
-  return EndsInDbf(path) ? path.substr(0, path.size() - 4) : path;
+  if (EndsInDbf(path)) return path.substr(0, path.size() - 4);
+  const size_t own = OwnExtension(path);
+  return own == std::string::npos ? path : path.substr(0, own);
 }
 
 std::string DbfPath(const std::string& path) {
-  return EndsInDbf(path) ? path : path + ".dbf";
+  return EndsInDbf(path) || OwnExtension(path) != std::string::npos ? path : path + ".dbf";
 }
 
 std::string TableAlias(const std::string& path) {

@@ -275,6 +275,7 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
     }
     if (t) {
       t->SizeIndexCacheFor({kIdNdTag, hotTag_});
+      if (keepGivenIds_) t->SetAutoIncrement(false);
       handle_ = t;
       handleSerial_ = core_->ContextSerial();
       opened = true;
@@ -776,7 +777,17 @@ bool CDBTableBase::NumbersColumn(std::string_view column) const {
 }
 
 int CDBTableBase::SetIdUnlessNumbered(std::string_view column, std::int64_t id) {
+  if (keepGivenIds_) return SetGivenId(column, id);
   return NumbersColumn(column) ? kDbOk : SetInt64(column, id);
+}
+
+int CDBTableBase::SetGivenId(std::string_view column, std::int64_t id) {
+  return keepGivenIds_ && id > 0 ? SetInt64(column, id) : kDbOk;
+}
+
+void CDBTableBase::KeepGivenIds(bool keep) {
+  keepGivenIds_ = keep;
+  if (xbase::Table* t = GetDataHandle()) t->SetAutoIncrement(!keep);
 }
 
 int CDBTableBase::AppendFilled(const std::function<int()>& fill) {

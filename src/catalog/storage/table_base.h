@@ -182,6 +182,11 @@ class CDBTableBase {
   xbase::Table* GetDataHandle() const { return HandleAlive() ? handle_ : nullptr; }
   bool IsOpen() const { return HandleAlive(); }
   bool IsOptimised() const { return optimised_; }
+  // Rows appended from now on keep the IDs their records carry instead of being numbered
+  // (a converted catalog keeps its rows' IDs); the engine's counter moves past each given
+  // ID, so rows numbered later never meet them. Off again with false.
+  void KeepGivenIds(bool keep);
+  bool KeepsGivenIds() const { return keepGivenIds_; }
   // The table's name as it was opened or created ("" before).
   const std::string& TableName() const { return name_; }
   // The engine's answer to an operation as a result code (engine_results.h): a negative
@@ -269,6 +274,8 @@ class CDBTableBase {
   bool NumbersColumn(std::string_view column) const;
   // Sets the current row's `column` to `id` unless the engine numbers it.
   int SetIdUnlessNumbered(std::string_view column, std::int64_t id);
+  // The record's own ID into `column` while the table keeps given IDs (and the ID is one).
+  int SetGivenId(std::string_view column, std::int64_t id);
 
   // ----- Rows of the derived tables' records. `fill` sets the current row's columns (the
   // first failure its answer); `stored` reads back what the engine gave the stored row.
@@ -290,7 +297,11 @@ class CDBTableBase {
   template <class Rec>
   int AddRecordRow(Rec& rec, std::string_view idColumn, const std::function<int()>& fill,
                    const std::function<void()>& stored = {}) {
-    return AppendRow(fill, [&] {
+    auto filled = [&] {
+      const int rc = fill();
+      return rc == kDbOk ? SetGivenId(idColumn, rec.id) : rc;
+    };
+    return AppendRow(filled, [&] {
       rec.id = GetInt64(idColumn);
       GetDateTime(rec.ts);
       if (stored) stored();
@@ -416,6 +427,7 @@ class CDBTableBase {
   int nameHolds_ = 0;
   friend class TableNameLock;
   xbase::Table* handle_ = nullptr;
+  bool keepGivenIds_ = false;
   std::uint64_t handleSerial_ = 0;
   std::string name_;
   // Columns and tags by name, looked up by a view without a copy: every column read and

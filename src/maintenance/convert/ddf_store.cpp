@@ -122,6 +122,30 @@ int32_t DdfStore::LoadNodes() {
   return result;
 }
 
+int32_t DdfStore::CheckTree() const {
+  // Along first-child and next-sibling links every node is met once at most from the root:
+  // a node met again is a loop (or a node two parents share).
+  const size_t count = nodes_.size();
+  std::vector<char> seen(count, 0);
+  std::vector<int32_t> open;
+  if (root_ >= 0) open.push_back(root_);
+  while (!open.empty()) {
+    int32_t at = open.back();
+    open.pop_back();
+    for (; at >= 0 && static_cast<size_t>(at) < count;
+         at = nodes_[static_cast<size_t>(at)].nextSibling) {
+      if (seen[static_cast<size_t>(at)]) {
+        error_ = "the store's node tree loops at node " + std::to_string(at);
+        return kE_FAIL;
+      }
+      seen[static_cast<size_t>(at)] = 1;
+      const int32_t child = nodes_[static_cast<size_t>(at)].firstChild;
+      if (child >= 0 && static_cast<size_t>(child) < count) open.push_back(child);
+    }
+  }
+  return 0;
+}
+
 int32_t DdfStore::Close() {
   std::lock_guard guard(lock_);
   if (!open_) return kE_FAIL;

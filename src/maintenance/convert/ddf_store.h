@@ -93,6 +93,7 @@ class DdfFolderFiles {
 
   const std::string& Path() const { return path_; }
   int32_t FolderValue() const { return folderValue_; }
+  size_t Count() const { return files_.size(); }
   // Entries left out because a text of theirs ran past the entry's end.
   int DamagedEntries() const { return damaged_; }
 
@@ -136,6 +137,10 @@ class DdfStore {
   const DdfNode* FindRemovableByLabel(const std::string& label) const;
   // The folder's file list, loaded once per open; null when it has none or it is damaged.
   DdfFolderFiles* GetFolderFiles(const DdfNode* folder);
+
+  // 0 when the tree below the root is a tree: no node is met twice along first-child and
+  // next-sibling links; else E_FAIL with the node named in LastError.
+  int32_t CheckTree() const;
 
   const std::string& LastError() const { return error_; }
 

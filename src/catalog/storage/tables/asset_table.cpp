@@ -103,13 +103,6 @@ xbase::TagInfo ColumnTag(const std::string& column) {
   return {column, column, "", false, false};
 }
 
-std::string NameTagExpression() {
-  char expr[64];
-  std::snprintf(expr, sizeof expr, "UPPER(LEFT(%s, %d))", kNameColumn,
-                CDBAssetTable::kNameKeyChars);
-  return expr;
-}
-
 // A display name the field dictionary does not hold yet: texts that two fields share get
 // a number after the later ones.
 std::string UniqueDisplayName(std::set<std::string>& used, const std::string& text) {
@@ -125,6 +118,12 @@ bool IsPlainTableName(const std::string& name) {
 }
 
 }  // namespace
+
+std::string CDBAssetTable::NameTagExpression() {
+  char expr[64];
+  std::snprintf(expr, sizeof expr, "UPPER(LEFT(%s, %d))", kNameColumn, kNameKeyChars);
+  return expr;
+}
 
 // ---------------------------------------------------------------- columns of a field
 

@@ -102,6 +102,9 @@ class CDBAssetTable : public CDBTableBase {
   static constexpr const char* kFolderTag = "F_ID_TAG";
   // NAME_TAG holds the first this many characters of NAME.
   static constexpr int kNameKeyChars = 240;
+  // The expression of NAME_TAG: the first kNameKeyChars characters, case folded, as NameKey
+  // seeks them.
+  static std::string NameTagExpression();
   static constexpr int kNameWidth = 261;
   // The nine side tables in the order they are made.
   static const std::array<const char*, 9> kSideTableNames;

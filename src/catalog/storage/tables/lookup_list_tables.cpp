@@ -316,6 +316,7 @@ int CDBLookupListItemTable::AddRecord(bool keyAutomatic, CDBLookupListItemRec& r
     int rc = SetInt64("LUL_ID", rec.lookupListId);
     if (rc == kDbOk && !keyAutomatic) rc = SetString("KEY", rec.key);
     if (rc == kDbOk) rc = SetString("VALUE", rec.value);
+    if (rc == kDbOk) rc = SetGivenId(kIdColumn, rec.id);
     return rc;
   };
   // An automatic key is the new item's own ID.
