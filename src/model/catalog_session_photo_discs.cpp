@@ -71,7 +71,10 @@ bool CDatabaseSession::DeleteFolderFiles(const std::string& folder) {
 CDBConvertParamsRec CDatabaseSession::MakeConversionInfo(ItemMetadata* metadata) {
   CDBConvertParamsRec info;
   if (!metadata) return info;
-  int at = 0;
+  // The converters read the IDs by place: the first is left 0, the field-set fields follow,
+  // then the keyword and image-type lists, the category root (a kind-2 conversion's own,
+  // left 0 here) and the two field-set definitions.
+  int at = 1;
   for (const auto& field : kConversionFields) {
     if (MetadataField* f = metadata->GetField(field[0], field[1]))
       info.fieldIds[at] = f->fieldSetFieldId;
@@ -79,6 +82,7 @@ CDBConvertParamsRec CDatabaseSession::MakeConversionInfo(ItemMetadata* metadata)
   }
   metadata->GetLookupListId(2, 22, info.fieldIds[at++]);
   metadata->GetLookupListId(3, 28, info.fieldIds[at++]);
+  ++at;
   metadata->GetGroupId(1, info.fieldIds[at++]);
   metadata->GetGroupId(2, info.fieldIds[at++]);
   return info;

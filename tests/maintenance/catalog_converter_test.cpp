@@ -28,6 +28,7 @@
 #include "foundation/util/code_page.h"
 #include "maintenance/convert/converter_jobs.h"
 #include "maintenance/convert/schema_upgrader.h"
+#include "model/database_session.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "xbase/context.h"
@@ -283,6 +284,20 @@ TEST_F(CatalogConverterTest, VolumesBecomeRootsAndFolderNodesFolders) {
 
 // A chain of folders deeper than any path of the old system: the walk stops at its bound
 // instead of following the damaged store down.
+// The photo-disc import fills the conversion's IDs from the window's metadata: each lands in
+// the place the converters read it from.
+TEST_F(CatalogConverterTest, TheImportsConversionIdsAreWhereTheConvertersReadThem) {
+  const catalog::CDBConvertParamsRec made =
+      CDatabaseSession::MakeConversionInfo(hub->GetMetadataManager());
+  const catalog::CDBConvertParamsRec catalogs = Params();
+  EXPECT_EQ(made.fieldIds[0], 0);
+  EXPECT_EQ(made.fieldIds[12], catalogs.fieldIds[12]) << "the keywords field";
+  EXPECT_EQ(made.fieldIds[15], catalogs.fieldIds[15]) << "the keyword list";
+  EXPECT_EQ(made.fieldIds[16], catalogs.fieldIds[16]) << "the image-type list";
+  EXPECT_EQ(made.fieldIds[17], 0) << "no category root of its own";
+  EXPECT_NE(made.fieldIds[18], 0) << "the first field-set definition";
+}
+
 TEST_F(CatalogConverterTest, DeepFolderChainStopsAtItsBound) {
   SampleTree s = MakeSampleTree();
   Tree& t = s.tree;
