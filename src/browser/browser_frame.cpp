@@ -397,12 +397,13 @@ void CBrowser::SelectRememberedItems() {
   std::vector<std::int32_t> serials(rememberedIds_.begin(), rememberedIds_.end());
   // A change notice about a file (a copy turned upright, rewritten in place) can make the hub
   // drop its item and make a new one when the folder is listed: the file is the same, its
-  // serial is not, so the remembered items are also found by their paths.
+  // serial is not, so the remembered items among those held are also found by their paths.
   if (!rememberedItems_.empty()) {
+    const std::unordered_set<std::uint32_t> ids(rememberedIds_.begin(), rememberedIds_.end());
     std::unordered_set<std::string> paths;
     for (const DirEntryRefCountPtr& item : rememberedItems_)
-      if (item) paths.insert(item->GetPath());
-    for (int i = 0; i < fileList_->GetItemCount(true); ++i)
+      if (item && ids.count(std::uint32_t(item->GetSerial()))) paths.insert(item->GetPath());
+    for (int i = 0; !paths.empty() && i < fileList_->GetItemCount(true); ++i)
       if (const DirEntryRefCountPtr item = fileList_->GetItem(i);
           item && paths.count(item->GetPath()))
         serials.push_back(item->GetSerial());

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -134,6 +135,22 @@ class RestartHost : public picora::test::WindowHostDouble {
   void CloseMainWindow() override { ++closes; }
   bool restart = false;
   int closes = 0;
+};
+
+// Calls `changed` each time a property of the watched widget is set, as it is set: a poll
+// between two events can miss a state that comes and goes within one batch of them.
+class PropertyWatch : public QObject {
+ public:
+  PropertyWatch(QObject* watched, std::function<void()> changed) : changed_(std::move(changed)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::DynamicPropertyChange) changed_();
+    return false;
+  }
+
+ private:
+  std::function<void()> changed_;
 };
 
 class MaintenanceWizardTest : public maintenance_test::MaintenanceFixture {
@@ -721,6 +738,7 @@ TEST_F(MaintenanceWizardTest, AWizardCancelledOrStoppedAtAnyStepLeavesACatalogTh
     if (row > 0) deleteFour();
     ASSERT_EQ(CatalogPaths(catalogFolder), before);
     bool stopped = false, cancelOff = false;
+    std::unique_ptr<PropertyWatch> watch;
     Drive([&](ui::PropertySheet& sheet, ui::PropertyPage& page) {
       switch (page.GetTemplate().id) {
         case CMaintenanceWelcomePage::kTemplateId:
@@ -736,12 +754,20 @@ TEST_F(MaintenanceWizardTest, AWizardCancelledOrStoppedAtAnyStepLeavesACatalogTh
           break;
         case CMaintenanceProgressPage::kTemplateId: {
           QWidget* icon = page.GetDlgItem(CMaintenanceProgressPage::kIcons[row]);
-          const int state = icon ? icon->property("stepIcon").toInt() : 0;
-          if (!stopped && state != 6055 && state != 0) {
+          if (!icon) break;
+          auto* progress = static_cast<CMaintenanceProgressPage*>(&page);
+          ui::PropertySheet* running = &sheet;
+          // The row's first change from waiting stops the run, then and there: the last row
+          // and the end of the operation can arrive in one batch of the page's events.
+          const auto stopOnceStarted = [&stopped, &cancelOff, icon, progress, running] {
+            const int state = icon->property("stepIcon").toInt();
+            if (stopped || state == 6055 || state == 0) return;
             stopped = true;
-            cancelOff = !sheet.GetButton(ui::IDCANCEL)->isEnabled();
-            static_cast<CMaintenanceProgressPage&>(page).StopRun();
-          }
+            cancelOff = !running->GetButton(ui::IDCANCEL)->isEnabled();
+            progress->StopRun();
+          };
+          if (!watch) watch = std::make_unique<PropertyWatch>(icon, stopOnceStarted);
+          stopOnceStarted();
           break;
         }
         case CMaintenanceFinishPage::kTemplateId:
