@@ -157,6 +157,15 @@ class Mount {
     reason = "neither the kernel nor fusefat mounts a FAT image here";
     return false;
   }
+  // The mounted file system read-only from now on.
+  bool MakeReadOnly() {
+    if (at_.empty() ||
+        ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
   void Unmount() {
     if (at_.empty()) return;
     if (fuse_)
