@@ -331,6 +331,17 @@ TEST_F(ScanWizardTest, FourPagesReorderedAndOneRemovedBecomeOneTiffOfThreeInTheN
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(PumpUntil([&] { return BrowserShows(Destination(), {"scan-1.tif"}); }, 60000));
+
+  // The pages' choices are the next run's.
+  acquire::TwainWizardSettings next;
+  next.Load(kOptionsKey);
+  EXPECT_EQ(next.multiScan, 1u);
+  EXPECT_EQ(next.multiPage, 1u);
+  EXPECT_EQ(next.multiFormat, kTiff);
+  EXPECT_EQ(next.singleFormat, acquire::TwainWizardSettings::kDefaultSingleFormat);
+  EXPECT_EQ(next.nameTemplate, "scan-#");
+  EXPECT_EQ(next.sequence, 1u);
+  EXPECT_EQ(options.GetAcquireOptions().Access()->twainSource, "test:0");
 }
 
 TEST_F(ScanWizardTest, OneScanOfOneDocumentGoesStraightToFinishAndTheBrowserShowsIt) {

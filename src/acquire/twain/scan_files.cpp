@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "foundation/util/format_helpers.h"
+#include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/new_file.h"
 
@@ -37,6 +40,16 @@ int MoveFileNoReplace(const std::string& from, const std::string& to) {
   if (error == 0) error = out.Finish(to, false);
   if (error == 0) ::unlink(from.c_str());
   return error;
+}
+
+std::string ScanDateTimeName() {
+  SYSTEMTIME now{};
+  platform::GetLocalTime(&now);
+  std::string text = foundation::FormatDateTime(now, true, true);
+  if (text.size() > 255) text.resize(255);
+  for (char& c : text)
+    if (std::strchr("\\/:*?\"<>|", c) || static_cast<unsigned char>(c) < 0x20) c = '-';
+  return text;
 }
 
 }  // namespace acquire

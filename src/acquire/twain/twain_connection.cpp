@@ -56,17 +56,6 @@ std::string StatusText(SANE_Status status) {
   return text ? text : std::to_string(int(status));
 }
 
-// Ends in the worker's words, on the window thread: an empty text when the scan did all.
-std::string DateTimeName() {
-  SYSTEMTIME now{};
-  platform::GetLocalTime(&now);
-  std::string text = foundation::FormatDateTime(now, true, true);
-  if (text.size() > 255) text.resize(255);
-  for (char& c : text)
-    if (std::strchr("\\/:*?\"<>|", c) || static_cast<unsigned char>(c) < 0x20) c = '-';
-  return text;
-}
-
 }  // namespace
 
 const SaneCalls& RealSaneCalls() {
@@ -634,7 +623,7 @@ void TwainConnection::PlacePage(const std::string& temporary) {
   if (plugins::PlugInManager* manager = plugins::Image::GetPlugInManager())
     manager->GetEncoderExtension(formatId_, &extension);
   DirEntryRefCountPtr item = hub_ ? hub_->LookupItem(temporary) : DirEntryRefCountPtr();
-  const std::string fallback = DateTimeName();
+  const std::string fallback = ScanDateTimeName();
   std::string name;
   ExpandAcquireNameTemplate(nameTemplate_, name, item, pageCounter_, fallback);
   ++pageCounter_;

@@ -55,16 +55,6 @@ std::string FixedText(const char* text, std::size_t size) {
   return std::string(text, strnlen(text, size));
 }
 
-std::string DateTimeName() {
-  SYSTEMTIME now{};
-  platform::GetLocalTime(&now);
-  std::string text = foundation::FormatDateTime(now, true, true);
-  if (text.size() > 255) text.resize(255);
-  for (char& c : text)
-    if (std::strchr("\\/:*?\"<>|", c) || static_cast<unsigned char>(c) < 0x20) c = '-';
-  return text;
-}
-
 std::string KeyPathOf(CAcquireWizard& wizard) {
   app::COptions* options = wizard.GetOptions();
   return options ? options->GetKeyPath() : std::string();
@@ -646,7 +636,7 @@ bool CTwainOrganizePage::CombinePages() {
     return true;
   }
   DataManager* hub = Wizard().GetDataManager();
-  const std::string fallback = DateTimeName();
+  const std::string fallback = ScanDateTimeName();
   std::string name;
   ExpandAcquireNameTemplate(settings.nameTemplate, name,
                             hub ? hub->LookupItem(temporary) : DirEntryRefCountPtr(), 1, fallback);
