@@ -197,6 +197,16 @@ TEST_F(ScanConnectionTest, APageThatCannotBePlacedIsKeptAndTheUserToldWhere) {
   for (const std::string& path : placed) EXPECT_TRUE(fs::is_regular_file(path)) << path;
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(TemporaryPages(), std::vector<std::string>{});
+
+  // The device closed in the middle of a scan stays closed once the scan's end comes in, and
+  // opens again.
+  ASSERT_TRUE(connection->StartTransfer());
+  connection->CloseSource();
+  EXPECT_EQ(connection->GetState(), TwainConnection::kStateManagerOpen);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(connection->GetState(), TwainConnection::kStateManagerOpen);
+  EXPECT_TRUE(connection->OpenSource(0));
 }
 
 // ---------------------------------------------------------------- a device of the test's own

@@ -666,7 +666,9 @@ void TwainConnection::TransferDone(const std::string& error) {
     lastError_ += "\n" + foundation::FormatResString(kStringPagesKept, list.c_str());
     kept_.clear();
   }
-  state_ = dialog_ && dialog_->IsOpen() ? kStateSourceEnabled : kStateSourceOpen;
+  // A scan stopped by closing the device has left the states already.
+  if (state_ >= kStateTransferReady)
+    state_ = dialog_ && dialog_->IsOpen() ? kStateSourceEnabled : kStateSourceOpen;
   if (dialog_) dialog_->SetScanning(false);
   if (!lastError_.empty()) ShowError(lastError_);
   if (transferEnded_) transferEnded_();
