@@ -153,7 +153,7 @@ TEST_F(ScanConnectionTest, TheFeederScansItsDocumentsToTheirEndInOneScan) {
   // SANE's test feeder holds ten documents.
   ASSERT_EQ(files.size(), 10u);
   for (int i = 0; i < 10; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "doc_%02d.png", i + 1);
     EXPECT_EQ(files[std::size_t(i)], (target / name).string());
     EXPECT_TRUE(fs::is_regular_file(files[std::size_t(i)]));
