@@ -40,6 +40,7 @@ class ScanConnectionTest : public browser_test::BrowserWindowFixture {
  protected:
   void SetUp() override {
     BrowserWindowFixture::SetUp();
+    acquire_test::KeepSaneTestBackendLoaded();
     OpenCatalog();
     saneEnv = std::make_unique<picora::test::ScopedEnv>("SANE_CONFIG_DIR",
                                                         picora::test::DataPath("sane").string());

@@ -69,6 +69,7 @@ class ScanWizardTest : public browser_test::BrowserWindowFixture {
     picturesEnv = std::make_unique<picora::test::ScopedEnv>("XDG_PICTURES_DIR", pictures.string());
     saneEnv = std::make_unique<picora::test::ScopedEnv>("SANE_CONFIG_DIR",
                                                         picora::test::DataPath("sane").string());
+    acquire_test::KeepSaneTestBackendLoaded();
     start = root / "start";
     fs::create_directories(start);
     picora::test::WriteFile(start / "readme.txt", "x");
