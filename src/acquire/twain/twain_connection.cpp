@@ -20,7 +20,6 @@
 #include "foundation/util/format_helpers.h"
 #include "foundation/util/path_helpers.h"
 #include "model/data_manager.h"
-#include "platform/datetime.h"
 #include "platform/trace.h"
 #include "plugins/image/encode.h"
 #include "plugins/image/image.h"

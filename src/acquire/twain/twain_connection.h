@@ -67,7 +67,7 @@ struct ScanFrame {
 };
 
 // Reads one page after sane_start: 0 and the frame, or the message id of what went wrong
-// with `detail` saying it in the device's words. `cancelled` is watched between reads.
+// with `detail` saying it in the device's words.
 unsigned ReadScanFrame(const SaneCalls& sane, SANE_Handle handle, ScanFrame& frame,
                        std::string& detail);
 // The frame as a Dib: 24-bit colour, 64-bit colour, 8-bit or 16-bit grey, 1-bit line art

@@ -25,7 +25,6 @@
 #include "foundation/util/path_helpers.h"
 #include "frames/browser.h"
 #include "model/data_manager.h"
-#include "platform/datetime.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "plugins/image/encode_session.h"
