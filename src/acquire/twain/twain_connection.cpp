@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QMetaObject>
 #include <QObject>
 #include <QWidget>
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "ui/message_box.h"
+#include "ui/ui_thread.h"
 
 namespace acquire {
 namespace {
@@ -531,6 +531,13 @@ bool TwainConnection::StartTransfer() {
   scanFormat_ = formatId_;
   scanParams_ = encodeParams_;
   scanFeeder_ = GetCapability(kCapFeeder) == 1;
+  // The encoder is loaded here, on the window's thread, before the worker encodes with it.
+  scanExtension_.clear();
+  if (plugins::PlugInManager* manager = plugins::Image::GetPlugInManager()) {
+    int index = -1;
+    manager->FindEncoderById(scanFormat_, &index);
+    manager->GetEncoderExtension(scanFormat_, &scanExtension_);
+  }
   if (dialog_) dialog_->SetScanning(true);
   state_ = kStateTransferring;
   worker_ = std::thread([this] { TransferImages(); });
@@ -556,9 +563,7 @@ void TwainConnection::TransferImages() {
   const SaneCalls& sane = Sane();
   std::string error;
   int pages = 0;
-  std::string extension;
-  if (plugins::PlugInManager* manager = plugins::Image::GetPlugInManager())
-    manager->GetEncoderExtension(scanFormat_, &extension);
+  const std::string& extension = scanExtension_;
   while (!cancel_.load()) {
     const SANE_Status started = sane.start(handle_);
     if (started == SANE_STATUS_NO_DOCS && pages > 0) break;  // the feeder's end
@@ -602,13 +607,11 @@ void TwainConnection::TransferImages() {
     }
     ++pages;
     pending_.fetch_add(1);
-    QMetaObject::invokeMethod(
-        context_.get(), [this, named] { PlacePage(named); }, Qt::QueuedConnection);
+    ui::PostToUiThread(context_.get(), [this, named] { PlacePage(named); });
     if (!scanFeeder_) break;
   }
   sane.cancel(handle_);
-  QMetaObject::invokeMethod(
-      context_.get(), [this, error] { TransferDone(error); }, Qt::QueuedConnection);
+  ui::PostToUiThread(context_.get(), [this, error] { TransferDone(error); });
 }
 
 void TwainConnection::PlacePage(const std::string& temporary) {

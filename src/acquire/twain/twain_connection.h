@@ -215,6 +215,7 @@ class TwainConnection {
   std::uint32_t scanFormat_ = 0;
   std::vector<std::uint8_t> scanParams_;
   bool scanFeeder_ = false;
+  std::string scanExtension_;
 };
 
 }  // namespace acquire
