@@ -27,8 +27,8 @@ class InstalledAcquireWizards : public AcquireWizards {
     result.takenItems = wizard.GetTakenItems();
     return result;
   }
-  // Scanners come with their own pages; until then the command stays greyed.
-  bool OffersScanners() const override { return false; }
+  // Scanners come through SANE, which is always there.
+  bool OffersScanners() const override { return true; }
   bool StartDeviceDetector() override {
     return QProcess::startDetached(QString::fromStdString(DeviceDetectorPath()), {});
   }

@@ -3,7 +3,9 @@
 // (ImageMagick, exiftool), the card put on a small tmpfs or on a FAT image (mkfs.vfat, mtools)
 // mounted in the test's own mount namespace, and a window's hub over a catalog of the test's
 // own with the bundled plug-ins.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sane/sane.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -157,6 +159,15 @@ class Mount {
     reason = "neither the kernel nor fusefat mounts a FAT image here";
     return false;
   }
+  // The mounted file system read-only from now on.
+  bool MakeReadOnly() {
+    if (at_.empty() ||
+        ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
   void Unmount() {
     if (at_.empty()) return;
     if (fuse_)
@@ -173,6 +184,18 @@ class Mount {
   fs::path at_;
   bool fuse_ = false;
 };
+
+// SANE's "test" device, loaded for good: SANE unloads its devices at sane_exit, and the leak
+// checker can then name no frame of what the device keeps (see tests/support/lsan.supp).
+inline void KeepSaneTestBackendLoaded() {
+  static const bool loaded = [] {
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&sane_init), &info) || !info.dli_fname) return false;
+    const fs::path backend = fs::path(info.dli_fname).parent_path() / "sane" / "libsane-test.so.1";
+    return ::dlopen(backend.c_str(), RTLD_NOW | RTLD_NODELETE) != nullptr;
+  }();
+  (void)loaded;
+}
 
 // The names in a folder (hidden ones too), sorted.
 inline std::vector<std::string> Names(const fs::path& folder) {

@@ -6,7 +6,9 @@
 
 #include "acquire/devices/acquire_fl_controller_camera.h"
 #include "acquire/devices/acquire_fl_controller_msd.h"
+#include "acquire/devices/acquire_fl_controller_twain.h"
 #include "acquire/devices/camera_detection.h"
+#include "acquire/twain/twain_connection.h"
 #include "acquire/wizard/acquire_images.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin.h"
@@ -20,7 +22,7 @@ namespace acquire {
 namespace {
 
 constexpr UINT kTitleId = 607, kSubTitleId = 610;
-constexpr UINT kStringMassStorage = 673, kStringCameraPlugIns = 674;
+constexpr UINT kStringMassStorage = 673, kStringCameraPlugIns = 674, kStringScanners = 675;
 constexpr UINT kStringTypeColumn = 676, kStringDeviceColumn = 677;
 constexpr UINT kStringCannotConnect = 679, kStringNoImages = 681, kStringNoDevices = 707;
 
@@ -95,6 +97,7 @@ bool CAcquireSource::OnInitDialog() {
   CAcquirePage::OnInitDialog();
   kindIcons_.Add(QIcon::fromTheme(QStringLiteral("drive-removable-media")));
   kindIcons_.Add(QIcon::fromTheme(QStringLiteral("camera-photo")));
+  kindIcons_.Add(QIcon::fromTheme(QStringLiteral("scanner")));
   ui::ListCtrl* kinds = KindList();
   ui::ListCtrl* devices = DeviceList();
   kinds->SetImageList(&kindIcons_, ui::LVSIL_SMALL);
@@ -102,10 +105,14 @@ bool CAcquireSource::OnInitDialog() {
                       std::max(80, kinds->viewport()->width()));
   devices->InsertColumn(0, Text(kStringDeviceColumn), ui::LVCFMT_LEFT,
                         std::max(120, devices->viewport()->width() - 20));
-  // The rows: mass storage, then (not for a scanner) the camera plug-ins.
+  // The rows: mass storage, scanners, then (not for a scanner) the camera plug-ins.
   kindRows_.clear();
   kinds->InsertItem(0, Text(kStringMassStorage), 0);
   kindRows_.push_back(kMassStorage);
+  if (Wizard().GetTwain()) {
+    kinds->InsertItem(int(kindRows_.size()), Text(kStringScanners), 2);
+    kindRows_.push_back(kScanners);
+  }
   if (!Wizard().IsScannerRequested()) {
     kinds->InsertItem(int(kindRows_.size()), Text(kStringCameraPlugIns), 1);
     kindRows_.push_back(kCameraPlugIns);
@@ -113,6 +120,7 @@ bool CAcquireSource::OnInitDialog() {
   int row = 0;
   if (!Wizard().AcquireOptions().IsEmpty()) row = Wizard().AcquireOptions().Access()->deviceType;
   if (row < 0 || row >= int(kindRows_.size())) row = 0;
+  if (Wizard().IsScannerRequested() && RowOfKind(kScanners) >= 0) row = RowOfKind(kScanners);
   kinds->SetItemState(row, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
                       ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
   // Selecting a row fills the devices (through the change notice); a row selected before the
@@ -149,6 +157,7 @@ void CAcquireSource::FillDevices(Kind kind) {
   devices->DeleteAllItems();
   if (kind == kMassStorage) FillDriveList();
   if (kind == kCameraPlugIns) FillCameraList();
+  if (kind == kScanners) FillTwainList();
   ShowDlgItem(kPropertiesId, kind == kCameraPlugIns);
   if (devices->GetItemCount() == 0) {
     devices->SetImageList(nullptr, ui::LVSIL_SMALL);
@@ -223,6 +232,25 @@ void CAcquireSource::FillCameraList() {
   }
 }
 
+void CAcquireSource::FillTwainList() {
+  ui::ListCtrl* devices = DeviceList();
+  devices->SetImageList(&kindIcons_, ui::LVSIL_SMALL);
+  scanners_.clear();
+  TwainConnection* twain = Wizard().GetTwain();
+  if (!twain || !twain->OpenSourceManager(GetSheet())) return;
+  twain->GetSourceNames(scanners_);
+  std::string remembered;
+  if (!Wizard().AcquireOptions().IsEmpty())
+    remembered = Wizard().AcquireOptions().Access()->twainSource;
+  for (std::size_t i = 0; i < scanners_.size(); ++i) {
+    const int row = devices->InsertItem(int(i), scanners_[i], 2);
+    devices->SetItemData(row, i);
+    if (scanners_[i] == remembered)
+      devices->SetItemState(row, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
+                            ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+  }
+}
+
 void CAcquireSource::OnDeviceChanged(ui::NotifyHeader& header, LRESULT&) {
   UpdateButtons();
   const auto& change = static_cast<const ui::NMLISTVIEW&>(header);
@@ -262,7 +290,33 @@ LRESULT CAcquireSource::OnWizardNext() {
     Wizard().AcquireOptions().Access()->deviceType = RowOfKind(kind);
   if (kind == kMassStorage) return NextForDrive(row);
   if (kind == kCameraPlugIns) return NextForCamera(row);
+  if (kind == kScanners) return NextForTwain(row);
   return -1;
+}
+
+LRESULT CAcquireSource::NextForTwain(int row) {
+  const std::size_t index = DeviceList()->GetItemData(row);
+  TwainConnection* twain = Wizard().GetTwain();
+  if (!twain || index >= scanners_.size()) return -1;
+  const std::string& name = scanners_[index];
+  if (!controller_ || controllerKind_ != kScanners || controllerDevice_ != name ||
+      twain->GetSourceIndex() != int(index)) {
+    ReplaceController(nullptr);
+    controllerKind_ = kNoKind;
+    controllerDevice_.clear();
+    twain->CloseSource();
+    if (!twain->OpenSource(int(index))) {
+      ui::MessageBox(this, kStringCannotConnect, 0, ui::MB_ICONERROR);
+      return -1;
+    }
+    controller_ = std::make_unique<CAcquireFLControllerTwain>(Wizard().GetBrowser(), twain);
+    controllerKind_ = kScanners;
+    controllerDevice_ = name;
+    if (!Wizard().AcquireOptions().IsEmpty())
+      Wizard().AcquireOptions().Access()->twainSource = name;
+  }
+  Wizard().PushPageHistory(kSourcePageId);
+  return LRESULT(kScannerModePageId);
 }
 
 LRESULT CAcquireSource::NextForDrive(int row) {

@@ -1,9 +1,9 @@
 #pragma once
-// CAcquireSource: the wizard's page where the user picks a kind of device (drives, camera
-// plug-ins) and then the device. Next makes the device's controller and keeps it, so the
-// rest of the wizard works on it; choosing the same device again keeps the same controller
-// with its check marks and thumbnails. The chosen kind and device are remembered in the
-// acquire options.
+// CAcquireSource: the wizard's page where the user picks a kind of device (drives, scanners,
+// camera plug-ins) and then the device; a scanner goes on to the scanner pages. Next makes the
+// device's controller and keeps it, so the rest of the wizard works on it; choosing the same device
+// again keeps the same controller with its check marks and thumbnails. The chosen kind and device
+// are remembered in the acquire options.
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +26,7 @@ class CAcquireSource : public CAcquirePage {
   static constexpr UINT kDeviceListId = 3132;
   static constexpr UINT kPropertiesId = 3349;
   // The kinds of devices by their rows' purpose.
-  enum Kind { kMassStorage = 0, kCameraPlugIns = 1, kNoKind = -1 };
+  enum Kind { kMassStorage = 0, kCameraPlugIns = 1, kScanners = 2, kNoKind = -1 };
 
   explicit CAcquireSource(CAcquireWizard& wizard);
   ~CAcquireSource() override;
@@ -56,6 +56,7 @@ class CAcquireSource : public CAcquirePage {
   void FillDevices(Kind kind);
   void FillDriveList();
   void FillCameraList();
+  void FillTwainList();
   void UpdateButtons();
   ui::ListCtrl* KindList() const;
   ui::ListCtrl* DeviceList() const;
@@ -64,6 +65,7 @@ class CAcquireSource : public CAcquirePage {
   void ReplaceController(std::unique_ptr<CAcquireFLController> controller);
   LRESULT NextForDrive(int row);
   LRESULT NextForCamera(int row);
+  LRESULT NextForTwain(int row);
   // Next once a controller stands: on when it has pictures (or chooses in its own dialog).
   LRESULT GoOnWithController();
 
@@ -75,6 +77,7 @@ class CAcquireSource : public CAcquirePage {
   Kind shownKind_ = kNoKind;  // the kind the device list shows
   std::vector<AcquireDrive> drives_;
   std::vector<std::string> cameraModels_;
+  std::vector<std::string> scanners_;
   bool empty_ = false;  // the device list shows only the no-devices row
   ui::ImageList kindIcons_{16, 16};
   ui::ImageList deviceIcons_{16, 16};

@@ -10,6 +10,7 @@
 #include "acquire/devices/acquire_fl_controller_msd.h"
 #include "acquire/sync/card_records.h"
 #include "acquire/sync/card_removal.h"
+#include "acquire/twain/twain_pages.h"
 #include "acquire/wizard/acquire_destination.h"
 #include "acquire/wizard/acquire_images.h"
 #include "acquire/wizard/acquire_name.h"
@@ -111,6 +112,9 @@ void CAcquirePage::MakeTitleFont(UINT id) {
 CAcquireWizard::CAcquireWizard(IBrowser* browser, const DeviceArrivalRecord* device, bool scanner)
     : ui::PropertySheet(kAcquireCaptionId, OwnerOf(browser)), browser_(browser), scanner_(scanner) {
   if (app::COptions* options = GetOptions()) acquireOptions_ = options->GetAcquireOptions();
+  twain_ = std::make_unique<TwainConnection>(GetDataManager());
+  twainSettings_ = std::make_unique<TwainWizardSettings>();
+  if (app::COptions* options = GetOptions()) twainSettings_->Load(options->GetKeyPath());
   SetWizardMode();
   SetHeaderBitmap(Bitmap(kAcquireHeaderBitmap));
   SetWatermark(Bitmap(kAcquireWatermarkBitmap));
@@ -132,6 +136,8 @@ void CAcquireWizard::SetVolumeForTesting(std::function<UINT(const std::string&)>
 
 CAcquireWizard::~CAcquireWizard() {
   if (progress_) progress_->StopCopy();
+  // The scanner goes before the pages that hear of it.
+  if (twain_) twain_->CloseSourceManager();
   if (g_running == this) g_running = previousRunning_;
   // The pages let go of the controllers before these go.
   if (images_) images_->ReleaseController();
@@ -152,6 +158,11 @@ CAcquireWizard::~CAcquireWizard() {
   syncSettings_.reset();
   welcomeSync_.reset();
   welcome_.reset();
+  twainOrganize_.reset();
+  twainFilename_.reset();
+  twainMode_.reset();
+  if (app::COptions* options = GetOptions()) twainSettings_->Save(options->GetKeyPath());
+  twain_.reset();
 }
 
 void CAcquireWizard::OpenDevice(const DeviceArrivalRecord& device) {
@@ -210,6 +221,23 @@ void CAcquireWizard::AddPages() {
   AddPage(name_.get());
   AddPage(progress_.get());
   AddPage(finish_.get());
+  // The scanner pages, reached only by the source page's jump to them.
+  if (device_) return;
+  twainMode_ = std::make_unique<CTwainModePage>(*this);
+  twainFilename_ = std::make_unique<CTwainFilenamePage>(*this);
+  twainOrganize_ = std::make_unique<CTwainOrganizePage>(*this);
+  AddPage(twainMode_.get());
+  AddPage(twainFilename_.get());
+  AddPage(twainOrganize_.get());
+}
+
+bool CAcquireWizard::IsScannerRun() const {
+  CAcquireFLController* controller = GetController();
+  return controller && controller->IsScanner();
+}
+
+void CAcquireWizard::OnSourceClosed(bool) {
+  if (twainOrganize_) twainOrganize_->TakeScannedFiles();
 }
 
 void CAcquireWizard::AddSyncPages() {
@@ -356,6 +384,8 @@ std::string CAcquireWizard::DefaultDestination() {
 }
 
 std::string CAcquireWizard::GetDestinationFolder() {
+  if (IsScannerRun() && twainFilename_ && !twainFilename_->GetTargetFolder().empty())
+    return twainFilename_->GetTargetFolder();
   if (destination_.empty()) {
     if (name_ && HasPage(kNamePageId) && !name_->GetTargetFolder().empty())
       destination_ = name_->GetTargetFolder();
@@ -367,6 +397,7 @@ std::string CAcquireWizard::GetDestinationFolder() {
 
 const CDirRefTable& CAcquireWizard::GetTakenItems() const {
   static const CDirRefTable none;
+  if (IsScannerRun() && twainOrganize_) return twainOrganize_->GetResult();
   return progress_ ? progress_->GetNewItems() : none;
 }
 

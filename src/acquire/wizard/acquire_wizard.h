@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "acquire/sync/sync_rules.h"
+#include "acquire/twain/twain_connection.h"
 #include "app/settings/options.h"
 #include "model/dir_entry.h"
 #include "ui/property_sheet.h"
@@ -36,6 +37,10 @@ class CACQUIRE_SYNC_SETTINGS;
 class CAcquireSource;
 class CAcquireWelcome;
 class CAcquireWizard;
+class CTwainFilenamePage;
+class CTwainModePage;
+class CTwainOrganizePage;
+struct TwainWizardSettings;
 
 // The pages by their dialog ids.
 inline constexpr UINT kWelcomePageId = 106;
@@ -83,7 +88,7 @@ class CAcquirePage : public ui::PropertyPage {
   CAcquireWizard& wizard_;
 };
 
-class CAcquireWizard : public ui::PropertySheet {
+class CAcquireWizard : public ui::PropertySheet, public CTwainCallback {
  public:
   // The wizard for `browser`'s window. `device` (copied; may be null) names a mounted folder
   // or a camera: the wizard then opens its controller and leaves out the source page.
@@ -160,6 +165,17 @@ class CAcquireWizard : public ui::PropertySheet {
   CAcquireName* NamePage() const { return name_.get(); }
   CAcquireImages* RemovePage() const { return remove_.get(); }
   CAcquireWelcomeSync* SyncWelcomePage() const { return welcomeSync_.get(); }
+  CTwainModePage* TwainModePage() const { return twainMode_.get(); }
+  CTwainFilenamePage* TwainFilenamePage() const { return twainFilename_.get(); }
+  CTwainOrganizePage* TwainOrganizePage() const { return twainOrganize_.get(); }
+
+  // ---- scanners: the one connection of the run and the scanner pages' settings
+  TwainConnection* GetTwain() const { return twain_.get(); }
+  TwainWizardSettings& TwainSettings() { return *twainSettings_; }
+  // The scanner's dialog closed: the scanned files go to the scanned-documents page.
+  void OnSourceClosed(bool pageTransferred) override;
+  // Whether the run's device is a scanner.
+  bool IsScannerRun() const;
   CACQUIRE_SYNC_SETTINGS* SyncSettingsPage() const { return syncSettings_.get(); }
 
   // The wizard on screen now (one at a time in the process); null when none runs.
@@ -187,6 +203,11 @@ class CAcquireWizard : public ui::PropertySheet {
   std::unique_ptr<CAcquireImages> remove_;
   std::unique_ptr<CAcquireWelcomeSync> welcomeSync_;
   std::unique_ptr<CACQUIRE_SYNC_SETTINGS> syncSettings_;
+  std::unique_ptr<TwainConnection> twain_;
+  std::unique_ptr<TwainWizardSettings> twainSettings_;
+  std::unique_ptr<CTwainModePage> twainMode_;
+  std::unique_ptr<CTwainFilenamePage> twainFilename_;
+  std::unique_ptr<CTwainOrganizePage> twainOrganize_;
   bool syncMode_ = false;
   bool newDevice_ = false;
   SyncRules rules_;

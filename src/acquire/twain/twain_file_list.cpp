@@ -1,0 +1,61 @@
+#include "acquire/twain/twain_file_list.h"
+
+#include <QLayout>
+#include <QWidget>
+
+#include "filelist/file_list_ctrl.h"
+#include "foundation/util/format_helpers.h"
+#include "ui/views/list_ctrl.h"
+#include "ui/window.h"
+
+namespace acquire {
+
+CTwainFileList::CTwainFileList(IBrowser* browser, QWidget* host, QWidget* page, UINT listId,
+                               int listKind)
+    : CFileListControllerBase(browser, listKind), page_(page) {
+  SetReorderable(true);
+  SetFullPathsInTips(true);
+  auto* list = new CFileListCtrl(host);
+  if (!list->Create(host, listId, this, true)) {
+    delete list;
+    return;
+  }
+  list_ = list;
+  list_->ModifyStyle(ui::LVS_EDITLABELS, 0);
+  if (host->layout()) host->layout()->addWidget(list_);
+  list_->show();
+}
+
+CTwainFileList::~CTwainFileList() {
+  // The list goes first: it calls back into its controller while it goes.
+  delete list_;
+  list_ = nullptr;
+  SetListCtrl(nullptr, nullptr);
+}
+
+void CTwainFileList::AddImage(const DirEntryRefCountPtr& item) {
+  if (item) AddItemsAndReload(CDirRefTable{item});
+}
+
+bool CTwainFileList::GetItemDisplayName(int item, std::string& text) {
+  if (!numbered_) return CFileListControllerBase::GetItemDisplayName(item, text);
+  if (item < 0 || item >= GetItemCount(true)) return false;
+  text = foundation::FormatResString(kStringPageNumber, item + 1);
+  return true;
+}
+
+void CTwainFileList::TellPage() {
+  if (ui::Window* page = ui::Window::FromWidget(page_))
+    page->SendMessage(WM_FILELIST_SELCHANGED, 0, 0);
+}
+
+void CTwainFileList::OnSelectionChangedDelayed() {
+  TellPage();
+}
+
+void CTwainFileList::OnItemsChanged() {
+  // A move or a removal changes the selection without the list's delayed notice.
+  TellPage();
+}
+
+}  // namespace acquire

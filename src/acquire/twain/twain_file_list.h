@@ -1,0 +1,71 @@
+#pragma once
+// CTwainFileList: the thumbnails of the scanned documents on the scanner's last page, in the
+// user's order (the page's move buttons change it). Numbered, it names its items "page 1",
+// "page 2", ... as they will stand in the multi-page file. Its page hears of every selection
+// change through WM_FILELIST_SELCHANGED.
+#include "filelist/file_list_controller_base.h"
+#include "foundation/threads/observer.h"
+
+class CFileListCtrl;
+class IBrowser;
+class QWidget;
+
+namespace acquire {
+
+class CTwainFileList : public CFileListControllerBase, public foundation::Observer {
+ public:
+  static constexpr UINT kStringPageNumber = 47;
+
+  // The list is made in `host` (which lays it out) with the control id.
+  CTwainFileList(IBrowser* browser, QWidget* host, QWidget* page, UINT listId, int listKind = 0);
+  ~CTwainFileList() override;
+  CTwainFileList(const CTwainFileList&) = delete;
+  CTwainFileList& operator=(const CTwainFileList&) = delete;
+
+  CFileListCtrl* GetList() const { return list_; }
+  void SetNumbered(bool numbered) { numbered_ = numbered; }
+  bool IsNumbered() const { return numbered_; }
+  // Appends one file's item and shows it.
+  void AddImage(const DirEntryRefCountPtr& item);
+
+  bool GetItemDisplayName(int item, std::string& text) override;
+  void OnSelectionChangedDelayed() override;
+
+  bool HasCaptionLines() override { return false; }
+  bool HasOverlays() override { return false; }
+  int GetThumbCaptionLineTotal() override { return 0; }
+  void DrawItemOverlays(int, QPainter&, const RECT&, bool) override {}
+  bool HitTestOverlay(int, POINT, POINT) override { return false; }
+  void StepThumbSize(bool) override {}
+  void ShowContextMenu(int, int) override {}
+  UINT GetContextMenuId() override { return 0; }
+  void OnColumnClick(int) override {}
+  bool CanRenameItem(int) override { return false; }
+  void OnBeginDrag(int) override {}
+  int GetViewMode() override { return 0; }
+  bool IsThumbnailsView() override { return true; }
+  bool IsDetailsView() override { return false; }
+  bool IsTilesView() override { return false; }
+  bool IsThumbsDetailsView() override { return false; }
+  bool IsCustomDrawnView() override { return false; }
+  bool IsFilmstripMode() override { return false; }
+  SIZE GetThumbSpacing() override { return SIZE{5, 5}; }
+
+  void OnDragLeave(QWidget*) override {}
+  DWORD OnDragOver(QWidget*, const QMimeData*, DWORD, POINT) override { return 0; }
+  int OnDrop(QWidget*, const QMimeData*, DWORD, POINT) override { return 0; }
+  int OnDropEx(QWidget*, const QMimeData*, DWORD, DWORD, POINT) override { return -1; }
+  void GetTargetAt(DirEntryRefCountPtr& out, const POINT*, int) override { out.reset(); }
+
+ protected:
+  void OnItemsChanged() override;
+
+ private:
+  void TellPage();
+
+  CFileListCtrl* list_ = nullptr;
+  QWidget* page_;
+  bool numbered_ = false;
+};
+
+}  // namespace acquire
