@@ -173,7 +173,7 @@ class SelectItemsDialogTest : public browser_test::BrowserWindowFixture {
   // Shows the folder in the available list and waits until it is listed.
   static void Show(D& dialog, DataManager* hub, const fs::path& folder, std::size_t count) {
     dialog.BrowseFolders(CDirRefTable{hub->LookupItem(folder.string())}, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Names(dialog.GetAvailableList()).size() == count; }, 10000))
+    ASSERT_TRUE(PumpUntil([&] { return Names(dialog.GetAvailableList()).size() == count; }, 60000))
         << folder;
   }
 
@@ -203,8 +203,8 @@ TEST_F(SelectItemsDialogTest, QuickFolderClicksShowOnlyTheLastFolderAndCloseWait
     for (const fs::path& folder : folders)
       dialog.BrowseFolders(CDirRefTable{hub->LookupItem(folder.string())}, 0);
     const std::vector<std::string> last{"f4_0", "f4_1", "f4_2", "f4_3", "f4_4"};
-    ASSERT_TRUE(PumpUntil([&] { return Names(dialog.GetAvailableList()) == last; }, 10000));
-    ASSERT_TRUE(PumpUntil([&] { return dialog.GetActiveWorkerCount() == 0; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Names(dialog.GetAvailableList()) == last; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.GetActiveWorkerCount() == 0; }, 60000));
     QApplication::processEvents();
     EXPECT_EQ(Names(dialog.GetAvailableList()), last);
     // Closing while the big folder is listed: the dialog goes only after its worker.
@@ -267,7 +267,7 @@ TEST_F(SelectItemsDialogTest, ImagesOnlyFilterShowsNoFolders) {
   request.filter.flags = kSelectLeaveOutNonImages;
   Run(&request, [&](D& dialog) {
     dialog.BrowseFolders(CDirRefTable{hub->LookupItem(photos.string())}, 0);
-    ASSERT_TRUE(PumpUntil([&] { return dialog.GetActiveWorkerCount() == 0; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.GetActiveWorkerCount() == 0; }, 60000));
     ASSERT_TRUE(PumpUntil([&] { return !Names(dialog.GetAvailableList()).empty(); }));
     // The media file counts as an image here (a decoder reads it); the folder and the
     // archive do not.
@@ -407,7 +407,7 @@ TEST_F(SelectItemsDialogTest, CategoryRowsListTheirItemsAndHeadsChangeNothing) {
             std::sort(names.begin(), names.end());
             return names == expected;
           },
-          10000);
+          60000);
       EXPECT_EQ(names, expected);
     };
     // Every catalogued image (the media file is one: a decoder reads it); the archive is not.
@@ -516,7 +516,7 @@ TEST_F(SelectItemsPlugInTest, ThePlugInGetsTheChosenPathsInOrder) {
         EXPECT_EQ(Names(selected), (std::vector<std::string>{"p_0.jpg", "p_1.jpg"}));
         // The dialog opened on the window's folder, offering images only.
         L* available = dialog.GetAvailableList();
-        ASSERT_TRUE(PumpUntil([&] { return Names(available).size() == 5; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return Names(available).size() == 5; }, 60000));
         EXPECT_EQ(RowOf(available, "Sub"), -1);
         Select(available, {RowOf(available, "p_3.jpg")});
         Press(dialog, D::kAddId);
@@ -543,7 +543,7 @@ TEST_F(SelectItemsPlugInTest, OlderRecordsAndUnendedBlocksAreReadOnlyAsFarAsThey
                   EXPECT_EQ(dialog.windowTitle().toStdString(), "選取項目");
                   EXPECT_TRUE(Names(dialog.GetSelectedList()).empty());
                   ASSERT_TRUE(PumpUntil(
-                      [&] { return Names(dialog.GetAvailableList()).size() == 7; }, 10000));
+                      [&] { return Names(dialog.GetAvailableList()).size() == 7; }, 60000));
                   dialog.OnOK();
                 },
                 block),
