@@ -188,10 +188,12 @@ bool ScanFrameToDib(const ScanFrame& frame, imaging::Dib& dib) {
     rowBytes = (std::size_t(width) + 7) / 8;
   }
   if (dib.IsEmpty()) return false;
+  const std::size_t dibStride = std::size_t(dib.GetStride());
+  if (dibStride < rowBytes) return false;
   for (int y = 0; y < height; ++y) {
     BYTE* out = dib.RowFromTop(y);
     std::memcpy(out, frame.bytes.data() + std::size_t(y) * stride, rowBytes);
-    std::memset(out + rowBytes, 0, std::size_t(dib.GetStride()) - rowBytes);
+    if (dibStride > rowBytes) std::memset(out + rowBytes, 0, dibStride - rowBytes);
   }
   return true;
 }
