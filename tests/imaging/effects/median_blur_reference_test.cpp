@@ -78,7 +78,9 @@ DibPtr ReferenceMedian(const Dib& s, int pattern) {
           const int x = col + offsets[k][0], y = row + offsets[k][1];
           if (x >= 0 && x < w && y >= 0 && y < h) v[n++] = s.Row(y)[3 * x + c];
         }
-        std::sort(v, v + n);
+        // At most nine values: sorted in place by insertion, the plainest reference.
+        for (int i = 1; i < n; ++i)
+          for (int j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
         // The diagonal pattern leaves the corners as they were.
         d->Row(row)[3 * col + c] =
             pattern == 2 && corner && (w > 1 || h > 1) ? s.Row(row)[3 * col + c] : v[(n - 1) / 2];
