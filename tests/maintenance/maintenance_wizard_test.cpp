@@ -1020,6 +1020,29 @@ TEST_F(ConvertWizardTest, AnOlderStoreIsConvertedIntoTheOpenCatalogAndTheTempora
   EXPECT_TRUE(CatalogOpens(catalogFolder));
 }
 
+// With only a 5.x store found, the source page opens with its radio; without an
+// "ExtendedDB" folder beside it the store converts as one of 4.x.
+TEST_F(ConvertWizardTest, AFiveStoreWithoutItsExtendedFolderConvertsAsAnOlderStore) {
+  store = prefix / "drive_c/users/me/AppData/Roaming/Zav Systems/ImageDB/ImageDB.ddf";
+  WriteOldStore(store);
+  bool fiveChecked = false;
+  Seen seen;
+  DriveConversion(seen, [&](ui::PropertyPage& page) {
+    fiveChecked = page.IsDlgButtonChecked(CConvertSourcePage::kExtendedRadio) == 1 &&
+                  page.IsDlgButtonChecked(CConvertSourcePage::kStoreRadio) == 0;
+  });
+  auto commands = Commands(catalogFolder);
+  bool restart = false;
+  EXPECT_TRUE(commands->RunConvertWizard(nullptr, hub.get(), restart));
+  driver.stop();
+  EXPECT_TRUE(fiveChecked);
+  EXPECT_EQ(shownPath, store.string());
+  EXPECT_NE(seen.summary[1].find(Text(6121)), std::string::npos);
+  EXPECT_EQ(seen.finishBody, Text(6163));
+  EXPECT_TRUE(Holds(CatalogTree(catalogFolder), kConvertedTree));
+  EXPECT_TRUE(TemporaryCatalogs().empty());
+}
+
 TEST_F(ConvertWizardTest, APathThatIsNoOlderCatalogIsRefusedAndADamagedOneFails) {
   // What the source page takes for each kind.
   const fs::path txt = root / "notes.txt", folder = root / "no-catalog";
