@@ -85,6 +85,7 @@ bool RemoveTemporaryCatalog(const std::string& folder, ExclusiveCatalog* tempora
 int PrepareConversion(MaintenanceWizardData& data) {
   // A fresh folder of our own for every run: nothing another user or an earlier run left
   // can be taken for the conversion's catalog.
+  data.tempCatalog.clear();
   std::string pattern = platform::CacheFolder() + "/ConvDB-XXXXXX";
   if (!::mkdtemp(pattern.data())) return 0;
   data.tempCatalog = pattern + "/";
