@@ -40,6 +40,7 @@
 #include "maintenance/tools/maintenance_operation_pages.h"
 #include "maintenance_fixture.h"
 #include "model/catalog_ids.h"
+#include "old_catalog_fixture.h"
 #include "platform/folders.h"
 #include "platform/mounts.h"
 #include "platform/registry.h"
@@ -1040,6 +1041,35 @@ TEST_F(ConvertWizardTest, AFiveStoreWithoutItsExtendedFolderConvertsAsAnOlderSto
   EXPECT_NE(seen.summary[1].find(Text(6121)), std::string::npos);
   EXPECT_EQ(seen.finishBody, Text(6163));
   EXPECT_TRUE(Holds(CatalogTree(catalogFolder), kConvertedTree));
+  EXPECT_TRUE(TemporaryCatalogs().empty());
+}
+
+// A 6.x catalog folder in its default place is the first choice; its conversion has no
+// album row.
+TEST_F(ConvertWizardTest, ASixCatalogFolderIsUpgradedWithoutAnAlbumStep) {
+  const fs::path six = prefix / "drive_c/users/me/AppData/Roaming/Zav Systems/Catalogs/Default";
+  upgrade_test::WriteOldCatalog(six, upgrade_test::OldCatalog(0));
+  WriteOldStore(store);
+  bool sixChecked = false;
+  Seen seen;
+  DriveConversion(seen, [&](ui::PropertyPage& page) {
+    sixChecked = page.IsDlgButtonChecked(CConvertSourcePage::kFolderRadio) == 1;
+  });
+  auto commands = Commands(catalogFolder);
+  bool restart = false;
+  EXPECT_TRUE(commands->RunConvertWizard(nullptr, hub.get(), restart));
+  driver.stop();
+  EXPECT_TRUE(sixChecked) << "the newest generation found comes first";
+  EXPECT_EQ(shownPath, six.string());
+  EXPECT_EQ(seen.rows,
+            (std::vector<std::string>{Text(6143), Text(6144), Text(6145), Text(6146), Text(6114)}));
+  EXPECT_EQ(seen.finishBody, Text(6163));
+  // "Trip" was excluded in the old catalog: the import keeps the folder but none of its files.
+  const std::set<std::string> tree = CatalogTree(catalogFolder);
+  EXPECT_TRUE(
+      Holds(tree, {"C:|\\Photos", "C:|\\Photos\\Trip", "C:|\\Photos\\Other", "C:|\\Photos\\b.jpg"}))
+      << ::testing::PrintToString(tree);
+  EXPECT_FALSE(tree.count("C:|\\Photos\\Trip\\a.jpg"));
   EXPECT_TRUE(TemporaryCatalogs().empty());
 }
 
