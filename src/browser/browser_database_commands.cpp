@@ -203,7 +203,7 @@ void CBrowser::RunMaintenanceWizard(UINT id) {
       break;
     case DATABASE_CONVERTDATABASE: {
       bool needsRestart = false;
-      if (maintenance->RunConvertWizard(this, needsRestart) &&
+      if (maintenance->RunConvertWizard(this, dataManager_, needsRestart) &&
           (needsRestart || maintenance->IsRestartNeeded()))
         restartMessage = kStringRestartConvert;
       break;

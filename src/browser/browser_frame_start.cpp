@@ -170,7 +170,7 @@ bool CBrowser::ConvertOldCatalog(DBMaintenanceCommands& maintenance) {
   // The tray icon goes for the conversion; the setting itself stays on.
   const bool trayRemoved = application && application->HideTrayIcon();
   bool needsRestart = false;
-  if (maintenance.RunConvertWizard(this, needsRestart) && needsRestart) {
+  if (maintenance.RunConvertWizard(this, dataManager_, needsRestart) && needsRestart) {
     foundation::ResMessageBox(GetSafeHwnd(), kStringRestartForConversion, kStringProgramCaption,
                               foundation::MB_ICONWARNING);
     if (application) {

@@ -47,8 +47,9 @@ class DBMaintenanceCommands {
 
   // True when a catalog of an older version was found and the user agreed to convert it.
   virtual bool CheckForOldCatalog(QWidget* /*owner*/) { return false; }
-  // Converts the old catalog; `needsRestart` tells whether the program must start again.
-  virtual bool RunConvertWizard(QWidget* /*owner*/, bool& needsRestart) {
+  // Converts the old catalog into the window's (`hub`: its items, the albums become its
+  // categories); `needsRestart` tells whether the program must start again.
+  virtual bool RunConvertWizard(QWidget* /*owner*/, DataManager* /*hub*/, bool& needsRestart) {
     needsRestart = false;
     return false;
   }

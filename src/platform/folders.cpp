@@ -60,6 +60,14 @@ std::string DataFolder() {
   return base + "/picora";
 }
 
+std::string CacheFolder() {
+  std::string base = Env("XDG_CACHE_HOME");
+  if (base.empty() || base.front() != '/') base = HomeFolder() + "/.cache";
+  const std::string folder = base + "/picora";
+  EnsurePrivateFolder(folder);
+  return folder;
+}
+
 std::string StateFolder() {
   std::string base = Env("XDG_STATE_HOME");
   if (base.empty() || base.front() != '/') base = HomeFolder() + "/.local/state";

@@ -17,6 +17,10 @@ std::string ConfigFolder();
 // programs (not created here).
 std::string DataFolder();
 
+// $XDG_CACHE_HOME/picora, else ~/.cache/picora (created, 0700): work the program can make
+// again, such as a catalog built only to be imported.
+std::string CacheFolder();
+
 // $XDG_RUNTIME_DIR/picora, else the configuration folder (created, 0700). Lock files of the
 // named mutexes and semaphores live here.
 std::string RuntimeFolder();

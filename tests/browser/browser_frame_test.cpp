@@ -216,7 +216,7 @@ class ConversionNeedingRestart : public DBMaintenanceCommands {
  public:
   using DBMaintenanceCommands::DBMaintenanceCommands;
   bool CheckForOldCatalog(QWidget*) override { return true; }
-  bool RunConvertWizard(QWidget*, bool& needsRestart) override {
+  bool RunConvertWizard(QWidget*, DataManager*, bool& needsRestart) override {
     needsRestart = restart;
     return true;
   }

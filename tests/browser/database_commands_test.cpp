@@ -93,7 +93,7 @@ class FakeMaintenance : public DBMaintenanceCommands {
     return Note("import " + std::to_string(mode));
   }
   bool RunOptimizeWizard(QWidget*, DataManager*) override { return Note("optimize"); }
-  bool RunConvertWizard(QWidget*, bool& needsRestart) override {
+  bool RunConvertWizard(QWidget*, DataManager*, bool& needsRestart) override {
     needsRestart = script_.restartNeeded;
     return Note("convert");
   }

@@ -127,11 +127,14 @@ TEST_F(BackupDue, TheCommandsKeepTheirFoldersAndOfferTheirTools) {
   for (DBMaintenanceTool offered :
        {DBMaintenanceTool::kBackup, DBMaintenanceTool::kRestore, DBMaintenanceTool::kImport,
         DBMaintenanceTool::kOptimize, DBMaintenanceTool::kExport,
-        DBMaintenanceTool::kMaintenanceDialog})
+        DBMaintenanceTool::kMaintenanceDialog, DBMaintenanceTool::kConvert})
     EXPECT_TRUE(commands.Offers(offered));
-  for (DBMaintenanceTool other : {DBMaintenanceTool::kConvert})
-    EXPECT_FALSE(commands.Offers(other));
-  EXPECT_FALSE(commands.CheckForOldCatalog(nullptr));
+  {
+    // An empty Wine prefix holds no older catalog: nothing is asked.
+    const picora::test::ScopedEnv prefix("WINEPREFIX",
+                                         picora::test::MakeTempDir("empty-prefix").string());
+    EXPECT_FALSE(commands.CheckForOldCatalog(nullptr));
+  }
   EXPECT_EQ(commands.CreateTitleFont().weight(), QFont::Bold);
   EXPECT_EQ(&commands.CreateTitleFont(), &commands.CreateTitleFont()) << "made once";
 }

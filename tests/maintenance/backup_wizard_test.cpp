@@ -114,8 +114,8 @@ class BackupWizard : public maintenance_test::MaintenanceFixture {
 TEST_F(BackupWizard, DatabaseBackupThroughEveryPageToTheFinish) {
   Catalogue(pictures);
   OpenBrowser();
-  EXPECT_TRUE(Enabled(DATABASE_BACKUP));
-  for (UINT other : {DATABASE_CONVERTDATABASE}) EXPECT_FALSE(Enabled(other)) << other;
+  for (UINT offered : {DATABASE_BACKUP, DATABASE_CONVERTDATABASE})
+    EXPECT_TRUE(Enabled(offered)) << offered;
 
   std::vector<UINT> visited;
   std::string size, finishText, finishName;

@@ -28,15 +28,21 @@
 #include "browser/browser_frame.h"
 #include "browser/database_commands.h"
 #include "catalog/client/db_entry_points.h"
+#include "catalog/services/catalog_converters.h"
+#include "ddf_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/db_maintenance.h"
 #include "maintenance/commands/db_maintenance_commands.h"
+#include "maintenance/convert/converter_jobs.h"
+#include "maintenance/tools/convert_catalog_pages.h"
 #include "maintenance/tools/export_catalog_worker.h"
 #include "maintenance/tools/maintenance_operation_pages.h"
 #include "maintenance_fixture.h"
 #include "model/catalog_ids.h"
+#include "old_catalog_fixture.h"
+#include "platform/folders.h"
 #include "platform/mounts.h"
 #include "platform/registry.h"
 #include "qt_environment.h"
@@ -133,6 +139,8 @@ class RestartHost : public picora::test::WindowHostDouble {
  public:
   void SetRestartOnExit(bool on) override { restart = on; }
   void CloseMainWindow() override { ++closes; }
+  bool IsFirstRun() override { return firstRun; }
+  bool firstRun = false;
   bool restart = false;
   int closes = 0;
 };
@@ -882,6 +890,350 @@ TEST_F(MaintenanceWizardTest, TheDatabaseMenuExportsOptimisesAndImportsThroughTh
   EXPECT_TRUE(Boxed(5));
   EXPECT_TRUE(host.restart);
   EXPECT_EQ(host.closes, 1);
+}
+
+// ---------------------------------------------------------------- the conversion
+
+// A store of versions 3.1 and 4.x: volume C with "Photos" (two pictures), "Photos\Trip 2003"
+// (one) and an empty folder, a network share and a removable disc.
+void WriteOldStore(const fs::path& path) {
+  using namespace ddf_fixture;
+  SampleTree s = MakeSampleTree();
+  auto file = [](const std::string& name, const std::string& keywords) {
+    FileSpec f = Named(name);
+    f.keywords = keywords;
+    f.size = 4096;
+    f.width = 640;
+    f.height = 480;
+    return FileEntry(f);
+  };
+  fs::create_directories(path.parent_path());
+  WriteStore(path, s.tree,
+             {{s.volumeC, FileList(0, {})},
+              {s.photos, FileList(0, {file("beach.jpg", "sea"), file("hill.jpg", "")})},
+              {s.trip, FileList(0, {file("tent.jpg", "camp")})},
+              {s.empty, FileList(0, {})},
+              {s.server, FileList(0, {})},
+              {s.disc, FileList(0, {})}});
+}
+
+// The files of a catalog's roots as "root|\folder\name", and its folders as "root|\folder".
+std::set<std::string> CatalogTree(const std::string& folder) {
+  std::set<std::string> out;
+  catalog::CLocalDatabase db(folder);
+  catalog::CDBFolderRootRec* roots = nullptr;
+  std::int32_t rootCount = 0;
+  EXPECT_EQ(catalog::DBGetFolderRootList(&db, &roots, &rootCount), catalog::kClientOk);
+  for (int r = 0; r < rootCount; ++r) {
+    std::int32_t created = 0;
+    std::int64_t top = 0;
+    if (catalog::DBGetFolderIDByPath(&db, roots[r].id, "\\", 0, 0, &created, &top) !=
+        catalog::kClientOk)
+      continue;
+    std::vector<std::pair<std::int64_t, std::string>> open{{top, ""}};
+    while (!open.empty()) {
+      const auto [id, path] = open.back();
+      open.pop_back();
+      foundation::CollectionClass<catalog::CDBAssetRec> listed;
+      EXPECT_EQ(catalog::DBGetAssetList(&db, "*", &id, 1, nullptr, 0, nullptr, 0, 0, nullptr, 0,
+                                        nullptr, 0, nullptr, 0, 0, 0, nullptr, 0, nullptr, &listed),
+                catalog::kClientOk);
+      std::vector<std::int64_t> ids;
+      for (auto* a = listed.GetFirst(); a; a = listed.GetNext()) ids.push_back(a->id);
+      foundation::CollectionClass<catalog::CDBAssetRec> rows;
+      std::uint32_t mask = catalog::kAssetMaskAllColumns;
+      if (!ids.empty()) {
+        EXPECT_EQ(db.GetProtocols()->GetAssetInfoListByFields(
+                      &db, ids.data(), std::int32_t(ids.size()), nullptr, 0, &mask, &rows),
+                  catalog::kClientOk);
+      }
+      for (auto* a = rows.GetFirst(); a; a = rows.GetNext())
+        if (a->folderId == id) out.insert(roots[r].name + "|" + path + "\\" + a->name);
+      foundation::CollectionClass<catalog::CDBFolderRec> children;
+      EXPECT_EQ(catalog::DBGetChildList(&db, id, &children), catalog::kClientOk);
+      for (auto* c = children.GetFirst(); c; c = children.GetNext()) {
+        out.insert(roots[r].name + "|" + path + "\\" + c->name);
+        open.push_back({c->id, path + "\\" + c->name});
+      }
+    }
+  }
+  delete[] roots;
+  return out;
+}
+
+// The conversions' temporary catalogs left in the cache folder.
+std::set<std::string> TemporaryCatalogs() {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(platform::CacheFolder()))
+    if (e.path().filename().string().starts_with("ConvDB")) out.insert(e.path().string());
+  return out;
+}
+
+class ConvertWizardTest : public MaintenanceWizardTest {
+ protected:
+  void SetUp() override {
+    MaintenanceWizardTest::SetUp();
+    // The converters as start-up installs them.
+    savedConverters = catalog::RegisteredCatalogConverters();
+    maintenance::convert::InstallCatalogConverters();
+    prefix = root / "wine";
+    wineEnv = std::make_unique<picora::test::ScopedEnv>("WINEPREFIX", prefix.string());
+    store = prefix / "drive_c/users/me/Application Data/Zav Systems/Picora/ImageDB.ddf";
+  }
+  void TearDown() override {
+    wineEnv.reset();
+    MaintenanceWizardTest::TearDown();
+    catalog::RegisterCatalogConverters(savedConverters);
+  }
+  // The conversion of the shown catalog with the default choices; `source` acts on the
+  // source page first.
+  void DriveConversion(Seen& seen, const std::function<void(ui::PropertyPage&)>& source = {}) {
+    DriveToFinish(seen, [this, source](ui::PropertyPage& page) {
+      if (page.GetTemplate().id != CConvertSourcePage::kTemplateId) return;
+      if (shownPath.empty()) {
+        shownPath = page.GetDlgItemText(CConvertSourcePage::kPathEdit);
+        storeChecked = page.IsDlgButtonChecked(CConvertSourcePage::kStoreRadio) == 1;
+      }
+      if (source) source(page);
+    });
+  }
+  fs::path prefix, store;
+  catalog::CatalogConverters savedConverters;
+  std::unique_ptr<picora::test::ScopedEnv> wineEnv;
+  std::string shownPath;
+  bool storeChecked = false;
+  std::vector<std::string> captions;
+};
+
+const std::set<std::string> kConvertedTree = {
+    "C:|\\Photos",           "C:|\\Photos\\Trip 2003",
+    "C:|\\Photos\\Empty",    "C:|\\Photos\\beach.jpg",
+    "C:|\\Photos\\hill.jpg", "C:|\\Photos\\Trip 2003\\tent.jpg"};
+
+bool Holds(const std::set<std::string>& tree, const std::set<std::string>& part) {
+  return std::includes(tree.begin(), tree.end(), part.begin(), part.end());
+}
+
+TEST_F(ConvertWizardTest, AnOlderStoreIsConvertedIntoTheOpenCatalogAndTheTemporaryCatalogGoes) {
+  WriteOldStore(store);
+  const std::vector<uint8_t> before = ddf_fixture::ReadBytes(store);
+  std::vector<std::string> asked;
+  answer = [&](const ui::MessageBoxRequest& r) {
+    asked.push_back(r.caption);
+    return ui::IDOK;
+  };
+  Seen seen;
+  DriveConversion(seen);
+  auto commands = Commands(catalogFolder);
+  bool restart = false;
+  EXPECT_TRUE(commands->RunConvertWizard(nullptr, hub.get(), restart));
+  driver.stop();
+  EXPECT_TRUE(commands->Succeeded()) << seen.finishBody;
+  EXPECT_TRUE(restart);
+  EXPECT_EQ(visited, (std::vector<UINT>{6002, 6009, 6302, 6013, 6010, 6003}));
+  EXPECT_EQ(shownPath, store.string()) << "the catalog found below the Wine prefix";
+  EXPECT_TRUE(storeChecked);
+  EXPECT_EQ(seen.summary[0], Text(6126).substr(0, Text(6126).find("%1")) + "  " + store.string());
+  EXPECT_NE(seen.summary[1].find(Text(6120)), std::string::npos);
+  EXPECT_EQ(asked, std::vector<std::string>{"警告!"}) << "the warning before the work";
+  EXPECT_EQ(seen.rows, (std::vector<std::string>{Text(6143), Text(6144), Text(6145), Text(6146),
+                                                 Text(6114), Text(6153)}));
+  EXPECT_EQ(seen.finishTitle, Text(6111));
+  EXPECT_EQ(seen.finishBody, Text(6163));
+  const std::set<std::string> tree = CatalogTree(catalogFolder);
+  EXPECT_TRUE(Holds(tree, kConvertedTree)) << ::testing::PrintToString(tree);
+  EXPECT_TRUE(TemporaryCatalogs().empty());
+  EXPECT_EQ(ddf_fixture::ReadBytes(store), before) << "the older catalog is only read";
+  EXPECT_TRUE(CatalogOpens(catalogFolder));
+}
+
+// With only a 5.x store found, the source page opens with its radio; without an
+// "ExtendedDB" folder beside it the store converts as one of 4.x.
+TEST_F(ConvertWizardTest, AFiveStoreWithoutItsExtendedFolderConvertsAsAnOlderStore) {
+  store = prefix / "drive_c/users/me/AppData/Roaming/Zav Systems/ImageDB/ImageDB.ddf";
+  WriteOldStore(store);
+  bool fiveChecked = false;
+  Seen seen;
+  DriveConversion(seen, [&](ui::PropertyPage& page) {
+    fiveChecked = page.IsDlgButtonChecked(CConvertSourcePage::kExtendedRadio) == 1 &&
+                  page.IsDlgButtonChecked(CConvertSourcePage::kStoreRadio) == 0;
+  });
+  auto commands = Commands(catalogFolder);
+  bool restart = false;
+  EXPECT_TRUE(commands->RunConvertWizard(nullptr, hub.get(), restart));
+  driver.stop();
+  EXPECT_TRUE(fiveChecked);
+  EXPECT_EQ(shownPath, store.string());
+  EXPECT_NE(seen.summary[1].find(Text(6121)), std::string::npos);
+  EXPECT_EQ(seen.finishBody, Text(6163));
+  EXPECT_TRUE(Holds(CatalogTree(catalogFolder), kConvertedTree));
+  EXPECT_TRUE(TemporaryCatalogs().empty());
+}
+
+// A 6.x catalog folder in its default place is the first choice; its conversion has no
+// album row.
+TEST_F(ConvertWizardTest, ASixCatalogFolderIsUpgradedWithoutAnAlbumStep) {
+  const fs::path six = prefix / "drive_c/users/me/AppData/Roaming/Zav Systems/Catalogs/Default";
+  upgrade_test::WriteOldCatalog(six, upgrade_test::OldCatalog(0));
+  WriteOldStore(store);
+  bool sixChecked = false;
+  Seen seen;
+  DriveConversion(seen, [&](ui::PropertyPage& page) {
+    sixChecked = page.IsDlgButtonChecked(CConvertSourcePage::kFolderRadio) == 1;
+  });
+  auto commands = Commands(catalogFolder);
+  bool restart = false;
+  EXPECT_TRUE(commands->RunConvertWizard(nullptr, hub.get(), restart));
+  driver.stop();
+  EXPECT_TRUE(sixChecked) << "the newest generation found comes first";
+  EXPECT_EQ(shownPath, six.string());
+  EXPECT_EQ(seen.rows,
+            (std::vector<std::string>{Text(6143), Text(6144), Text(6145), Text(6146), Text(6114)}));
+  EXPECT_EQ(seen.finishBody, Text(6163));
+  // "Trip" was excluded in the old catalog: the import keeps the folder but none of its files.
+  const std::set<std::string> tree = CatalogTree(catalogFolder);
+  EXPECT_TRUE(
+      Holds(tree, {"C:|\\Photos", "C:|\\Photos\\Trip", "C:|\\Photos\\Other", "C:|\\Photos\\b.jpg"}))
+      << ::testing::PrintToString(tree);
+  EXPECT_FALSE(tree.count("C:|\\Photos\\Trip\\a.jpg"));
+  EXPECT_TRUE(TemporaryCatalogs().empty());
+}
+
+TEST_F(ConvertWizardTest, APathThatIsNoOlderCatalogIsRefusedAndADamagedOneFails) {
+  // What the source page takes for each kind.
+  const fs::path txt = root / "notes.txt", folder = root / "no-catalog";
+  fs::create_directories(folder);
+  std::ofstream(txt) << "x";
+  WriteOldStore(store);
+  fs::create_directories(root / "six");
+  std::ofstream(root / "six" / "Config.dbf") << "x";
+  struct Case {
+    std::string path;
+    int kind;
+    bool valid;
+  } cases[] = {
+      {store.string(), kOldCatalogStore, true},
+      {store.string(), kOldCatalogExtended, true},
+      {txt.string(), kOldCatalogStore, false},
+      {(root / "gone.ddf").string(), 1, false},
+      {folder.string(), kOldCatalogFolder, false},
+      {(root / "six").string(), 3, true},
+      {(root / "six").string(), kOldCatalogStore, false},
+      {"", kOldCatalogFolder, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsValidOldCatalogPath(c.path, c.kind), c.valid) << c.path << " " << c.kind;
+
+  // Through the page: the 6.x radio with a folder lacking "Config.dbf" stays, with 6051;
+  // then a store with a wrong signature converts to nothing and says why.
+  const fs::path damaged = root / "damaged" / "ImageDB.ddf";
+  fs::create_directories(damaged.parent_path());
+  std::vector<uint8_t> bytes = ddf_fixture::ReadBytes(store);
+  bytes[0] ^= 0xFF;
+  ddf_fixture::WriteBytes(damaged, bytes);
+  const std::set<std::string> treeBefore = CatalogTree(catalogFolder);
+  int tries = 0;
+  bool stayed = false;
+  Seen seen;
+  DriveConversion(seen, [&](ui::PropertyPage& page) {
+    ++tries;
+    if (tries == 1) {
+      Click(page, CConvertSourcePage::kFolderRadio);
+      page.SetDlgItemText(CConvertSourcePage::kPathEdit, folder.string());
+    } else {
+      stayed = stayed || (tries == 2 && Boxed(6051));
+      Click(page, CConvertSourcePage::kStoreRadio);
+      page.SetDlgItemText(CConvertSourcePage::kPathEdit, damaged.string());
+    }
+  });
+  auto commands = Commands(catalogFolder);
+  bool restart = false;
+  EXPECT_TRUE(commands->RunConvertWizard(nullptr, hub.get(), restart));
+  driver.stop();
+  EXPECT_TRUE(stayed) << "refused with 6051 and kept on the source page";
+  EXPECT_FALSE(commands->Succeeded());
+  EXPECT_FALSE(restart);
+  EXPECT_EQ(seen.finishTitle, Text(6160));
+  // A store the converters cannot open is no catalog to connect to.
+  EXPECT_EQ(seen.finishBody, Text(6165));
+  EXPECT_EQ(CatalogTree(catalogFolder), treeBefore) << "nothing came in";
+  EXPECT_TRUE(TemporaryCatalogs().empty());
+}
+
+TEST_F(ConvertWizardTest, TheDatabaseMenuConvertsTheFoundCatalogThroughTheBrowser) {
+  WriteOldStore(store);
+  const fs::path album = root / "Album";
+  Catalogue(MakePictures(album, 3));
+  OpenBrowser(album, 3);
+  EXPECT_TRUE(CommandEnabled(DATABASE_CONVERTDATABASE));
+  Seen seen;
+  DriveConversion(seen);
+  EXPECT_TRUE(ui::ExecuteCommand(browser.get(), DATABASE_CONVERTDATABASE));
+  driver.stop();
+  EXPECT_EQ(visited, (std::vector<UINT>{6002, 6009, 6302, 6013, 6010, 6003}));
+  EXPECT_EQ(shownPath, store.string());
+  EXPECT_EQ(seen.finishBody, Text(6163));
+  EXPECT_TRUE(Holds(CatalogTree(catalogFolder), kConvertedTree));
+  EXPECT_TRUE(TemporaryCatalogs().empty());
+  // The converted catalog is taken up by starting the program again.
+  EXPECT_TRUE(Boxed(4));
+  EXPECT_TRUE(host.restart);
+  EXPECT_EQ(host.closes, 1);
+}
+
+TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTheWinePrefix) {
+  host.firstRun = true;
+  const fs::path album = root / "Album";
+  Catalogue(MakePictures(album, 2));
+  // Nothing found: nothing asked.
+  answer = [&](const ui::MessageBoxRequest& r) {
+    captions.push_back(r.caption);
+    return ui::IDOK;
+  };
+  {
+    auto commands = Commands(catalogFolder);
+    EXPECT_FALSE(commands->CheckForOldCatalog(nullptr));
+    EXPECT_TRUE(captions.empty());
+  }
+  // A 6.x catalog folder in the default place is found too; No keeps the program going.
+  const fs::path six = prefix / "drive_c/users/me/AppData/Roaming/Zav Systems/Catalogs/Default";
+  fs::create_directories(six);
+  std::ofstream(six / "Config.dbf") << "x";
+  answer = [&](const ui::MessageBoxRequest& r) {
+    captions.push_back(r.caption);
+    return ui::IDCANCEL;
+  };
+  {
+    auto commands = Commands(catalogFolder);
+    EXPECT_FALSE(commands->CheckForOldCatalog(nullptr));
+    EXPECT_EQ(captions, std::vector<std::string>{"已發現資料庫"});
+    MaintenanceWizardData found;
+    EXPECT_TRUE(FindOldCatalog(found));
+    EXPECT_EQ(found.oldPaths[kOldCatalogFolder], six.string());
+  }
+  fs::remove_all(prefix / "drive_c");
+
+  // The browser's first start: the offer, Yes, the wizard with the found store, the restart.
+  WriteOldStore(store);
+  captions.clear();
+  answer = [&](const ui::MessageBoxRequest& r) {
+    captions.push_back(r.caption);
+    return ui::IDOK;
+  };
+  Seen seen;
+  DriveConversion(seen);
+  // The offer comes from the window's deferred start, before anything is browsed.
+  browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors, &host});
+  ASSERT_TRUE(browser->LoadFrame());
+  browser->resize(1000, 700);
+  browser->ShowFirstTime();
+  ASSERT_TRUE(PumpUntil([&] { return host.closes == 1; }, 120000));
+  driver.stop();
+  EXPECT_EQ(captions.front(), "已發現資料庫");
+  EXPECT_EQ(shownPath, store.string());
+  EXPECT_EQ(seen.finishBody, Text(6163));
+  EXPECT_TRUE(Holds(CatalogTree(catalogFolder), kConvertedTree));
+  EXPECT_TRUE(host.restart);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "maintenance/last_backup_time.h"
 #include "maintenance/maintenance_utilities.h"
 #include "maintenance/restore/restore_engine.h"
+#include "maintenance/tools/convert_catalog_pages.h"
 #include "maintenance/tools/folder_maintenance.h"
 #include "maintenance/tools/maintenance_operation_pages.h"
 #include "maintenance/tools/maintenance_wizard.h"
@@ -50,6 +51,7 @@ bool DBMaintenanceCommands::Offers(DBMaintenanceTool tool) const {
     case DBMaintenanceTool::kImport:
     case DBMaintenanceTool::kOptimize:
     case DBMaintenanceTool::kMaintenanceDialog:
+    case DBMaintenanceTool::kConvert:
       return true;
     default:
       return false;
@@ -177,6 +179,24 @@ bool DBMaintenanceCommands::RunOptimizeWizard(QWidget* owner, DataManager* hub) 
   return RunMaintenanceWizard() == 1;
 }
 
+bool DBMaintenanceCommands::CheckForOldCatalog(QWidget* owner) {
+  MaintenanceWizardData found;
+  if (!FindOldCatalog(found)) return false;
+  return ConfirmDialog(owner, kOldCatalogFoundDialog);
+}
+
+bool DBMaintenanceCommands::RunConvertWizard(QWidget* owner, DataManager* hub, bool& needsRestart) {
+  wizard_.operation = kOperationConvert;
+  wizard_.parent = owner;
+  wizard_.helpContext = 4200;
+  wizard_.hub = hub;
+  wizard_.oldKind = kOldCatalogNone;
+  FindOldCatalog(wizard_);
+  const bool finished = RunMaintenanceWizard() == 1;
+  needsRestart = finished && Succeeded();
+  return finished;
+}
+
 int DBMaintenanceCommands::RunMaintenanceDialog(QWidget* owner, const std::string& helpFile,
                                                 DataManager* hub) {
   CDBFolderMaintenance::OptimizeRunner optimize;
@@ -196,6 +216,7 @@ int DBMaintenanceCommands::RunMaintenanceDialog(QWidget* owner, const std::strin
 }
 
 void RegisterDBMaintenance() {
+  RegisterConversionWizard();
   DBMaintenanceMakerSlot() = [](const std::string& catalogFolder, const std::string& root) {
     return std::make_unique<DBMaintenanceCommands>(catalogFolder, root);
   };

@@ -1,9 +1,8 @@
 #pragma once
 // The catalog maintenance as the browser runs it, one object per command: the backup and
 // restore wizards, the backup reminder with its due test, the maintenance wizard's export,
-// import and optimise, and the entries of the tools still to come, which answer that they are
-// not installed. RegisterDBMaintenance puts the maker of these
-// commands into the browser's slot at start-up.
+// import, optimise and conversion of an older catalog. RegisterDBMaintenance puts the maker of
+// these commands into the browser's slot at start-up.
 #include <QFont>
 #include <cstdint>
 #include <functional>
@@ -36,6 +35,11 @@ class DBMaintenanceCommands : public ::DBMaintenanceCommands {
   bool RunExportWizard(QWidget* owner, int kind, const std::vector<std::int64_t>& ids) override;
   bool RunImportWizard(QWidget* owner, DataManager* hub, int mode) override;
   bool RunOptimizeWizard(QWidget* owner, DataManager* hub) override;
+  // An older catalog found on the machine (below the Wine prefix) and the user's Yes to copy
+  // it into the open catalog.
+  bool CheckForOldCatalog(QWidget* owner) override;
+  // `needsRestart`: the conversion changed the catalog under the running windows.
+  bool RunConvertWizard(QWidget* owner, DataManager* hub, bool& needsRestart) override;
   // Runs the sheet for the operation the wizard state holds; 1 when it ended with Finish.
   int RunMaintenanceWizard();
   MaintenanceWizardData& WizardData() { return wizard_; }

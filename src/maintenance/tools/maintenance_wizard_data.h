@@ -2,6 +2,7 @@
 // The state of one run of the maintenance wizard (export, import, optimise, convert), shared by
 // its pages and by the worker that runs the operation. The worker writes the status and the
 // error text; the pages read them once it has ended.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -52,6 +53,14 @@ struct MaintenanceWizardData {
   int status = kMaintenanceSucceeded;
   std::string errorText;  // a failure's own text, shown in place of the generic one
   DataManager* hub = nullptr;
+  // ---- the conversion of an older catalog
+  int oldKind = 0;                               // 1, 2 or 3; 0 until chosen
+  std::array<std::string, 4> oldPaths;           // the catalog found or chosen for each kind (1..3)
+  std::string sourcePath;                        // what the conversion reads
+  std::string extendedFolder;                    // a kind-2 catalog's "ExtendedDB" folder
+  std::string tempCatalog;                       // the temporary catalog, ending in '/'
+  std::array<std::int64_t, 20> conversionIds{};  // the IDs the converters read, by place
+  int rebuild = 0;                               // rebuild the thumbnails and EXIF data afterwards
   // The progress page's rows of the running operation: a step's label string to its row.
   std::map<unsigned, int> stepRows;
 };
