@@ -367,7 +367,23 @@ LRESULT CBaseFolderTreeCtrl::OnSelectNodes(WPARAM add, LPARAM list) {
 
 LRESULT CBaseFolderTreeCtrl::OnRefreshEnded(WPARAM, LPARAM) {
   if (std::exchange(refreshing_, false)) EndBusy();
-  RedrawTree();
+  // Nodes the pass added or removed have changed their items already; what it changed
+  // silently is whether a node has children, which shows as its button. Only a button that
+  // changes repaints: a pass over folders that stayed as they were (a watched folder where
+  // other files come and go) leaves the view as it is.
+  std::vector<HTREEITEM> pending;
+  for (int i = 0; i < topLevelItemCount(); ++i) pending.push_back(topLevelItem(i));
+  while (!pending.empty()) {
+    HTREEITEM item = pending.back();
+    pending.pop_back();
+    if (item->childCount() == 0) {
+      const NodeId node = NodeOf(item);
+      const bool has = node && model_->GetHasChildren(node);
+      if (node && has != ItemHasChildren(item)) SetItemHasChildren(item, has);
+      continue;
+    }
+    for (int c = 0; c < item->childCount(); ++c) pending.push_back(item->child(c));
+  }
   return 0;
 }
 

@@ -14,9 +14,11 @@
 #include <QMimeData>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
+#include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "filelist/drop_source.h"
 #include "filelist/file_list_controller.h"
@@ -238,6 +241,81 @@ TEST_F(ImageBasketWindow, ShowingTheBasketLeavesEveryDockedPaneApartAndWhole) {
               << name << ": " << child->metaObject()->className() << " in "
               << child->parentWidget()->metaObject()->className();
         }
+      }
+    }
+  }
+}
+
+// The basket moved into the left dock, where a user drags it: below the preview, as a tab
+// of the folders' group, or added at the left's end. In each place and at a roomy and a
+// short window, the left dock's panes a user sees lie apart, inside the window and left of
+// the file list; each pane's contents lie inside the pane, and the basket's list fills its
+// client area and paints all of itself.
+TEST_F(ImageBasketWindow, TheBasketInTheLeftDockLiesBesideTheOtherPanesNotOverThem) {
+  struct Placement {
+    const char* name;
+    std::function<void(CBrowser&)> dock;
+  };
+  const Placement placements[] = {
+      {"below the preview",
+       [](CBrowser& b) {
+         b.DockPaneNextTo(b.GetImageBasketBar(), b.GetPreviewBar(), ui::CBRS_ALIGN_BOTTOM);
+       }},
+      {"a tab of the folders",
+       [](CBrowser& b) { b.AttachAsTab(b.GetImageBasketBar(), b.GetFolderBar()); }},
+      {"added at the left",
+       [](CBrowser& b) { b.AddPane(b.GetImageBasketBar(), ui::CBRS_ALIGN_LEFT); }},
+  };
+  options.GetDisplayOptions().Access()->showTipOfDay = 0;
+  for (const Placement& placement : placements) {
+    SCOPED_TRACE(placement.name);
+    if (browser) CloseWindow(browser);
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+    ASSERT_TRUE(browser->LoadFrame());
+    browser->resize(1200, 800);
+    browser->ShowFirstTime();
+    browser->BrowsePath(folder.string());
+    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 7; }, 20000));
+    placement.dock(*browser);
+    browser->AddToImageBasket({});
+    ASSERT_TRUE(PumpUntil([&] { return Basket() && Basket()->IsCreated(); }, 5000));
+    ASSERT_EQ(browser->dockWidgetArea(browser->GetImageBasketBar()), Qt::LeftDockWidgetArea);
+    browser->AddToImageBasket(Items({"a.jpg", "b.jpg"}));
+    browser->GetImageBasketBar()->raise();  // its tab picked, where it is one
+    for (const QSize size : {QSize(1200, 800), QSize(800, 480)}) {
+      SCOPED_TRACE(size.width());
+      browser->resize(size);
+      ASSERT_TRUE(PumpUntil([&] { return browser->size() == size; }, 5000));
+      QApplication::processEvents();
+      std::vector<QDockWidget*> left;
+      for (QDockWidget* dock : browser->findChildren<QDockWidget*>())
+        if (dock->isVisible() && !dock->isFloating() &&
+            browser->dockWidgetArea(dock) == Qt::LeftDockWidgetArea &&
+            !dock->visibleRegion().isEmpty())
+          left.push_back(dock);
+      ASSERT_GE(left.size(), 2u);
+      ASSERT_TRUE(std::find(left.begin(), left.end(), browser->GetImageBasketBar()) != left.end())
+          << "the basket is out of sight";
+      const QRect window = browser->rect();
+      const QRect list = browser->centralWidget()->geometry();
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        const QRect at = left[i]->geometry();
+        const std::string name = left[i]->windowTitle().toStdString();
+        EXPECT_TRUE(window.contains(at)) << name;
+        EXPECT_LE(at.right(), list.left()) << name << " over the file list";
+        for (std::size_t j = i + 1; j < left.size(); ++j)
+          EXPECT_FALSE(at.intersects(left[j]->geometry()))
+              << name << " over " << left[j]->windowTitle().toStdString();
+        if (QWidget* content = left[i]->widget()) {
+          EXPECT_TRUE(left[i]->rect().contains(content->geometry())) << name;
+        }
+      }
+      CImageBasketBar* bar = browser->GetImageBasketBar();
+      EXPECT_EQ(Basket()->geometry(), bar->ClientRect());
+      EXPECT_EQ(Basket()->GetList()->geometry(), Basket()->rect());
+      QWidget* viewport = BasketViewport();
+      if (viewport->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        EXPECT_EQ(UnpaintedPixels(viewport), 0);
       }
     }
   }
