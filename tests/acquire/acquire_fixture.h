@@ -45,6 +45,21 @@ inline int Run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
+// scanimage of SANE's test device with `arguments`, for a reference scan. That device's reader
+// thread can deadlock in the C library as it ends, leaving scanimage waiting for it for ever:
+// each try is bounded and a hung one is tried again; answers scanimage's exit code.
+inline int Scanimage(const std::string& arguments) {
+  int code = 0;
+  for (int tries = 0; tries < 3; ++tries) {
+    const int status = std::system(
+        ("timeout --kill-after=5 60 scanimage -d test:0 " + arguments + " >/dev/null 2>&1")
+            .c_str());
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != 124 && code != 137) break;
+  }
+  return code;
+}
+
 inline std::string Quoted(const fs::path& path) {
   std::string out = "'";
   for (char c : path.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -124,8 +124,8 @@ TEST_F(ScanConnectionTest, EachModeGoesThroughItsEncoderAndReadsBackAsScanimageS
 
     // scanimage's scan of the same settings is the same picture.
     const fs::path reference = target / "reference.pnm";
-    ASSERT_EQ(acquire_test::Run(std::string("scanimage -d test:0 ") + c.saneMode +
-                                " --resolution 60 --format=pnm -o " + Quoted(reference)),
+    ASSERT_EQ(acquire_test::Scanimage(std::string(c.saneMode) +
+                                      " --resolution 60 --format=pnm -o " + Quoted(reference)),
               0);
     EXPECT_EQ(Shell("identify -format '%w %h' " + Quoted(reference)),
               std::to_string(image.GetWidth()) + " " + std::to_string(image.GetHeight()));

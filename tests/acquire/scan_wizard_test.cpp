@@ -241,8 +241,8 @@ class ScanWizardTest : public browser_test::BrowserWindowFixture {
   // The width of test:0's page at a resolution, as scanimage scans it.
   int ScanimageWidth(int dpi) {
     const fs::path out = root / "reference.pnm";
-    EXPECT_EQ(acquire_test::Run("scanimage -d test:0 --resolution " + std::to_string(dpi) +
-                                " --format=pnm -o " + Quoted(out)),
+    EXPECT_EQ(acquire_test::Scanimage("--resolution " + std::to_string(dpi) + " --format=pnm -o " +
+                                      Quoted(out)),
               0);
     const std::string width = Shell("identify -format '%w' " + Quoted(out));
     fs::remove(out);
