@@ -184,9 +184,14 @@ bool BurnWizardFixture::RunCreateDisc(WizardDriver& driver) {
   return driver.Run([&] { browser->SendCommand(CREATE_CREATECD); });
 }
 
-bool BurnWizardFixture::ThreadsBackTo(int threads) {
+bool BurnWizardFixture::WizardWorkersEnded() {
   return picora::test::PumpUntil(
-      [threads] { return foundation::ThreadLib::GetThreadCount() <= threads; }, 60000);
+      [] {
+        return foundation::ThreadLib::CountThreadsNamed({"BurnBuildThread", "BurnImageThread",
+                                                         "BurnCleanupThread", "BurnEraseThread",
+                                                         "BurnRecordThread"}) == 0;
+      },
+      60000);
 }
 
 void BurnWizardFixture::StandardSteps(WizardDriver& driver, bool structure,

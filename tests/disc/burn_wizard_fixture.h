@@ -69,10 +69,10 @@ class BurnWizardFixture : public browser_test::BrowserWindowFixture {
   void Select(const std::vector<std::string>& names = {});
   // Create Disc from the browser's command, the driver working the wizard.
   bool RunCreateDisc(WizardDriver& driver);
-  // Whether the process's worker threads come back to `threads` or fewer. The browser's own
-  // short workers (a selected folder's size walk, the properties page's reads) may still be
-  // ending when a wizard closes, so this waits for them, bounded.
-  static bool ThreadsBackTo(int threads);
+  // Whether every worker of the wizard and of its recordings has ended, waiting for them
+  // (bounded). Only those are counted: the browser behind starts workers of its own (a
+  // selected folder's size walk, the properties page's reader) whenever it gets to them.
+  static bool WizardWorkersEnded();
 
   // The usual walk: welcome, options (folder layout as `structure`), the media page once a
   // disc with room is in (label `label`), the summary, the progress and the finish page.

@@ -17,7 +17,6 @@
 #include "burn_wizard_fixture.h"
 #include "disc/wizard/burn_messages.h"
 #include "foundation/registry/reg_key.h"
-#include "foundation/threads/thread_lib.h"
 #include "model/category_manager.h"
 #include "model/category_tree.h"
 #include "model/database_session.h"
@@ -69,7 +68,6 @@ TEST_F(BurnWizardTest, FortyPicturesInTwoFoldersReachTheDiscByteForByte) {
   const FileSet day2 = MakePictures(trip / "Day 2", 20, "b");
   OpenBrowser(trip, 2);
   Select({"Day 1", "Day 2"});
-  const int threads = foundation::ThreadLib::GetThreadCount();
 
   WizardDriver driver;
   std::string summary;
@@ -104,7 +102,7 @@ TEST_F(BurnWizardTest, FortyPicturesInTwoFoldersReachTheDiscByteForByte) {
   EXPECT_EQ(options.GetCategoryTreeOptions().Access()->burnImageLocation, staging.string());
   // Nothing of the run is left, and no worker.
   EXPECT_FALSE(fs::exists(staging / "Create Disc"));
-  EXPECT_TRUE(ThreadsBackTo(threads)) << "no worker of the wizard left";
+  EXPECT_TRUE(WizardWorkersEnded()) << "no worker of the wizard left";
   EXPECT_EQ(disc_test::ReadTree(trip), Joined({Below("Day 1", day1), Below("Day 2", day2)}))
       << "the sources are untouched";
 }
@@ -273,7 +271,6 @@ TEST_F(BurnWizardTest, ABuildAgainAfterBackRedoesOnlyWhatChanged) {
   MakePictures(trip / "Day 1", 3, "a");
   OpenBrowser(trip, 1);
   Select({"Day 1"});
-  const int threads = foundation::ThreadLib::GetThreadCount();
   std::vector<std::string> before, same, changed;
   const auto since = [](const std::vector<std::string>& all, std::size_t from) {
     return std::vector<std::string>(all.begin() + std::ptrdiff_t(from), all.end());
@@ -322,7 +319,7 @@ TEST_F(BurnWizardTest, ABuildAgainAfterBackRedoesOnlyWhatChanged) {
   EXPECT_EQ(same, (std::vector<std::string>{"build", "sizes"}));
   EXPECT_EQ(changed, (std::vector<std::string>{"build", "tree", "names", "sizes"}));
   EXPECT_FALSE(fs::exists(staging / "Create Disc"));
-  EXPECT_TRUE(ThreadsBackTo(threads)) << "no worker of the wizard left";
+  EXPECT_TRUE(WizardWorkersEnded()) << "no worker of the wizard left";
   EXPECT_FALSE(fs::exists(discFile)) << "nothing was recorded";
 }
 
@@ -333,7 +330,6 @@ TEST_F(BurnWizardTest, ACancelWhileRecordingStopsTheRunAndLeavesNothing) {
   picora::test::WriteFile(trip / "Big" / "big.bin", disc_test::Bytes(3 << 20, 9));
   OpenBrowser(trip, 1);
   Select({"Big"});
-  const int threads = foundation::ThreadLib::GetThreadCount();
 
   WizardDriver driver;
   int result = -1;
@@ -366,7 +362,7 @@ TEST_F(BurnWizardTest, ACancelWhileRecordingStopsTheRunAndLeavesNothing) {
   ASSERT_TRUE(RunCreateDisc(driver));
   EXPECT_EQ(result, 2);
   EXPECT_FALSE(fs::exists(staging / "Create Disc"));
-  EXPECT_TRUE(ThreadsBackTo(threads)) << "no worker of the wizard left";
+  EXPECT_TRUE(WizardWorkersEnded()) << "no worker of the wizard left";
   EXPECT_EQ(fs::file_size(trip / "Big" / "big.bin"), std::uintmax_t(3 << 20));
 }
 

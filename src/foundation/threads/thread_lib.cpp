@@ -441,4 +441,14 @@ int GetThreadCount() {
   return g_count;
 }
 
+int CountThreadsNamed(std::initializer_list<std::string_view> names) {
+  std::lock_guard lock(g_lock);
+  if (!g_ready) return 0;
+  int count = 0;
+  for (const auto& bucket : g_buckets)
+    for (const RecordPtr& rec : bucket)
+      if (std::find(names.begin(), names.end(), rec->name) != names.end()) ++count;
+  return count;
+}
+
 }  // namespace foundation::ThreadLib

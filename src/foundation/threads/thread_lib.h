@@ -10,7 +10,9 @@
 // to the end of its function. WaitForThreadExit waits until a thread's function has returned.
 //
 // Thread ids are the kernel's thread ids. All functions return 0 on failure.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/wintypes.h"
 
@@ -88,6 +90,8 @@ unsigned BucketOf(DWORD id);
 int GetThreadState(DWORD id);
 std::string GetThreadName(DWORD id);
 int GetThreadCount();
+// How many registered threads bear one of `names`.
+int CountThreadsNamed(std::initializer_list<std::string_view> names);
 
 }  // namespace ThreadLib
 }  // namespace foundation

@@ -96,9 +96,13 @@ TEST_F(ThreadLibTest, GuardedThreadEndsQuietlyOnException) {
   const int before = ThreadLib::GetThreadCount();
   const DWORD id = ThreadLib::CreateThread(&Throws, nullptr, 1);
   ThreadLib::SetThreadName(id, "Thrower");
+  EXPECT_EQ(ThreadLib::CountThreadsNamed({"Thrower"}), 1);
+  EXPECT_EQ(ThreadLib::CountThreadsNamed({"Other", "Thrower"}), 1);
+  EXPECT_EQ(ThreadLib::CountThreadsNamed({"Other"}), 0);
   ThreadLib::ResumeThread(id);
   EXPECT_EQ(ThreadLib::WaitForThreadExit(id, -1), 1);
   EXPECT_EQ(ThreadLib::GetThreadCount(), before);
+  EXPECT_EQ(ThreadLib::CountThreadsNamed({"Thrower"}), 0) << "an ended thread is not counted";
 }
 
 TEST_F(ThreadLibTest, SendToWaitingReceiverIsHandedOverDirectly) {
