@@ -57,8 +57,16 @@ run: build-release
 	  xvfb-run -a build/release/bin/picora $(ARGS); \
 	fi
 
+# The tests that scan with SANE's test device, in-process or whole: that device's reader thread
+# can deadlock in the C library as it ends, outside any code of ours, so a test of theirs that
+# fails or hangs is run once more; every other test runs once.
+SANE_TESTS = ^(Scan(Connection|Wizard)Test\.|Order\.acquire_tests)
+
 test: build-tests
-	cd build/debug && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd build/debug && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \
+	  -E '$(SANE_TESTS)'
+	cd build/debug && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \
+	  -R '$(SANE_TESTS)' --repeat until-pass:2
 
 test-asan: build-asan
 	cd build/asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \

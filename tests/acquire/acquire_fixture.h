@@ -52,7 +52,7 @@ inline int Scanimage(const std::string& arguments) {
   int code = 0;
   for (int tries = 0; tries < 3; ++tries) {
     const int status = std::system(
-        ("timeout --kill-after=5 60 scanimage -d test:0 " + arguments + " >/dev/null 2>&1")
+        ("timeout --kill-after=5 20 scanimage -d test:0 " + arguments + " >/dev/null 2>&1")
             .c_str());
     code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code != 124 && code != 137) break;
