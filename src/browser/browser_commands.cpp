@@ -184,7 +184,7 @@ void CBrowser::InstallKeyHandling() {
 }
 
 void CBrowser::InstallFrameReactions() {
-  setMinimumSize(160, 300);
+  SetMinTrackSize(QSize(160, 300));
   frameReactions_ = new FrameReactions(this);
   installEventFilter(frameReactions_);
   if (statusBar_) statusBar_->installEventFilter(frameReactions_);

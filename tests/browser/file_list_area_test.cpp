@@ -135,8 +135,11 @@ TEST_F(FileListArea, ThePartsStackAsTheSizeAndListOptionsSay) {
   bool narrow = false, wide = false;
   for (const Case& c : cases) {
     SetListOptions(c.style, c.filmstrip);
-    browser->resize(c.width, c.height);
-    ASSERT_TRUE(PumpUntil([&] { return browser->size() == QSize(c.width, c.height); }));
+    // The window stops at what its panes need.
+    const QSize asked(c.width, c.height);
+    browser->resize(asked);
+    ASSERT_TRUE(
+        PumpUntil([&] { return browser->size() == asked.expandedTo(browser->minimumSize()); }));
     Controller()->LayoutArea();
     QApplication::processEvents();
     const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " style " +

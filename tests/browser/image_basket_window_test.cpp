@@ -206,10 +206,11 @@ TEST_F(ImageBasketWindow, ShowingTheBasketLeavesEveryDockedPaneApartAndWhole) {
   ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 7; }, 20000));
   browser->AddToImageBasket({});
   ASSERT_TRUE(PumpUntil([&] { return Basket() && Basket()->IsCreated(); }, 5000));
-  for (const QSize size : {QSize(1200, 800), QSize(1024, 600), QSize(800, 480)}) {
-    SCOPED_TRACE(size.width());
-    browser->resize(size);
-    ASSERT_TRUE(PumpUntil([&] { return browser->size() == size; }, 5000));
+  for (const QSize asked : {QSize(1200, 800), QSize(1024, 600), QSize(800, 480)}) {
+    SCOPED_TRACE(asked.width());
+    browser->resize(asked);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return browser->size() == asked.expandedTo(browser->minimumSize()); }, 5000));
     QApplication::processEvents();
     std::vector<QDockWidget*> shown;
     for (QDockWidget* dock : browser->findChildren<QDockWidget*>())
@@ -261,6 +262,10 @@ TEST_F(ImageBasketWindow, TheBasketInTheLeftDockLiesBesideTheOtherPanesNotOverTh
        [](CBrowser& b) {
          b.DockPaneNextTo(b.GetImageBasketBar(), b.GetPreviewBar(), ui::CBRS_ALIGN_BOTTOM);
        }},
+      {"between the folders and the preview",
+       [](CBrowser& b) {
+         b.DockPaneNextTo(b.GetImageBasketBar(), b.GetPreviewBar(), ui::CBRS_ALIGN_TOP);
+       }},
       {"a tab of the folders",
        [](CBrowser& b) { b.AttachAsTab(b.GetImageBasketBar(), b.GetFolderBar()); }},
       {"added at the left",
@@ -282,10 +287,13 @@ TEST_F(ImageBasketWindow, TheBasketInTheLeftDockLiesBesideTheOtherPanesNotOverTh
     ASSERT_EQ(browser->dockWidgetArea(browser->GetImageBasketBar()), Qt::LeftDockWidgetArea);
     browser->AddToImageBasket(Items({"a.jpg", "b.jpg"}));
     browser->GetImageBasketBar()->raise();  // its tab picked, where it is one
-    for (const QSize size : {QSize(1200, 800), QSize(800, 480)}) {
-      SCOPED_TRACE(size.width());
-      browser->resize(size);
-      ASSERT_TRUE(PumpUntil([&] { return browser->size() == size; }, 5000));
+    // The shortest is less than the three panes need: the window stops at what they need
+    // rather than laying them over one another.
+    for (const QSize asked : {QSize(1200, 800), QSize(800, 480), QSize(900, 330)}) {
+      SCOPED_TRACE(asked.height());
+      browser->resize(asked);
+      ASSERT_TRUE(PumpUntil(
+          [&] { return browser->size() == asked.expandedTo(browser->minimumSize()); }, 5000));
       QApplication::processEvents();
       std::vector<QDockWidget*> left;
       for (QDockWidget* dock : browser->findChildren<QDockWidget*>())
@@ -303,6 +311,7 @@ TEST_F(ImageBasketWindow, TheBasketInTheLeftDockLiesBesideTheOtherPanesNotOverTh
         const std::string name = left[i]->windowTitle().toStdString();
         EXPECT_TRUE(window.contains(at)) << name;
         EXPECT_LE(at.right(), list.left()) << name << " over the file list";
+        EXPECT_LE(at.bottom(), list.bottom()) << name << " over the status bar";
         for (std::size_t j = i + 1; j < left.size(); ++j)
           EXPECT_FALSE(at.intersects(left[j]->geometry()))
               << name << " over " << left[j]->windowTitle().toStdString();

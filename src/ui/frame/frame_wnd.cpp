@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDockWidget>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -127,6 +129,103 @@ void FrameWnd::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+void FrameWnd::SetMinTrackSize(const QSize& size) {
+  minTrackSize_ = size;
+  KeepMinimumSize();
+}
+
+bool FrameWnd::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  // A pane shown, docked or moved changes what the dock areas need.
+  if (event->type() == QEvent::LayoutRequest) KeepMinimumSize();
+  return handled;
+}
+
+void FrameWnd::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  KeepMinimumSize();
+}
+
+namespace {
+// The most Qt's dock layout was seen to miscount a dock area by (a caption and a tab bar).
+constexpr int kMostDockOverrun = 64;
+}  // namespace
+
+// The frame may not get smaller than its layout needs. Qt's dock layout counts a tab group's
+// panes and tab bar for less than it then lays them out at, so a frame at the layout's own
+// minimum (where a window manager may put it) shows the docked panes over one another: what
+// they overrun by is added.
+void FrameWnd::KeepMinimumSize() {
+  if (!layout() || isFullScreen() || isMaximized()) return;
+  const QSize layoutNeed = layout()->minimumSize().expandedTo(minTrackSize_);
+  // What the panes overran by holds while the same panes are docked in the same places.
+  std::vector<std::pair<const QDockWidget*, int>> docked;
+  for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+    if (!dock->isHidden() && !dock->isFloating()) docked.emplace_back(dock, dockWidgetArea(dock));
+  if (docked != dockedPanes_) {
+    dockedPanes_ = std::move(docked);
+    dockOverrun_ = QSize(0, 0);
+  }
+  // Only a frame near the layout's minimum is too small for its panes; an overrun seen in a
+  // taller frame is a pane's slide under way. The bound ends any back and forth.
+  const QSize overflow = DockOverflow();
+  const auto learn = [](int overrun, int size, int over, int layoutNeed) {
+    if (over <= 0 || size >= layoutNeed + kMostDockOverrun) return overrun;
+    return std::min(kMostDockOverrun, std::max(overrun, size + over - layoutNeed));
+  };
+  dockOverrun_ =
+      QSize(learn(dockOverrun_.width(), width(), overflow.width(), layoutNeed.width()),
+            learn(dockOverrun_.height(), height(), overflow.height(), layoutNeed.height()));
+  const QSize need = layoutNeed + dockOverrun_;
+  if (minimumSize() != need) setMinimumSize(need);
+}
+
+// How far the docked panes (and their groups' tab bars) overlap one another or the
+// centre's edge: height in the left and right areas, width in the top and bottom ones.
+QSize FrameWnd::DockOverflow() const {
+  struct Placed {
+    QRect rect;
+    bool sideways;  // left or right area: stacked top to bottom
+  };
+  std::vector<Placed> placed;
+  for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (dock->isHidden() || dock->isFloating() || dock->visibleRegion().isEmpty()) continue;
+    const Qt::DockWidgetArea area = dockWidgetArea(dock);
+    if (area == Qt::NoDockWidgetArea) continue;
+    placed.push_back(
+        {dock->geometry(), area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea});
+  }
+  const int docks = static_cast<int>(placed.size());
+  for (QTabBar* bar : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+    if (!bar->isVisible()) continue;
+    for (int i = 0; i < docks; ++i)
+      if (bar->geometry().intersects(placed[i].rect)) {
+        placed.push_back({bar->geometry(), placed[i].sideways});
+        break;
+      }
+  }
+  QSize overflow(0, 0);
+  const QRect centre = centralWidget() ? centralWidget()->geometry() : QRect();
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const Placed& a = placed[i];
+    if (centre.isValid()) {
+      if (a.sideways && a.rect.bottom() > centre.bottom())
+        overflow.setHeight(std::max(overflow.height(), a.rect.bottom() - centre.bottom()));
+      if (!a.sideways && a.rect.right() > centre.right())
+        overflow.setWidth(std::max(overflow.width(), a.rect.right() - centre.right()));
+    }
+    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+      const QRect both = a.rect.intersected(placed[j].rect);
+      if (both.isEmpty() || a.sideways != placed[j].sideways) continue;
+      if (a.sideways)
+        overflow.setHeight(std::max(overflow.height(), both.height()));
+      else
+        overflow.setWidth(std::max(overflow.width(), both.width()));
+    }
+  }
+  return overflow;
 }
 
 bool FrameWnd::LoadFrame(UINT resourceId) {

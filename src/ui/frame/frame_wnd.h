@@ -97,7 +97,13 @@ class FrameWnd : public QMainWindow, public Window {
   // reset loads again); answers whether it wrote.
   bool SaveDefaultLayoutOnce(HKEY root, const std::string& key) const;
 
+  // ---- size: the smallest the user may make the frame. The frame never gets smaller than
+  // what its tool bars and docked panes need either, whatever this floor says.
+  void SetMinTrackSize(const QSize& size);
+
  protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // A key no child and no shortcut took runs its accelerator (the window may not count as
   // active for its shortcuts just after a menu closed).
   void keyPressEvent(QKeyEvent* event) override;
@@ -108,6 +114,8 @@ class FrameWnd : public QMainWindow, public Window {
   QRect SlideRect(const DockPane* pane) const;
   QRect CollapsedRect(const DockPane* pane) const;
   void OnFocusChanged(QWidget* now);
+  void KeepMinimumSize();
+  QSize DockOverflow() const;
 
   Accelerators accelerators_;
   std::vector<ToolBar*> toolBars_;
@@ -115,6 +123,9 @@ class FrameWnd : public QMainWindow, public Window {
   StatusBar* status_ = nullptr;
   std::map<Qt::DockWidgetArea, QToolBar*> strips_;
   std::vector<std::unique_ptr<AutoHide>> autoHides_;
+  QSize minTrackSize_;
+  std::vector<std::pair<const QDockWidget*, int>> dockedPanes_;
+  QSize dockOverrun_{0, 0};
   bool fullScreen_ = false;
   bool wasMaximized_ = false;
   std::vector<QWidget*> hiddenBars_;
