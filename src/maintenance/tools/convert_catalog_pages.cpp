@@ -24,7 +24,7 @@ constexpr UINT kStringProducts[4] = {0, 6120, 6121, 6206};
 constexpr UINT kStringCatalogLine = 6126, kStringMadeByLine = 6127, kStringRebuildLine = 6278,
                kStringOptimizeLine = 6276, kStringYes = 6141, kStringNo = 6142;
 constexpr unsigned kRowPrepare = 6143, kRowConvert = 6144, kRowImport = 6145, kRowRemove = 6146,
-                   kRowOptimize = 6114, kRowAlbums = 6153;
+                   kRowRebuild = 6200, kRowOptimize = 6114, kRowAlbums = 6153;
 constexpr const char* kStoreFile = "ImageDB.ddf";
 constexpr const char* kMarkerFile = "Config.dbf";
 constexpr DWORD kSourceTopics[] = {6278, 4212, 6272, 4212, 6283, 4212,
@@ -318,6 +318,7 @@ WizardOperation MakeConvertOperation(MaintenanceWizard& wizard) {
   o.summaryBack = [](MaintenanceWizardData&) { return LRESULT(CConvertOptionsPage::kTemplateId); };
   o.progressRows = [](MaintenanceWizardData& d) {
     std::vector<unsigned> rows{kRowPrepare, kRowConvert, kRowImport, kRowRemove};
+    if (d.rebuild) rows.push_back(kRowRebuild);
     if (d.optimize) rows.push_back(kRowOptimize);
     if (d.oldKind != kOldCatalogFolder) rows.push_back(kRowAlbums);
     d.stepRows.clear();

@@ -1,8 +1,9 @@
 #pragma once
 // The conversion of an older catalog as the maintenance wizard's worker runs it: the older
 // catalog converted into a fresh temporary catalog, that catalog imported into the open one
-// and deleted, then optionally the open catalog optimised and the older version's albums
-// turned into categories.
+// and deleted, then optionally the converted local images catalogued again (their thumbnails
+// and EXIF data read from the files), the open catalog optimised and the older version's
+// albums turned into categories.
 #include <cstdint>
 #include <mutex>
 #include <string>
