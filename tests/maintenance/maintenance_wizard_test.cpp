@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +197,8 @@ class MaintenanceWizardTest : public maintenance_test::MaintenanceFixture {
     QObject::connect(&driver, &QTimer::timeout, [this, act] {
       batch::CWizardSheet* sheet = RunningMaintenanceSheet();
       if (!sheet || !sheet->isVisible() || !sheet->GetActivePage()) return;
+      // A question over the sheet is answered by its own driver.
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != sheet) return;
       const UINT id = sheet->GetActivePage()->GetTemplate().id;
       if (visited.empty() || visited.back() != id) visited.push_back(id);
       act(*sheet, *sheet->GetActivePage());
@@ -990,8 +993,25 @@ class ConvertWizardTest : public MaintenanceWizardTest {
     prefix = root / "wine";
     wineEnv = std::make_unique<picora::test::ScopedEnv>("WINEPREFIX", prefix.string());
     store = prefix / "drive_c/users/me/Application Data/Zav Systems/Picora/ImageDB.ddf";
+    // The conversion's two questions are answered as they show: their captions are kept,
+    // and the button is the one `confirmAnswer` names.
+    confirmer.setInterval(5);
+    QObject::connect(&confirmer, &QTimer::timeout, [this] {
+      auto* dialog = dynamic_cast<CConfirmDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      captions.push_back(dialog->windowTitle().toStdString());
+      confirmTexts.push_back(dialog->GetDlgItemText(CConfirmDialog::kText));
+      UINT button = confirmAnswer;
+      if (!confirmFirst.empty()) {
+        button = confirmFirst.front();
+        confirmFirst.erase(confirmFirst.begin());
+      }
+      static_cast<QAbstractButton*>(dialog->GetDlgItem(button))->click();
+    });
+    confirmer.start();
   }
   void TearDown() override {
+    confirmer.stop();
     wineEnv.reset();
     MaintenanceWizardTest::TearDown();
     catalog::RegisterCatalogConverters(savedConverters);
@@ -1013,7 +1033,10 @@ class ConvertWizardTest : public MaintenanceWizardTest {
   std::unique_ptr<picora::test::ScopedEnv> wineEnv;
   std::string shownPath;
   bool storeChecked = false;
-  std::vector<std::string> captions;
+  QTimer confirmer;
+  UINT confirmAnswer = ui::IDOK;
+  std::vector<UINT> confirmFirst;  // answered before `confirmAnswer`, in order
+  std::vector<std::string> captions, confirmTexts;
 };
 
 const std::set<std::string> kConvertedTree = {
@@ -1028,11 +1051,8 @@ bool Holds(const std::set<std::string>& tree, const std::set<std::string>& part)
 TEST_F(ConvertWizardTest, AnOlderStoreIsConvertedIntoTheOpenCatalogAndTheTemporaryCatalogGoes) {
   WriteOldStore(store);
   const std::vector<uint8_t> before = ddf_fixture::ReadBytes(store);
-  std::vector<std::string> asked;
-  answer = [&](const ui::MessageBoxRequest& r) {
-    asked.push_back(r.caption);
-    return ui::IDOK;
-  };
+  // Cancel on the warning keeps the summary page; OK the second time starts the work.
+  confirmFirst = {ui::IDCANCEL};
   Seen seen;
   DriveConversion(seen);
   auto commands = Commands(catalogFolder);
@@ -1046,7 +1066,10 @@ TEST_F(ConvertWizardTest, AnOlderStoreIsConvertedIntoTheOpenCatalogAndTheTempora
   EXPECT_TRUE(storeChecked);
   EXPECT_EQ(seen.summary[0], Text(6126).substr(0, Text(6126).find("%1")) + "  " + store.string());
   EXPECT_NE(seen.summary[1].find(Text(6120)), std::string::npos);
-  EXPECT_EQ(asked, std::vector<std::string>{"警告!"}) << "the warning before the work";
+  EXPECT_EQ(captions, (std::vector<std::string>{"警告!", "警告!"}))
+      << "the warning before the work";
+  ASSERT_EQ(confirmTexts.size(), 2u);
+  EXPECT_NE(confirmTexts[0].find("按「確定」開始轉換。"), std::string::npos);
   EXPECT_EQ(seen.rows, (std::vector<std::string>{Text(6143), Text(6144), Text(6145), Text(6146),
                                                  Text(6200), Text(6114), Text(6153)}));
   EXPECT_EQ(seen.finishTitle, Text(6111));
@@ -1410,10 +1433,6 @@ TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTh
   const fs::path album = root / "Album";
   Catalogue(MakePictures(album, 2));
   // Nothing found: nothing asked.
-  answer = [&](const ui::MessageBoxRequest& r) {
-    captions.push_back(r.caption);
-    return ui::IDOK;
-  };
   {
     auto commands = Commands(catalogFolder);
     EXPECT_FALSE(commands->CheckForOldCatalog(nullptr));
@@ -1423,14 +1442,12 @@ TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTh
   const fs::path six = prefix / "drive_c/users/me/AppData/Roaming/Zav Systems/Catalogs/Default";
   fs::create_directories(six);
   std::ofstream(six / "Config.dbf") << "x";
-  answer = [&](const ui::MessageBoxRequest& r) {
-    captions.push_back(r.caption);
-    return ui::IDCANCEL;
-  };
+  confirmAnswer = ui::IDCANCEL;
   {
     auto commands = Commands(catalogFolder);
     EXPECT_FALSE(commands->CheckForOldCatalog(nullptr));
     EXPECT_EQ(captions, std::vector<std::string>{"已發現資料庫"});
+    EXPECT_NE(confirmTexts.at(0).find("要將它複製到目前的資料庫嗎?"), std::string::npos);
     MaintenanceWizardData found;
     EXPECT_TRUE(FindOldCatalog(found));
     EXPECT_EQ(found.oldPaths[kOldCatalogFolder], six.string());
@@ -1440,10 +1457,7 @@ TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTh
   // The browser's first start: the offer, Yes, the wizard with the found store, the restart.
   WriteOldStore(store);
   captions.clear();
-  answer = [&](const ui::MessageBoxRequest& r) {
-    captions.push_back(r.caption);
-    return ui::IDOK;
-  };
+  confirmAnswer = ui::IDOK;
   Seen seen;
   DriveConversion(seen);
   // The offer comes from the window's deferred start, before anything is browsed.
@@ -1453,7 +1467,7 @@ TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTh
   browser->ShowFirstTime();
   ASSERT_TRUE(PumpUntil([&] { return host.closes == 1; }, 120000));
   driver.stop();
-  EXPECT_EQ(captions.front(), "已發現資料庫");
+  EXPECT_EQ(captions, (std::vector<std::string>{"已發現資料庫", "警告!"}));
   EXPECT_EQ(shownPath, store.string());
   EXPECT_EQ(seen.finishBody, Text(6163));
   EXPECT_TRUE(Holds(CatalogTree(catalogFolder), kConvertedTree));
