@@ -42,6 +42,7 @@
 #include "maintenance/commands/db_maintenance_commands.h"
 #include "maintenance/convert/converter_jobs.h"
 #include "maintenance/tools/convert_catalog_pages.h"
+#include "maintenance/tools/convert_catalog_worker.h"
 #include "maintenance/tools/export_catalog_worker.h"
 #include "maintenance/tools/maintenance_operation_pages.h"
 #include "maintenance_fixture.h"
@@ -1319,6 +1320,12 @@ class ConvertRebuildTest : public ConvertWizardTest {
   static constexpr std::int32_t kJpegFormat = 0x47504A;  // "JPG"
   fs::path disk;
 };
+
+TEST(ConvertRebuildBatches, AHundredthOfTheAssetsAtLeastOneAtMostFiveHundred) {
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {0, 1}, {3, 1}, {50, 1}, {199, 1}, {200, 2}, {49999, 499}, {50000, 500}, {120000, 500}};
+  for (const auto& [count, batch] : cases) EXPECT_EQ(RescanBatchSize(count), batch) << count;
+}
 
 TEST_F(ConvertRebuildTest, TheDatabaseMenuConvertsAndReadsTheLocalPicturesAgain) {
   const fs::path album = root / "Album";

@@ -119,10 +119,6 @@ CScanParam RebuildScanParam(DataManager* hub) {
   return scan;
 }
 
-std::size_t RebuildBatchSize(std::size_t count) {
-  return std::clamp<std::size_t>(count / 100, 1, kMostPerBatch);
-}
-
 // The converted local images catalogued again, batch by batch, on this thread; the exclusive
 // connection is closed meanwhile, so that the window's catalog session can write. False when
 // a batch failed, the connection could not be opened again, or a stop ended it between two
@@ -147,7 +143,7 @@ bool RebuildConverted(MaintenanceWizardData& data, RequestMeeting& meeting,
         return manager && manager->RescanAssets(batch, n, scan, quit);
       };
     }
-    const std::size_t batch = RebuildBatchSize(ids.size());
+    const std::size_t batch = RescanBatchSize(ids.size());
     ScanningFlag scanning(plugins::Image::GetPlugInManager());
     try {
       for (std::size_t done = 0; done < ids.size() && well;) {
@@ -170,6 +166,10 @@ bool RebuildConverted(MaintenanceWizardData& data, RequestMeeting& meeting,
 }
 
 }  // namespace
+
+std::size_t RescanBatchSize(std::size_t count) {
+  return std::clamp<std::size_t>(count / 100, 1, kMostPerBatch);
+}
 
 int PrepareConversion(MaintenanceWizardData& data) {
   // A fresh folder of our own for every run: nothing another user or an earlier run left
