@@ -157,6 +157,12 @@ class CBrowseAndScanManager {
   bool RebuildCatalogFolderThumbnails(const std::int64_t* assetIds, std::size_t count,
                                       const CScanParam& scan,
                                       const std::atomic<bool>* quit = nullptr);
+  // Catalogues records again by their asset ids, now, on the caller's thread: each file is
+  // read from the disk again and, where the catalog's check finds its record or thumbnail out
+  // of date, decoded, its metadata read and its thumbnail stored. False when the records
+  // could not be read or the run was stopped by `quit`.
+  bool RescanAssets(const std::int64_t* assetIds, std::size_t count, const CScanParam& scan,
+                    const std::atomic<bool>* quit = nullptr);
   // Re-reads the item's file facts (size, times, read-only, hidden) into its record in
   // memory. False when the file is not there.
   static bool RefreshFileData(CDirEntry& item);
@@ -240,6 +246,9 @@ class CBrowseAndScanManager {
                               bool windowJob) const;
   bool StartBrowseThread(std::unique_ptr<CBrowserThreadParam> param);
   // ---- cataloguing (catalog_jobs.cpp)
+  // The items of catalogued records, by their asset ids. False without a catalog session or
+  // when the records could not be read.
+  bool ItemsForAssets(const std::int64_t* assetIds, std::size_t count, CDirRefTable& items);
   bool StartScanThread(std::unique_ptr<CScanThreadParam> param);
   std::shared_ptr<ScanJob> NewScanJob(int type, HWND owner, int notifyMode, bool registered,
                                       bool windowJob);

@@ -816,17 +816,14 @@ bool CBrowseAndScanManager::CatalogFoldersNow(const CBrowseParam& request, const
   return !job->IsCancelled();
 }
 
-bool CBrowseAndScanManager::RebuildCatalogFolderThumbnails(const std::int64_t* assetIds,
-                                                           std::size_t count,
-                                                           const CScanParam& scan,
-                                                           const std::atomic<bool>* quit) {
+bool CBrowseAndScanManager::ItemsForAssets(const std::int64_t* assetIds, std::size_t count,
+                                           CDirRefTable& items) {
   CDatabaseSession* session = hub_ ? hub_->GetDatabase() : nullptr;
   if (!session || !assetIds || count == 0) return false;
   std::vector<std::int64_t> ids(assetIds, assetIds + count);
   std::uint32_t mask = kRebuildColumns;
   catalog::CollectionClass<catalog::CDBAssetRec> records;
   if (!session->GetAssetInfoListByFields(ids, {}, &mask, records)) return false;
-  CDirRefTable items;
   const bool owned = records.OwnsRecords();
   for (catalog::CDBAssetRec* raw : records.DetachAll()) {
     if (!raw) continue;
@@ -836,5 +833,26 @@ bool CBrowseAndScanManager::RebuildCatalogFolderThumbnails(const std::int64_t* a
     if (DirEntryRefCountPtr item = hub_->GetItemForAsset(std::move(record), nullptr, nullptr))
       items.push_back(std::move(item));
   }
+  return true;
+}
+
+bool CBrowseAndScanManager::RebuildCatalogFolderThumbnails(const std::int64_t* assetIds,
+                                                           std::size_t count,
+                                                           const CScanParam& scan,
+                                                           const std::atomic<bool>* quit) {
+  CDirRefTable items;
+  if (!ItemsForAssets(assetIds, count, items)) return false;
   return RebuildThumbnailsNow(scan, nullptr, items, false, quit);
+}
+
+bool CBrowseAndScanManager::RescanAssets(const std::int64_t* assetIds, std::size_t count,
+                                         const CScanParam& scan, const std::atomic<bool>* quit) {
+  CDirRefTable items;
+  if (!ItemsForAssets(assetIds, count, items)) return false;
+  // The items carry the catalog's file facts: each is read from its file again before the
+  // catalog's check, so a file that is away is passed over and one that changed is read.
+  std::shared_ptr<ScanJob> job =
+      NewScanJob(ScanJob::kRefreshAndCatalogue, nullptr, ScanJob::kNotifyNone, false, false);
+  job->SetItems(items);
+  return RunScanNow(scan, job, quit);
 }

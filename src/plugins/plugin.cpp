@@ -329,19 +329,19 @@ void PlugIn::OnFaultForFile(const std::string& file) {
   ReactToFault(file);
 }
 
-void PlugIn::ReactToFault(const std::string& file) {
+void PlugIn::ReactToFault(const std::string& file, bool promptsSuppressed) {
   std::lock_guard guard(lock);
   if (!(flags & kEnabled)) return;
+  const bool suppressed = promptsSuppressed || manager_->SuppressingFaultPrompts();
   int actions = CallErrorHandler();
-  if (!manager_->SuppressingFaultPrompts() && !file.empty() &&
-      manager_->GetQuarantine().AskToQuarantine(this, file))
+  if (!suppressed && !file.empty() && manager_->GetQuarantine().AskToQuarantine(this, file))
     actions = 0;
-  ApplyFaultActions(actions);
+  ApplyFaultActions(actions, suppressed);
 }
 
-void PlugIn::ApplyFaultActions(int actions) {
+void PlugIn::ApplyFaultActions(int actions, bool promptsSuppressed) {
   if (actions & 0x1) {
-    if (manager_->Quiet() || manager_->SuppressingFaultPrompts() ||
+    if (manager_->Quiet() || promptsSuppressed || manager_->SuppressingFaultPrompts() ||
         FileName() == kStandardCodecFile) {
       platform::OutputDebugString(
           FormatString(kStringPlugInFaultTrace, manager_->ProductName(), FileName()));

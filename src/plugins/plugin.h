@@ -80,9 +80,10 @@ class PlugIn {
   void OnFaultForFile(const std::string& path);
   // The reaction itself: the plug-in's error handler, the quarantine question for the file
   // (when there is one), then the actions. Runs on the user-interface thread when a fault
-  // happened on another one (the manager defers it there).
-  void ReactToFault(const std::string& file);
-  void ApplyFaultActions(int actions);
+  // happened on another one (the manager defers it there). `promptsSuppressed`: the prompts
+  // were suppressed when the fault happened.
+  void ReactToFault(const std::string& file, bool promptsSuppressed = false);
+  void ApplyFaultActions(int actions, bool promptsSuppressed = false);
 
   // Wrappers of the entries every kind has. `force` skips the enabled and ready tests.
   int Init(bool force);

@@ -156,7 +156,7 @@ bool PlugInManager::DeferFaultReaction(PlugIn* plugIn, const std::string& file) 
   if (!dispatcher || dispatcher->IsDispatchThread() || !faultWindow_) return false;
   {
     std::lock_guard lock(deferredMutex_);
-    deferred_.push_back({plugIn, file});
+    deferred_.push_back({plugIn, file, SuppressingFaultPrompts()});
   }
   if (faultWindow_->Post()) return true;
   // The message could not be queued: react here after all.
@@ -171,7 +171,14 @@ void PlugInManager::RunDeferredFaultReactions() {
     std::lock_guard lock(deferredMutex_);
     pending.swap(deferred_);
   }
-  for (const DeferredFault& fault : pending) fault.plugIn->ReactToFault(fault.file);
+  for (const DeferredFault& fault : pending)
+    fault.plugIn->ReactToFault(fault.file, fault.promptsSuppressed);
+}
+
+void PlugInManager::ClearScanningFlag() {
+  int now = scanning_.load();
+  while (now > 0 && !scanning_.compare_exchange_weak(now, now - 1)) {
+  }
 }
 
 PlugInManager::KindTable& PlugInManager::TableOf(int kind) {

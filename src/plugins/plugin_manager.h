@@ -105,6 +105,13 @@ class PlugInManager {
   void CloseProgressDialog();
   void SuppressFaultPrompts() { suppressFaultPrompts_ = 1; }
   void AllowFaultPrompts() { suppressFaultPrompts_ = 0; }
+  // While a scan catalogues files unattended (the catalogue wizard's scan, the rebuild after a
+  // conversion), a plug-in's fault asks nothing and shows no dialog: it is only traced, and
+  // the error handler's disabling still happens. Scans may overlap: each Set is matched by
+  // one Clear, and the prompts come back when the last scan cleared its flag.
+  void SetScanningFlag() { ++scanning_; }
+  void ClearScanningFlag();
+  bool IsScanning() const { return scanning_.load() > 0; }
   // Shut-down in two stages, the first while the windows still exist: no window is shown any
   // more (the progress window closes, queued fault reactions are dropped, faults are only
   // traced); then every plug-in is released. Shutdown runs both.
@@ -183,7 +190,7 @@ class PlugInManager {
   const PI_HostInfoS* HostInfo() const { return &hostInfo_; }
   bool HandleExceptions() const { return handleExceptions_ != 0; }
   bool Quiet() const { return quiet_; }
-  bool SuppressingFaultPrompts() const { return suppressFaultPrompts_ != 0; }
+  bool SuppressingFaultPrompts() const { return suppressFaultPrompts_ != 0 || IsScanning(); }
   Quarantine& GetQuarantine() { return *quarantine_; }
   FaultPrompts& Prompts() { return *prompts_; }
   const std::string& ProductName() const { return productName_; }
@@ -220,6 +227,7 @@ class PlugInManager {
   uint8_t handleExceptions_ = 1;
   bool quiet_ = false;
   std::atomic<int> suppressFaultPrompts_{0};
+  std::atomic<int> scanning_{0};
   std::string primaryFolder_;
   std::string legacyFolder_;
   SilentFaultPrompts silentPrompts_;
@@ -228,9 +236,13 @@ class PlugInManager {
   SettingsKey* machineState_ = nullptr;  // the last seen presence of outside products
   RegistrationProgress* progress_ = nullptr;
   void* progressOwner_ = nullptr;
+  // A fault met on another thread, reacted to later on the user-interface thread: whether the
+  // prompts were suppressed is taken when it happened, so a scan that ended meanwhile still
+  // asks nothing about it.
   struct DeferredFault {
     PlugIn* plugIn;
     std::string file;
+    bool promptsSuppressed;
   };
   std::mutex deferredMutex_;
   std::vector<DeferredFault> deferred_;

@@ -225,20 +225,32 @@ bool Table::EnsureMapped(std::int64_t end) {
   if (end <= std::int64_t(mapLength_)) return true;
   const std::int64_t len = dbf_.Length();
   if (len < end) return false;
+  // The file grew within the mapping: the pages past the old end show what was written.
+  if (map_ && std::size_t(len) <= mapSize_) {
+    mapLength_ = std::size_t(len);
+    return true;
+  }
   // Mapped afresh rather than moved with mremap, which the thread checker cannot follow:
   // it would take reads of the moved pages for races with whatever was mapped there before.
+  // A quarter more than the file (at least 1 MiB) is mapped, never read before the file
+  // reaches it: a table filled record by record is not mapped again for every record.
   Unmap();
-  void* p = ::mmap(nullptr, std::size_t(len), PROT_READ, MAP_SHARED, dbf_.fd(), 0);
+  constexpr std::size_t kPage = 4096, kLeastSlack = std::size_t(1) << 20;
+  std::size_t size = std::size_t(len) + std::max(std::size_t(len) / 4, kLeastSlack);
+  size = (size + kPage - 1) / kPage * kPage;
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, dbf_.fd(), 0);
   if (p == MAP_FAILED) return false;
   map_ = static_cast<const char*>(p);
   mapLength_ = std::size_t(len);
+  mapSize_ = size;
   return true;
 }
 
 void Table::Unmap() {
-  if (map_) ::munmap(const_cast<char*>(map_), mapLength_);
+  if (map_) ::munmap(const_cast<char*>(map_), mapSize_);
   map_ = nullptr;
   mapLength_ = 0;
+  mapSize_ = 0;
 }
 
 std::int64_t Table::FileCount() {

@@ -391,9 +391,12 @@ class Table {
   std::shared_ptr<const void> columnsLife_;  // replaced whenever fields_ is rebuilt
   std::shared_ptr<const void> handleLife_ = std::make_shared<char>();
 
-  // Mapping of the ".dbf".
+  // Mapping of the ".dbf": `mapLength_` bytes of it may be read (the file's length when last
+  // looked at), within a mapping of `mapSize_` bytes that reaches past the end, so that a
+  // table growing by appends is mapped again only now and then.
   const char* map_ = nullptr;
   std::size_t mapLength_ = 0;
+  std::size_t mapSize_ = 0;
   // Its header block mapped writable: the record count is stored through it as one word,
   // and the date and auto-increment values without a system call each (unmapped for a
   // read-only handle, which stores nothing).

@@ -10,10 +10,12 @@
 #include <sys/mount.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,8 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "batch/wizard_sheet.h"
+#include "browse/browse_and_scan_manager.h"
+#include "browse/catalog_jobs.h"
 #include "browser/browser_frame.h"
 #include "browser/database_commands.h"
 #include "catalog/client/db_entry_points.h"
@@ -34,9 +38,11 @@
 #include "filelist/file_list_ctrl.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/db_maintenance.h"
+#include "imaging/dib.h"
 #include "maintenance/commands/db_maintenance_commands.h"
 #include "maintenance/convert/converter_jobs.h"
 #include "maintenance/tools/convert_catalog_pages.h"
+#include "maintenance/tools/convert_catalog_worker.h"
 #include "maintenance/tools/export_catalog_worker.h"
 #include "maintenance/tools/maintenance_operation_pages.h"
 #include "maintenance_fixture.h"
@@ -45,6 +51,8 @@
 #include "platform/folders.h"
 #include "platform/mounts.h"
 #include "platform/registry.h"
+#include "plugins/image/image.h"
+#include "plugins/plugin_manager.h"
 #include "qt_environment.h"
 #include "ui/cmd_ui.h"
 #include "ui/common_dialogs.h"
@@ -190,6 +198,8 @@ class MaintenanceWizardTest : public maintenance_test::MaintenanceFixture {
     QObject::connect(&driver, &QTimer::timeout, [this, act] {
       batch::CWizardSheet* sheet = RunningMaintenanceSheet();
       if (!sheet || !sheet->isVisible() || !sheet->GetActivePage()) return;
+      // A question over the sheet is answered by its own driver.
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != sheet) return;
       const UINT id = sheet->GetActivePage()->GetTemplate().id;
       if (visited.empty() || visited.back() != id) visited.push_back(id);
       act(*sheet, *sheet->GetActivePage());
@@ -895,12 +905,17 @@ TEST_F(MaintenanceWizardTest, TheDatabaseMenuExportsOptimisesAndImportsThroughTh
 // ---------------------------------------------------------------- the conversion
 
 // A store of versions 3.1 and 4.x: volume C with "Photos" (two pictures), "Photos\Trip 2003"
-// (one) and an empty folder, a network share and a removable disc.
-void WriteOldStore(const fs::path& path) {
+// (one) and an empty folder, a network share and a removable disc. `imageType`: the format
+// the old version recorded for the pictures (0: none).
+// `volumeRoot`: where volume C's root was when the store was written.
+void WriteOldStore(const fs::path& path, std::int32_t imageType = 0,
+                   const std::string& volumeRoot = "C:\\") {
   using namespace ddf_fixture;
   SampleTree s = MakeSampleTree();
-  auto file = [](const std::string& name, const std::string& keywords) {
+  s.tree.nodes[std::size_t(s.volumeC)].rootPath = volumeRoot;
+  auto file = [imageType](const std::string& name, const std::string& keywords) {
     FileSpec f = Named(name);
+    f.imageType = imageType;
     f.keywords = keywords;
     f.size = 4096;
     f.width = 640;
@@ -979,8 +994,25 @@ class ConvertWizardTest : public MaintenanceWizardTest {
     prefix = root / "wine";
     wineEnv = std::make_unique<picora::test::ScopedEnv>("WINEPREFIX", prefix.string());
     store = prefix / "drive_c/users/me/Application Data/Zav Systems/Picora/ImageDB.ddf";
+    // The conversion's two questions are answered as they show: their captions are kept,
+    // and the button is the one `confirmAnswer` names.
+    confirmer.setInterval(5);
+    QObject::connect(&confirmer, &QTimer::timeout, [this] {
+      auto* dialog = dynamic_cast<CConfirmDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      captions.push_back(dialog->windowTitle().toStdString());
+      confirmTexts.push_back(dialog->GetDlgItemText(CConfirmDialog::kText));
+      UINT button = confirmAnswer;
+      if (!confirmFirst.empty()) {
+        button = confirmFirst.front();
+        confirmFirst.erase(confirmFirst.begin());
+      }
+      static_cast<QAbstractButton*>(dialog->GetDlgItem(button))->click();
+    });
+    confirmer.start();
   }
   void TearDown() override {
+    confirmer.stop();
     wineEnv.reset();
     MaintenanceWizardTest::TearDown();
     catalog::RegisterCatalogConverters(savedConverters);
@@ -1002,7 +1034,10 @@ class ConvertWizardTest : public MaintenanceWizardTest {
   std::unique_ptr<picora::test::ScopedEnv> wineEnv;
   std::string shownPath;
   bool storeChecked = false;
-  std::vector<std::string> captions;
+  QTimer confirmer;
+  UINT confirmAnswer = ui::IDOK;
+  std::vector<UINT> confirmFirst;  // answered before `confirmAnswer`, in order
+  std::vector<std::string> captions, confirmTexts;
 };
 
 const std::set<std::string> kConvertedTree = {
@@ -1017,11 +1052,8 @@ bool Holds(const std::set<std::string>& tree, const std::set<std::string>& part)
 TEST_F(ConvertWizardTest, AnOlderStoreIsConvertedIntoTheOpenCatalogAndTheTemporaryCatalogGoes) {
   WriteOldStore(store);
   const std::vector<uint8_t> before = ddf_fixture::ReadBytes(store);
-  std::vector<std::string> asked;
-  answer = [&](const ui::MessageBoxRequest& r) {
-    asked.push_back(r.caption);
-    return ui::IDOK;
-  };
+  // Cancel on the warning keeps the summary page; OK the second time starts the work.
+  confirmFirst = {ui::IDCANCEL};
   Seen seen;
   DriveConversion(seen);
   auto commands = Commands(catalogFolder);
@@ -1035,9 +1067,12 @@ TEST_F(ConvertWizardTest, AnOlderStoreIsConvertedIntoTheOpenCatalogAndTheTempora
   EXPECT_TRUE(storeChecked);
   EXPECT_EQ(seen.summary[0], Text(6126).substr(0, Text(6126).find("%1")) + "  " + store.string());
   EXPECT_NE(seen.summary[1].find(Text(6120)), std::string::npos);
-  EXPECT_EQ(asked, std::vector<std::string>{"警告!"}) << "the warning before the work";
+  EXPECT_EQ(captions, (std::vector<std::string>{"警告!", "警告!"}))
+      << "the warning before the work";
+  ASSERT_EQ(confirmTexts.size(), 2u);
+  EXPECT_NE(confirmTexts[0].find("按「確定」開始轉換。"), std::string::npos);
   EXPECT_EQ(seen.rows, (std::vector<std::string>{Text(6143), Text(6144), Text(6145), Text(6146),
-                                                 Text(6114), Text(6153)}));
+                                                 Text(6200), Text(6114), Text(6153)}));
   EXPECT_EQ(seen.finishTitle, Text(6111));
   EXPECT_EQ(seen.finishBody, Text(6163));
   const std::set<std::string> tree = CatalogTree(catalogFolder);
@@ -1087,8 +1122,8 @@ TEST_F(ConvertWizardTest, ASixCatalogFolderIsUpgradedWithoutAnAlbumStep) {
   driver.stop();
   EXPECT_TRUE(sixChecked) << "the newest generation found comes first";
   EXPECT_EQ(shownPath, six.string());
-  EXPECT_EQ(seen.rows,
-            (std::vector<std::string>{Text(6143), Text(6144), Text(6145), Text(6146), Text(6114)}));
+  EXPECT_EQ(seen.rows, (std::vector<std::string>{Text(6143), Text(6144), Text(6145), Text(6146),
+                                                 Text(6200), Text(6114)}));
   EXPECT_EQ(seen.finishBody, Text(6163));
   // "Trip" was excluded in the old catalog: the import keeps the folder but none of its files.
   const std::set<std::string> tree = CatalogTree(catalogFolder);
@@ -1181,15 +1216,230 @@ TEST_F(ConvertWizardTest, TheDatabaseMenuConvertsTheFoundCatalogThroughTheBrowse
   EXPECT_EQ(host.closes, 1);
 }
 
+// ---------------------------------------------------------------- the rebuild after a conversion
+
+// The older catalog's volume C lies on a disk of this machine, mounted at `disk` (a short
+// path: the store keeps 31 bytes of a volume's root): its pictures are local and are
+// catalogued again after the conversion. "hill.jpg" is gone from the disk; the store claims
+// 640 by 480 for every picture.
+class ConvertRebuildTest : public ConvertWizardTest {
+ protected:
+  void SetUp() override {
+    ConvertWizardTest::SetUp();
+    std::string pattern = "/tmp/pcv-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    disk = pattern;
+    catalog_ids::SetMountTableSource([d = disk] { return MountsWith(d); });
+    for (const auto& [file, date] :
+         {std::pair{disk / "Photos" / "beach.jpg", "2003:07:14 10:20:30"},
+          {disk / "Photos" / "Trip 2003" / "tent.jpg", "2003:08:02 18:05:00"}}) {
+      fs::create_directories(file.parent_path());
+      ASSERT_EQ(std::system(("convert -size 64x48 gradient:red-blue '" + file.string() +
+                             "' && exiftool -q -overwrite_original -Make=Picora -Model=Rebuild"
+                             " '-DateTimeOriginal=" +
+                             date + "' '" + file.string() + "'")
+                                .c_str()),
+                0);
+    }
+    WriteOldStore(store, kJpegFormat, disk.string() + "\\");
+  }
+  void TearDown() override {
+    ConvertWizardTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(disk, ec);
+  }
+  // The root the disk's volume became.
+  std::int64_t DiskRoot() {
+    catalog::CLocalDatabase db(catalogFolder);
+    catalog::CDBFolderRootRec* roots = nullptr;
+    std::int32_t count = 0;
+    std::int64_t id = 0;
+    if (catalog::DBGetFolderRootList(&db, &roots, &count) == catalog::kClientOk)
+      for (int r = 0; r < count; ++r)
+        if (roots[r].name == disk.string()) id = roots[r].id;
+    delete[] roots;
+    return id;
+  }
+
+  // The catalog's record of a converted picture, read afresh.
+  struct Converted {
+    bool found = false;
+    catalog::CDBAssetRec record;
+    bool thumbnail = false;
+  };
+  Converted Record(const std::string& folder, const std::string& name) {
+    Converted out;
+    catalog::CLocalDatabase db(catalogFolder);
+    std::int32_t created = 0;
+    std::int64_t folderId = 0;
+    if (catalog::DBGetFolderIDByPath(&db, DiskRoot(), folder.c_str(), 0, 0, &created, &folderId) !=
+        catalog::kClientOk)
+      return out;
+    foundation::CollectionClass<catalog::CDBAssetRec> listed;
+    EXPECT_EQ(catalog::DBGetAssetList(&db, "*", &folderId, 1, nullptr, 0, nullptr, 0, 0, nullptr, 0,
+                                      nullptr, 0, nullptr, 0, 0, 0, nullptr, 0, nullptr, &listed),
+              catalog::kClientOk);
+    std::vector<std::int64_t> ids;
+    for (auto* a = listed.GetFirst(); a; a = listed.GetNext()) ids.push_back(a->id);
+    foundation::CollectionClass<catalog::CDBAssetRec> rows;
+    std::uint32_t mask = catalog::kAssetMaskAllColumns;
+    if (!ids.empty()) {
+      EXPECT_EQ(db.GetProtocols()->GetAssetInfoListByFields(
+                    &db, ids.data(), std::int32_t(ids.size()), nullptr, 0, &mask, &rows),
+                catalog::kClientOk);
+    }
+    for (auto* a = rows.GetFirst(); a; a = rows.GetNext()) {
+      if (a->folderId != folderId || a->name != name) continue;
+      out.found = true;
+      out.record = *a;
+      imaging::SharedDib* dib = nullptr;
+      for (int definition : {1, 2}) {
+        if (hub->GetDatabase()->ReadStoredThumbnail(a->id, dib, definition) && dib) {
+          out.thumbnail = true;
+          dib->Release();
+          dib = nullptr;
+        }
+      }
+    }
+    return out;
+  }
+  // Whether the picture was read from its file: its own size, its EXIF date, its thumbnail.
+  bool ReadFromFile(const Converted& c, int month) {
+    const SYSTEMTIME taken = c.record.exifDate.ToSystemTime();
+    return c.found && c.thumbnail && c.record.width == 64 && c.record.height == 48 &&
+           c.record.hasExifScan == 1 && taken.wYear == 2003 && taken.wMonth == month;
+  }
+  static std::string Described(const Converted& c) {
+    return (c.found ? "" : "missing ") + std::to_string(c.record.width) + "x" +
+           std::to_string(c.record.height) + (c.thumbnail ? " thumbnail" : " no thumbnail") +
+           " exif " + std::to_string(c.record.hasExifScan) + " taken " +
+           std::to_string(c.record.exifDate.ToSystemTime().wYear);
+  }
+  static plugins::PlugInManager& PlugIns() { return *plugins::Image::GetPlugInManager(); }
+
+  static constexpr std::int32_t kJpegFormat = 0x47504A;  // "JPG"
+  fs::path disk;
+};
+
+TEST(ConvertRebuildBatches, AHundredthOfTheAssetsAtLeastOneAtMostFiveHundred) {
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {0, 1}, {3, 1}, {50, 1}, {199, 1}, {200, 2}, {49999, 499}, {50000, 500}, {120000, 500}};
+  for (const auto& [count, batch] : cases) EXPECT_EQ(RescanBatchSize(count), batch) << count;
+}
+
+TEST_F(ConvertRebuildTest, TheDatabaseMenuConvertsAndReadsTheLocalPicturesAgain) {
+  const fs::path album = root / "Album";
+  Catalogue(MakePictures(album, 3));
+  OpenBrowser(album, 3);
+  Seen seen;
+  DriveConversion(seen);
+  EXPECT_TRUE(ui::ExecuteCommand(browser.get(), DATABASE_CONVERTDATABASE));
+  driver.stop();
+  EXPECT_EQ(seen.finishBody, Text(6163));
+  EXPECT_EQ(seen.rows, (std::vector<std::string>{Text(6143), Text(6144), Text(6145), Text(6146),
+                                                 Text(6200), Text(6114), Text(6153)}));
+  const Converted beach = Record("\\Photos", "beach.jpg");
+  const Converted tent = Record("\\Photos\\Trip 2003", "tent.jpg");
+  const Converted hill = Record("\\Photos", "hill.jpg");
+  EXPECT_TRUE(ReadFromFile(beach, 7)) << Described(beach);
+  EXPECT_TRUE(ReadFromFile(tent, 8)) << Described(tent);
+  ASSERT_TRUE(hill.found) << "a picture that is away keeps its converted record";
+  EXPECT_EQ(hill.record.width, 640);
+  EXPECT_FALSE(hill.thumbnail);
+  EXPECT_FALSE(PlugIns().IsScanning());
+  EXPECT_TRUE(TemporaryCatalogs().empty());
+  EXPECT_TRUE(Boxed(4));
+}
+
+// Without the rebuild chosen nothing is read from the files; a batch that fails, or a stop
+// while the pictures are read, ends the rebuild with the plug-ins' prompts back and a catalog
+// that opens; the temporary catalog goes in every case.
+TEST_F(ConvertRebuildTest, TheRebuildIsLeftOutOrEndsWithTheScanningFlagCleared) {
+  enum Ending { kNotChosen, kFails, kStopped };
+  for (Ending ending : {kNotChosen, kFails, kStopped}) {
+    SCOPED_TRACE(int(ending));
+    if (ending != kNotChosen) {
+      // Converted again over what the last round brought: the same records, updated.
+      ASSERT_TRUE(Record("\\Photos", "beach.jpg").found);
+    }
+    auto commands = Commands(catalogFolder);
+    std::vector<bool> scanning;
+    std::atomic<bool> stopAsked{false};
+    CBrowseAndScanManager* manager = hub->GetBrowseAndScanManager();
+    CScanParam scan;
+    scan.makeThumbnails = true;
+    scan.readMetadata = true;
+    commands->WizardData().rescanBatch = [&](const std::int64_t* ids, std::size_t n,
+                                             const std::atomic<bool>* quit) {
+      scanning.push_back(PlugIns().IsScanning());
+      if (ending == kFails && scanning.size() == 2) throw std::runtime_error("the disk went away");
+      if (ending == kStopped) {
+        stopAsked = true;
+        EXPECT_TRUE(picora::test::WaitUntil([&] { return quit->load(); }));
+      }
+      return manager->RescanAssets(ids, n, scan, quit);
+    };
+    bool stopped = false;
+    Seen seen;
+    Drive([&](ui::PropertySheet& sheet, ui::PropertyPage& page) {
+      switch (page.GetTemplate().id) {
+        case CConvertOptionsPage::kTemplateId:
+          if (ending == kNotChosen && page.IsDlgButtonChecked(CConvertOptionsPage::kRebuildCheck))
+            Click(page, CConvertOptionsPage::kRebuildCheck);
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+        case CMaintenanceProgressPage::kTemplateId:
+          if (seen.rows.empty()) seen.rows = Rows(page);
+          if (ending == kStopped && stopAsked && !stopped) {
+            stopped = true;
+            static_cast<CMaintenanceProgressPage&>(page).StopRun();
+          }
+          break;
+        case CMaintenanceFinishPage::kTemplateId:
+          seen.finishBody = page.GetDlgItemText(CMaintenanceFinishPage::kBody);
+          sheet.PressButton(ui::PSBTN_FINISH);
+          break;
+        default:
+          sheet.PressButton(ui::PSBTN_NEXT);
+          break;
+      }
+    });
+    bool restart = false;
+    commands->RunConvertWizard(nullptr, hub.get(), restart);
+    driver.stop();
+    EXPECT_FALSE(PlugIns().IsScanning());
+    EXPECT_TRUE(CatalogOpens(catalogFolder));
+    EXPECT_TRUE(TemporaryCatalogs().empty());
+    const bool rebuildRow =
+        std::find(seen.rows.begin(), seen.rows.end(), Text(6200)) != seen.rows.end();
+    switch (ending) {
+      case kNotChosen:
+        EXPECT_FALSE(rebuildRow);
+        EXPECT_TRUE(scanning.empty());
+        EXPECT_TRUE(commands->Succeeded());
+        EXPECT_FALSE(Record("\\Photos", "beach.jpg").thumbnail) << "nothing read from the files";
+        break;
+      case kFails:
+        // Two pictures to read again, one per batch: the first was read, the second failed.
+        EXPECT_EQ(scanning, (std::vector<bool>{true, true}));
+        EXPECT_TRUE(rebuildRow);
+        EXPECT_FALSE(commands->Succeeded());
+        EXPECT_EQ(seen.finishBody.find(Text(6163)), std::string::npos);
+        break;
+      case kStopped:
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(scanning, std::vector<bool>{true}) << "no batch after the stop";
+        EXPECT_FALSE(commands->Succeeded());
+        break;
+    }
+  }
+}
+
 TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTheWinePrefix) {
   host.firstRun = true;
   const fs::path album = root / "Album";
   Catalogue(MakePictures(album, 2));
   // Nothing found: nothing asked.
-  answer = [&](const ui::MessageBoxRequest& r) {
-    captions.push_back(r.caption);
-    return ui::IDOK;
-  };
   {
     auto commands = Commands(catalogFolder);
     EXPECT_FALSE(commands->CheckForOldCatalog(nullptr));
@@ -1199,14 +1449,12 @@ TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTh
   const fs::path six = prefix / "drive_c/users/me/AppData/Roaming/Zav Systems/Catalogs/Default";
   fs::create_directories(six);
   std::ofstream(six / "Config.dbf") << "x";
-  answer = [&](const ui::MessageBoxRequest& r) {
-    captions.push_back(r.caption);
-    return ui::IDCANCEL;
-  };
+  confirmAnswer = ui::IDCANCEL;
   {
     auto commands = Commands(catalogFolder);
     EXPECT_FALSE(commands->CheckForOldCatalog(nullptr));
     EXPECT_EQ(captions, std::vector<std::string>{"已發現資料庫"});
+    EXPECT_NE(confirmTexts.at(0).find("要將它複製到目前的資料庫嗎?"), std::string::npos);
     MaintenanceWizardData found;
     EXPECT_TRUE(FindOldCatalog(found));
     EXPECT_EQ(found.oldPaths[kOldCatalogFolder], six.string());
@@ -1216,10 +1464,7 @@ TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTh
   // The browser's first start: the offer, Yes, the wizard with the found store, the restart.
   WriteOldStore(store);
   captions.clear();
-  answer = [&](const ui::MessageBoxRequest& r) {
-    captions.push_back(r.caption);
-    return ui::IDOK;
-  };
+  confirmAnswer = ui::IDOK;
   Seen seen;
   DriveConversion(seen);
   // The offer comes from the window's deferred start, before anything is browsed.
@@ -1229,7 +1474,7 @@ TEST_F(ConvertWizardTest, TheFirstStartOffersToConvertAnOlderCatalogFoundBelowTh
   browser->ShowFirstTime();
   ASSERT_TRUE(PumpUntil([&] { return host.closes == 1; }, 120000));
   driver.stop();
-  EXPECT_EQ(captions.front(), "已發現資料庫");
+  EXPECT_EQ(captions, (std::vector<std::string>{"已發現資料庫", "警告!"}));
   EXPECT_EQ(shownPath, store.string());
   EXPECT_EQ(seen.finishBody, Text(6163));
   EXPECT_TRUE(Holds(CatalogTree(catalogFolder), kConvertedTree));

@@ -586,6 +586,47 @@ TEST_F(HostTest, SuppressedPromptsOnlyTrace) {
   EXPECT_TRUE(Decoder("id_crash.apl")->flags & PlugIn::kEnabled);
 }
 
+// Scans that overlap hold the prompts back until the last one ends; a fault met on a worker
+// during a scan stays silent when its reaction runs after the scan.
+TEST_F(HostTest, TheScanningFlagSilencesFaultsUntilTheLastScanClearsIt) {
+  Install("id_crash");
+  Start();
+  manager_->RegisterPlugIns(plugins::kDecoder);
+  prompts_.quarantineAnswer = false;
+  const std::string path = (folder_ / "broken.tst").string();
+  auto fault = [&] {
+    Request r("CRASH", path);
+    IDP_HIMAGE handle = nullptr;
+    return Decoder("id_crash.apl")->OpenImage(&r.request, &handle);
+  };
+  manager_->SetScanningFlag();
+  manager_->SetScanningFlag();
+  EXPECT_EQ(fault(), IDP_ERR_DISABLED);
+  manager_->ClearScanningFlag();
+  EXPECT_TRUE(manager_->IsScanning()) << "the other scan still runs";
+  EXPECT_EQ(fault(), IDP_ERR_DISABLED);
+  EXPECT_TRUE(prompts_.questions.empty());
+
+  platform::MessageQueue queue;
+  platform::MessageDispatcher* previous = platform::SetMessageDispatcher(&queue);
+  std::thread worker([&] { EXPECT_EQ(fault(), IDP_ERR_DISABLED); });
+  worker.join();
+  manager_->ClearScanningFlag();
+  manager_->ClearScanningFlag();  // one too many changes nothing
+  EXPECT_FALSE(manager_->IsScanning());
+  EXPECT_EQ(queue.Pump(1000), 1u);
+  platform::SetMessageDispatcher(previous);
+  EXPECT_TRUE(prompts_.questions.empty()) << "met during the scan";
+  EXPECT_TRUE(prompts_.dialogs.empty());
+
+  EXPECT_EQ(fault(), IDP_ERR_DISABLED);
+  EXPECT_EQ(prompts_.questions.size(), 1u) << "after the scans the user is asked again";
+  manager_->SetScanningFlag();
+  manager_->StopUserInterface();
+  manager_->ClearScanningFlag();
+  EXPECT_TRUE(manager_->SuppressingFaultPrompts()) << "the end of a scan keeps a shut-down quiet";
+}
+
 TEST_F(HostTest, LegacyFolderIsScannedTooAndOnlyOnce) {
   Install("id_good", "a.apl");
   const fs::path legacy = MakeTempDir("legacy");

@@ -107,4 +107,34 @@ TEST(XbaseSharedFiles, AHandleOpenedAfterTheFilesWereReplacedReadsTheNewOnes) {
   EXPECT_EQ(MemoOf(*before, "old two"), "memo of old two");
 }
 
+// A handle maps the records file a little past its end: records another handle appends
+// are read from the pages that come into the file, and from a new mapping once the table
+// outgrows it (1 MiB of 200-byte records and more here).
+TEST(XbaseSharedFiles, AReaderFollowsATableGrowingPastItsMapping) {
+  const std::string base = (picora::test::MakeTempDir("xbgrowing") / "grows").string();
+  const FieldList fields = {{"NAME", kTypeText, 200}};
+  const TagList tags = {{"NAME_TAG", "NAME", "", false, false}};
+  Context writer, reader;
+  Table* w = writer.Create(base, fields, tags);
+  ASSERT_NE(w, nullptr) << writer.ErrorMessage();
+  Table* r = reader.Open(base);
+  ASSERT_NE(r, nullptr);
+  auto name = [](int i) { return "row " + std::to_string(i) + std::string(150, '.'); };
+  constexpr int kRows = 6000;
+  for (int i = 0; i < kRows; ++i) {
+    ASSERT_EQ(w->AppendStart(), 0);
+    w->Blank();
+    w->GetField("NAME")->AssignString(name(i));
+    ASSERT_EQ(w->Append(), 0) << writer.ErrorMessage();
+    if (i % 499 != 0 && i != kRows - 1) continue;
+    SCOPED_TRACE(i);
+    ASSERT_EQ(r->SelectTag("NAME_TAG"), 0);
+    ASSERT_EQ(r->Seek(name(i)), 0);
+    EXPECT_EQ(r->GetField("NAME")->Trimmed(), name(i));
+    ASSERT_EQ(r->Go(i + 1), 0);
+    EXPECT_EQ(r->GetField("NAME")->Trimmed(), name(i));
+  }
+  EXPECT_EQ(r->RecCount(), kRows);
+}
+
 }  // namespace

@@ -32,6 +32,11 @@ constexpr std::int64_t kFolderFileType = 1;
 constexpr std::int64_t kNoExtensionFileType = 2;
 
 std::string Text(const std::string& oldBytes) {
+  // The old code page keeps the ASCII range as it is: most names and every empty text need
+  // no conversion.
+  if (std::all_of(oldBytes.begin(), oldBytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return oldBytes;
   return foundation::ToUtf8From(oldBytes, kOldCatalogCodePage);
 }
 
@@ -135,6 +140,7 @@ int CatalogConverter::Open() {
   }
   folders_ = args_.core ? args_.core->GetFolderInterface() : nullptr;
   assets_ = args_.core ? args_.core->GetAssetInterface() : nullptr;
+  madeFolders_.clear();
   return kDbOk;
 }
 
@@ -199,6 +205,7 @@ int CatalogConverter::ConvertPhotoDisc(const std::string& discId, const std::str
     rc = folders_->AddFolderRoot(&root, &disc.folderId);
     disc.rootId = root.id;
     disc.path = discName;
+    if (rc == kDbOk) madeFolders_[disc.folderId];
   }
   if (rc == kDbOk) {
     PrepareFieldSets();
@@ -317,6 +324,7 @@ int CatalogConverter::AddVolumeRoot(const DdfNode& volume, Place* place) {
   if (rc == kDbOk) {
     place->rootId = root.id;
     place->folderId = rootFolder;
+    madeFolders_[rootFolder];
   }
   if (rc == kDbOk || rc == kDbExists) {
     place->path = root.name;
@@ -369,6 +377,7 @@ int CatalogConverter::AddFolderForNode(const DdfNode& node, const Place& parent,
   folder.name = Text(node.name);
   const int rc = folders_->AddFolder(parent.folderId, &folder);
   if (rc != kDbOk) return rc;
+  madeFolders_[folder.id];
   place->rootId = parent.rootId;
   place->folderId = folder.id;
   place->path = parent.path + "\\" + folder.name;
@@ -396,8 +405,20 @@ int CatalogConverter::AddFolderAsset(const DdfFileRecord& entry, const std::stri
 
   int rc = SetKeywords(Text(entry.keywords), *a.fieldValues);
   if (rc == kDbOk) rc = assets_->AddAsset(&a);
+  if (rc == kDbOk) NoteAdded(parentFolder, name);
   if (!photoDisc_) Progress();
   return rc;
+}
+
+bool CatalogConverter::HasAsset(std::int64_t folderId, const std::string& name) {
+  const auto made = madeFolders_.find(folderId);
+  if (made != madeFolders_.end()) return made->second.count(name) != 0;
+  return assets_->AssetExists(folderId, name);
+}
+
+void CatalogConverter::NoteAdded(std::int64_t folderId, const std::string& name) {
+  if (auto made = madeFolders_.find(folderId); made != madeFolders_.end())
+    made->second.insert(name);
 }
 
 int CatalogConverter::ConvertFiles(const DdfNode& node, const Place& folder) {
@@ -427,12 +448,13 @@ int CatalogConverter::ConvertFile(const DdfFileRecord& file, const Place& folder
     int rc = folders_->GetFolderID(folder.rootId, folderId, part, true, false, &created, &sub);
     if (rc != kDbOk) return rc;
     if (created) {
+      madeFolders_[sub];
       rc = AddFolderAsset(DdfFileRecord(), part, folderId, false);
       if (rc != kDbOk) return rc;
     }
     folderId = sub;
   }
-  if (!UsableName(last) || assets_->AssetExists(folderId, last)) return kDbOk;
+  if (!UsableName(last) || HasAsset(folderId, last)) return kDbOk;
   const size_t dot = last.rfind('.');
   if (dot == last.size() - 1) return kDbOk;
   std::int64_t fileType = kNoExtensionFileType;
@@ -466,6 +488,7 @@ int CatalogConverter::ConvertFile(const DdfFileRecord& file, const Place& folder
   int rc = SetKeywords(Text(file.keywords), *a.fieldValues);
   if (rc != kDbOk) return rc;
   rc = assets_->AddAsset(&a);
+  if (rc == kDbOk) NoteAdded(folderId, last);
   Progress();
   if (rc == kDbOk && registry_) registry_->AddRecord(a.id, Upper(folder.path + "\\" + last));
   return rc;

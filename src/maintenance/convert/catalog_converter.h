@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "catalog/services/catalog_converters.h"
 #include "catalog/storage/field_value.h"
@@ -85,6 +86,9 @@ class CatalogConverter : public catalog::CatalogConversionJob {
   };
 
   int AddVolumeRoot(const DdfNode& volume, Place* place);
+  // Whether the folder holds an asset of that name already; an asset this run added there.
+  bool HasAsset(std::int64_t folderId, const std::string& name);
+  void NoteAdded(std::int64_t folderId, const std::string& name);
   // The chain of folder nodes starting at `node`, below `parent`; depth counts the levels.
   int ConvertFolder(const DdfNode* node, const Place& parent, int depth);
   // The folder of one node below `parent`: kDbOk, kDbExists when it is there already,
@@ -131,6 +135,10 @@ class CatalogConverter : public catalog::CatalogConversionJob {
   // The keyword list's items by their upper-cased value, read once per run.
   std::unordered_map<std::string, std::int64_t> keywords_;
   bool keywordsLoaded_ = false;
+  // The folders this run made, each with the names of the assets it added there: in such a
+  // folder nothing but this run's assets can be, so whether a name is there already needs no
+  // look-up in the catalog.
+  std::unordered_map<std::int64_t, std::unordered_set<std::string>> madeFolders_;
   std::int64_t total_ = 0;
   std::int64_t done_ = 0;
   int damaged_ = 0;

@@ -238,16 +238,14 @@ const DdfNode* DdfStore::FindRemovableByLabel(const std::string& label) const {
 DdfFolderFiles* DdfStore::GetFolderFiles(const DdfNode* folder) {
   std::string path;
   if (!GetNodePath(folder, path)) return nullptr;
-  for (auto it = loaded_.begin(); it != loaded_.end(); ++it) {
-    if (SameText((*it)->Path(), path)) {
-      loaded_.splice(loaded_.begin(), loaded_, it);
-      return loaded_.front().get();
-    }
-  }
+  std::string key = path;
+  std::transform(key.begin(), key.end(), key.begin(), Upper);
+  if (auto it = loaded_.find(key); it != loaded_.end()) return it->second.get();
   auto files = std::make_unique<DdfFolderFiles>(*this, path, folder->fileList);
   if (files->Load() != 0) return nullptr;
-  loaded_.push_front(std::move(files));
-  return loaded_.front().get();
+  DdfFolderFiles* loaded = files.get();
+  loaded_.emplace(std::move(key), std::move(files));
+  return loaded;
 }
 
 DdfFolderFiles::DdfFolderFiles(DdfStore& store, std::string path, int32_t record)

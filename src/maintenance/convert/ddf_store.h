@@ -9,10 +9,10 @@
 // damaged store gives an error text (LastError), never a crash or a loop.
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "maintenance/convert/ddf_record_file.h"
@@ -156,7 +156,9 @@ class DdfStore {
   bool open_ = false;
   std::vector<DdfNode> nodes_;
   int32_t root_ = -1;
-  std::list<std::unique_ptr<DdfFolderFiles>> loaded_;
+  // The folders' file lists read so far, by their path in capitals (paths compare without
+  // case): a conversion asks for each folder's list several times.
+  std::unordered_map<std::string, std::unique_ptr<DdfFolderFiles>> loaded_;
   mutable std::string error_;
 };
 

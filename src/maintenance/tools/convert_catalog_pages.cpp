@@ -24,7 +24,7 @@ constexpr UINT kStringProducts[4] = {0, 6120, 6121, 6206};
 constexpr UINT kStringCatalogLine = 6126, kStringMadeByLine = 6127, kStringRebuildLine = 6278,
                kStringOptimizeLine = 6276, kStringYes = 6141, kStringNo = 6142;
 constexpr unsigned kRowPrepare = 6143, kRowConvert = 6144, kRowImport = 6145, kRowRemove = 6146,
-                   kRowOptimize = 6114, kRowAlbums = 6153;
+                   kRowRebuild = 6200, kRowOptimize = 6114, kRowAlbums = 6153;
 constexpr const char* kStoreFile = "ImageDB.ddf";
 constexpr const char* kMarkerFile = "Config.dbf";
 constexpr DWORD kSourceTopics[] = {6278, 4212, 6272, 4212, 6283, 4212,
@@ -183,18 +183,36 @@ bool IsValidOldCatalogPath(const std::string& path, int kind) {
   return extension == "DDF";
 }
 
-bool ConfirmDialog(QWidget* owner, UINT dialogId) {
+namespace {
+
+ui::DialogTemplate ConfirmTemplate(UINT dialogId) {
+  using namespace ui::tpl;
+  using D = CConfirmDialog;
   if (dialogId == kOldCatalogFoundDialog)
-    return ui::MessageBox(owner,
-                          "在這部電腦上發現舊版程式建立的資料庫。\n\n"
-                          "要將它複製到目前的資料庫嗎?",
-                          "已發現資料庫", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
-  return ui::MessageBox(owner,
-                        "轉換後的資料庫中的圖像資訊會覆寫目前資料庫中相同圖像的資訊，"
-                        "其他資訊則會保留。\n\n"
-                        "之後在舊版資料庫中加入的資訊需要再轉換一次。\n\n"
-                        "按「確定」開始轉換。",
-                        "警告!", ui::MB_OKCANCEL | ui::MB_ICONWARNING) == ui::IDOK;
+    return Template(kOldCatalogFoundDialog, "已發現資料庫")
+        .MinWidth(48)
+        .Row(Label("在這部電腦上發現舊版程式建立的資料庫。\n\n"
+                   "要將它複製到目前的資料庫嗎?",
+                   D::kText))
+        .Row(Stretch(), DefPush(ui::IDOK, "是(&Y)"), Push(ui::IDCANCEL, "否(&N)"));
+  return Template(kConversionWarningDialog, "警告!")
+      .MinWidth(48)
+      .Row(Label("轉換後的資料庫中的圖像資訊會覆寫目前資料庫中相同圖像的資訊，"
+                 "其他資訊則會保留。\n\n"
+                 "之後在舊版資料庫中加入的資訊需要再轉換一次。\n\n"
+                 "按「確定」開始轉換。",
+                 D::kText))
+      .Buttons({ui::IDOK, ui::IDCANCEL});
+}
+
+}  // namespace
+
+CConfirmDialog::CConfirmDialog(QWidget* parent, UINT dialogId)
+    : ui::Dialog(ConfirmTemplate(dialogId), parent) {}
+
+bool ConfirmDialog(QWidget* owner, UINT dialogId) {
+  CConfirmDialog dialog(owner, dialogId);
+  return dialog.DoModal() == ui::IDOK;
 }
 
 // ---------------------------------------------------------------- the source page
@@ -318,6 +336,7 @@ WizardOperation MakeConvertOperation(MaintenanceWizard& wizard) {
   o.summaryBack = [](MaintenanceWizardData&) { return LRESULT(CConvertOptionsPage::kTemplateId); };
   o.progressRows = [](MaintenanceWizardData& d) {
     std::vector<unsigned> rows{kRowPrepare, kRowConvert, kRowImport, kRowRemove};
+    if (d.rebuild) rows.push_back(kRowRebuild);
     if (d.optimize) rows.push_back(kRowOptimize);
     if (d.oldKind != kOldCatalogFolder) rows.push_back(kRowAlbums);
     d.stepRows.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maintenance/tools/maintenance_wizard.h"
+#include "ui/dialog.h"
 
 namespace maintenance {
 
@@ -33,8 +34,18 @@ bool IsValidOldCatalogPath(const std::string& path, int kind);
 
 inline constexpr UINT kOldCatalogFoundDialog = 6168, kConversionWarningDialog = 6176;
 
-// Dialog 6168 (an older catalog was found: copy it into the current catalog?) and dialog
-// 6176 (the warning before the conversion): true when the user chose OK.
+// The two small questions of the conversion: dialog 6168 (an older catalog was found: copy it
+// into the current catalog? Yes or No) and dialog 6176 (the warning before the conversion:
+// OK or Cancel). Either button ends the dialog with its id.
+class CConfirmDialog : public ui::Dialog {
+ public:
+  static constexpr UINT kText = 6001;
+  CConfirmDialog(QWidget* parent, UINT dialogId);
+  void OnOK() override { EndDialog(ui::IDOK); }
+  void OnCancel() override { EndDialog(ui::IDCANCEL); }
+};
+
+// Shows dialog 6168 or 6176 modally over the owner: true when the user chose OK (Yes).
 bool ConfirmDialog(QWidget* owner, UINT dialogId);
 
 // The source page: which generation made the catalog, and where it is.

@@ -9,17 +9,23 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/settings/options.h"
+#include "browse/browse_and_scan_manager.h"
+#include "browse/catalog_jobs.h"
 #include "catalog/client/db_entry_points.h"
 #include "catalog/storage/records.h"
 #include "catalog/storage/result_codes.h"
+#include "filelist/scan_settings.h"
 #include "maintenance/tools/convert_catalog_pages.h"
 #include "maintenance/tools/exclusive_catalog.h"
 #include "maintenance/tools/export_target.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
+#include "model/hub_window.h"
 #include "model/path_lists.h"
 #include "platform/folders.h"
 #include "plugins/image/image.h"
+#include "plugins/plugin_manager.h"
 #include "resources/strings.h"
 
 namespace maintenance {
@@ -27,7 +33,10 @@ namespace maintenance {
 namespace {
 
 constexpr unsigned kRowPrepare = 6143, kRowConvert = 6144, kRowImport = 6145, kRowRemove = 6146,
-                   kRowOptimize = 6114, kRowAlbums = 6153;
+                   kRowRebuild = 6200, kRowOptimize = 6114, kRowAlbums = 6153;
+// The rebuild takes the assets in batches of a hundredth of them, at least one and at most
+// 500, so that the bar moves a hundred times and a stop waits for one batch at most.
+constexpr std::size_t kMostPerBatch = 500;
 constexpr unsigned kStringOtherCategory = 1243;
 constexpr unsigned kStringNotOlder = 6280, kStringCannotConvert = 6274, kStringDiscCatalog = 11505;
 // The import's flags: 2 keeps what the open catalog knows beside what comes in; 4 also marks
@@ -80,7 +89,87 @@ bool RemoveTemporaryCatalog(const std::string& folder, ExclusiveCatalog* tempora
   return deleted && !std::filesystem::exists(folder, ec);
 }
 
+// Holds the plug-in manager's scanning flag for one rebuild: set while the assets are
+// catalogued again, cleared however the rebuild ends.
+class ScanningFlag {
+ public:
+  explicit ScanningFlag(plugins::PlugInManager* manager) : manager_(manager) {
+    if (manager_) manager_->SetScanningFlag();
+  }
+  ~ScanningFlag() {
+    if (manager_) manager_->ClearScanningFlag();
+  }
+  ScanningFlag(const ScanningFlag&) = delete;
+  ScanningFlag& operator=(const ScanningFlag&) = delete;
+
+ private:
+  plugins::PlugInManager* manager_;
+};
+
+// What the window's file list asks of a catalogue, with the thumbnails and the metadata the
+// rebuild is for.
+CScanParam RebuildScanParam(DataManager* hub) {
+  CScanParam scan;
+  HubWindow* window = hub ? hub->GetHostWindow() : nullptr;
+  if (app::COptions* options = window ? window->GetOptions() : nullptr)
+    FillListScanSettings(*options, scan, true);
+  scan.makeThumbnails = true;
+  scan.readMetadata = true;
+  scan.folderThumbnails = false;
+  return scan;
+}
+
+// The converted local images catalogued again, batch by batch, on this thread; the exclusive
+// connection is closed meanwhile, so that the window's catalog session can write. False when
+// a batch failed, the connection could not be opened again, or a stop ended it between two
+// items (the operation is cancelled then).
+bool RebuildConverted(MaintenanceWizardData& data, RequestMeeting& meeting,
+                      std::unique_ptr<ExclusiveCatalog>& current) {
+  MaintenanceProgressTarget& page = meeting.Target();
+  catalog::CDBIDVector* taken = nullptr;
+  catalog::DBGetReScanVector(current->db(), &taken);
+  const std::unique_ptr<catalog::CDBIDVector> vector(taken);
+  if (!vector) return true;
+  current.reset();
+  bool well = true;
+  const std::vector<std::int64_t>& ids = vector->Ids();
+  if (!ids.empty()) {
+    MaintenanceWizardData::RescanBatch rescan = data.rescanBatch;
+    if (!rescan) {
+      CBrowseAndScanManager* manager = data.hub ? data.hub->GetBrowseAndScanManager() : nullptr;
+      const CScanParam scan = RebuildScanParam(data.hub);
+      rescan = [manager, scan](const std::int64_t* batch, std::size_t n,
+                               const std::atomic<bool>* quit) {
+        return manager && manager->RescanAssets(batch, n, scan, quit);
+      };
+    }
+    const std::size_t batch = RescanBatchSize(ids.size());
+    ScanningFlag scanning(plugins::Image::GetPlugInManager());
+    try {
+      for (std::size_t done = 0; done < ids.size() && well;) {
+        const std::size_t n = std::min(batch, ids.size() - done);
+        // A batch cut short by a stop fails too; StepStopped then marks the operation
+        // cancelled rather than failed.
+        well = !StepStopped(data, meeting) && rescan(ids.data() + done, n, meeting.StopToken());
+        if (!well) StepStopped(data, meeting);
+        done += n;
+        ProgressEvent advance = ProgressEvent::Of(ProgressEvent::kAdvance);
+        advance.position = int(done * 100 / ids.size());
+        page.Post(advance);
+      }
+    } catch (const std::exception&) {
+      well = false;
+    }
+  }
+  current = std::make_unique<ExclusiveCatalog>(data.catalogFolder);
+  return well && current->open();
+}
+
 }  // namespace
+
+std::size_t RescanBatchSize(std::size_t count) {
+  return std::clamp<std::size_t>(count / 100, 1, kMostPerBatch);
+}
 
 int PrepareConversion(MaintenanceWizardData& data) {
   // A fresh folder of our own for every run: nothing another user or an earlier run left
@@ -198,6 +287,7 @@ int ConvertCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) {
       if (plugins::PlugInManager* plugIns = plugins::Image::GetPlugInManager())
         BuildImageTypeMap(*plugIns, types);
       catalog::DBSetImageTypeMap(current->db(), &types);
+      // With the rebuild the import lists the converted local images for it.
       const std::int16_t flags = std::int16_t(kImportMerge | (data.rebuild ? kImportRescan : 0));
       meeting.Begin();
       result = meeting.WaitFor(catalog::DBAsyncImportCatalogFromConnection(
@@ -222,8 +312,18 @@ int ConvertCatalogWorker(MaintenanceWizardData& data, RequestMeeting& meeting) {
     Step(meeting, kRowRemove, removed ? StepState::kDone : StepState::kFailed);
   }
 
-  // 5. The optimise, as chosen.
+  // 5. The thumbnails and EXIF data of the converted images read again, then the optimise,
+  // as chosen.
   bool well = imported;
+  if (well && data.rebuild && !StepStopped(data, meeting)) {
+    Step(meeting, kRowRebuild, StepState::kRunning);
+    page.Post(ProgressEvent::Of(ProgressEvent::kShowBar));
+    page.Post(ProgressEvent::Of(ProgressEvent::kHideStatus));
+    well = RebuildConverted(data, meeting, current);
+    page.Post(ProgressEvent::Of(ProgressEvent::kHideBar));
+    Step(meeting, kRowRebuild, well ? StepState::kDone : StepState::kFailed);
+    if (!well && data.status != kMaintenanceCancelled) result = catalog::kClientNoHandle;
+  }
   if (well && data.optimize && !StepStopped(data, meeting)) {
     Step(meeting, kRowOptimize, StepState::kRunning);
     Show(page);

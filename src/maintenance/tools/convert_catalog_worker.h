@@ -1,8 +1,10 @@
 #pragma once
 // The conversion of an older catalog as the maintenance wizard's worker runs it: the older
 // catalog converted into a fresh temporary catalog, that catalog imported into the open one
-// and deleted, then optionally the open catalog optimised and the older version's albums
-// turned into categories.
+// and deleted, then optionally the converted local images catalogued again (their thumbnails
+// and EXIF data read from the files), the open catalog optimised and the older version's
+// albums turned into categories.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -31,6 +33,10 @@ struct ConversionMeeting {
 std::int32_t ConversionCallback(void* context, const catalog::AsyncQueryStatus* status,
                                 void* payload, std::int32_t count, const char* text,
                                 std::int32_t done);
+
+// The rebuild's batch for `count` assets to catalogue again: a hundredth of them, at least one
+// and at most 500.
+std::size_t RescanBatchSize(std::size_t count);
 
 // Always 1: the result is the state's status and error text. The temporary catalog is
 // deleted whatever failed.

@@ -3,7 +3,9 @@
 // its pages and by the worker that runs the operation. The worker writes the status and the
 // error text; the pages read them once it has ended.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +63,11 @@ struct MaintenanceWizardData {
   std::string tempCatalog;                       // the temporary catalog, ending in '/'
   std::array<std::int64_t, 20> conversionIds{};  // the IDs the converters read, by place
   int rebuild = 0;                               // rebuild the thumbnails and EXIF data afterwards
+  // One batch of that rebuild: the assets catalogued again, stopped by the token; false when
+  // the batch failed. Empty: the window's browse manager does it (RescanAssets).
+  using RescanBatch =
+      std::function<bool(const std::int64_t* ids, std::size_t count, const std::atomic<bool>*)>;
+  RescanBatch rescanBatch;
   // The progress page's rows of the running operation: a step's label string to its row.
   std::map<unsigned, int> stepRows;
 };

@@ -81,6 +81,8 @@ class RequestMeeting {
   // runs to its end, so the catalog is never left halfway through one.
   void RequestStop() { stop_.store(true); }
   bool StopRequested() const { return stop_.load(); }
+  // The same, as the token a synchronous scan checks between its items.
+  const std::atomic<bool>* StopToken() const { return &stop_; }
 
   // For the callbacks, on the request's thread. End releases the worker once per request.
   void Store(int code) { result_.store(code); }
