@@ -25,7 +25,7 @@
 #include "browser/browser_frame.h"
 #include "browser/memory_card_lookup.h"
 #include "browser/nav_bars.h"
-#include "browser/sync_settings_file.h"
+#include "frames/sync_profile.h"
 #include "browser/sync_share_commands.h"
 #include "browser/wizard_entry_points.h"
 #include "browser_window_fixture.h"
