@@ -13,9 +13,11 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +86,26 @@ void AnswerWeekly(QWidget* modal) {
   dialog->SetDlgItemText(D::kHourId, "7");
   dialog->SetDlgItemText(D::kMinuteId, "30");
   dialog->OnOK();
+}
+
+// Acts on a dialog opened inside another's step (a script's step cannot answer a dialog its
+// own action opens): looks for it every few milliseconds until `find` names it.
+void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, find, act] {
+    QWidget* shown = find();
+    if (!shown || !shown->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(shown);
+  });
+  timer->start();
+}
+
+// Runs `body` once the script's step has returned, inside the dialog's own loop.
+void Later(std::function<void()> body) {
+  QTimer::singleShot(0, std::move(body));
 }
 
 std::string Shell(const std::string& command) {
@@ -209,10 +231,11 @@ TEST_F(SyncSchedules, RenameAndDeleteTakeTheUnitsAlongOrLeaveThemWhole) {
   ASSERT_TRUE(moved.IsOpen());
   EXPECT_EQ(fs::path(moved.TimerPath()).filename(), "Zav_c\\x2dd.timer");
   EXPECT_EQ(moved.GetTrigger()->Calendar(), "Mon,Thu *-*-* 07:30:00");
-  EXPECT_EQ(systemctl.calls, (std::vector<std::string>{
-                                 "is-active Zav_a\\x20b.service", "is-active Zav_a\\x20b.service",
-                                 "is-system-running", "daemon-reload", "enable --now Zav_c\\x2dd.timer",
-                                 "disable --now Zav_a\\x20b.timer", "daemon-reload"}));
+  EXPECT_EQ(systemctl.calls,
+            (std::vector<std::string>{"is-active Zav_a\\x20b.service",
+                                      "is-active Zav_a\\x20b.service", "is-system-running",
+                                      "daemon-reload", "enable --now Zav_c\\x2dd.timer",
+                                      "disable --now Zav_a\\x20b.timer", "daemon-reload"}));
   EXPECT_EQ(DeleteSyncTask("c-d"), 0);
   EXPECT_FALSE(fs::exists(moved.ServicePath()));
   EXPECT_FALSE(fs::exists(moved.TimerPath()));
@@ -295,7 +318,15 @@ class SyncThroughBrowser : public browser_test::BrowserWindowFixture {
     list->SelectItemsById({list->GetItem(0)->GetSerial()});
     QApplication::processEvents();
   }
-  bool Run(UINT id) { return ui::ExecuteCommand(QApplication::focusWidget(), id); }
+  // A command as the file list's keyboard gives it (a dialog closed before may have taken the
+  // focus along).
+  bool Run(UINT id) {
+    QWidget* list = browser->GetFileListController()->GetList();
+    browser->activateWindow();
+    list->setFocus();
+    EXPECT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
+    return ui::ExecuteCommand(QApplication::focusWidget(), id);
+  }
   bool Enabled(UINT id) {
     ui::CmdUI state(id);
     state.DoUpdate(QApplication::focusWidget() ? QApplication::focusWidget() : browser.get());
@@ -323,10 +354,9 @@ class SyncThroughBrowser : public browser_test::BrowserWindowFixture {
   }
   static void SelectRow(acquire::CSyncMainSettings* dialog, const std::string& text) {
     auto* list = dialog->GetDlgItem<ui::ListCtrl>(acquire::CSyncMainSettings::kListId);
+    constexpr UINT kMarks = ui::LVIS_SELECTED | ui::LVIS_FOCUSED;
     for (int i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemText(i, 0) == text)
-        list->SetItemState(i, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
-                           ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+      list->SetItemState(i, list->GetItemText(i, 0) == text ? kMarks : 0, kMarks);
     QApplication::processEvents();
   }
   static void Click(ui::Dialog* dialog, UINT id) {
@@ -471,46 +501,48 @@ TEST_F(SyncThroughBrowser, TheFolderListEditsRenamesAndRemoves) {
   script.Then([&](QWidget* modal) {
     auto* list = dynamic_cast<acquire::CSyncMainSettings*>(modal);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(Rows(list), (std::vector<std::string>{"second", "first"}));
-    // Edit "first": a new destination, its serial recomputed, the file written again.
-    SelectRow(list, "first");
-    script.Then([&](QWidget* edit) {
-      auto* dialog = dynamic_cast<acquire::CSyncSettingsDiag*>(edit);
-      ASSERT_NE(dialog, nullptr);
-      using F = acquire::SyncOptionsForm;
-      EXPECT_EQ(dialog->GetDlgItemText(F::kSourceId), folder.string());
-      dialog->SetDlgItemText(F::kDestinationId, "");
-      QApplication::processEvents();
-      EXPECT_FALSE(dialog->GetDlgItem(acquire::CSyncSettingsDiag::kOkId)->isEnabled());
-      dialog->SetDlgItemText(F::kDestinationId, moved.string());
-      QApplication::processEvents();
-      Click(dialog, acquire::CSyncSettingsDiag::kOkId);
+    Later([&, list] {
+      EXPECT_EQ(Rows(list), (std::vector<std::string>{"second", "first"}));
+      // Edit "first": a new destination, its serial recomputed, the file written again.
+      SelectRow(list, "first");
+      WhenShown([] { return acquire::CSyncSettingsDiag::Showing(); },
+                [&](QWidget* edit) {
+                  auto* dialog = static_cast<acquire::CSyncSettingsDiag*>(edit);
+                  using F = acquire::SyncOptionsForm;
+                  EXPECT_EQ(dialog->GetDlgItemText(F::kSourceId), folder.string());
+                  dialog->SetDlgItemText(F::kDestinationId, "");
+                  QApplication::processEvents();
+                  EXPECT_FALSE(dialog->GetDlgItem(acquire::CSyncSettingsDiag::kOkId)->isEnabled());
+                  dialog->SetDlgItemText(F::kDestinationId, moved.string());
+                  QApplication::processEvents();
+                  dialog->OnOK();
+                });
+      Click(list, acquire::CSyncMainSettings::kEditId);
+      // Rename "second" to "first": in use, asked again; then to "third".
+      SelectRow(list, "second");
+      WhenShown([] { return acquire::CSyncRename::Showing(); },
+                [&](QWidget* rename) {
+                  auto* dialog = static_cast<acquire::CSyncRename*>(rename);
+                  EXPECT_EQ(dialog->GetDlgItemText(acquire::CSyncRename::kNameId), "second");
+                  dialog->SetDlgItemText(acquire::CSyncRename::kNameId, "fi:rst");
+                  QApplication::processEvents();
+                  EXPECT_EQ(dialog->GetDlgItemText(acquire::CSyncRename::kNameId), "first");
+                  dialog->OnOK();
+                  WhenShown([] { return acquire::CSyncRename::Showing(); },
+                            [](QWidget* again) {
+                              auto* dialog = static_cast<acquire::CSyncRename*>(again);
+                              dialog->SetDlgItemText(acquire::CSyncRename::kNameId, "third");
+                              dialog->OnOK();
+                            });
+                });
+      Click(list, acquire::CSyncMainSettings::kRenameId);
+      EXPECT_EQ(Rows(list), (std::vector<std::string>{"third", "first"}));
+      // Remove "third": its file, record and task go.
+      SelectRow(list, "third");
+      Click(list, acquire::CSyncMainSettings::kRemoveId);
+      EXPECT_EQ(Rows(list), std::vector<std::string>{"first"});
+      list->EndDialog(ui::IDCANCEL);
     });
-    Click(list, acquire::CSyncMainSettings::kEditId);
-    // Rename "second" to "first": in use, asked again; then to "third".
-    SelectRow(list, "second");
-    script.Then([&](QWidget* rename) {
-      auto* dialog = dynamic_cast<acquire::CSyncRename*>(rename);
-      ASSERT_NE(dialog, nullptr);
-      EXPECT_EQ(dialog->GetDlgItemText(acquire::CSyncRename::kNameId), "second");
-      dialog->SetDlgItemText(acquire::CSyncRename::kNameId, "fi:rst");
-      QApplication::processEvents();
-      EXPECT_EQ(dialog->GetDlgItemText(acquire::CSyncRename::kNameId), "first");
-      dialog->OnOK();
-    });
-    script.Then([&](QWidget* rename) {
-      auto* dialog = dynamic_cast<acquire::CSyncRename*>(rename);
-      ASSERT_NE(dialog, nullptr);
-      dialog->SetDlgItemText(acquire::CSyncRename::kNameId, "third");
-      dialog->OnOK();
-    });
-    Click(list, acquire::CSyncMainSettings::kRenameId);
-    EXPECT_EQ(Rows(list), (std::vector<std::string>{"third", "first"}));
-    // Remove "third": its file, record and task go.
-    SelectRow(list, "third");
-    Click(list, acquire::CSyncMainSettings::kRemoveId);
-    EXPECT_EQ(Rows(list), std::vector<std::string>{"first"});
-    list->EndDialog(ui::IDCANCEL);
   });
   ASSERT_TRUE(Run(SYNC_EDITSYNC));
   EXPECT_EQ(script.Left(), 0u);
@@ -560,17 +592,19 @@ TEST_F(SyncThroughBrowser, TheCardListResetForgetsTheTakenFilesAndEditsTheRules)
   script.Then([&](QWidget* modal) {
     auto* list = dynamic_cast<acquire::CSyncMainSettings*>(modal);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(Rows(list), std::vector<std::string>{"相機卡"});
-    Click(list, acquire::CSyncMainSettings::kResetId);
-    script.Then([&](QWidget* edit) {
-      auto* dialog = dynamic_cast<acquire::CACQUIRE_SYNC_SETTINGSDIAG*>(edit);
-      ASSERT_NE(dialog, nullptr);
-      dialog->CheckDlgButton(acquire::SyncChoicesForm::kCopyNewId, 0);
-      dialog->CheckDlgButton(acquire::SyncChoicesForm::kAskCopyId, 1);
-      dialog->OnOK();
+    Later([&, list] {
+      EXPECT_EQ(Rows(list), std::vector<std::string>{"相機卡"});
+      Click(list, acquire::CSyncMainSettings::kResetId);
+      WhenShown([] { return acquire::CACQUIRE_SYNC_SETTINGSDIAG::Showing(); },
+                [](QWidget* edit) {
+                  auto* dialog = static_cast<acquire::CACQUIRE_SYNC_SETTINGSDIAG*>(edit);
+                  dialog->CheckDlgButton(acquire::SyncChoicesForm::kCopyNewId, 0);
+                  dialog->CheckDlgButton(acquire::SyncChoicesForm::kAskCopyId, 1);
+                  dialog->OnOK();
+                });
+      Click(list, acquire::CSyncMainSettings::kEditId);
+      list->EndDialog(ui::IDCANCEL);
     });
-    Click(list, acquire::CSyncMainSettings::kEditId);
-    list->EndDialog(ui::IDCANCEL);
   });
   ASSERT_TRUE(Run(ACQUIRE_EDITMEMCARDSYNC));
   EXPECT_EQ(script.Left(), 0u);

@@ -284,7 +284,7 @@ CSyncScheduleDlg* CSyncScheduleDlg::Showing() {
 
 // ---------------------------------------------------------------- the options form
 
-void SyncOptionsForm::Show(const SyncProfileRules& r) {
+void SyncOptionsForm::Show(SyncProfileRules r) {
   dialog_.SetDlgItemText(kSourceId, r.sourcePath);
   dialog_.SetDlgItemText(kDestinationId, r.destinationPath);
   dialog_.CheckDlgButton(kStopOnErrorsId, r.stopOnErrors);

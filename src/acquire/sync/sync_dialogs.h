@@ -67,7 +67,7 @@ class SyncOptionsForm {
   static constexpr UINT kAskId = 3531, kReplaceId = 3568, kSkipId = 3634;
 
   explicit SyncOptionsForm(ui::Dialog& dialog) : dialog_(dialog) {}
-  void Show(const SyncProfileRules& rules);
+  void Show(SyncProfileRules rules);  // a copy: setting the texts reads the controls back
   // Reads the controls into `rules` (paths cut to 259 bytes); true when both paths are set.
   bool Read(SyncProfileRules& rules) const;
   void OnBrowse(UINT editId, UINT titleId);
