@@ -265,11 +265,15 @@ TEST_F(SyncProgram, WhatIsNoSettingsFileIsRefused) {
   EXPECT_EQ(process->exitCode(), 2);
   // A bare name is looked for in the settings folder.
   ASSERT_TRUE(
-      sync_settings::WriteFile((dir / "data/Zav Systems/Sync").string(), "名稱 x%y", settings));
-  Start(sync_settings::kScheduledSwitches, "名稱 x%y.ini");
+      sync_settings::WriteFile((dir / "data/Zav Systems/Sync").string(), "名稱 x%d", settings));
+  Start(sync_settings::kScheduledSwitches, "名稱 x%d.ini");
   ASSERT_TRUE(process->waitForFinished(30000));
   EXPECT_EQ(process->exitCode(), 0);
   EXPECT_EQ(ReadFile(destination / "a.jpg"), "a");
+  // The summary names it whole, whatever it holds.
+  EXPECT_NE(
+      process->readAllStandardOutput().toStdString().find("同步「名稱 x%d」已完成：已複製 1 個"),
+      std::string::npos);
 }
 
 }  // namespace

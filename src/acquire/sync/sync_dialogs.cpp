@@ -458,6 +458,7 @@ bool SyncFinish::OnWizardFinish() {
   std::error_code ec;
   if (!sync_settings::IsValidName(name) ||
       fs::exists(sync_settings::GetSyncProfilePath(lower), ec) ||
+      fs::exists(sync_settings::GetSyncProfilePath(name), ec) ||
       IsSyncNameTaken(wizard_.Session(), name)) {
     ui::MessageBox(this, kStringNameExists, 0, ui::MB_ICONERROR);
     return false;

@@ -187,10 +187,11 @@ int main(int argc, char* argv[]) {
     };
   const sync_program::MirrorTotals totals = sync_program::Mirror(s, hooks);
 
+  // The numbers first: the name may hold a "%d" of its own.
   std::string summary = resources::LoadString(kStringDone);
-  summary = Replace(summary, "%s", profile->name);
   for (const int n : {totals.copied, totals.unchanged, totals.skipped, totals.failed})
     summary = Replace(summary, "%d", std::to_string(n));
+  summary = Replace(summary, "%s", profile->name);
   log.Line(Now() + " " + summary + (totals.stopped ? " (stopped at the first error)" : ""));
   std::printf("%s\n", summary.c_str());
   if (canAsk && s.showCompletionDialog) screen.Tell(summary);

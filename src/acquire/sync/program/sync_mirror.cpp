@@ -143,41 +143,42 @@ class Mirrorer {
       Fail(relative, ErrorText(errno));
       return;
     }
-    std::vector<std::pair<std::string, bool>> entries;  // name, is a folder
+    struct Entry {
+      std::string name;
+      struct stat st;
+      int error;  // of looking at it
+    };
+    std::vector<Entry> entries;
     while (dirent* e = ::readdir(dir)) {
       const std::string_view name = e->d_name;
       if (name == "." || name == "..") continue;
-      struct stat st;
-      if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        entries.emplace_back(std::string(name), false);
+      Entry entry{std::string(name), {}, 0};
+      if (::fstatat(::dirfd(dir), e->d_name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.error = errno;
+      } else if (!S_ISDIR(entry.st.st_mode) && !S_ISREG(entry.st.st_mode)) {
+        // Links are not followed out of the source; devices and pipes are no pictures.
+        Report(Outcome::kSkipped, relative + entry.name, "not a regular file");
         continue;
       }
-      if (S_ISDIR(st.st_mode))
-        entries.emplace_back(std::string(name), true);
-      else if (S_ISREG(st.st_mode))
-        entries.emplace_back(std::string(name), false);
-      else
-        // Links are not followed out of the source; devices and pipes are no pictures.
-        Report(Outcome::kSkipped, relative + std::string(name), "not a regular file");
+      entries.push_back(std::move(entry));
     }
     ::closedir(dir);
-    for (const auto& [name, isFolder] : entries) {
+    for (const Entry& e : entries) {
       if (Stopped()) return;
-      if (isFolder)
-        Walk(relative + name + "/");
+      if (e.error)
+        Fail(relative + e.name, ErrorText(e.error));
+      else if (S_ISDIR(e.st.st_mode))
+        Walk(relative + e.name + "/");
       else
-        File(relative + name);
+        File(relative + e.name, e.st);
     }
   }
 
-  void File(const std::string& relative) {
+  // `src`: the source file as the folder's listing saw it.
+  void File(const std::string& relative, const struct stat& src) {
     const std::string from = source_ + "/" + relative;
     const std::string to = destination_ + "/" + relative;
-    struct stat src, dst;
-    if (::lstat(from.c_str(), &src) != 0 || !S_ISREG(src.st_mode)) {
-      Fail(relative, ErrorText(errno ? errno : EINVAL));
-      return;
-    }
+    struct stat dst;
     if (::lstat(to.c_str(), &dst) == 0) {
       if (!S_ISREG(dst.st_mode)) {
         Fail(relative, "the destination is not a file");
