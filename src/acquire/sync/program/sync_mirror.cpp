@@ -163,6 +163,10 @@ class Mirrorer {
       entries.push_back(std::move(entry));
     }
     ::closedir(dir);
+    // The destination folder, to look at its files by name alone: -1 when it is still to be
+    // made (every file is new), -2 when it cannot be opened (each file's path tells why).
+    int into = ::open((destination_ + "/" + relative).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (into < 0) into = errno == ENOENT ? -1 : -2;
     for (const Entry& e : entries) {
       if (Stopped()) return;
       if (e.error)
@@ -170,16 +174,25 @@ class Mirrorer {
       else if (S_ISDIR(e.st.st_mode))
         Walk(relative + e.name + "/");
       else
-        File(relative + e.name, e.st);
+        File(relative + e.name, e.name, e.st, into);
     }
+    if (into >= 0) ::close(into);
   }
 
   // `src`: the source file as the folder's listing saw it.
-  void File(const std::string& relative, const struct stat& src) {
+  // `into`: the destination folder (see Walk).
+  void File(const std::string& relative, const std::string& name, const struct stat& src,
+            int into) {
     const std::string from = source_ + "/" + relative;
     const std::string to = destination_ + "/" + relative;
     struct stat dst;
-    if (::lstat(to.c_str(), &dst) == 0) {
+    int looked = -1;
+    errno = ENOENT;  // a folder still to be made holds nothing
+    if (into == -2)
+      looked = ::lstat(to.c_str(), &dst);
+    else if (into >= 0)
+      looked = ::fstatat(into, name.c_str(), &dst, AT_SYMLINK_NOFOLLOW);
+    if (looked == 0) {
       if (!S_ISREG(dst.st_mode)) {
         Fail(relative, "the destination is not a file");
         return;
