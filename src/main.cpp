@@ -1,5 +1,6 @@
 // Picora's entry point: the subsystems fill their slots in the application, which does the
 // rest (app/program.h).
+#include "acquire/acquire_device_sync.h"
 #include "acquire/acquire_wizards.h"
 #include "app/picora_app.h"
 #include "app/program.h"
@@ -66,6 +67,8 @@ void RegisterProgramParts() {
   disc::RegisterDiscWizards();
   // File > Acquire and every card or camera that arrives open the acquire wizard.
   acquire::RegisterAcquireWizards();
+  // The Sync menu's wizard, lists and schedules.
+  acquire::RegisterDeviceSync();
   // The image editor opens its filter groups by factory key.
   editor::RegisterFilterGroups();
   // Database > Backup and the backup reminder at start-up.

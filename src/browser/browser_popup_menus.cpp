@@ -17,7 +17,7 @@
 #include "browse/column_info.h"
 #include "browse/metadata_manager.h"
 #include "browser/browser_frame.h"
-#include "browser/sync_settings_file.h"
+#include "frames/sync_profile.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
 #include "panes/menu_bar.h"

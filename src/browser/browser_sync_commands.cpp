@@ -5,7 +5,6 @@
 // (frames/device_sync.h, frames/photo_sharing.h); the catalog's records, the settings file
 // and the card lookup are done here.
 #include <QMenu>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -14,13 +13,13 @@
 #include "browser/browser_frame.h"
 #include "browser/memory_card_lookup.h"
 #include "browser/nav_bars.h"
-#include "browser/sync_settings_file.h"
 #include "browser/sync_share_commands.h"
 #include "browser/wizard_entry_points.h"
 #include "catalog/storage/records.h"
 #include "frames/acquire_wizard.h"
 #include "frames/photo_server.h"
 #include "frames/photo_sharing.h"
+#include "frames/sync_profile.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
 #include "model/dir_entry.h"
@@ -77,13 +76,6 @@ bool NeedsAcquire(UINT id) {
 bool NeedsSharing(UINT id) {
   return id == SHARE_WITHZAVPHOTOSERVER || (id >= SHARE && id <= SHARE_GOTOMYWEBPAGE &&
                                             id != SHARE_CONFIGURE && id != SHARE_STARTSTOP);
-}
-
-bool StartSyncProgram(const std::string& folder, const std::string& name) {
-  const QStringList arguments = {QString::fromLatin1(sync_settings::kProgramSwitches),
-                                 QString::fromStdString(sync_settings::FileName(name))};
-  return QProcess::startDetached(QString::fromLatin1(sync_settings::kProgram), arguments,
-                                 QString::fromStdString(folder));
 }
 
 }  // namespace
@@ -273,7 +265,7 @@ void CBrowser::OnCreateSync() {
   const std::string folder = sync_settings::Folder();
   if (!sync_settings::WriteFile(folder, wizard.name, wizard.settings)) return;
   if (wizard.schedule) sync->ScheduleSync(wizard.name);
-  if (wizard.runNow) StartSyncProgram(folder, wizard.name);
+  if (wizard.runNow) sync_settings::RunSyncNow(wizard.name);
 }
 
 void CBrowser::OnEditSync() {
@@ -287,7 +279,7 @@ void CBrowser::OnUpdateEditSync(ui::CmdUI& state) {
 bool CBrowser::RunFolderSync(const std::string& name, const SyncSettings& settings) {
   const std::string folder = sync_settings::Folder();
   if (!sync_settings::WriteFile(folder, name, settings)) return false;
-  StartSyncProgram(folder, name);  // not waited for
+  sync_settings::RunSyncNow(name);  // not waited for
   return true;
 }
 

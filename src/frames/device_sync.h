@@ -12,7 +12,7 @@ class IBrowser;
 class QWidget;
 
 // The rules of a folder synchronisation, as the wizard fills them; the catalog keeps them
-// as a record of 804 bytes (browser/sync_settings_file.h reads and writes that form).
+// as a record of 804 bytes (frames/sync_profile.h reads and writes that form).
 struct SyncSettings {
   std::int32_t conflictResult = 0;  // what to do when both sides changed
   std::string sourcePath;

@@ -106,6 +106,12 @@ void DropTakenRecords(CDatabaseSession* session, const std::vector<std::int64_t>
   for (const std::int64_t id : ids) session->DeleteJoinSyncDeviceAsset(id);
 }
 
+void ForgetTakenFiles(CDatabaseSession* session, std::int64_t cardId) {
+  std::vector<std::int64_t> ids;
+  for (const TakenFileRecord& r : ReadTakenFiles(session, cardId)) ids.push_back(r.id);
+  DropTakenRecords(session, ids);
+}
+
 bool ReadCardFile(const std::string& path, const std::string& name, CardFile& out) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

@@ -39,6 +39,8 @@ bool SaveSyncRules(CDatabaseSession* session, std::int64_t id, const SyncRules& 
 std::vector<TakenFileRecord> ReadTakenFiles(CDatabaseSession* session, std::int64_t cardId);
 void RecordTakenFile(CDatabaseSession* session, std::int64_t cardId, const CardFile& file);
 void DropTakenRecords(CDatabaseSession* session, const std::vector<std::int64_t>& ids);
+// Forgets every file taken from the card: its next synchronisation takes them all again.
+void ForgetTakenFiles(CDatabaseSession* session, std::int64_t cardId);
 
 // A file on the card as the rules see it: `name`, its size and its modification time (to the
 // millisecond, as the catalog keeps it); false

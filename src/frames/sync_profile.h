@@ -9,6 +9,10 @@
 // A synchronisation's name becomes a file name and a program argument, and it may come
 // from a catalog the user imported: a name that would leave the folder or break the
 // argument is refused, as is a path that would break a line of the file.
+//
+// The browser (which adds and runs synchronisations), the acquire part (which edits, renames
+// and schedules them) and the synchronisation program itself (which reads the file) share
+// these forms, so they live here, once.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,7 +26,12 @@ inline constexpr std::size_t kRecordSize = 804;
 inline constexpr std::size_t kPathField = 260;  // bytes, the terminator included
 inline constexpr const char* kSection = "Settings";
 inline constexpr const char* kProgram = "picora-sync";  // the synchronisation program
+// The first argument of a run the user started (the program may ask questions) and of a
+// scheduled run (nobody is there to answer).
 inline constexpr const char* kProgramSwitches = "jfmstx";
+inline constexpr const char* kScheduledSwitches = "jfmsts";
+// A settings file larger than this is no settings file.
+inline constexpr std::size_t kMaxFileSize = 64 * 1024;
 
 // The 804-byte record; none when a path does not fit its field or holds a control character.
 std::optional<std::string> Pack(const SyncSettings& settings);
@@ -46,5 +55,30 @@ std::string FileName(const std::string& name);
 // Writes "<folder>/<name>.ini" (the folder is created when missing; the file is replaced
 // only when complete). False for an invalid name or path, or when writing failed.
 bool WriteFile(const std::string& folder, const std::string& name, const SyncSettings& settings);
+
+// The settings file of a name in Folder(); empty for an invalid name.
+std::string GetSyncProfilePath(const std::string& name);
+// The same, with the folder created when missing.
+std::string MakeSyncProfilePath(const std::string& name);
+// Writes the settings file of a name into Folder().
+bool WriteSyncProfile(const std::string& name, const SyncSettings& settings);
+
+// A settings file read back: the synchronisation's name and its settings. Keys compare
+// without case; a key missing keeps the value of a new synchronisation's; unknown keys and
+// sections are passed over. None for a text without the "Settings" section, a number that
+// does not read whole, or a path longer than its record field.
+struct SyncProfile {
+  std::string name;
+  SyncSettings settings;
+};
+std::optional<SyncProfile> ParseFileText(std::string_view text);
+
+// The synchronisation program: the first "picora-sync" on PATH that may be run, else the one
+// beside the running program; false when there is neither.
+bool FindSyncProgram(std::string& path);
+
+// Starts the synchronisation program on the settings file of `name` as a run the user
+// started (in the settings folder); not waited for. False when it could not be started.
+bool RunSyncNow(const std::string& name);
 
 }  // namespace sync_settings

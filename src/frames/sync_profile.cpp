@@ -1,10 +1,15 @@
-#include "browser/sync_settings_file.h"
+#include "frames/sync_profile.h"
+
+#include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/folders.h"
 
@@ -153,6 +158,122 @@ bool WriteFile(const std::string& folder, const std::string& name, const SyncSet
   std::error_code ignored;
   fs::remove(temp, ignored);
   return false;
+}
+
+std::string GetSyncProfilePath(const std::string& name) {
+  if (!IsValidName(name)) return {};
+  return Folder() + "/" + FileName(name);
+}
+
+std::string MakeSyncProfilePath(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::create_directories(Folder(), ec);
+  return GetSyncProfilePath(name);
+}
+
+bool WriteSyncProfile(const std::string& name, const SyncSettings& settings) {
+  return WriteFile(Folder(), name, settings);
+}
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+bool ReadNumber(std::string_view text, std::int32_t& out) {
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && at == end;
+}
+
+}  // namespace
+
+std::optional<SyncProfile> ParseFileText(std::string_view text) {
+  if (text.size() > kMaxFileSize) return std::nullopt;
+  std::map<std::string, std::string> values;  // of the Settings section, by lower-case key
+  bool inSettings = false, sawSettings = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      if (close == std::string_view::npos) return std::nullopt;
+      inSettings = Lower(Trim(line.substr(1, close - 1))) == Lower(kSection);
+      sawSettings = sawSettings || inSettings;
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (!inSettings || equals == std::string_view::npos) continue;
+    // The first of a key counts, as the system's profile reader takes it.
+    values.emplace(Lower(Trim(line.substr(0, equals))), std::string(Trim(line.substr(equals + 1))));
+  }
+  if (!sawSettings) return std::nullopt;
+  SyncProfile profile;
+  SyncSettings& s = profile.settings;
+  // A new synchronisation's values where the file is silent.
+  s.stopOnErrors = s.autoReplaceOldFiles = s.logFileDetails = true;
+  const auto text_of = [&](const char* key, std::string& out) {
+    const auto it = values.find(Lower(key));
+    if (it == values.end()) return true;
+    if (it->second.size() >= kPathField || HasControl(it->second)) return false;
+    out = it->second;
+    return true;
+  };
+  const auto number_of = [&](const char* key, std::int32_t& out) {
+    const auto it = values.find(Lower(key));
+    return it == values.end() || ReadNumber(it->second, out);
+  };
+  const auto switch_of = [&](const char* key, bool& out) {
+    std::int32_t n = out ? 1 : 0;
+    if (!number_of(key, n)) return false;
+    out = n != 0;
+    return true;
+  };
+  if (!number_of("ConflictResult", s.conflictResult) || !text_of("srcpath", s.sourcePath) ||
+      !text_of("dstpath", s.destinationPath) || !text_of("LogFilePath", s.logFilePath) ||
+      !switch_of("StopOnErrors", s.stopOnErrors) ||
+      !switch_of("AutoReplaceOldFiles", s.autoReplaceOldFiles) ||
+      !switch_of("LogFileDetails", s.logFileDetails) ||
+      !switch_of("ShowCompletionDiag", s.showCompletionDialog) ||
+      !number_of("DestDriveSignature", s.destDriveSignature) || !text_of("syncname", profile.name))
+    return std::nullopt;
+  return profile;
+}
+
+bool FindSyncProgram(std::string& path) {
+  namespace fs = std::filesystem;
+  const char* search = std::getenv("PATH");
+  std::string_view folders = search ? search : "";
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+    // An empty entry or a relative one would make the program depend on the working folder.
+    if (folder.empty() || folder.front() != '/') continue;
+    const std::string candidate = std::string(folder) + "/" + kProgram;
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) {
+      path = candidate;
+      return true;
+    }
+  }
+  const std::string beside = platform::GetProgramFolder() + "/" + kProgram;
+  if (::access(beside.c_str(), X_OK) != 0) return false;
+  path = beside;
+  return true;
 }
 
 }  // namespace sync_settings
