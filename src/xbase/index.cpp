@@ -938,7 +938,8 @@ bool IndexFile::ReadLeaves(std::string& why) {
   }
   sumKind_ = PageSum(GetLE(kind, 4));
   if (!ReadFirstPages(why)) return false;
-  std::set<std::uint32_t> seen;
+  // One bit a page: a load of a large index allocates little besides the upper level.
+  std::vector<bool> seen(nextPage_, false);
   CachedPage page;
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
     Tag& t = *tags_[ti];
@@ -947,10 +948,11 @@ bool IndexFile::ReadLeaves(std::string& why) {
     const std::size_t el = std::size_t(t.EntryLen());
     std::string last;
     for (std::uint32_t p = t.firstPage_; p != 0;) {
-      if (p < dirPages_ || p >= nextPage_ || !seen.insert(p).second) {
+      if (p < dirPages_ || p >= nextPage_ || seen[p]) {
         why = "index page chain damaged in tag " + t.Name();
         return false;
       }
+      seen[p] = true;
       if (!ReadPage(t, p, page, true)) {
         why = "index page damaged in tag " + t.Name();
         return false;

@@ -13,8 +13,9 @@
 //   a text key is led by its length and stored without trailing blanks). Which checksum
 //   the pages carry, the header says (page_checksum.h).
 // The last page of the header region is a journal of the leaf pages written lately, each
-// with the change counter of its write, so that another process catches up by reading
-// only those pages; one that fell behind the journal reads every leaf again.
+// with the change counter of its last write (a page written again keeps its one slot), so
+// that another process catches up by reading only those pages and splicing them into its
+// tags where they stand; one that fell behind the journal reads every leaf again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
