@@ -145,13 +145,15 @@ struct Run {
 
   // Seconds from `start` until every mark has appeared in the log (-1 for one that never
   // did within the time limit), with the number each mark names.
+  // `seen`, when given, hears each mark's index as it is found.
   std::vector<double> WaitForMarks(Clock::time_point start, const std::vector<std::string>& marks,
-                                   std::vector<int>& numbers) const {
+                                   std::vector<int>& numbers,
+                                   const std::function<void(std::size_t)>& seen = {}) const {
     std::vector<double> seconds(marks.size(), -1);
     numbers.assign(marks.size(), 0);
     const auto limit = Clock::now() + std::chrono::seconds(kTimeoutSeconds);
-    std::size_t seen = 0;
-    while (seen < marks.size() && Clock::now() < limit) {
+    std::size_t found = 0;
+    while (found < marks.size() && Clock::now() < limit) {
       const std::string text = Log();
       for (std::size_t i = 0; i < marks.size(); ++i) {
         if (seconds[i] >= 0) continue;
@@ -159,7 +161,8 @@ struct Run {
         if (at == std::string::npos) continue;
         numbers[i] = std::atoi(text.c_str() + at + marks[i].size());
         seconds[i] = std::chrono::duration<double>(Clock::now() - start).count();
-        ++seen;
+        ++found;
+        if (seen) seen(i);
       }
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -429,13 +432,20 @@ void BM_BigFolderFirstScreen(benchmark::State& state, int count) {
     std::vector<int> numbers;
     const auto start = Clock::now();
     const pid_t pid = run.Spawn(picora, {pictures.string()});
-    const double first = run.WaitForMarks(start, {kFirstScreenMark}, numbers)[0];
-    // The whole process (every thread, the kernel's work for it) up to its first screen.
-    figures.cpu = ProcessCpuSeconds(pid);
-    figures.peakMiB = double(StatusKiB(pid, "VmHWM")) / 1024;
+    const std::vector<double> seconds =
+        run.WaitForMarks(start, {kFirstScreenMark, kListedMark}, numbers, [&](std::size_t mark) {
+          const double peak = double(StatusKiB(pid, "VmHWM")) / 1024;
+          if (mark == 0) {
+            // The whole process (every thread, the kernel's work for it) to its first screen.
+            figures.cpu = ProcessCpuSeconds(pid);
+            figures.peakMiB = peak;
+          } else {
+            figures.listedPeakMiB = peak;
+          }
+        });
+    const double first = seconds[0];
     figures.cells = numbers[0];
-    figures.listed = run.WaitForMarks(start, {kListedMark}, numbers)[0];
-    figures.listedPeakMiB = double(StatusKiB(pid, "VmHWM")) / 1024;
+    figures.listed = seconds[1];
     Stop(run, pid);
     if (first < 0) {
       state.SkipWithError("no first screen within the time limit");
