@@ -16,19 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "browse/browse_and_scan_manager.h"
-#include "browse/catalog_jobs.h"
-#include "browse/metadata_manager.h"
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/db_entry_points.h"
-#include "foundation/threads/thread_lib.h"
-#include "model/catalog_ids.h"
-#include "model/data_manager.h"
-#include "model/database_session.h"
-#include "model/db_notification_handlers.h"
-#include "model/file_type_registry.h"
-#include "model/folder_factory.h"
-#include "support/decoder_manager.h"
+#include "support/catalog_run.h"
 
 namespace fs = std::filesystem;
 
@@ -62,60 +50,14 @@ fs::path Photographs(int count) {
   return folder;
 }
 
-struct Client {
-  Client() {
-    foundation::ThreadLib::Init();
-    catalog::DBClientStartup(&handlers);
-    FolderFactory::Init();
-    // The hub's file types come from the catalog, as in the program.
-    FileTypeRegistry::InstallServices();
-    InstallMetadataService();
-    bench::DecoderManager();
-    // One fixed volume under the bench's folder, as the tests describe theirs: the machine's
-    // own mount table may hold volumes the catalog cannot name.
-    const std::string root = "/tmp/picora-catalog-bench";
-    const std::string text = "1 0 8:2 / " + root + " rw - ext4 /dev/sda2 rw\n";
-    const platform::MountProbe probe{root + "/sysblock", root + "/disk"};
-    catalog_ids::SetMountTableSource(
-        [text, probe] { return platform::ParseMountInfo(text, probe); });
-  }
-  CDBNotificationHandlers handlers;
-};
-
 // A fresh catalog and hub for one run.
-struct Run {
-  explicit Run(int index) {
-    static Client client;
-    // The folder factory's folders belong to one hub: each run starts with none.
-    FolderFactory::Init();
-    folder = "/tmp/picora-catalog-bench/catalog-" + std::to_string(getpid()) + "-" +
-             std::to_string(index) + "/";
-    fs::remove_all(folder);
-    catalog::CLocalDatabase db(folder);
-    catalog::DBCreateCatalog(&db);
-    hub = std::make_unique<DataManager>(folder);
-    manager = std::make_unique<CBrowseAndScanManager>(hub.get());
+struct Run : bench::CatalogRun {
+  explicit Run(int index) : bench::CatalogRun(Root(), index) {}
+  static const std::string& Root() {
+    static const std::string root = "/tmp/picora-catalog-bench";
+    static bench::CatalogClient client(root);
+    return root;
   }
-  ~Run() {
-    manager.reset();
-    FolderFactory::Exit();
-    hub.reset();
-    fs::remove_all(folder);
-  }
-  bool Catalog(const fs::path& photos, int workers) {
-    CBrowseParam request;
-    request.items.push_back(hub->LookupItem(photos.string()));
-    CScanParam scan;
-    scan.makeThumbnails = true;
-    scan.readMetadata = true;
-    scan.useEmbeddedThumbnails = true;
-    scan.dateMode = 1;
-    scan.workerThreads = workers;
-    return manager->CatalogFoldersNow(request, scan, nullptr);
-  }
-  std::string folder;
-  std::unique_ptr<DataManager> hub;
-  std::unique_ptr<CBrowseAndScanManager> manager;
 };
 
 // Seconds per file of the runs so far, for the ratios of the later ones: the peer by its

@@ -13,8 +13,18 @@
 // and over the camera files' first screen in parallel on every core. The ratios are printed
 // at the end, with the program's peak resident memory while it catalogues 1,000 and 10,000
 // of the JPEGs.
+//
+// Big folders: 100,000 and 1,000,000 files (`--big=N,M,...` scales them), hard links to a few
+// small JPEGs made before anything is timed, in a folder under the temporary folder removed
+// at the end. The program from exec to its first screen of thumbnails (fresh catalog, so the
+// background catalogue runs meanwhile), with its peak resident memory then and the CPU time
+// of its whole process. The peer in the same run: `find -printf '%s %T@'` listing the folder
+// with each file's size and time (what the browse reads of every file), then `vipsthumbnail`
+// making the first screen's thumbnails, as child processes: the least any browser must do
+// before that screen shows. Wall and CPU (getrusage of the children) for both.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -134,13 +145,15 @@ struct Run {
 
   // Seconds from `start` until every mark has appeared in the log (-1 for one that never
   // did within the time limit), with the number each mark names.
+  // `seen`, when given, hears each mark's index as it is found.
   std::vector<double> WaitForMarks(Clock::time_point start, const std::vector<std::string>& marks,
-                                   std::vector<int>& numbers) const {
+                                   std::vector<int>& numbers,
+                                   const std::function<void(std::size_t)>& seen = {}) const {
     std::vector<double> seconds(marks.size(), -1);
     numbers.assign(marks.size(), 0);
     const auto limit = Clock::now() + std::chrono::seconds(kTimeoutSeconds);
-    std::size_t seen = 0;
-    while (seen < marks.size() && Clock::now() < limit) {
+    std::size_t found = 0;
+    while (found < marks.size() && Clock::now() < limit) {
       const std::string text = Log();
       for (std::size_t i = 0; i < marks.size(); ++i) {
         if (seconds[i] >= 0) continue;
@@ -148,7 +161,8 @@ struct Run {
         if (at == std::string::npos) continue;
         numbers[i] = std::atoi(text.c_str() + at + marks[i].size());
         seconds[i] = std::chrono::duration<double>(Clock::now() - start).count();
-        ++seen;
+        ++found;
+        if (seen) seen(i);
       }
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -335,6 +349,150 @@ BENCHMARK(BM_CatalogueMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// ---- big folders
+
+// The folder of `count` hard links to a few small JPEGs (thumbnail-sized work for any reader),
+// made once per run and removed at the end.
+fs::path BigFolderPath(int count) {
+  return fs::temp_directory_path() /
+         ("picora-bench-big-" + std::to_string(getpid()) + "-" + std::to_string(count));
+}
+
+fs::path BigFolder(int count) {
+  const fs::path folder = BigFolderPath(count);
+  if (fs::exists(folder / "done")) return folder;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  // A file takes at most 65,000 links on ext4: a seed for every 50,000 files, four at least.
+  const int seedCount = std::max(4, count / 50000 + 1);
+  std::vector<fs::path> seeds;
+  for (int i = 0; i < seedCount; ++i) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", (40 + 53 * i) % 256, (90 + 31 * i) % 256,
+                  (200 + 17 * i) % 256);
+    seeds.push_back(folder / ("seed" + std::to_string(i) + ".jpeg"));
+    if (!bench::Shell("convert -size 640x480 gradient:'" + std::string(colour) +
+                      "-#e0c040' -quality 85 '" + seeds.back().string() + "'"))
+      return {};
+  }
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p%07d.jpg", i);
+    fs::create_hard_link(seeds[std::size_t(i) % seeds.size()], folder / name);
+  }
+  for (const fs::path& seed : seeds) fs::remove(seed);
+  std::ofstream(folder / "done") << count;  // a file that is no picture: listed, not decoded
+  return folder;
+}
+
+std::vector<int>& BigSizes() {
+  static std::vector<int> sizes{100000, 1000000};
+  return sizes;
+}
+
+struct BigFigures {
+  double seconds = -1, cpu = 0, peakMiB = 0, listed = -1;
+  double listedPeakMiB = 0;  // when the whole folder was listed
+  int cells = 0;
+};
+std::map<int, BigFigures> g_big, g_bigPeer;
+
+// The CPU time of a running process so far: its threads, the kernel's work for them, and its
+// waited-for children (/proc/<pid>/stat fields 14 to 17, in clock ticks).
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::stringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 17 && fields >> field; ++i)
+    if (i >= 14) ticks += std::atof(field.c_str());
+  return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double ChildCpuSeconds(const rusage& usage) {
+  return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
+         double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+}
+
+void BM_BigFolderFirstScreen(benchmark::State& state, int count) {
+  const fs::path pictures = BigFolder(count);
+  if (pictures.empty()) {
+    state.SkipWithError("the pictures could not be made");
+    return;
+  }
+  Run run;
+  const fs::path picora = BenchFolder() / "picora";
+  BigFigures figures;
+  for (auto _ : state) {
+    fs::remove_all(run.root / "data");
+    fs::remove(run.log);
+    std::vector<int> numbers;
+    const auto start = Clock::now();
+    const pid_t pid = run.Spawn(picora, {pictures.string()});
+    const std::vector<double> seconds =
+        run.WaitForMarks(start, {kFirstScreenMark, kListedMark}, numbers, [&](std::size_t mark) {
+          const double peak = double(StatusKiB(pid, "VmHWM")) / 1024;
+          if (mark == 0) {
+            // The whole process (every thread, the kernel's work for it) to its first screen.
+            figures.cpu = ProcessCpuSeconds(pid);
+            figures.peakMiB = peak;
+          } else {
+            figures.listedPeakMiB = peak;
+          }
+        });
+    const double first = seconds[0];
+    figures.cells = numbers[0];
+    figures.listed = seconds[1];
+    Stop(run, pid);
+    if (first < 0) {
+      state.SkipWithError("no first screen within the time limit");
+      break;
+    }
+    state.SetIterationTime(first);
+    figures.seconds = first;
+  }
+  g_big[count] = figures;
+  state.counters["cells"] = figures.cells;
+  state.counters["peak_rss_MiB"] = figures.peakMiB;
+  state.counters["listed_ms"] = 1000 * figures.listed;
+  state.counters["cpu_s"] = figures.cpu;
+  state.counters["listed_peak_MiB"] = figures.listedPeakMiB;
+}
+
+void BM_Peer_BigFolderFindVipsthumbnail(benchmark::State& state, int count) {
+  const fs::path pictures = BigFolder(count);
+  const int cells = g_big.count(count) && g_big[count].cells > 0 ? g_big[count].cells : 40;
+  BigFigures figures;
+  for (auto _ : state) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const auto start = Clock::now();
+    Run run;
+    Wait(run.Spawn("/bin/sh", {"-c", "find '" + pictures.string() +
+                                         "' -mindepth 1 -maxdepth 1 -printf '%s %T@\\n' > "
+                                         "/dev/null"}));
+    std::vector<std::string> args{"--size", "160x120", "-o", (run.root / "tmp/%s.jpg").string()};
+    for (int i = 0; i < cells; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "p%07d.jpg", i);
+      args.push_back((pictures / name).string());
+    }
+    Wait(run.Spawn("/usr/bin/vipsthumbnail", args));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    getrusage(RUSAGE_CHILDREN, &after);
+    state.SetIterationTime(seconds);
+    figures.seconds = seconds;
+    figures.cpu = ChildCpuSeconds(after) - ChildCpuSeconds(before);
+    figures.cells = cells;
+  }
+  g_bigPeer[count] = figures;
+  state.counters["cells"] = cells;
+  state.counters["cpu_s"] = figures.cpu;
+}
+
 #define PICORA_FIRST_SCREEN(fn) \
   BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
 PICORA_FIRST_SCREEN(BM_FirstScreenFresh);
@@ -353,6 +511,34 @@ void PrintRatio(const char* what, const std::string& ours, const std::string& pe
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --big=N,M: the sizes of the big folders (0 leaves them out).
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--big=", 0) != 0) {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    BigSizes().clear();
+    std::stringstream list(arg.substr(6));
+    for (std::string n; std::getline(list, n, ',');)
+      if (std::atoi(n.c_str()) > 0) BigSizes().push_back(std::atoi(n.c_str()));
+  }
+  argc = int(rest.size());
+  argv = rest.data();
+  for (int count : BigSizes()) {
+    benchmark::RegisterBenchmark(("BM_BigFolderFirstScreen/" + std::to_string(count)).c_str(),
+                                 BM_BigFolderFirstScreen, count)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(
+        ("BM_Peer_BigFolderFindVipsthumbnail/" + std::to_string(count)).c_str(),
+        BM_Peer_BigFolderFindVipsthumbnail, count)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
@@ -375,5 +561,20 @@ int main(int argc, char** argv) {
         "catalog pages\n",
         double(large.anonymous - small.anonymous) / 9000, double(large.files - small.files) / 9000);
   }
+  for (const auto& [count, ours] : g_big) {
+    std::printf(
+        "\nBig folder of %d files: first screen %.2f s, %.2f s CPU, peak %.0f MiB; "
+        "listed at %.2f s, peak %.0f MiB then\n",
+        count, ours.seconds, ours.cpu, ours.peakMiB, ours.listed, ours.listedPeakMiB);
+    if (g_bigPeer.count(count) && g_bigPeer[count].seconds > 0) {
+      const BigFigures& peer = g_bigPeer[count];
+      std::printf(
+          "  find + vipsthumbnail of %d cells: %.2f s wall, %.2f s CPU; ours / peer %.2fx "
+          "wall, %.2fx CPU\n",
+          peer.cells, peer.seconds, peer.cpu, ours.seconds / peer.seconds,
+          peer.cpu > 0 ? ours.cpu / peer.cpu : 0.0);
+    }
+  }
+  for (int count : BigSizes()) fs::remove_all(BigFolderPath(count));
   return 0;
 }

@@ -332,10 +332,8 @@ int LowerInLeaf(const std::string& entries, int entryLen, std::string_view targe
 }
 }  // namespace
 
-Tag::Pos Tag::LowerBound(std::string_view prefix) const {
-  // The first leaf whose last entry is not below the prefix holds the answer.
+std::size_t Tag::LeafFor(std::string_view prefix) const {
   std::size_t lo = 0, hi = leaves_.size();
-  const int el = EntryLen();
   // The prefix as words, masked to its length when shorter than 16 bytes, so that the
   // words alone decide for keys up to 16 bytes.
   std::uint64_t th, tl, mh = ~0ull, ml = ~0ull;
@@ -363,6 +361,13 @@ Tag::Pos Tag::LowerBound(std::string_view prefix) const {
     else
       hi = mid;
   }
+  return lo;
+}
+
+Tag::Pos Tag::LowerBound(std::string_view prefix) const {
+  // The first leaf whose last entry is not below the prefix holds the answer.
+  const std::size_t lo = LeafFor(prefix);
+  const int el = EntryLen();
   // Empty leaves (only the first may be empty) are stepped over.
   if (lo >= leaves_.size()) return Pos{leaves_.size(), 0};
   Pos p{lo, LowerInLeaf(Entries(lo), el, prefix)};
@@ -922,6 +927,7 @@ bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool ve
 }
 
 bool IndexFile::ReadLeaves(std::string& why) {
+  ++wholeReads_;
   DropAll();
   pageFault_ = false;
   // The file may have been written afresh by another process since it was loaded.
@@ -931,7 +937,9 @@ bool IndexFile::ReadLeaves(std::string& why) {
     return false;
   }
   sumKind_ = PageSum(GetLE(kind, 4));
-  std::set<std::uint32_t> seen;
+  if (!ReadFirstPages(why)) return false;
+  // One bit a page: a load of a large index allocates little besides the upper level.
+  std::vector<bool> seen(nextPage_, false);
   CachedPage page;
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
     Tag& t = *tags_[ti];
@@ -940,10 +948,11 @@ bool IndexFile::ReadLeaves(std::string& why) {
     const std::size_t el = std::size_t(t.EntryLen());
     std::string last;
     for (std::uint32_t p = t.firstPage_; p != 0;) {
-      if (p < dirPages_ || p >= nextPage_ || !seen.insert(p).second) {
+      if (p < dirPages_ || p >= nextPage_ || seen[p]) {
         why = "index page chain damaged in tag " + t.Name();
         return false;
       }
+      seen[p] = true;
       if (!ReadPage(t, p, page, true)) {
         why = "index page damaged in tag " + t.Name();
         return false;
@@ -976,6 +985,47 @@ bool IndexFile::ReadLeaves(std::string& why) {
       why = "index tag without pages: " + t.Name();
       return false;
     }
+  }
+  return true;
+}
+
+// A rebuild in place by another handle lays the tags out afresh: each one's first leaf is
+// taken from the directory as the file has it now, not as it was when loaded.
+bool IndexFile::ReadFirstPages(std::string& why) {
+  char head[kDirOffset];
+  if (!file_.ReadAt(head, sizeof head, 0)) {
+    why = "index header unreadable";
+    return false;
+  }
+  const std::uint32_t dirPages = std::uint32_t(GetLE(head + 12, 4));
+  const std::size_t dirLen = std::size_t(GetLE(head + 32, 4));
+  const std::uint32_t dirSum = std::uint32_t(GetLE(head + 36, 4));
+  std::string dir;
+  if (dirPages != dirPages_ || dirLen + kDirOffset > std::size_t(dirPages_ - 1) * kIndexPageSize) {
+    why = "index directory damaged";
+    return false;
+  }
+  dir.resize(dirLen);
+  if (!file_.ReadAt(dir.data(), dirLen, kDirOffset) || Checksum(dir.data(), dirLen) != dirSum) {
+    why = "index directory damaged";
+    return false;
+  }
+  std::size_t at = 0;
+  for (auto& t : tags_) {
+    if (at + 26 > dir.size() ||
+        std::string_view(dir.data() + at, strnlen(dir.data() + at, 16)) != t->Name() ||
+        int(GetLE(dir.data() + at + 18, 2)) != t->keyLen_) {
+      why = "index directory damaged";
+      return false;
+    }
+    const std::uint32_t first = std::uint32_t(GetLE(dir.data() + at + 20, 4));
+    at += 26 + std::size_t(GetLE(dir.data() + at + 24, 2));  // past the expression
+    if (at + 2 > dir.size()) {
+      why = "index directory damaged";
+      return false;
+    }
+    at += 2 + std::size_t(GetLE(dir.data() + at, 2));  // past the filter
+    t->firstPage_ = first;
   }
   return true;
 }
@@ -1019,10 +1069,11 @@ bool IndexFile::Refresh(std::string& why) {
   }
   const std::uint64_t counter = GetLE(b, 8);
   if (counter == counter_) return true;
+  const std::uint32_t known = nextPage_;
   nextPage_ = std::uint32_t(GetLE(b + 12, 4));
   CountPagesAgain();
   bool complete = false;
-  if (counter > counter_ && CatchUp(counter_, counter, complete) && complete) {
+  if (counter > counter_ && CatchUp(counter_, counter, known, complete) && complete) {
     counter_ = counter;
     return true;
   }
@@ -1031,17 +1082,18 @@ bool IndexFile::Refresh(std::string& why) {
 }
 
 // Reads the leaves written after `from` up to `to` as the journal lists them, puts them in
-// the cache and splices them into the chains. `complete` is false when the journal no
-// longer reaches back to `from` or anything read looks wrong; the caller then reads every
-// leaf.
-bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
+// the cache and splices them into their tags where they stand. `complete` is false when the
+// journal no longer reaches back to `from` or anything read looks wrong; the caller then
+// reads every leaf. A reader following a writer that appends (a catalogue filling a large
+// folder) pays for the pages written since it last looked, not for the size of the tags.
+bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, std::uint32_t known, bool& complete) {
   complete = false;
   std::string j(kIndexPageSize, '\0');
   if (!GetPage(JournalPage(), j.data()) || !JournalIntact(sumKind_, j))
     return true;                               // not complete
   if (GetLE(j.data(), 8) > from) return true;  // fell behind: not complete
   // The pages to read again, per tag.
-  std::vector<std::set<std::uint32_t>> pages(tags_.size());
+  std::vector<std::vector<FreshLeaf>> pages(tags_.size());
   for (std::size_t s = 0; s < kJournalSlots; ++s) {
     const char* e = j.data() + 12 + s * 16;
     const std::uint64_t c = GetLE(e, 8);
@@ -1049,40 +1101,122 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
                         tag = std::uint32_t(GetLE(e + 12, 4));
     if (c <= from || c > to) continue;
     if (tag >= tags_.size() || page < dirPages_ || page >= nextPage_) return true;
-    pages[tag].insert(page);
+    pages[tag].push_back(FreshLeaf{page, {}});
   }
-  CachedPage fresh;
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
-    if (pages[ti].empty()) continue;
+    std::vector<FreshLeaf>& fresh = pages[ti];
+    if (fresh.empty()) continue;
     Tag& t = *tags_[ti];
-    std::unordered_map<std::uint32_t, Tag::Leaf> byPage;
-    for (const auto& l : t.leaves_) byPage.emplace(l.page, l);
-    for (std::uint32_t p : pages[ti]) {
-      if (!ReadPage(t, p, fresh, true)) return true;
-      Tag::Leaf& l = byPage[p];
-      l.page = p;
-      l.next = fresh.next;
-      t.Refit(l, fresh.entries);
-      Drop(p);
-      Keep(fresh);
-    }
-    std::vector<Tag::Leaf> chain;
-    std::int64_t count = 0;
-    for (std::uint32_t p = t.firstPage_; p != 0;) {
-      auto it = byPage.find(p);  // a page met twice is gone from the map: a cycle
-      if (it == byPage.end()) return true;
-      count += it->second.count;
-      p = it->second.next;
-      chain.push_back(it->second);
-      byPage.erase(it);
-    }
-    if (chain.empty()) return true;
-    // Pages no longer in the chain leave the cache with it.
-    for (const auto& [page, leaf] : byPage) Drop(page);
-    t.leaves_ = std::move(chain);
-    t.count_ = count;
+    std::sort(fresh.begin(), fresh.end(),
+              [](const FreshLeaf& a, const FreshLeaf& b) { return a.page < b.page; });
+    fresh.erase(
+        std::unique(fresh.begin(), fresh.end(),
+                    [](const FreshLeaf& a, const FreshLeaf& b) { return a.page == b.page; }),
+        fresh.end());
+    for (FreshLeaf& f : fresh)
+      if (!ReadPage(t, f.page, f.read, true)) return true;
+    if (!Splice(t, fresh, known)) return true;
   }
   complete = true;
+  return true;
+}
+
+bool IndexFile::Splice(Tag& t, std::vector<FreshLeaf>& fresh, std::uint32_t known) {
+  auto freshOf = [&](std::uint32_t page) -> FreshLeaf* {
+    auto it = std::lower_bound(fresh.begin(), fresh.end(), page,
+                               [](const FreshLeaf& f, std::uint32_t p) { return f.page < p; });
+    return it != fresh.end() && it->page == page ? &*it : nullptr;
+  };
+  const std::size_t el = std::size_t(t.EntryLen());
+  // Where each changed page stood: found by its first entry in the upper level as it was
+  // (keys only ever enter a leaf above the last entry of the one before it), a few leaves
+  // either side, and only failing that by its page number.
+  std::vector<std::pair<std::size_t, std::uint32_t>> at;  // old place, page
+  at.reserve(fresh.size());
+  for (const FreshLeaf& f : fresh) {
+    if (f.page >= known) continue;  // new since: linked in behind the page before it
+    const std::size_t n = t.leaves_.size();
+    std::size_t guess = 0;
+    if (!f.read.entries.empty())
+      guess = std::min(t.LeafFor(std::string_view(f.read.entries).substr(0, el)), n - 1);
+    std::size_t found = SIZE_MAX;
+    for (std::size_t d = 0; d <= 4 && found == SIZE_MAX; ++d) {
+      if (guess + d < n && t.leaves_[guess + d].page == f.page) found = guess + d;
+      if (d > 0 && d <= guess && t.leaves_[guess - d].page == f.page) found = guess - d;
+    }
+    for (std::size_t i = 0; i < n && found == SIZE_MAX; ++i)
+      if (t.leaves_[i].page == f.page) found = i;
+    // Not in the chain as we knew it, nor new: a page that left the chain before.
+    if (found != SIZE_MAX) at.emplace_back(found, f.page);
+  }
+  std::sort(at.begin(), at.end());
+  // In chain order: each changed leaf takes its entries, then the new leaves its link leads
+  // to, then the leaves it no longer leads to leave. Only changed leaves change their
+  // links, so the chain can differ from what we knew only right after one of them.
+  std::ptrdiff_t shift = 0;
+  std::int64_t count = t.count_;
+  for (const auto& [old, page] : at) {
+    std::size_t k = std::size_t(std::ptrdiff_t(old) + shift);
+    // Gone already: it was left behind by a changed leaf before it.
+    if (k >= t.leaves_.size() || t.leaves_[k].page != page) continue;
+    FreshLeaf& changed = *freshOf(page);
+    changed.linked = true;
+    const CachedPage& read = changed.read;
+    Tag::Leaf& leaf = t.leaves_[k];
+    count -= leaf.count;
+    leaf.next = read.next;
+    t.Refit(leaf, read.entries);
+    count += leaf.count;
+    std::uint32_t next = leaf.next;
+    std::vector<Tag::Leaf> added;
+    while (next != 0 && next >= known) {
+      FreshLeaf* f = freshOf(next);
+      if (!f || f->linked) return false;  // unlisted, or a cycle
+      f->linked = true;
+      Tag::Leaf l;
+      l.page = next;
+      l.next = f->read.next;
+      t.Refit(l, f->read.entries);
+      count += l.count;
+      next = l.next;
+      added.push_back(std::move(l));
+    }
+    const std::size_t after = k + 1 + added.size();
+    if (!added.empty()) {
+      t.leaves_.insert(t.leaves_.begin() + std::ptrdiff_t(k + 1),
+                       std::make_move_iterator(added.begin()),
+                       std::make_move_iterator(added.end()));
+      shift += std::ptrdiff_t(added.size());
+    }
+    // The leaves between here and the one the link now names have left the chain.
+    std::size_t to = after;
+    if (next == 0) {
+      to = t.leaves_.size();
+    } else {
+      while (to < t.leaves_.size() && t.leaves_[to].page != next) ++to;
+      if (to == t.leaves_.size()) return false;
+    }
+    if (to > after) {
+      for (std::size_t i = after; i < to; ++i) {
+        count -= t.leaves_[i].count;
+        Drop(t.leaves_[i].page);
+        if (FreshLeaf* f = freshOf(t.leaves_[i].page)) f->linked = false;
+      }
+      t.leaves_.erase(t.leaves_.begin() + std::ptrdiff_t(after),
+                      t.leaves_.begin() + std::ptrdiff_t(to));
+      shift -= std::ptrdiff_t(to - after);
+    }
+  }
+  if (t.leaves_.empty() || t.leaves_.front().page != t.firstPage_ || t.leaves_.back().next != 0 ||
+      count < 0)
+    return false;
+  t.count_ = count;
+  // The pages read go to the cache in place of what it held of them; those no longer in
+  // the chain leave it.
+  for (FreshLeaf& f : fresh) {
+    Drop(f.page);
+    if (f.linked) Keep(std::move(f.read));
+  }
   return true;
 }
 
@@ -1276,14 +1410,39 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
   }
   std::uint64_t oldest = GetLE(j.data(), 8);
   std::uint32_t slot = std::uint32_t(GetLE(j.data() + 8, 4)) % kJournalSlots;
+  // A page written again takes its slot back with the new counter: a reader reads a page
+  // once however often it changed, and a writer appending (the same last leaves over and
+  // over) keeps the journal reaching far back, so readers seldom fall behind it and read
+  // every leaf. Otherwise the slot of the oldest write goes.
+  std::array<std::uint64_t, kJournalSlots> counters;
+  std::array<std::uint64_t, kJournalSlots> names;  // page and tag
+  for (std::size_t s = 0; s < kJournalSlots; ++s) {
+    const char* e = j.data() + 12 + s * 16;
+    counters[s] = GetLE(e, 8);
+    names[s] = GetLE(e + 8, 8);
+  }
   for (const auto& [page, tag] : pages) {
-    char* e = j.data() + 12 + std::size_t(slot) * 16;
-    // The entry overwritten leaves the journal: readers behind it must read everything.
-    oldest = std::max(oldest, GetLE(e, 8));
+    const std::uint64_t name = std::uint64_t(page) | std::uint64_t(tag) << 32;
+    std::size_t at = kJournalSlots;
+    for (std::size_t s = 0; s < kJournalSlots && at == kJournalSlots; ++s)
+      if (names[s] == name && counters[s] > oldest) at = s;
+    if (at == kJournalSlots) {
+      // The oldest slot, the next in turn among equals (the empty ones of a new journal).
+      at = slot;
+      for (std::size_t d = 0; d < kJournalSlots; ++d) {
+        const std::size_t s = (slot + d) % kJournalSlots;
+        if (counters[s] < counters[at]) at = s;
+      }
+      // The entry overwritten leaves the journal: readers behind it must read everything.
+      oldest = std::max(oldest, counters[at]);
+      slot = std::uint32_t((at + 1) % kJournalSlots);
+    }
+    counters[at] = counter_;
+    names[at] = name;
+    char* e = j.data() + 12 + at * 16;
     StoreLE(e, counter_, 8);
     StoreLE(e + 8, page, 4);
     StoreLE(e + 12, tag, 4);
-    slot = std::uint32_t((slot + 1) % kJournalSlots);
   }
   StoreLE(j.data(), oldest, 8);
   StoreLE(j.data() + 8, slot, 4);

@@ -13,8 +13,9 @@
 //   a text key is led by its length and stored without trailing blanks). Which checksum
 //   the pages carry, the header says (page_checksum.h).
 // The last page of the header region is a journal of the leaf pages written lately, each
-// with the change counter of its write, so that another process catches up by reading
-// only those pages; one that fell behind the journal reads every leaf again.
+// with the change counter of its last write (a page written again keeps its one slot), so
+// that another process catches up by reading only those pages and splicing them into its
+// tags where they stand; one that fell behind the journal reads every leaf again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,9 @@ class Tag {
   void SearchKey(double v, std::string& out) const;
 
   Pos LowerBound(std::string_view prefix) const;  // first entry whose key >= prefix
+  // The first leaf whose last entry is not below the prefix (leaves_.size() when none),
+  // chosen by the upper level alone.
+  std::size_t LeafFor(std::string_view prefix) const;
   Pos FindEntry(std::string_view key, std::uint32_t recno) const;  // first entry >= (key, recno)
   bool AtEnd(const Pos& p) const { return p.leaf >= leaves_.size(); }
   std::string_view EntryKey(const Pos& p) const;
@@ -183,6 +187,9 @@ class IndexFile {
   std::size_t CachedPages() const { return live_; }
   // Leaf pages read from the file into the cache since the file was opened.
   std::uint64_t PagesRead() const { return pagesRead_; }
+  // Times every leaf was read again (another handle's changes not caught up with through
+  // the journal, a rewrite, a damaged page) since the file was loaded.
+  std::uint64_t WholeReads() const { return wholeReads_; }
   // While on, pages are read as a scan reads them (see KeepScanned).
   void SetScanning(bool on) { scanning_ = on; }
   // Bytes the tags hold in memory: the upper level and the cached pages.
@@ -234,7 +241,18 @@ class IndexFile {
   bool ClearPending();
   bool StoreCounter();  // writes counter_ to the header
   bool ReadLeaves(std::string& why);
-  bool CatchUp(std::uint64_t from, std::uint64_t to, bool& complete);
+  bool ReadFirstPages(std::string& why);
+  // `known` is the next free page as of `from`: pages from it on are new since.
+  bool CatchUp(std::uint64_t from, std::uint64_t to, std::uint32_t known, bool& complete);
+  // The journal's pages of one tag, read afresh, spliced into its leaves where they stand
+  // (found by their keys), without walking the chain: false when they do not fit, and the
+  // leaves must be read again.
+  struct FreshLeaf {
+    std::uint32_t page = 0;
+    CachedPage read;
+    bool linked = false;  // in the chain once spliced
+  };
+  bool Splice(Tag& t, std::vector<FreshLeaf>& fresh, std::uint32_t known);
   bool WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages);
   // Reads one leaf page of `tag`, checking its checksum when asked; false when it is not
   // a sound leaf of it.
@@ -306,6 +324,7 @@ class IndexFile {
   bool cachedOnly_ = false, missed_ = false;
   std::size_t scanSlot_ = SIZE_MAX;  // the slot of the page a scan read last
   std::uint64_t pagesRead_ = 0;
+  std::uint64_t wholeReads_ = 0;
   std::size_t cacheLimit_ = 64;
   std::size_t dirtyPages_ = 0;
   // The slots of pages changed since the last write, so that a write looks at them alone,

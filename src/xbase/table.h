@@ -151,6 +151,8 @@ class Table {
   std::size_t IndexMemoryInUse() const { return index_ ? index_->MemoryInUse() : 0; }
   // Index leaf pages this handle has read from the file.
   std::uint64_t IndexPagesRead() const { return index_ ? index_->PagesRead() : 0; }
+  // Times this handle read every index leaf again since the index was loaded.
+  std::uint64_t IndexWholeReads() const { return index_ ? index_->WholeReads() : 0; }
   // Bytes of leaf pages this handle's index cache may hold, and the leaf pages of one tag
   // (0 for an unknown tag).
   std::size_t IndexCacheMemory() const;

@@ -496,6 +496,74 @@ TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
   ExpectTagsCurrent(tb, "a bulk change");
 }
 
+// A handle following another's changes catches up from where it was, reading the pages
+// written since: rounds of appends far longer than the journal has slots (the same last
+// leaves written over and over, as a catalogue filling a folder writes them), keys moved
+// into the middle of the tags (leaves split there), runs of records leaving a filtered tag
+// (leaves emptied and gone from the chain). Every tag stays as the records say, and no
+// round makes it read every leaf again; after the writer rebuilds the index it follows
+// the rewrite, and catches up again from there.
+TEST(XbaseIndex, AFollowerCatchesUpWithoutReadingEveryLeaf) {
+  const std::string path = Path("catchup");
+  Context a, b;
+  Table *ta = nullptr, *tb = nullptr;
+  std::tie(ta, tb) = OpenTwice(path, a, b);
+  ASSERT_TRUE(ta && tb);
+  std::mt19937 rng(11);
+  int made = 0;
+  auto append = [&](int n) {
+    for (int i = 0; i < n; ++i, ++made) {
+      ta->AppendStart();
+      ta->Blank();
+      char name[16];
+      std::snprintf(name, sizeof name, "f%07d", made);
+      ta->GetField("NAME")->AssignString(name);
+      ta->GetField("A")->AssignDouble(0);
+      ta->GetField("B")->AssignInt(made);  // A and B in record order: deletions stay local
+      ASSERT_EQ(ta->Append(), 0);
+    }
+  };
+  auto moveKeys = [&](int n) {  // into the middle of the name tags
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(ta->Go(std::int64_t(rng() % std::uint64_t(ta->RecCount())) + 1), 0);
+      ta->GetField("NAME")->AssignString("f" + std::to_string(rng() % 10000000));
+      ASSERT_EQ(ta->Write(), 0);
+    }
+  };
+  auto removeRun = [&](std::int64_t first, std::int64_t last) {  // out of the filtered tags
+    for (std::int64_t r = first; r <= last; ++r) {
+      ASSERT_EQ(ta->Go(r), 0);
+      ASSERT_EQ(ta->Delete(), 0);
+    }
+  };
+  ExpectTagsCurrent(tb, "the start");
+  const std::uint64_t wholeReads = tb->IndexWholeReads();
+  const std::vector<std::pair<const char*, std::function<void()>>> rounds = {
+      {"appends", [&] { append(700); }},
+      {"more appends", [&] { append(900); }},
+      {"keys moved", [&] { moveKeys(30); }},
+      {"a run deleted", [&] { removeRun(200, 900); }},
+      {"appends after the run", [&] { append(500); }},
+      {"keys moved again", [&] { moveKeys(30); }},
+      {"another run deleted", [&] { removeRun(1000, 1400); }},
+  };
+  for (const auto& [what, change] : rounds) {
+    change();
+    ExpectTagsCurrent(tb, what);
+    EXPECT_EQ(tb->IndexWholeReads(), wholeReads) << "read every leaf after " << what;
+  }
+  ASSERT_EQ(ta->Reindex(), 0);
+  ExpectTagsCurrent(tb, "the rebuild");
+  const std::uint64_t afterRebuild = tb->IndexWholeReads();
+  for (const auto& [what, change] : rounds) {
+    change();
+    ExpectTagsCurrent(tb, what);
+    EXPECT_EQ(tb->IndexWholeReads(), afterRebuild) << "read every leaf after " << what;
+  }
+  // And the writer's own view, from its changes alone, agrees.
+  ExpectTagsCurrent(ta, "every round");
+}
+
 // A walk over the records of one key (Seek, then SeekNext) steps from the pages a handle
 // has cached: after another handle's appends, deletions and key changes it must find
 // exactly the records that have the key now, never the ones its cached pages held.
