@@ -329,14 +329,19 @@ void BM_CatalogueMemory(benchmark::State& state) {
   state.counters["end_file_MiB"] = double(resident.files) / 1024;
 }
 BENCHMARK(BM_CatalogueMemory)
+    ->MeasureProcessCPUTime()
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-#define PICORA_FIRST_SCREEN(fn) \
-  BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
+#define PICORA_FIRST_SCREEN(fn)       \
+  BENCHMARK(fn)                       \
+      ->MeasureProcessCPUTime()       \
+      ->UseManualTime()               \
+      ->Unit(benchmark::kMillisecond) \
+      ->Iterations(5)
 PICORA_FIRST_SCREEN(BM_FirstScreenFresh);
 PICORA_FIRST_SCREEN(BM_FirstScreenWarm);
 PICORA_FIRST_SCREEN(BM_Peer_DjpegFirstScreen);
