@@ -234,6 +234,7 @@ void BM_AcquireFromACardAndACameraAgainstCp(benchmark::State& state) {
   runs.Report(what + ", camera plug-in / cp -r", "camera", "cp -r", "<= 2x");
 }
 BENCHMARK(BM_AcquireFromACardAndACameraAgainstCp)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds());

@@ -160,6 +160,7 @@ void BM_CardSyncSelectAgainstFind(benchmark::State& state) {
               "select", "find", "<= 3x");
 }
 BENCHMARK(BM_CardSyncSelectAgainstFind)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds());

@@ -171,6 +171,7 @@ void BM_ScanPagesAgainstScanimage(benchmark::State& state) {
               "scan", "scanimage", "<= 1.3x");
 }
 BENCHMARK(BM_ScanPagesAgainstScanimage)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds());

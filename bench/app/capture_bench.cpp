@@ -40,14 +40,20 @@ void BM_CaptureScreenToClipboard(benchmark::State& state) {
     while (!g_done && limit.elapsed() < 10000) QApplication::processEvents();
   }
 }
-BENCHMARK(BM_CaptureScreenToClipboard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureScreenToClipboard)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PeerImportRootToPng(benchmark::State& state) {
   for (auto _ : state) {
     if (std::system("import -window root png:/dev/null") != 0) state.SkipWithError("import failed");
   }
 }
-BENCHMARK(BM_PeerImportRootToPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerImportRootToPng)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -73,7 +73,7 @@ void RunCommandOnSelection(benchmark::State& state) {
     benchmark::DoNotOptimize(s.table->RunCommand(&owner, s.items, app::CMDEXT_START, nullptr));
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(RunCommandOnSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunCommandOnSelection)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The peer: the plug-in call alone, the records ready.
 void InvokeWithRecordsReady(benchmark::State& state) {
@@ -94,6 +94,6 @@ void InvokeWithRecordsReady(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(InvokeWithRecordsReady)->Unit(benchmark::kMillisecond);
+BENCHMARK(InvokeWithRecordsReady)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

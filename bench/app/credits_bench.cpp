@@ -59,12 +59,13 @@ void BackgroundOnly(benchmark::State& state) {
 }
 
 BENCHMARK(CreditsTick)
+    ->MeasureProcessCPUTime()
     ->ArgName("effect")
     ->Arg(app::CreditsAnimation::kFade)
     ->Arg(app::CreditsAnimation::kSlide)
     ->Arg(app::CreditsAnimation::kZoom)
     ->Arg(app::CreditsAnimation::kFlyInOut)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BackgroundOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BackgroundOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

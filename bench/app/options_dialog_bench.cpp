@@ -59,7 +59,7 @@ void BM_OpenDialog(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDialog)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SwitchToNewPage(benchmark::State& state) {
   UsePrivateStore();
@@ -74,7 +74,7 @@ void BM_SwitchToNewPage(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SwitchToNewPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToNewPage)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_OkAfterReset(benchmark::State& state) {
   UsePrivateStore();
@@ -92,7 +92,7 @@ void BM_OkAfterReset(benchmark::State& state) {
   }
   ui::SetMessageBoxHook(previous);
 }
-BENCHMARK(BM_OkAfterReset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OkAfterReset)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The peer: a tree of seven items beside a stack of pages of fifteen check boxes, the first
 // shown; with one page built (as opening builds one) or all seven (as Reset does).
@@ -118,6 +118,10 @@ void BM_PeerPlainQtDialog(benchmark::State& state) {
     benchmark::DoNotOptimize(stack->currentWidget());
   }
 }
-BENCHMARK(BM_PeerPlainQtDialog)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerPlainQtDialog)
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

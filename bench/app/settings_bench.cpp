@@ -67,7 +67,7 @@ void BM_LoadEveryGroup(benchmark::State& state) {
     // Destruction saves: nothing changed, so each value is only checked for presence.
   }
 }
-BENCHMARK(BM_LoadEveryGroup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEveryGroup)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Peer: every value of the key read once through one open key.
 void BM_ReadEveryValueDirectly(benchmark::State& state) {
@@ -95,7 +95,7 @@ void BM_ReadEveryValueDirectly(benchmark::State& state) {
   }
   state.counters["values"] = static_cast<double>(names.size());
 }
-BENCHMARK(BM_ReadEveryValueDirectly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryValueDirectly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 // The program's start as a user meets it, with the built executable in fresh folders and a
-// warm plug-in cache (a first start fills it): the time to the first window shown, and the
-// share of it spent starting the plug-ins; then a later start handing its file to a running
-// program, from exec to its exit and to the first instance's dispatch. Peers in the same
-// run: a bare Qt program showing one main window, and /bin/true from exec to exit.
+// warm plug-in cache (a first start fills it): the time to the first window exposed, and
+// then a later start handing its file to a running program, from exec to its exit and to the
+// first instance's dispatch. Peers in the same run: a bare Qt program showing one main window,
+// timed the same way (exec to its first expose, its whole CPU time), and /bin/true from exec
+// to exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +19,9 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/load_average.h"
+#include "support/paired_runs.h"
+#include "support/process_cpu.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -123,46 +127,54 @@ void Kill(const Folders& folders) {
   Wait(folders.Spawn(BenchFolder() / "picora", {"/kill"}));
 }
 
-void BM_FirstWindowShown(benchmark::State& state) {
+// One start to the first expose of a window under PICORA_TEST_EXIT_AT_EXPOSE (the bare Qt
+// peer ends there by itself): wall time from the spawn to the child's exit, and the child's
+// whole CPU time (every thread, the kernel's work for it) from wait4.
+bench::Timing TimeToExpose(const Folders& folders, const fs::path& program) {
+  const auto start = Clock::now();
+  const pid_t pid = folders.Spawn(program, {});
+  int status = -1;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {};
+  bench::Timing t{Folders::Seconds(start),
+                  bench::Seconds(usage.ru_utime) + bench::Seconds(usage.ru_stime),
+                  bench::Seconds(usage.ru_utime)};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) t.seconds = -1;
+  return t;
+}
+
+// The program against a bare Qt main window, in rounds of one start each, from exec to the
+// first expose. The program starts with a fresh catalog each time, after a first start has
+// filled the plug-in cache.
+void BM_FirstExposeAgainstQt(benchmark::State& state) {
   Folders folders;
   const fs::path picora = BenchFolder() / "picora";
-  // A first start fills the plug-in cache.
+  const fs::path peer = BenchFolder() / "bench_app_startup_peer";
   pid_t warm = folders.Spawn(picora, {});
   folders.WaitFor("browser", Clock::now());
   Kill(folders);
   Wait(warm);
-  double pluginShare = 0;
+  folders.env.push_back("PICORA_TEST_EXIT_AT_EXPOSE=1");
+  bench::PairedRuns runs({
+      {"picora", [&] { fs::remove_all(folders.root / "data"); },
+       [&] { return TimeToExpose(folders, picora); }},
+      {"bare Qt", nullptr, [&] { return TimeToExpose(folders, peer); }},
+  });
   for (auto _ : state) {
-    fs::remove_all(folders.root / "data");  // a fresh catalog each time
-    fs::remove(folders.log);
-    const auto start = Clock::now();
-    const pid_t pid = folders.Spawn(picora, {});
-    const auto seen =
-        folders.Watch({"plug-ins start", "plug-ins mask", "browser"}, "browser", start);
-    state.SetIterationTime(seen[2]);
-    pluginShare += (seen[1] - seen[0]) / seen[2];
-    Kill(folders);
-    Wait(pid);
+    if (!runs.Round()) {
+      state.SkipWithError("a start failed");
+      break;
+    }
+    state.SetIterationTime(runs.Of("picora").back().seconds);
   }
-  state.counters["plugin_share"] = pluginShare / double(state.iterations());
+  runs.Report("exec to first expose", "picora", "bare Qt", "<= 1.5x wall, <= 2x CPU");
+  std::printf("  load %.1f\n", bench::LoadAverage());
 }
-BENCHMARK(BM_FirstWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_Peer_QtFirstWindowShown(benchmark::State& state) {
-  Folders folders;
-  const fs::path peer = BenchFolder() / "bench_app_startup_peer";
-  for (auto _ : state) {
-    fs::remove(folders.log);
-    const auto start = Clock::now();
-    const pid_t pid = folders.Spawn(peer, {});
-    state.SetIterationTime(folders.WaitFor("shown", start));
-    Wait(pid);
-  }
-}
-BENCHMARK(BM_Peer_QtFirstWindowShown)
+BENCHMARK(BM_FirstExposeAgainstQt)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(20);
 
 void BM_SecondStartHandsOver(benchmark::State& state) {
   Folders folders;
@@ -171,6 +183,7 @@ void BM_SecondStartHandsOver(benchmark::State& state) {
   folders.WaitFor("started", Clock::now());
   double toDispatch = 0;
   int handed = 0;
+  bench::ChildrenCpu children(state);
   for (auto _ : state) {
     const auto start = Clock::now();
     const pid_t second = folders.Spawn(picora, {"photo.jpg"});
@@ -187,21 +200,31 @@ void BM_SecondStartHandsOver(benchmark::State& state) {
     state.SetIterationTime(exited);
     toDispatch += dispatched;
   }
+  children.Stop();
   state.counters["to_dispatch_ms"] = 1000 * toDispatch / double(state.iterations());
   Kill(folders);
   Wait(first);
 }
-BENCHMARK(BM_SecondStartHandsOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SecondStartHandsOver)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 void BM_Peer_TrueExecToExit(benchmark::State& state) {
   Folders folders;
+  const bench::ChildrenCpu children(state);
   for (auto _ : state) {
     const auto start = Clock::now();
     Wait(folders.Spawn("/bin/true", {}));
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
 }
-BENCHMARK(BM_Peer_TrueExecToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Peer_TrueExecToExit)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 

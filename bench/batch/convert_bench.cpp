@@ -58,33 +58,57 @@ void RunTool(benchmark::State& state, uint32_t formatId) {
 void BM_ConvertToPng(benchmark::State& state) {
   RunTool(state, kPng);
 }
-BENCHMARK(BM_ConvertToPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ConvertToPng)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_ConvertToWebp(benchmark::State& state) {
   RunTool(state, kWebp);
 }
-BENCHMARK(BM_ConvertToWebp)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ConvertToWebp)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerMogrifyPng(benchmark::State& state) {
   Set().RunPeer(state, "mogrify-png", "mogrify -limit thread 1 -format png {}");
 }
-BENCHMARK(BM_PeerMogrifyPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerMogrifyPng)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerVipsPng(benchmark::State& state) {
   Set().RunPeer(state, "vips-png",
                 "sh -c 'VIPS_CONCURRENCY=1 vips copy {} out/$(basename {} .jpg).png'");
 }
-BENCHMARK(BM_PeerVipsPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerVipsPng)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerMogrifyWebp(benchmark::State& state) {
   Set().RunPeer(state, "mogrify-webp", "mogrify -limit thread 1 -format webp {}");
 }
-BENCHMARK(BM_PeerMogrifyWebp)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerMogrifyWebp)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerVipsWebp(benchmark::State& state) {
   Set().RunPeer(state, "vips-webp",
                 "sh -c 'VIPS_CONCURRENCY=1 vips copy {} out/$(basename {} .jpg).webp'");
 }
-BENCHMARK(BM_PeerVipsWebp)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerVipsWebp)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

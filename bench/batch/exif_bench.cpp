@@ -98,7 +98,11 @@ void BM_SetExifArtist(benchmark::State& state) {
       benchmark::Counter(double(Count()), benchmark::Counter::kIsIterationInvariantRate);
   fs::remove_all(folder);
 }
-BENCHMARK(BM_SetExifArtist)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SetExifArtist)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerExiftool(benchmark::State& state) {
   const fs::path folder = fs::path(PICORA_BENCH_DATA_DIR) / "work-exiftool";
@@ -117,6 +121,10 @@ void BM_PeerExiftool(benchmark::State& state) {
       benchmark::Counter(double(Count()), benchmark::Counter::kIsIterationInvariantRate);
   fs::remove_all(folder);
 }
-BENCHMARK(BM_PeerExiftool)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerExiftool)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -65,12 +65,20 @@ void BM_BatchToolExposure(benchmark::State& state) {
   state.counters["workers"] = batch_bench::Workers();
   fs::remove_all(folder);
 }
-BENCHMARK(BM_BatchToolExposure)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BatchToolExposure)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerMogrifyLevel(benchmark::State& state) {
   Set().RunPeer(state, "mogrify", "mogrify -limit thread 1 -level 10%,90% {}");
 }
-BENCHMARK(BM_PeerMogrifyLevel)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerMogrifyLevel)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // A slider change on the shown picture: the job filters the picture already decoded for the
 // before view.
@@ -97,7 +105,10 @@ void BM_PreviewAfterSliderStops(benchmark::State& state) {
   }
   state.counters["preview_delay_ms"] = double(batch::CFilterDialog::kPreviewDelayMs);
 }
-BENCHMARK(BM_PreviewAfterSliderStops)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewAfterSliderStops)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Stepping to another picture: the job decodes the 6000 x 4000 picture to the before view's
 // box and filters it.
@@ -116,6 +127,9 @@ void BM_PreviewOfAnotherPicture(benchmark::State& state) {
     benchmark::DoNotOptimize(made.filtered.get());
   }
 }
-BENCHMARK(BM_PreviewOfAnotherPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewOfAnotherPicture)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -133,6 +133,7 @@ void BM_BatchRename(benchmark::State& state) {
   state.counters["files"] = Count();
 }
 BENCHMARK(BM_BatchRename)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(PICORA_BENCH_ITERATIONS);
@@ -150,6 +151,7 @@ void BM_Peer_ShellMv(benchmark::State& state) {
       [&] { command = w.WriteScript(); });
 }
 BENCHMARK(BM_Peer_ShellMv)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(PICORA_BENCH_ITERATIONS);
@@ -177,6 +179,7 @@ void BM_PreviewFill(benchmark::State& state) {
   state.counters["rows"] = Count();
 }
 BENCHMARK(BM_PreviewFill)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(PICORA_BENCH_ITERATIONS);

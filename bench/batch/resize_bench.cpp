@@ -56,17 +56,29 @@ void BM_BatchToolResize(benchmark::State& state) {
   state.counters["rss_bound_mb"] = (batch_bench::Workers() * 2 * DecodedBytes() + 100e6) / 1e6;
   fs::remove_all(folder);
 }
-BENCHMARK(BM_BatchToolResize)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BatchToolResize)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerMogrify(benchmark::State& state) {
   Set().RunPeer(state, "mogrify", "mogrify -limit thread 1 -resize 25% -quality 90 {}");
 }
-BENCHMARK(BM_PeerMogrify)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerMogrify)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerVips(benchmark::State& state) {
   Set().RunPeer(state, "vips", "env VIPS_CONCURRENCY=1 vips resize {} out/{}[Q=90] 0.25");
 }
-BENCHMARK(BM_PeerVips)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerVips)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // From Cancel, pressed once three files are done, to the end of the run.
 void BM_CancelLatency(benchmark::State& state) {
@@ -92,6 +104,10 @@ void BM_CancelLatency(benchmark::State& state) {
   }
   fs::remove_all(out);
 }
-BENCHMARK(BM_CancelLatency)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CancelLatency)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace

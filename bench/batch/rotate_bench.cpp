@@ -100,22 +100,38 @@ void RunPeer(benchmark::State& state, const std::string& size, const std::string
 void BM_RotateLossless(benchmark::State& state) {
   RunTool(state, kWholeBlocks);
 }
-BENCHMARK(BM_RotateLossless)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RotateLossless)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerJpegtran(benchmark::State& state) {
   RunPeer(state, kWholeBlocks, "jpegtran",
           "jpegtran -rotate 90 -perfect -copy all -outfile out/{} {}");
 }
-BENCHMARK(BM_PeerJpegtran)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerJpegtran)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_RotateReencoded(benchmark::State& state) {
   RunTool(state, kPartialBlocks);
 }
-BENCHMARK(BM_RotateReencoded)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RotateReencoded)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PeerMogrify(benchmark::State& state) {
   RunPeer(state, kPartialBlocks, "mogrify", "mogrify -limit thread 1 -rotate 90 {}");
 }
-BENCHMARK(BM_PeerMogrify)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeerMogrify)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -91,7 +91,11 @@ void BM_BrowseFolderNewItems(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_BrowseFolderNewItems)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BrowseFolderNewItems)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // A refresh: the view still shows the folder, so the hub hands out the items it has.
 void BM_BrowseFolderShownItems(benchmark::State& state) {
@@ -102,7 +106,11 @@ void BM_BrowseFolderShownItems(benchmark::State& state) {
   for (auto _ : state) BrowseOnce(manager, filter, hub, window, state);
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_BrowseFolderShownItems)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BrowseFolderShownItems)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // The peer: the sizes and modification times of the same folder, as find prints them.
 void BM_FindPrintf(benchmark::State& state) {
@@ -112,7 +120,11 @@ void BM_FindPrintf(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("find failed");
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_FindPrintf)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FindPrintf)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -100,6 +100,7 @@ void BM_DjpegEighth(benchmark::State& state) {
       benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DjpegEighth)
+    ->MeasureProcessCPUTime()
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
@@ -144,6 +145,7 @@ void BM_CatalogFolder(benchmark::State& state) {
     state.counters["speedup"] = one->second / perFile;
 }
 BENCHMARK(BM_CatalogFolder)
+    ->MeasureProcessCPUTime()
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
@@ -162,7 +164,12 @@ void BM_RescanUnchanged(benchmark::State& state) {
   state.counters["files/s"] =
       benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RescanUnchanged)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RescanUnchanged)
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

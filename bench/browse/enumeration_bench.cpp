@@ -98,6 +98,7 @@ void BM_ListFolder(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_ListFolder)
+    ->MeasureProcessCPUTime()
     ->ArgsProduct({{kFileSystem, kShell}, {0, 1}})
     ->ArgNames({"shell", "held"})
     ->UseRealTime()
@@ -109,7 +110,7 @@ void BM_PeerFindPrintf(benchmark::State& state) {
     if (FindPeer() != kFiles) abort();
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_PeerFindPrintf)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerFindPrintf)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The file-system listing (items made anew) against find, in the same iterations.
 void BM_RatioToFind(benchmark::State& state) {
@@ -131,7 +132,7 @@ void BM_RatioToFind(benchmark::State& state) {
   state.counters["find_ms"] = peer * 1000 / double(state.iterations());
   state.counters["ratio"] = peer > 0 ? ours / peer : 0;
 }
-BENCHMARK(BM_RatioToFind)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RatioToFind)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -76,7 +76,7 @@ void BM_ManagerInitAndFileTypeSync(benchmark::State& state) {
   }
   state.counters["image_asset_type"] = double(types);
 }
-BENCHMARK(BM_ManagerInitAndFileTypeSync)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerInitAndFileTypeSync)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Peer: what the sync reads of a catalog that needs nothing, from SQLite: every file type,
 // each type's field sets (as the base-set check and the manager's join read them), the
@@ -132,7 +132,7 @@ void BM_Peer_SqliteSameRows(benchmark::State& state) {
   }
   sqlite3_close(db);
 }
-BENCHMARK(BM_Peer_SqliteSameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SqliteSameRows)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

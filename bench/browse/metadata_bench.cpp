@@ -44,7 +44,7 @@ void BM_ManagerConstruction(benchmark::State& state) {
     benchmark::DoNotOptimize(m.GetField(0, 235));
   }
 }
-BENCHMARK(BM_ManagerConstruction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerConstruction)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_ManagerConstructionAndInit(benchmark::State& state) {
   catalog::CLocalDatabase db(CatalogFolder());
@@ -58,7 +58,7 @@ void BM_ManagerConstructionAndInit(benchmark::State& state) {
     benchmark::DoNotOptimize(m.GetFieldType(0, 28));
   }
 }
-BENCHMARK(BM_ManagerConstructionAndInit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerConstructionAndInit)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Peer: the same rows (one per stored client field and the image types) from SQLite.
 void BM_Peer_SqliteFieldRows(benchmark::State& state) {
@@ -96,7 +96,7 @@ void BM_Peer_SqliteFieldRows(benchmark::State& state) {
   }
   sqlite3_close(db);
 }
-BENCHMARK(BM_Peer_SqliteFieldRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SqliteFieldRows)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 FILETIME SampleTime() {
   SYSTEMTIME st{};
@@ -127,7 +127,7 @@ void BM_FormatCaptionValues(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_FormatCaptionValues);
+BENCHMARK(BM_FormatCaptionValues)->MeasureProcessCPUTime();
 
 // Peer: the same three texts by snprintf and QLocale's short date and time.
 void BM_Peer_QLocaleCaptionValues(benchmark::State& state) {
@@ -146,7 +146,7 @@ void BM_Peer_QLocaleCaptionValues(benchmark::State& state) {
     benchmark::DoNotOptimize(text.data());
   }
 }
-BENCHMARK(BM_Peer_QLocaleCaptionValues);
+BENCHMARK(BM_Peer_QLocaleCaptionValues)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -119,7 +119,7 @@ void BM_CacheHitMode0(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CacheHitMode0)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_CacheHitMode0)->MeasureProcessCPUTime()->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_PeerLockedMapHit(benchmark::State& state) {
   World& world = TheWorld();
@@ -140,7 +140,7 @@ void BM_PeerLockedMapHit(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PeerLockedMapHit)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_PeerLockedMapHit)->MeasureProcessCPUTime()->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_CatalogLoadOnMiss(benchmark::State& state) {
   World& world = TheWorld();
@@ -155,7 +155,7 @@ void BM_CatalogLoadOnMiss(benchmark::State& state) {
     out->Release();
   }
 }
-BENCHMARK(BM_CatalogLoadOnMiss)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CatalogLoadOnMiss)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PeerLibjpegDecode(benchmark::State& state) {
   const std::string& bytes = TheWorld().hub.catalog.stored;
@@ -181,7 +181,7 @@ void BM_PeerLibjpegDecode(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
   }
 }
-BENCHMARK(BM_PeerLibjpegDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerLibjpegDecode)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

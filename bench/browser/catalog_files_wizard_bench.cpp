@@ -243,8 +243,16 @@ void BM_Peer_ManagerCatalogue(benchmark::State& state) {
   Measure(state, &RunPeer, g_peerRate);
 }
 
-BENCHMARK(BM_CatalogFilesWizard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Peer_ManagerCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CatalogFilesWizard)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Peer_ManagerCatalogue)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

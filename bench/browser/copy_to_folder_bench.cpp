@@ -227,6 +227,7 @@ void BM_CopyToFolderAgainstCpR(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CopyToFolderAgainstCpR)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds());

@@ -217,8 +217,16 @@ void BM_Peer_DjpegScreens(benchmark::State& state) {
   state.counters["last_screen_ms"] = 1000 * last / runs;
 }
 
-BENCHMARK(BM_FirstScreenThenEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Peer_DjpegScreens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstScreenThenEnd)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_Peer_DjpegScreens)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void PrintRatio(const char* what, const std::string& ours, const std::string& peer) {
   if (!g_meanSeconds.count(ours) || !g_meanSeconds.count(peer) || g_meanSeconds[peer] <= 0) return;

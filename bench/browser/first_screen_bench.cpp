@@ -343,6 +343,7 @@ void BM_CatalogueMemory(benchmark::State& state) {
   state.counters["end_file_MiB"] = double(resident.files) / 1024;
 }
 BENCHMARK(BM_CatalogueMemory)
+    ->MeasureProcessCPUTime()
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
@@ -493,8 +494,12 @@ void BM_Peer_BigFolderFindVipsthumbnail(benchmark::State& state, int count) {
   state.counters["cpu_s"] = figures.cpu;
 }
 
-#define PICORA_FIRST_SCREEN(fn) \
-  BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
+#define PICORA_FIRST_SCREEN(fn)       \
+  BENCHMARK(fn)                       \
+      ->MeasureProcessCPUTime()       \
+      ->UseManualTime()               \
+      ->Unit(benchmark::kMillisecond) \
+      ->Iterations(5)
 PICORA_FIRST_SCREEN(BM_FirstScreenFresh);
 PICORA_FIRST_SCREEN(BM_FirstScreenWarm);
 PICORA_FIRST_SCREEN(BM_Peer_DjpegFirstScreen);
@@ -529,12 +534,14 @@ int main(int argc, char** argv) {
   for (int count : BigSizes()) {
     benchmark::RegisterBenchmark(("BM_BigFolderFirstScreen/" + std::to_string(count)).c_str(),
                                  BM_BigFolderFirstScreen, count)
+        ->MeasureProcessCPUTime()
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark(
         ("BM_Peer_BigFolderFindVipsthumbnail/" + std::to_string(count)).c_str(),
         BM_Peer_BigFolderFindVipsthumbnail, count)
+        ->MeasureProcessCPUTime()
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

@@ -220,8 +220,16 @@ void BM_Peer_FoldersPaneBrowse(benchmark::State& state) {
   Run(state, "folders pane", &Window::FromFoldersPane);
 }
 
-BENCHMARK(BM_PathBoxEnter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Peer_FoldersPaneBrowse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PathBoxEnter)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_Peer_FoldersPaneBrowse)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

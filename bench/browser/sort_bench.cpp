@@ -229,10 +229,12 @@ void BM_Peer_StableSortOfTheRecords(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SortBackwardFromTheViewMenu)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_Peer_StableSortOfTheRecords)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kAssets = 100000;
 constexpr int kPerFolder = 500;
+// Photos written in one run: one optimisation bracket, or one transaction of the peer.
+constexpr int kPhotos = 5000;
 
 const std::string& BenchDir() {
   return ::bench::BenchDir("asset-bench");
@@ -80,7 +82,7 @@ void BM_AssetFindByName(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AssetFindByName);
+BENCHMARK(BM_AssetFindByName)->MeasureProcessCPUTime();
 
 void BM_AssetReadColumns(benchmark::State& state) {
   CDBConnectionCore core(nullptr);
@@ -96,7 +98,7 @@ void BM_AssetReadColumns(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AssetReadColumns);
+BENCHMARK(BM_AssetReadColumns)->MeasureProcessCPUTime();
 
 void BM_AssetWriteFieldValues(benchmark::State& state) {
   // A fresh catalog for each run: repetitions never meet the one an earlier run left.
@@ -117,6 +119,8 @@ void BM_AssetWriteFieldValues(benchmark::State& state) {
   xbase::Table* t = assets->GetDataHandle();
   if (core.StartOptimization(kOptimizeAssets) != kDbOk) abort();
   int n = 0;
+  // The bracket's end (the writes it held back) is the last photo's work, as the peer's
+  // COMMIT is: both sides are timed until their writes are handed to the files.
   for (auto _ : state) {
     t->AppendStart();
     t->Blank();
@@ -129,11 +133,15 @@ void BM_AssetWriteFieldValues(benchmark::State& state) {
     CDBIDVector lists;
     if (assets->WriteFieldValues(set, lists) != kDbOk) abort();
     if (assets->AddListValues(id, lists, set) != kDbOk) abort();
+    if (n == kPhotos) core.EndOptimization();
   }
-  core.EndOptimization();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AssetWriteFieldValues)->Arg(0)->Iterations(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssetWriteFieldValues)
+    ->MeasureProcessCPUTime()
+    ->Arg(0)
+    ->Iterations(kPhotos)
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the peer
 
@@ -207,7 +215,7 @@ void BM_SqliteFindByName(benchmark::State& state) {
   sqlite3_finalize(q);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SqliteFindByName);
+BENCHMARK(BM_SqliteFindByName)->MeasureProcessCPUTime();
 
 void BM_SqliteReadRow(benchmark::State& state) {
   sqlite3* db = PeerDb();
@@ -231,7 +239,7 @@ void BM_SqliteReadRow(benchmark::State& state) {
   sqlite3_finalize(q);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SqliteReadRow);
+BENCHMARK(BM_SqliteReadRow)->MeasureProcessCPUTime();
 
 void BM_SqliteWritePhoto(benchmark::State& state) {
   sqlite3* db = PeerDb();
@@ -274,14 +282,17 @@ void BM_SqliteWritePhoto(benchmark::State& state) {
       sqlite3_step(item);
       sqlite3_reset(item);
     }
+    if (n == kPhotos) sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   }
-  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   for (auto* s : side) sqlite3_finalize(s);
   sqlite3_finalize(asset);
   sqlite3_finalize(item);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SqliteWritePhoto)->Iterations(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteWritePhoto)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kPhotos)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

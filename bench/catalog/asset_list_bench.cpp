@@ -118,7 +118,7 @@ void BM_GetAssetsInFolder(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPerFolder);
 }
-BENCHMARK(BM_GetAssetsInFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAssetsInFolder)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The folder listed and the thumbnails of its first `count` assets fetched in one batch,
 // as the browser fills its first screen (200) or the whole list (10,000).
@@ -145,12 +145,14 @@ void ListWithThumbnails(benchmark::State& state, int count) {
 void BM_ListFolderWithThumbnails(benchmark::State& state) {
   ListWithThumbnails(state, kPerFolder);
 }
-BENCHMARK(BM_ListFolderWithThumbnails)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderWithThumbnails)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_ListFolderFirstScreenThumbnails(benchmark::State& state) {
   ListWithThumbnails(state, kFirstScreen);
 }
-BENCHMARK(BM_ListFolderFirstScreenThumbnails)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderFirstScreenThumbnails)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GetDateCountByDay(benchmark::State& state) {
   Open c(Catalog());
@@ -162,7 +164,7 @@ void BM_GetDateCountByDay(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_GetDateCountByDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDateCountByDay)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A fresh copy of the catalog with every tenth asset deleted.
 std::string CopyWithDeletions(int round) {
@@ -196,7 +198,7 @@ void BM_PackAllTables(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PackAllTables)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackAllTables)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the peer
 
@@ -268,7 +270,7 @@ void BM_SqliteAssetsInFolder(benchmark::State& state) {
   sqlite3_finalize(q);
   state.SetItemsProcessed(state.iterations() * kPerFolder);
 }
-BENCHMARK(BM_SqliteAssetsInFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteAssetsInFolder)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The peer lists the folder and then fetches each listed asset's thumbnail by its asset.
 void SqliteListWithThumbnails(benchmark::State& state, int count) {
@@ -308,12 +310,16 @@ void SqliteListWithThumbnails(benchmark::State& state, int count) {
 void BM_SqliteListFolderWithThumbnails(benchmark::State& state) {
   SqliteListWithThumbnails(state, kPerFolder);
 }
-BENCHMARK(BM_SqliteListFolderWithThumbnails)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteListFolderWithThumbnails)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SqliteListFolderFirstScreenThumbnails(benchmark::State& state) {
   SqliteListWithThumbnails(state, kFirstScreen);
 }
-BENCHMARK(BM_SqliteListFolderFirstScreenThumbnails)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteListFolderFirstScreenThumbnails)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SqliteDateCountByDay(benchmark::State& state) {
   sqlite3* db = PeerDb();
@@ -331,7 +337,7 @@ void BM_SqliteDateCountByDay(benchmark::State& state) {
   sqlite3_finalize(q);
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_SqliteDateCountByDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteDateCountByDay)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqlitePackAfterDeletions(benchmark::State& state) {
   int round = 0;
@@ -351,7 +357,10 @@ void BM_SqlitePackAfterDeletions(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SqlitePackAfterDeletions)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqlitePackAfterDeletions)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -184,12 +184,12 @@ void ReadRecords(benchmark::State& state, int count) {
 void BM_GetAssetInfoFolder(benchmark::State& state) {
   ReadRecords(state, kPerFolder);
 }
-BENCHMARK(BM_GetAssetInfoFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAssetInfoFolder)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_GetAssetInfoFirstScreen(benchmark::State& state) {
   ReadRecords(state, kFirstScreen);
 }
-BENCHMARK(BM_GetAssetInfoFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAssetInfoFirstScreen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void ReadBrowseRows(benchmark::State& state, int count) {
   Open c(Catalog());
@@ -211,12 +211,12 @@ void ReadBrowseRows(benchmark::State& state, int count) {
 void BM_GetAssetBasicInfoFolder(benchmark::State& state) {
   ReadBrowseRows(state, kPerFolder);
 }
-BENCHMARK(BM_GetAssetBasicInfoFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAssetBasicInfoFolder)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_GetAssetBasicInfoFirstScreen(benchmark::State& state) {
   ReadBrowseRows(state, kFirstScreen);
 }
-BENCHMARK(BM_GetAssetBasicInfoFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAssetBasicInfoFirstScreen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // What a rescan of a folder writes back for each file.
 void BM_UpdateAssetsScanned(benchmark::State& state) {
@@ -246,7 +246,10 @@ void BM_UpdateAssetsScanned(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPerFolder);
 }
-BENCHMARK(BM_UpdateAssetsScanned)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateAssetsScanned)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DeleteAssetsByFolderID(benchmark::State& state) {
   int round = 0;
@@ -270,7 +273,10 @@ void BM_DeleteAssetsByFolderID(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPerFolder);
 }
-BENCHMARK(BM_DeleteAssetsByFolderID)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAssetsByFolderID)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the peer
 
@@ -400,22 +406,24 @@ constexpr const char* kPeerBrowse =
 void BM_SqliteReadRecordsFolder(benchmark::State& state) {
   SqliteReadRecords(state, kPerFolder, kPeerRecord);
 }
-BENCHMARK(BM_SqliteReadRecordsFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteReadRecordsFolder)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqliteReadRecordsFirstScreen(benchmark::State& state) {
   SqliteReadRecords(state, kFirstScreen, kPeerRecord);
 }
-BENCHMARK(BM_SqliteReadRecordsFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteReadRecordsFirstScreen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqliteReadBrowseRowsFolder(benchmark::State& state) {
   SqliteReadRecords(state, kPerFolder, kPeerBrowse);
 }
-BENCHMARK(BM_SqliteReadBrowseRowsFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteReadBrowseRowsFolder)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqliteReadBrowseRowsFirstScreen(benchmark::State& state) {
   SqliteReadRecords(state, kFirstScreen, kPeerBrowse);
 }
-BENCHMARK(BM_SqliteReadBrowseRowsFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteReadBrowseRowsFirstScreen)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SqliteUpdateScanned(benchmark::State& state) {
   sqlite3* db = PeerDb();
@@ -442,7 +450,10 @@ void BM_SqliteUpdateScanned(benchmark::State& state) {
   sqlite3_finalize(q);
   state.SetItemsProcessed(state.iterations() * kPerFolder);
 }
-BENCHMARK(BM_SqliteUpdateScanned)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteUpdateScanned)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The peer deletes each asset with its rows in the other tables, one asset at a time.
 void BM_SqliteDeleteFolder(benchmark::State& state) {
@@ -491,7 +502,10 @@ void BM_SqliteDeleteFolder(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPerFolder);
 }
-BENCHMARK(BM_SqliteDeleteFolder)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteDeleteFolder)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -159,7 +159,11 @@ void BM_BackupCatalogFiles(benchmark::State& state) {
   fs::remove_all(target);
   state.SetBytesProcessed(state.iterations() * bench::FolderBytes(source));
 }
-BENCHMARK(BM_BackupCatalogFiles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackupCatalogFiles)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Runs a shell command line; a failure ends the run.
 void Shell(const std::string& line) {
@@ -190,6 +194,7 @@ void BM_CpRecursive(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bench::FolderBytes(source));
 }
 BENCHMARK(BM_CpRecursive)
+    ->MeasureProcessCPUTime()
     ->Arg(0)
     ->Arg(1)
     ->Iterations(3)
@@ -213,7 +218,10 @@ void BM_IncrementalSelection(benchmark::State& state) {
   if (selected != std::size_t(kModified)) abort();
   state.counters["selected"] = double(selected);
 }
-BENCHMARK(BM_IncrementalSelection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IncrementalSelection)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -111,7 +111,7 @@ void BM_CatalogFindByIdAndRead(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CatalogFindByIdAndRead);
+BENCHMARK(BM_CatalogFindByIdAndRead)->MeasureProcessCPUTime();
 
 // The peer: the same seek and reads straight on the engine's table.
 void BM_EngineFindByIdAndRead(benchmark::State& state) {
@@ -133,7 +133,7 @@ void BM_EngineFindByIdAndRead(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EngineFindByIdAndRead);
+BENCHMARK(BM_EngineFindByIdAndRead)->MeasureProcessCPUTime();
 
 void BM_Connect(benchmark::State& state) {
   const std::string folder = Catalog();
@@ -142,7 +142,7 @@ void BM_Connect(benchmark::State& state) {
     if (core.Connect(folder, kConnNormal, true) != kDbOk) state.SkipWithError("connect");
   }
 }
-BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Connect)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A writer appending to the bench table is killed; the time is the next connect and the
 // table's open, with whatever repair the kill calls for.
@@ -185,7 +185,10 @@ void BM_ReopenAfterKill(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ReopenAfterKill)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReopenAfterKill)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

@@ -106,7 +106,7 @@ void BM_DBGetCategoryStatusList(benchmark::State& state) {
   if (rows == 0) abort();
   state.counters["categories"] = rows;
 }
-BENCHMARK(BM_DBGetCategoryStatusList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DBGetCategoryStatusList)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_ServiceGetCategoryStatusList(benchmark::State& state) {
   CDBConnection conn;
@@ -119,7 +119,7 @@ void BM_ServiceGetCategoryStatusList(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
 }
-BENCHMARK(BM_ServiceGetCategoryStatusList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceGetCategoryStatusList)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 sqlite3* PeerDatabase() {
   static sqlite3* db = [] {
@@ -182,7 +182,7 @@ void BM_Peer_CategoryStatusGroupBy(benchmark::State& state) {
   if (rows == 0) abort();
   state.counters["categories"] = rows;
 }
-BENCHMARK(BM_Peer_CategoryStatusGroupBy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_CategoryStatusGroupBy)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -71,6 +71,9 @@ void BM_ChangeToWindowMessage(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(latencies, 0.50);
   state.counters["p99_ms"] = Percentile(latencies, 0.99);
 }
-BENCHMARK(BM_ChangeToWindowMessage)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangeToWindowMessage)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

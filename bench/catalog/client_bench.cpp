@@ -181,6 +181,7 @@ void BM_DBGetAssetInfoByID(benchmark::State& state) {
     state.counters["connects"] = double(CConnectionManager::Instance().ConnectCount());
 }
 BENCHMARK(BM_DBGetAssetInfoByID)
+    ->MeasureProcessCPUTime()
     ->Threads(1)
     ->Threads(kReaders)
     ->UseRealTime()
@@ -209,17 +210,17 @@ void ListFolder(benchmark::State& state, int chunk, int total) {
 void BM_ListFirstScreen(benchmark::State& state) {
   ListFolder(state, kScreen, kScreen);
 }
-BENCHMARK(BM_ListFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFirstScreen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_ListFolderInScreens(benchmark::State& state) {
   ListFolder(state, kScreen, kPerFolder);
 }
-BENCHMARK(BM_ListFolderInScreens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderInScreens)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_ListFolderInOneCall(benchmark::State& state) {
   ListFolder(state, kPerFolder, kPerFolder);
 }
-BENCHMARK(BM_ListFolderInOneCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderInOneCall)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the peer
 
@@ -280,6 +281,7 @@ void BM_Peer_SelectByID(benchmark::State& state) {
   g_peerLatencies.Report(state, samples);
 }
 BENCHMARK(BM_Peer_SelectByID)
+    ->MeasureProcessCPUTime()
     ->Threads(1)
     ->Threads(kReaders)
     ->UseRealTime()
@@ -319,17 +321,17 @@ void PeerList(benchmark::State& state, int chunk, int total) {
 void BM_Peer_ListFirstScreen(benchmark::State& state) {
   PeerList(state, kScreen, kScreen);
 }
-BENCHMARK(BM_Peer_ListFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_ListFirstScreen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_Peer_ListFolderInScreens(benchmark::State& state) {
   PeerList(state, kScreen, kPerFolder);
 }
-BENCHMARK(BM_Peer_ListFolderInScreens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_ListFolderInScreens)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_Peer_ListFolderInOneCall(benchmark::State& state) {
   PeerList(state, kPerFolder, kPerFolder);
 }
-BENCHMARK(BM_Peer_ListFolderInOneCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_ListFolderInOneCall)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -101,6 +101,7 @@ void BM_ObtainRelease(benchmark::State& state) {
   manager.UnInit();
 }
 BENCHMARK(BM_ObtainRelease)
+    ->MeasureProcessCPUTime()
     ->Arg(1)
     ->Arg(8)
     ->Arg(32)
@@ -131,7 +132,12 @@ void BM_ConnectPerRequest(benchmark::State& state) {
   state.counters["p50_us"] = Percentile(all, 0.50);
   state.counters["p99_us"] = Percentile(all, 0.99);
 }
-BENCHMARK(BM_ConnectPerRequest)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConnectPerRequest)
+    ->MeasureProcessCPUTime()
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

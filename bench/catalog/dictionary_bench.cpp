@@ -111,7 +111,7 @@ void BM_FindByValue(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindByValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindByValue)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_KeyExists(benchmark::State& state) {
   Open o;
@@ -125,7 +125,7 @@ void BM_KeyExists(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_KeyExists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyExists)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The peer: the same rows in SQLite, indexed on the list and on the upper-cased value as
 // the catalog's tags are.
@@ -164,7 +164,7 @@ void BM_SqliteFindByValue(benchmark::State& state) {
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SqliteFindByValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteFindByValue)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_FieldById(benchmark::State& state) {
   Open o;
@@ -177,7 +177,7 @@ void BM_FieldById(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FieldById);
+BENCHMARK(BM_FieldById)->MeasureProcessCPUTime();
 
 void BM_FieldByDisplayName(benchmark::State& state) {
   Open o;
@@ -191,7 +191,7 @@ void BM_FieldByDisplayName(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FieldByDisplayName);
+BENCHMARK(BM_FieldByDisplayName)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -154,7 +154,11 @@ void BM_ImportFromCatalog(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kImportAssets);
 }
-BENCHMARK(BM_ImportFromCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportFromCatalog)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_ExchangeWrite(benchmark::State& state) {
   CDBConnectionCore core(nullptr);
@@ -165,7 +169,11 @@ void BM_ExchangeWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kExchangeAssets);
   state.counters["MB"] = double(fs::file_size(path)) / 1e6;
 }
-BENCHMARK(BM_ExchangeWrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExchangeWrite)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_ExchangeRead(benchmark::State& state) {
   const std::string path = BenchDir() + "/exchange-read.xml";
@@ -188,7 +196,11 @@ void BM_ExchangeRead(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kExchangeAssets);
 }
-BENCHMARK(BM_ExchangeRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExchangeRead)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // ---------------------------------------------------------------- the peer
 
@@ -242,12 +254,17 @@ void PeerInsert(benchmark::State& state, int count, int keywords) {
 void BM_PeerSqliteInsertAssets(benchmark::State& state) {
   PeerInsert(state, kImportAssets, 0);
 }
-BENCHMARK(BM_PeerSqliteInsertAssets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PeerSqliteInsertAssets)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_PeerSqliteInsertAssetsWithKeywords(benchmark::State& state) {
   PeerInsert(state, kExchangeAssets, 3);
 }
 BENCHMARK(BM_PeerSqliteInsertAssetsWithKeywords)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
@@ -299,6 +316,7 @@ void BM_ExportAgainstSqliteDump(benchmark::State& state) {
               "export", "sqlite3 .dump", "<= 3x");
 }
 BENCHMARK(BM_ExportAgainstSqliteDump)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(3));
@@ -358,6 +376,7 @@ void BM_ImportAgainstSqliteImport(benchmark::State& state) {
               "import", "sqlite3 .import", "<= 5x");
 }
 BENCHMARK(BM_ImportAgainstSqliteImport)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(3));
@@ -379,7 +398,11 @@ void BM_ExchangeReaderAlone(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_ExchangeReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ExchangeReaderAlone)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace
 

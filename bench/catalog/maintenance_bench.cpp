@@ -191,6 +191,7 @@ void BM_OptimizeDB(benchmark::State& state) {
   state.counters["MB_after"] = double(after) / 1e6;
 }
 BENCHMARK(BM_OptimizeDB)
+    ->MeasureProcessCPUTime()
     ->Arg(0x2)
     ->Arg(0x7)
     ->Iterations(3)
@@ -210,7 +211,7 @@ void BM_OrphanMap(benchmark::State& state) {
   if (entries < kAssets + kFolders) abort();
   state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(BM_OrphanMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OrphanMap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The heap of one posted batch: a map of as many entries with paths of the catalog's form.
 std::int64_t OneBatchBytes() {
@@ -259,7 +260,10 @@ void BM_OrphanMapBatches(benchmark::State& state) {
   state.counters["peak_bytes_beyond"] = double(beyond);
   state.counters["peak_in_batches"] = double(beyond) / double(batch);
 }
-BENCHMARK(BM_OrphanMapBatches)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OrphanMapBatches)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---------------------------------------------------------------- the peer
 
@@ -327,7 +331,11 @@ void BM_SqliteVacuum(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SqliteVacuum)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteVacuum)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---------------------------------------------------------------- through the client
 
@@ -411,7 +419,11 @@ void BM_OptimizeDBDirect(benchmark::State& state) {
   });
   gDirectSeconds = timed / double(state.iterations());
 }
-BENCHMARK(BM_OptimizeDBDirect)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OptimizeDBDirect)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Through the client: posted with a progress callback, timed to the final call.
 void BM_OptimizeDBThroughClient(benchmark::State& state) {
@@ -435,7 +447,11 @@ void BM_OptimizeDBThroughClient(benchmark::State& state) {
   if (gDirectSeconds > 0)
     state.counters["ratio_vs_direct"] = timed / double(state.iterations()) / gDirectSeconds;
 }
-BENCHMARK(BM_OptimizeDBThroughClient)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OptimizeDBThroughClient)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A conversion job that posts its progress one message at a time, each only after the
 // callback saw the one before, noting when it posted: the callback then measures the way
@@ -515,7 +531,11 @@ void BM_ProgressCallbackLatency(benchmark::State& state) {
   state.counters["max_us"] = gLatencyUs.back();
   state.SetItemsProcessed(std::int64_t(gLatencyUs.size()));
 }
-BENCHMARK(BM_ProgressCallbackLatency)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProgressCallbackLatency)
+    ->MeasureProcessCPUTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 // category's descendants), a file-mask search and a folder search (with the folder's
 // descendants), each of some ten to twenty thousand results. The peer is SQLite holding
 // the same assets, folders and category links, timed to its first 500 rows of the
-// comparable query.
+// comparable query in the faster of its equivalent forms (for the category set EXISTS or
+// IN, chosen before the run), every column of each row taken out. Both report the whole process's
+// CPU time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -189,7 +191,9 @@ double TimeFirstBatch(const BenchCatalog& c, Kind kind) {
   if (first.rows != kBatch) abort();
   const double seconds = std::chrono::duration<double>(first.at - start).count();
   g.unlock();
-  while (manager.LiveCount() != manager.IdleCount()) std::this_thread::yield();
+  // Polled at rest: the bench's own thread spinning would count as the program's CPU time.
+  while (manager.LiveCount() != manager.IdleCount())
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
   return seconds;
 }
 
@@ -206,6 +210,7 @@ void BM_AsyncFirstBatch(benchmark::State& state) {
                                                        : c.folderHits);
 }
 BENCHMARK(BM_AsyncFirstBatch)
+    ->MeasureProcessCPUTime()
     ->ArgName("category0_mask1_folder2")
     ->Arg(kCategory)
     ->Arg(kMask)
@@ -226,6 +231,7 @@ sqlite3* PeerDb() {
                  "CREATE INDEX asset_folder ON asset(folder);"
                  "CREATE TABLE catjoin(cat INTEGER, asset INTEGER);"
                  "CREATE INDEX catjoin_cat ON catjoin(cat, asset);"
+                 "CREATE INDEX catjoin_asset ON catjoin(asset, cat);"
                  "BEGIN;",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* asset = nullptr;
@@ -261,29 +267,60 @@ std::string IdList(const std::set<std::int64_t>& ids) {
   return out;
 }
 
+// The peer's first batch of `sql`: every column of each row taken out, as the catalog fills
+// its records.
+void PeerFirstBatch(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) abort();
+  int rows = 0;
+  while (rows < kBatch && sqlite3_step(stmt) == SQLITE_ROW) {
+    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
+    benchmark::DoNotOptimize(
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                    std::size_t(sqlite3_column_bytes(stmt, 1))));
+    for (int column = 2; column < 5; ++column)
+      benchmark::DoNotOptimize(sqlite3_column_int64(stmt, column));
+    ++rows;
+  }
+  sqlite3_finalize(stmt);
+  if (rows != kBatch) abort();
+}
+
+// Of equivalent forms of one query, the one SQLite answers soonest (timed before the run).
+std::string FasterForm(sqlite3* db, const std::vector<std::string>& forms) {
+  std::string best;
+  double bestSeconds = 0;
+  for (const std::string& sql : forms) {
+    PeerFirstBatch(db, sql);  // warm
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < 5; ++i) PeerFirstBatch(db, sql);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (best.empty() || seconds < bestSeconds) best = sql, bestSeconds = seconds;
+  }
+  return best;
+}
+
 void BM_SqliteFirstBatch(benchmark::State& state) {
   const BenchCatalog& c = Catalog();
   sqlite3* db = PeerDb();
   const Kind kind = Kind(state.range(0));
   const std::string columns = "SELECT a.id, a.name, a.folder, a.filetype, a.crc FROM asset a";
+  const std::string categories = IdList(c.categoryTree), folders = IdList(c.folderTree);
   const std::string sql =
-      kind == kCategory ? columns + " WHERE a.id IN (SELECT asset FROM catjoin WHERE cat IN (" +
-                              IdList(c.categoryTree) + "))"
+      kind == kCategory
+          ? FasterForm(db, {columns +
+                                " WHERE EXISTS (SELECT 1 FROM catjoin j WHERE j.asset = a.id"
+                                " AND j.cat IN (" +
+                                categories + "))",
+                            columns + " WHERE a.id IN (SELECT asset FROM catjoin WHERE cat IN (" +
+                                categories + "))"})
       : kind == kMask ? columns + " WHERE a.name LIKE '%.png'"
-                      : columns + " WHERE a.folder IN (" + IdList(c.folderTree) + ")";
-  for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) abort();
-    int rows = 0;
-    while (rows < kBatch && sqlite3_step(stmt) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_text(stmt, 1));
-      ++rows;
-    }
-    sqlite3_finalize(stmt);
-    if (rows != kBatch) abort();
-  }
+                      : columns + " WHERE a.folder IN (" + folders + ")";
+  state.SetLabel(kind == kCategory && sql.find("EXISTS") != std::string::npos ? "EXISTS" : "");
+  for (auto _ : state) PeerFirstBatch(db, sql);
 }
 BENCHMARK(BM_SqliteFirstBatch)
+    ->MeasureProcessCPUTime()
     ->ArgName("category0_mask1_folder2")
     ->Arg(kCategory)
     ->Arg(kMask)

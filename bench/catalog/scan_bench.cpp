@@ -147,6 +147,7 @@ void BM_ScanAddAssets(benchmark::State& state) {
   g_scanned = {folder, std::move(assetFolders)};
 }
 BENCHMARK(BM_ScanAddAssets)
+    ->MeasureProcessCPUTime()
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Iterations(1)
@@ -171,7 +172,7 @@ void BM_FillAssetPath(benchmark::State& state) {
   }
   state.SetItemsProcessed(std::int64_t(g_scanned.assetFolders.size()) * state.iterations());
 }
-BENCHMARK(BM_FillAssetPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillAssetPath)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the peer
 
@@ -308,6 +309,7 @@ void BM_SqliteScanAddAssets(benchmark::State& state) {
   state.SetItemsProcessed(std::int64_t(assets) * state.iterations());
 }
 BENCHMARK(BM_SqliteScanAddAssets)
+    ->MeasureProcessCPUTime()
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Iterations(1)

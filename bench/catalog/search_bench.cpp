@@ -250,18 +250,18 @@ void BM_Peer_FolderTree(benchmark::State& state) {
                      IdList(b.model.FolderTree(b.treeFolders[0])) + ")");
 }
 
-BENCHMARK(BM_Search_NameDateCategory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peer_NameDateCategory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_FileMask)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peer_FileMask)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_NamePrefix)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peer_NamePrefix)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_DateRange)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peer_DateRange)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_ThreeWholeWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peer_ThreeWholeWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_FolderTree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peer_FolderTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_NameDateCategory)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_NameDateCategory)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_FileMask)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_FileMask)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_NamePrefix)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_NamePrefix)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_DateRange)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_DateRange)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_ThreeWholeWords)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_ThreeWholeWords)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_FolderTree)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_FolderTree)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

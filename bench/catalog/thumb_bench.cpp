@@ -103,7 +103,7 @@ void BM_ThumbStore(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_ThumbStore)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbStore)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 CDBThumbTable& Filled() {
   static CDBThumbTable* table = [] {
@@ -130,7 +130,7 @@ void BM_ThumbGetBatch(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_ThumbGetBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbGetBatch)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_AddAssetsToCategory(benchmark::State& state) {
   CDBConnectionCore& core = Catalog(kAssets);
@@ -156,7 +156,10 @@ void BM_AddAssetsToCategory(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_AddAssetsToCategory)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAssetsToCategory)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ThumbRebuild(benchmark::State& state) {
   CDBConnectionCore& core = Catalog(kRebuildAssets);
@@ -178,7 +181,7 @@ void BM_ThumbRebuild(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRebuildAssets);
 }
-BENCHMARK(BM_ThumbRebuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbRebuild)->MeasureProcessCPUTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- peer
 
@@ -235,7 +238,10 @@ void BM_SqliteThumbStore(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_SqliteThumbStore)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteThumbStore)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SqliteThumbGetBatch(benchmark::State& state) {
   sqlite3* db = Peer();
@@ -265,7 +271,7 @@ void BM_SqliteThumbGetBatch(benchmark::State& state) {
   sqlite3_finalize(q);
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_SqliteThumbGetBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteThumbGetBatch)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqliteAddAssetsToCategory(benchmark::State& state) {
   sqlite3* db = Peer();
@@ -287,7 +293,10 @@ void BM_SqliteAddAssetsToCategory(benchmark::State& state) {
   sqlite3_finalize(ins);
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_SqliteAddAssetsToCategory)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteAddAssetsToCategory)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SqliteThumbRebuild(benchmark::State& state) {
   sqlite3* db = Peer();
@@ -308,7 +317,10 @@ void BM_SqliteThumbRebuild(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRebuildAssets);
 }
-BENCHMARK(BM_SqliteThumbRebuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteThumbRebuild)
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -167,7 +167,10 @@ void BM_ThumbnailPageCold(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPage);
 }
-BENCHMARK(BM_ThumbnailPageCold)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailPageCold)
+    ->MeasureProcessCPUTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ThumbnailPagesWarm(benchmark::State& state) {
   const std::string& folder = CatalogFolder();
@@ -189,7 +192,7 @@ void BM_ThumbnailPagesWarm(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPage);
 }
-BENCHMARK(BM_ThumbnailPagesWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailPagesWarm)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- peer
 
@@ -207,7 +210,7 @@ void BM_PeerDecodeJpegBytes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPage);
 }
-BENCHMARK(BM_PeerDecodeJpegBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDecodeJpegBytes)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

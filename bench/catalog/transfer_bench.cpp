@@ -98,7 +98,11 @@ void BM_ExportCatalog(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_ExportCatalog)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ExportCatalog)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 void BM_AssetExportXml(benchmark::State& state) {
   Open c(Catalog());
@@ -109,7 +113,11 @@ void BM_AssetExportXml(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_AssetExportXml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AssetExportXml)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_ImportFromCatalog(benchmark::State& state) {
   Catalog();
@@ -129,7 +137,11 @@ void BM_ImportFromCatalog(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ImportFromCatalog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportFromCatalog)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // ---------------------------------------------------------------- the peer
 
@@ -191,7 +203,11 @@ void BM_SqliteBackupCopy(benchmark::State& state) {
   sqlite3_close(src);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_SqliteBackupCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SqliteBackupCopy)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace
 

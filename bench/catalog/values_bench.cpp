@@ -87,7 +87,7 @@ void BM_PackUnpack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.counters["bytes"] = double(set.GetPackedSize());
 }
-BENCHMARK(BM_PackUnpack);
+BENCHMARK(BM_PackUnpack)->MeasureProcessCPUTime();
 
 void BM_PeerQDataStream(benchmark::State& state) {
   const QVariantList values = PeerValues();
@@ -104,7 +104,7 @@ void BM_PeerQDataStream(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PeerQDataStream);
+BENCHMARK(BM_PeerQDataStream)->MeasureProcessCPUTime();
 
 void BM_AssetRecordCopy(benchmark::State& state) {
   CDBAssetRec asset;
@@ -118,7 +118,7 @@ void BM_AssetRecordCopy(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AssetRecordCopy);
+BENCHMARK(BM_AssetRecordCopy)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -200,6 +200,7 @@ void BM_OnePdfAgainstConvert(benchmark::State& state) {
   std::printf("load average while measured: %.2f\n", bench::LoadAverage());
 }
 BENCHMARK(BM_OnePdfAgainstConvert)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(EnvCount("PICORA_BENCH_ROUNDS", 3));

@@ -183,6 +183,7 @@ void BM_PackagedShowAgainstConvert(benchmark::State& state) {
   std::printf("load average while measured: %.2f\n", bench::LoadAverage());
 }
 BENCHMARK(BM_PackagedShowAgainstConvert)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(EnvCount("PICORA_BENCH_ROUNDS", 3));

@@ -132,6 +132,7 @@ void BM_SlideShowMovieAgainstCp(benchmark::State& state) {
   std::printf("load average while measured: %.2f\n", bench::LoadAverage());
 }
 BENCHMARK(BM_SlideShowMovieAgainstCp)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(EnvCount("PICORA_BENCH_ROUNDS", 5));

@@ -236,6 +236,7 @@ void BM_AlbumAgainstImageMagick(benchmark::State& state) {
   fs::remove_all(work);
 }
 BENCHMARK(BM_AlbumAgainstImageMagick)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(2));
@@ -333,6 +334,7 @@ void BM_MpegAgainstFfmpeg(benchmark::State& state) {
   fs::remove_all(work);
 }
 BENCHMARK(BM_MpegAgainstFfmpeg)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(2));

@@ -188,6 +188,7 @@ void BM_ImageDeviceAgainstXorriso(benchmark::State& state) {
   fs::remove_all(work);
 }
 BENCHMARK(BM_ImageDeviceAgainstXorriso)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(3));

@@ -293,6 +293,7 @@ void BM_WizardAgainstXorriso(benchmark::State& state) {
   fs::remove_all(work);
 }
 BENCHMARK(BM_WizardAgainstXorriso)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(3));

@@ -119,6 +119,7 @@ PREVIEW(CRedEyeDlgParent, CRedeyeDlg, "red-eye")
 // each reaches it.
 #define SCALED(Page, label)           \
   BENCHMARK(Preview##Page)            \
+      ->MeasureProcessCPUTime()       \
       ->Name("Scaled/" label)         \
       ->Arg(1280)                     \
       ->Arg(960)                      \

@@ -178,8 +178,8 @@ void VipsStartup(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PreviewAfterSettingsChange)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstPreviewAtNewZoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(ApplyWholeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(VipsLinear)->Apply(bench::VipsTiming);
-BENCHMARK(VipsStartup)->Arg(Threads())->Apply(bench::VipsTiming);
+BENCHMARK(PreviewAfterSettingsChange)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPreviewAtNewZoom)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ApplyWholeImage)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsLinear)->MeasureProcessCPUTime()->Apply(bench::VipsTiming);
+BENCHMARK(VipsStartup)->MeasureProcessCPUTime()->Arg(Threads())->Apply(bench::VipsTiming);

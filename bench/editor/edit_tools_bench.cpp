@@ -339,11 +339,11 @@ void Ops(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(Apply)->Apply(Ops);
-BENCHMARK(Undo)->Apply(Ops);
-BENCHMARK(Convert)->Apply(Ops)->Iterations(3);
-BENCHMARK(Vips)->Arg(kOpCrop)->Arg(kOpRotate)->Apply(bench::VipsTiming);
-BENCHMARK(VipsStartup)->Arg(Threads())->Apply(bench::VipsTiming);
-BENCHMARK(CropDragStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(RedEyeRender)->Unit(benchmark::kMillisecond);
-BENCHMARK(BubbleMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(Apply)->MeasureProcessCPUTime()->Apply(Ops);
+BENCHMARK(Undo)->MeasureProcessCPUTime()->Apply(Ops);
+BENCHMARK(Convert)->MeasureProcessCPUTime()->Apply(Ops)->Iterations(3);
+BENCHMARK(Vips)->MeasureProcessCPUTime()->Arg(kOpCrop)->Arg(kOpRotate)->Apply(bench::VipsTiming);
+BENCHMARK(VipsStartup)->MeasureProcessCPUTime()->Arg(Threads())->Apply(bench::VipsTiming);
+BENCHMARK(CropDragStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RedEyeRender)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BubbleMove)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

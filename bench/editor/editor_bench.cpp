@@ -87,11 +87,25 @@ void WriteAndParse(benchmark::State& state) {
   state.counters["bytes"] = double(text.size());
 }
 
-BENCHMARK(GetScaledMiss)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(GetScaledHit)->Unit(benchmark::kNanosecond);
-BENCHMARK(VipsResize)->Arg(1)->Arg(8)->ArgName("threads")->Apply(bench::VipsTiming);
-BENCHMARK(VipsStartup)->Arg(1)->Arg(8)->ArgName("threads")->Apply(bench::VipsTiming);
-BENCHMARK(WriteAndParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GetScaledMiss)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(GetScaledHit)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(VipsResize)
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->Apply(bench::VipsTiming);
+BENCHMARK(VipsStartup)
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->Apply(bench::VipsTiming);
+BENCHMARK(WriteAndParse)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     for (int code = editor::kEffectMirror; code <= editor::kEffectTopographicMap; ++code)
       benchmark::RegisterBenchmark((std::string("Preview/") + kEffectNames[code]).c_str(),
                                    [code](benchmark::State& s) { Preview(s, code); })
+          ->MeasureProcessCPUTime()
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->Iterations(5);

@@ -88,5 +88,5 @@ void BareCopy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PreviewRound)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PreviewRound)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareCopy)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);

@@ -57,9 +57,13 @@ void Repaint(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(graph.Render());
 }
 
-BENCHMARK(Compute24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Compute64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ConvertHistogram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(Repaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Compute24)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Compute64)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ConvertHistogram)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(Repaint)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

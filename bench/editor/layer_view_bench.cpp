@@ -110,10 +110,24 @@ void VipsStartup(benchmark::State& state) {
   bench::RunVipsStartup(state, Files(), {});
 }
 
-BENCHMARK(FitRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(VipsResize)->Arg(1)->Arg(8)->ArgName("threads")->Apply(bench::VipsTiming);
-BENCHMARK(VipsStartup)->Arg(1)->Arg(8)->ArgName("threads")->Apply(bench::VipsTiming);
-BENCHMARK(ScrollStep)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CompositeMove)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FitRepaint)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(VipsResize)
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->Apply(bench::VipsTiming);
+BENCHMARK(VipsStartup)
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->Apply(bench::VipsTiming);
+BENCHMARK(ScrollStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CompositeMove)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -28,6 +28,7 @@
 // A page's preview timed per run, five repetitions reported as their aggregates.
 #define PAGE_BENCH_PREVIEW(fn, label) \
   BENCHMARK(fn)                       \
+      ->MeasureProcessCPUTime()       \
       ->Name("Preview/" label)        \
       ->Unit(benchmark::kMillisecond) \
       ->UseRealTime()                 \
@@ -36,7 +37,12 @@
 
 // A run timed by bench::TimeRuns `runs` times.
 #define PAGE_BENCH_TIMED(fn, label, runs) \
-  BENCHMARK(fn)->Name(label)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
+  BENCHMARK(fn)                           \
+      ->MeasureProcessCPUTime()           \
+      ->Name(label)                       \
+      ->Unit(benchmark::kMillisecond)     \
+      ->UseManualTime()                   \
+      ->Iterations(runs);
 
 namespace page_bench {
 

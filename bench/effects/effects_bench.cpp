@@ -79,16 +79,28 @@ void BM_RadialBlur(benchmark::State& s) {
   Run(s, [](const Dib* d) { return imaging::RadialBlurDib(d, 500, 500, 10, 1); });
 }
 
-BENCHMARK(BM_GaussianBlurRadius10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConvolveGauss5x5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OilPaintRadius2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HslAdjust)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LevelsContrast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Despeckle)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Swirl)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MotionBlurLength20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UnsharpMask)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RadialBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianBlurRadius10)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ConvolveGauss5x5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_OilPaintRadius2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_HslAdjust)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelsContrast)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Despeckle)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Swirl)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MotionBlurLength20)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_UnsharpMask)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RadialBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -130,7 +130,7 @@ void BM_BrowseDelivery(benchmark::State& state) {
   state.counters["first_batch_ms"] = first * 1000 / double(state.iterations());
   state.counters["whole_list_ms"] = whole * 1000 / double(state.iterations());
 }
-BENCHMARK(BM_BrowseDelivery)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BrowseDelivery)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void PaintPage(Area& area, QImage& target) {
   QPainter p(&target);
@@ -165,6 +165,9 @@ void BM_PageWithOverlays(benchmark::State& state) {
   state.counters["without_overlays_ms"] = without * 1000 / double(state.iterations());
   state.counters["ratio"] = without > 0 ? with / without : 0;
 }
-BENCHMARK(BM_PageWithOverlays)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_PageWithOverlays)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 }  // namespace

@@ -87,7 +87,10 @@ void BM_DragDataOf10000Items(benchmark::State& state) {
   state.counters["qt_ms"] = qtTotal * 1000 / double(state.iterations());
   state.counters["ratio"] = qtTotal > 0 ? oursTotal / qtTotal : 0;
 }
-BENCHMARK(BM_DragDataOf10000Items)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragDataOf10000Items)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The two halves alone: Build, and the bytes of an object built once.
 void BM_BuildOnly(benchmark::State& state) {
@@ -97,7 +100,7 @@ void BM_BuildOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(data.Build(f.items));
   }
 }
-BENCHMARK(BM_BuildOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_UriListBytesOnly(benchmark::State& state) {
   Folder f;
@@ -109,6 +112,6 @@ void BM_UriListBytesOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(data->data(dropformats::kUriList).size());
   }
 }
-BENCHMARK(BM_UriListBytesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UriListBytesOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

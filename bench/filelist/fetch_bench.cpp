@@ -95,7 +95,7 @@ void BM_RequestToFirstReady(benchmark::State& state) {
   platform::DestroyWindowHandle(hwnd);
   platform::SetMessageDispatcher(previous);
 }
-BENCHMARK(BM_RequestToFirstReady)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RequestToFirstReady)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

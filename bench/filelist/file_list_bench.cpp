@@ -107,6 +107,7 @@ void BM_FileListScrollPage(benchmark::State& state) {
   state.SetLabel(mode == kViewThumbnails ? "thumbnails" : "details");
 }
 BENCHMARK(BM_FileListScrollPage)
+    ->MeasureProcessCPUTime()
     ->Arg(kViewThumbnails)
     ->Arg(kViewDetails)
     ->Unit(benchmark::kMillisecond);
@@ -170,6 +171,7 @@ void BM_PeerItemViewScrollPage(benchmark::State& state) {
   state.SetLabel(thumbnails ? "thumbnails" : "details");
 }
 BENCHMARK(BM_PeerItemViewScrollPage)
+    ->MeasureProcessCPUTime()
     ->Arg(kViewThumbnails)
     ->Arg(kViewDetails)
     ->Unit(benchmark::kMillisecond);

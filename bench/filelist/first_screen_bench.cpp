@@ -212,7 +212,11 @@ void BM_ListFirstScreen(benchmark::State& state) {
   state.counters["thumbs/s"] = benchmark::Counter(
       double(visible.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ListFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ListFirstScreen)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // The peer over the same files, one shell running djpeg for each.
 void BM_DjpegFirstScreen(benchmark::State& state) {
@@ -242,6 +246,10 @@ void BM_DjpegFirstScreen(benchmark::State& state) {
   state.counters["list_ms"] = SecondsPerScreen(0) * 1e3;
   state.counters["list/djpeg"] = SecondsPerScreen(0) / SecondsPerScreen(1);
 }
-BENCHMARK(BM_DjpegFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DjpegFirstScreen)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

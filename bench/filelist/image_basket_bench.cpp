@@ -66,6 +66,9 @@ void BM_AddItemsOf5000(benchmark::State& state) {
   folder.reset();
   FolderFactory::Exit();
 }
-BENCHMARK(BM_AddItemsOf5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddItemsOf5000)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

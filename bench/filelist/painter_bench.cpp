@@ -119,7 +119,7 @@ void BM_PainterPage(benchmark::State& state) {
   }
   state.counters["cells"] = double(page.origins.size());
 }
-BENCHMARK(BM_PainterPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterPage)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The peer: nothing but the thumbnails themselves.
 void BM_PeerDrawImagePage(benchmark::State& state) {
@@ -131,6 +131,6 @@ void BM_PeerDrawImagePage(benchmark::State& state) {
   }
   state.counters["cells"] = double(page.origins.size());
 }
-BENCHMARK(BM_PeerDrawImagePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDrawImagePage)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

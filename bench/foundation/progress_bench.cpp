@@ -38,7 +38,15 @@ void BM_ResizeWithProgressDialog(benchmark::State& state) {
 }
 
 // Method 0 is the area-averaging shrink, 2 the filtered resampler.
-BENCHMARK(BM_ResizeWithoutProgress)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResizeWithProgressDialog)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeWithoutProgress)
+    ->MeasureProcessCPUTime()
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeWithProgressDialog)
+    ->MeasureProcessCPUTime()
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -136,9 +136,9 @@ void DjpegProcess(benchmark::State& state) {
   if (state.iterations() > 0) state.counters["cpu_ms"] = cpuMs / double(state.iterations());
 }
 
-BENCHMARK(Picora)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LibjpegInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DjpegProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Picora)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LibjpegInProcess)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DjpegProcess)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

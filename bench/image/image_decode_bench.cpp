@@ -82,6 +82,7 @@ void DecodeAll(benchmark::State& state) {
 }
 
 BENCHMARK(DecodeAll)
+    ->MeasureProcessCPUTime()
     ->Arg(1)
     ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
     ->ArgName("threads")

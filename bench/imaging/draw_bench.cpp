@@ -70,6 +70,7 @@ void Draw(benchmark::State& state) {
 }
 
 BENCHMARK(Draw)
+    ->MeasureProcessCPUTime()
     ->ArgName("mode")
     ->DenseRange(kReduce, kQtFast)
     ->Unit(benchmark::kMillisecond)

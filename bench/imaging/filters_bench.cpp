@@ -125,10 +125,10 @@ void Peers(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 }
 
-BENCHMARK(Median3x3)->Apply(Ours);
-BENCHMARK(Gaussian)->Apply(Ours);
-BENCHMARK(Vips)->Apply(Peers);
-BENCHMARK(Magick)->Apply(Peers);
+BENCHMARK(Median3x3)->MeasureProcessCPUTime()->Apply(Ours);
+BENCHMARK(Gaussian)->MeasureProcessCPUTime()->Apply(Ours);
+BENCHMARK(Vips)->MeasureProcessCPUTime()->Apply(Peers);
+BENCHMARK(Magick)->MeasureProcessCPUTime()->Apply(Peers);
 
 }  // namespace
 

@@ -84,19 +84,26 @@ void Args(benchmark::internal::Benchmark* b) {
       ->MinTime(1.0);
 }
 
-BENCHMARK(Resize)->Apply(Args);
+BENCHMARK(Resize)->MeasureProcessCPUTime()->Apply(Args);
 BENCHMARK(QtSmooth)
+    ->MeasureProcessCPUTime()
     ->Args({160, 120})
     ->Args({1920, 1280})
     ->ArgNames({"w", "h"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(VipsResize)
+    ->MeasureProcessCPUTime()
     ->ArgsProduct({{160}, {120}, {1, 8}})
     ->ArgsProduct({{1920}, {1280}, {1, 8}})
     ->ArgNames({"w", "h", "threads"})
     ->Apply(bench::VipsTiming);
-BENCHMARK(VipsStartup)->Arg(1)->Arg(8)->ArgName("threads")->Apply(bench::VipsTiming);
+BENCHMARK(VipsStartup)
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->Apply(bench::VipsTiming);
 
 }  // namespace
 

@@ -115,6 +115,7 @@ void BM_BackupToDiscAgainstMkisofsAndZip(benchmark::State& state) {
   fs::remove_all(peer);
 }
 BENCHMARK(BM_BackupToDiscAgainstMkisofsAndZip)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(FromEnv("PICORA_BENCH_ROUNDS", 3));

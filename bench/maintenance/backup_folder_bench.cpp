@@ -71,6 +71,7 @@ void BM_BackupToFolderAgainstCpAndZip(benchmark::State& state) {
   fs::remove_all(peer);
 }
 BENCHMARK(BM_BackupToFolderAgainstCpAndZip)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(FromEnv("PICORA_BENCH_ROUNDS", 3));

@@ -186,6 +186,7 @@ void BM_WizardExportAgainstTheClientsOwn(benchmark::State& state) {
   gone();
 }
 BENCHMARK(BM_WizardExportAgainstTheClientsOwn)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(FromEnv("PICORA_BENCH_ROUNDS", 3));

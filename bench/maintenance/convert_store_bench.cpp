@@ -227,6 +227,7 @@ void BM_ConvertStoreAgainstSqlite(benchmark::State& state) {
               "convert", "sqlite3", "<= 4x");
 }
 BENCHMARK(BM_ConvertStoreAgainstSqlite)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(FromEnv("PICORA_BENCH_ROUNDS", 3));

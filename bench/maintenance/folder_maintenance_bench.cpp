@@ -146,6 +146,9 @@ void BM_FolderMaintenanceFillAgainstClientWalk(benchmark::State& state) {
     if (fastest == 0 || t.seconds < fastest) fastest = t.seconds;
   state.counters["dialog_fastest_ms"] = fastest * 1e3;
 }
-BENCHMARK(BM_FolderMaintenanceFillAgainstClientWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderMaintenanceFillAgainstClientWalk)
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

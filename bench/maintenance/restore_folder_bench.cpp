@@ -101,6 +101,7 @@ void BM_RestoreFromFolderAgainstUnzipAndCp(benchmark::State& state) {
   fs::remove_all(peer);
 }
 BENCHMARK(BM_RestoreFromFolderAgainstUnzipAndCp)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(FromEnv("PICORA_BENCH_ROUNDS", 3));

@@ -137,6 +137,7 @@ void BM_FirstScreenPlainFolder(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FirstScreenPlainFolder)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
@@ -152,6 +153,7 @@ void BM_FirstScreenZip(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FirstScreenZip)
+    ->MeasureProcessCPUTime()
     ->ArgName("name_order")
     ->Arg(1)
     ->Arg(0)
@@ -173,21 +175,33 @@ void BM_OpenZipOf1000(benchmark::State& state) {
   const fs::path zip = PictureZip();
   TimeRuns(state, "zip of 1,000 opened", [&] { return WithFreshFolder(zip, ListTop); });
 }
-BENCHMARK(BM_OpenZipOf1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenZipOf1000)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_ListZipOf10000(benchmark::State& state) {
   Plugins();
   const fs::path zip = ManyMemberZip();
   TimeRuns(state, "zip of 10,000 listed", [&] { return WithFreshFolder(zip, ListTop); });
 }
-BENCHMARK(BM_ListZipOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListZipOf10000)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_BsdtarListOf10000(benchmark::State& state) {
   const fs::path zip = ManyMemberZip();
   TimeRuns(state, "bsdtar -tf",
            [&] { return bench::Shell("bsdtar -tf '" + zip.string() + "' >/dev/null"); });
 }
-BENCHMARK(BM_BsdtarListOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BsdtarListOf10000)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void PrintRatio(const char* what, const std::string& ours, const std::string& peer, double goal) {
   auto& g_seconds = bench::MeanSeconds();

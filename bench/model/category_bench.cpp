@@ -128,7 +128,10 @@ void BM_BuildFreshCategoryTree(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCategories);
 }
-BENCHMARK(BM_BuildFreshCategoryTree)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFreshCategoryTree)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 10,000 items whose IDs the window holds, to a new album each run.
 void BM_AddHeldItemsToCategory(benchmark::State& state) {
@@ -142,7 +145,11 @@ void BM_AddHeldItemsToCategory(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_AddHeldItemsToCategory)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddHeldItemsToCategory)
+    ->MeasureProcessCPUTime()
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 10,000 items fresh from the listing: each one's ID is looked up first.
 void BM_AddListedItemsToCategory(benchmark::State& state) {
@@ -157,7 +164,11 @@ void BM_AddListedItemsToCategory(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_AddListedItemsToCategory)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddListedItemsToCategory)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the peer
 
@@ -237,7 +248,10 @@ void BM_PeerRecursiveCte(benchmark::State& state) {
   sqlite3_finalize(tree);
   state.SetItemsProcessed(state.iterations() * kCategories);
 }
-BENCHMARK(BM_PeerRecursiveCte)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerRecursiveCte)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

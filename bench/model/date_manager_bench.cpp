@@ -83,7 +83,7 @@ void BM_DateManagerYearByDay(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_DateManagerYearByDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DateManagerYearByDay)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SqliteYearByDay(benchmark::State& state) {
   sqlite3* db = nullptr;
@@ -119,7 +119,7 @@ void BM_SqliteYearByDay(benchmark::State& state) {
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_SqliteYearByDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteYearByDay)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -112,7 +112,7 @@ void BM_ItemFieldTexts(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kItems * kColumnCount);
 }
-BENCHMARK(BM_ItemFieldTexts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemFieldTexts)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 sqlite3* PeerDb() {
   static sqlite3* db = [] {
@@ -171,7 +171,10 @@ void BM_PeerSelectColumns(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kItems * kColumnCount);
 }
-BENCHMARK(BM_PeerSelectColumns)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerSelectColumns)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -156,6 +156,7 @@ void BM_CopyWithCatalogAgainstCpR(benchmark::State& state) {
   fs::remove_all(cpTarget);
 }
 BENCHMARK(BM_CopyWithCatalogAgainstCpR)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(5));
@@ -213,6 +214,7 @@ void BM_MoveWithCatalogAgainstMv(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveWithCatalogAgainstMv)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(4));

@@ -72,7 +72,7 @@ void BM_HubFirst(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(listing.entries.size()));
 }
-BENCHMARK(BM_HubFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubFirst)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_HubAgain(benchmark::State& state) {
   Listing& listing = TheListing();
@@ -86,7 +86,7 @@ void BM_HubAgain(benchmark::State& state) {
       benchmark::DoNotOptimize(hub.GetItemForFindData(entry, nullptr, folder));
   state.SetItemsProcessed(state.iterations() * std::int64_t(listing.entries.size()));
 }
-BENCHMARK(BM_HubAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubAgain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The peer: a hash map of the same keys holding a small shared object per path.
 void BM_MapFirst(benchmark::State& state) {
@@ -102,7 +102,7 @@ void BM_MapFirst(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(listing.entries.size()));
 }
-BENCHMARK(BM_MapFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFirst)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_MapAgain(benchmark::State& state) {
   Listing& listing = TheListing();
@@ -115,7 +115,7 @@ void BM_MapAgain(benchmark::State& state) {
     }
   state.SetItemsProcessed(state.iterations() * std::int64_t(listing.entries.size()));
 }
-BENCHMARK(BM_MapAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapAgain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -84,7 +84,10 @@ void BM_AssetIdOfCataloguedFiles(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AssetIdOfCataloguedFiles)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssetIdOfCataloguedFiles)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_AssetIdAddingRows(benchmark::State& state) {
   World& w = TheWorld();
@@ -96,7 +99,11 @@ void BM_AssetIdAddingRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 // Every iteration adds one of the new folder's files, so the run is that many items.
-BENCHMARK(BM_AssetIdAddingRows)->Iterations(kFiles)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssetIdAddingRows)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kFiles)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LoadAllColumns(benchmark::State& state) {
   World& w = TheWorld();
@@ -108,7 +115,7 @@ void BM_LoadAllColumns(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LoadAllColumns)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAllColumns)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- the peer
 
@@ -173,12 +180,15 @@ void PeerLookups(benchmark::State& state, const char* select) {
 void BM_PeerFindByName(benchmark::State& state) {
   PeerLookups(state, "SELECT id FROM asset WHERE folder_id=? AND name=? COLLATE NOCASE");
 }
-BENCHMARK(BM_PeerFindByName)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerFindByName)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PeerReadAllColumns(benchmark::State& state) {
   PeerLookups(state, "SELECT * FROM asset WHERE folder_id=? AND name=? COLLATE NOCASE");
 }
-BENCHMARK(BM_PeerReadAllColumns)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerReadAllColumns)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

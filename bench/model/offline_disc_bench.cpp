@@ -157,14 +157,22 @@ void BM_BrowseOfflineDisc(benchmark::State& state) {
   bench::TimeRuns(
       state, "offline", [&] { return w.Browse("Bench/Beach"); }, [&] { w.Forget(); });
 }
-BENCHMARK(BM_BrowseOfflineDisc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BrowseOfflineDisc)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_BrowseFolderOnDisk(benchmark::State& state) {
   World& w = TheWorld();
   bench::TimeRuns(
       state, "on disk", [&] { return w.Browse(w.onDisk.string()); }, [&] { w.Forget(); });
 }
-BENCHMARK(BM_BrowseFolderOnDisk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BrowseFolderOnDisk)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

@@ -71,7 +71,10 @@ void BM_ScanDiscWithThumbnails(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
 }
-BENCHMARK(BM_ScanDiscWithThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanDiscWithThumbnails)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The peer: djpeg at 1/8 scale over the same files, one process each.
 void BM_DjpegScaleEighth(benchmark::State& state) {
@@ -91,7 +94,10 @@ void BM_DjpegScaleEighth(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(files.size()));
 }
-BENCHMARK(BM_DjpegScaleEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DjpegScaleEighth)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_IndexLoad10000(benchmark::State& state) {
   const fs::path dir = fs::path(PICORA_BENCH_DATA_DIR) / "index";
@@ -119,7 +125,7 @@ void BM_IndexLoad10000(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(BM_IndexLoad10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexLoad10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

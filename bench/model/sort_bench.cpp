@@ -102,7 +102,7 @@ void BM_SortByName(benchmark::State& state) {
     benchmark::DoNotOptimize(table.data());
   }
 }
-BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByName)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SortByCatalogDateWithStoredOrder(benchmark::State& state) {
   World& w = TheWorld();
@@ -120,7 +120,9 @@ void BM_SortByCatalogDateWithStoredOrder(benchmark::State& state) {
     benchmark::DoNotOptimize(table.data());
   }
 }
-BENCHMARK(BM_SortByCatalogDateWithStoredOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByCatalogDateWithStoredOrder)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The peer: the same names sorted by the C library's collation.
 void BM_PeerStdSortStrcoll(benchmark::State& state) {
@@ -135,7 +137,7 @@ void BM_PeerStdSortStrcoll(benchmark::State& state) {
     benchmark::DoNotOptimize(names.data());
   }
 }
-BENCHMARK(BM_PeerStdSortStrcoll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerStdSortStrcoll)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

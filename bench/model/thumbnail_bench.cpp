@@ -84,7 +84,10 @@ void BM_StoredThumbnails(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StoredThumbnails)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoredThumbnails)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_DecodedFromFiles(benchmark::State& state) {
   World& w = TheWorld();
@@ -94,7 +97,10 @@ void BM_DecodedFromFiles(benchmark::State& state) {
       state.SkipWithError("a picture did not decode");
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DecodedFromFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodedFromFiles)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

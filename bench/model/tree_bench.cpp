@@ -137,14 +137,20 @@ void BM_PopulateWideFolder(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PopulateWideFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PopulateWideFolder)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Peer: the same folder listed bare.
 void BM_PeerListWideFolder(benchmark::State& state) {
   const std::string wide = (Root() / "wide").string();
   for (auto _ : state) benchmark::DoNotOptimize(CountEntries(wide));
 }
-BENCHMARK(BM_PeerListWideFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerListWideFolder)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Goal: within 100 ms.
 void BM_RevealDeepPath(benchmark::State& state) {
@@ -161,7 +167,7 @@ void BM_RevealDeepPath(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_RevealDeepPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RevealDeepPath)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Peer: listing the 21 folders of the path bare.
 void BM_PeerListDeepPath(benchmark::State& state) {
@@ -173,7 +179,10 @@ void BM_PeerListDeepPath(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
   }
 }
-BENCHMARK(BM_PeerListDeepPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerListDeepPath)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Goal: p99 at most 1 ms. The calls a view makes while the expand worker lists and attaches
 // 5,000 nodes and a refresh pass walks the tree.
@@ -214,6 +223,7 @@ void BM_WindowCallsDuringPopulation(benchmark::State& state) {
   state.counters["max_us"] = micros.back();
 }
 BENCHMARK(BM_WindowCallsDuringPopulation)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

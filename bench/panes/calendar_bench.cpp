@@ -154,6 +154,7 @@ void BM_CalendarCacheYearOfDaysMiss(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAssets / 10);
 }
 BENCHMARK(BM_CalendarCacheYearOfDaysMiss)
+    ->MeasureProcessCPUTime()
     ->Iterations(kMissIterations)
     ->Unit(benchmark::kMillisecond);
 
@@ -166,7 +167,7 @@ void BM_CalendarCacheYearOfDaysHit(benchmark::State& state) {
     if (s.Ask(span) != first) abort();
   }
 }
-BENCHMARK(BM_CalendarCacheYearOfDaysHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalendarCacheYearOfDaysHit)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteYearOfDays(benchmark::State& state) {
   sqlite3* db = nullptr;
@@ -202,7 +203,7 @@ void BM_SqliteYearOfDays(benchmark::State& state) {
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kAssets / 10);
 }
-BENCHMARK(BM_SqliteYearOfDays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteYearOfDays)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The window the calendar pane belongs to, as far as the pane asks it: the hub and the
 // calendar options.
@@ -265,7 +266,7 @@ void BM_CalendarMonthViewPaint(benchmark::State& state) {
   }
   state.counters["blocks"] = month->GetRows() * month->GetColumns();
 }
-BENCHMARK(BM_CalendarMonthViewPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarMonthViewPaint)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The same repaint with every month drawn again into its picture, as after new counts for
 // all of them or another look: each time another window colour.
@@ -283,7 +284,7 @@ void BM_CalendarMonthViewPaintAnew(benchmark::State& state) {
   ui::SetSysColorOverride(ui::COLOR_WINDOW, 0, true);
   state.counters["blocks"] = month->GetRows() * month->GetColumns();
 }
-BENCHMARK(BM_CalendarMonthViewPaintAnew)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarMonthViewPaintAnew)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_QCalendarWidgetPaint(benchmark::State& state) {
   QCalendarWidget calendar;
@@ -292,6 +293,6 @@ void BM_QCalendarWidgetPaint(benchmark::State& state) {
   QImage target(calendar.size(), QImage::Format_RGB32);
   for (auto _ : state) calendar.render(&target);
 }
-BENCHMARK(BM_QCalendarWidgetPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QCalendarWidgetPaint)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

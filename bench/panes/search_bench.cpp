@@ -308,14 +308,17 @@ void BM_Peer_SqliteLikeOverNamesAndCaptions(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SearchPaneStartToBrowseCompleted)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_DoSearchOfTheSameRequest)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_Peer_SqliteLikeOverNamesAndCaptions)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

@@ -112,13 +112,13 @@ void ListThroughPlugIn(benchmark::State& state) {
     p.close(archive, zeroed);
   }
 }
-BENCHMARK(ListThroughPlugIn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListThroughPlugIn)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ListWithUnzip(benchmark::State& state) {
   const fs::path zip = Zip("many", 10000, 200);
   for (auto _ : state) Shell("unzip -l '" + zip.string() + "' >/dev/null");
 }
-BENCHMARK(ListWithUnzip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListWithUnzip)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ExtractThroughPlugIn(benchmark::State& state) {
   const fs::path zip = Zip("large", 10, 10 << 20);
@@ -143,7 +143,10 @@ void ExtractThroughPlugIn(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (100 << 20));
 }
-BENCHMARK(ExtractThroughPlugIn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExtractThroughPlugIn)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void ExtractWithUnzip(benchmark::State& state) {
   const fs::path zip = Zip("large", 10, 10 << 20);
@@ -154,7 +157,7 @@ void ExtractWithUnzip(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (100 << 20));
 }
-BENCHMARK(ExtractWithUnzip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExtractWithUnzip)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CreateThroughPlugIn(benchmark::State& state) {
   const fs::path source = WorkFolder() / "catalog-src";
@@ -186,7 +189,11 @@ void CreateThroughPlugIn(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (200 << 20));
 }
-BENCHMARK(CreateThroughPlugIn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(CreateThroughPlugIn)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void CreateWithZip(benchmark::State& state) {
   const fs::path source = WorkFolder() / "catalog-src";
@@ -198,7 +205,11 @@ void CreateWithZip(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (200 << 20));
 }
-BENCHMARK(CreateWithZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(CreateWithZip)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

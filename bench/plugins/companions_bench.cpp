@@ -107,7 +107,7 @@ void BM_NavigatorThumbnail(benchmark::State& state) {
   }
   state.SetLabel("goal at most 100 ms");
 }
-BENCHMARK(BM_NavigatorThumbnail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavigatorThumbnail)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_QtScaledThumbnail(benchmark::State& state) {
   const QImage& picture = BigQImage();
@@ -117,7 +117,7 @@ void BM_QtScaledThumbnail(benchmark::State& state) {
   }
   state.SetLabel("peer: QImage::scaled, smooth");
 }
-BENCHMARK(BM_QtScaledThumbnail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtScaledThumbnail)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // ---- magnifier -------------------------------------------------------------------------------
 
@@ -141,7 +141,7 @@ void BM_MagnifierMove(benchmark::State& state) {
   }
   state.SetLabel(state.range(0) == 2 ? "cubic; goal at most 8 ms" : "nearest; goal at most 8 ms");
 }
-BENCHMARK(BM_MagnifierMove)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MagnifierMove)->MeasureProcessCPUTime()->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_QtDrawMagnified(benchmark::State& state) {
   const QImage& picture = BigQImage();
@@ -156,7 +156,7 @@ void BM_QtDrawMagnified(benchmark::State& state) {
   }
   state.SetLabel("peer: QPainter::drawImage of the piece, smooth");
 }
-BENCHMARK(BM_QtDrawMagnified)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtDrawMagnified)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // ---- clipboard copy --------------------------------------------------------------------------
 
@@ -174,7 +174,7 @@ void BM_CopyJpegToClipboard(benchmark::State& state) {
   }
   state.SetLabel("24 MP JPEG; goal at most 1 s");
 }
-BENCHMARK(BM_CopyJpegToClipboard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyJpegToClipboard)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_DjpegWhole(benchmark::State& state) {
   const std::string& file = TestJpeg(0);
@@ -183,7 +183,7 @@ void BM_DjpegWhole(benchmark::State& state) {
     if (!RunPeer(state, argv)) return;
   state.SetLabel("peer: djpeg of the whole picture, a process per run");
 }
-BENCHMARK(BM_DjpegWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DjpegWhole)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // ---- open dialog preview -----------------------------------------------------------------------
 
@@ -202,7 +202,7 @@ void BM_OpenPreview(benchmark::State& state) {
   }
   state.SetLabel("selection to the whole fitted picture; goal at most 150 ms");
 }
-BENCHMARK(BM_OpenPreview)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPreview)->MeasureProcessCPUTime()->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DjpegAtPreviewScale(benchmark::State& state) {
   const std::string& file = TestJpeg(0);
@@ -211,6 +211,6 @@ void BM_DjpegAtPreviewScale(benchmark::State& state) {
     if (!RunPeer(state, argv)) return;
   state.SetLabel("peer: djpeg -scale 1/8 (the preview's DCT scale), a process per run");
 }
-BENCHMARK(BM_DjpegAtPreviewScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DjpegAtPreviewScale)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -113,7 +113,7 @@ void BM_EncodeJpeg90(benchmark::State& state) {
   EncodeTo(state, kJpg, nullptr, "q90.jpg");  // the default options: quality 90, 4:2:0
   state.SetLabel("EncodeDibToFile, JPEG quality 90");
 }
-BENCHMARK(BM_EncodeJpeg90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeJpeg90)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CjpegQuality90(benchmark::State& state) {
   const std::string in = PhotoPpm(), out = TempPath("cjpeg.jpg");
@@ -129,19 +129,27 @@ void BM_CjpegQuality90(benchmark::State& state) {
   }
   state.SetLabel("cjpeg -quality 90 of the same pixels (a process per run)");
 }
-BENCHMARK(BM_CjpegQuality90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CjpegQuality90)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EncodePng(benchmark::State& state) {
   EncodeTo(state, kPng, nullptr, "photo.png");
   state.SetLabel("EncodeDibToFile, PNG level 6");
 }
-BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_EncodePng)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 void BM_EncodeTiffLzw(benchmark::State& state) {
   EncodeTo(state, kTif, nullptr, "photo.tif");  // the default: LZW with prediction
   state.SetLabel("EncodeDibToFile, TIFF LZW");
 }
-BENCHMARK(BM_EncodeTiffLzw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_EncodeTiffLzw)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 void BM_SessionRewriteOnePage(benchmark::State& state) {
   Host();
@@ -166,7 +174,11 @@ void BM_SessionRewriteOnePage(benchmark::State& state) {
   }
   state.SetLabel("EncodeSession: page 1 of three 24 MP LZW pages replaced");
 }
-BENCHMARK(BM_SessionRewriteOnePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SessionRewriteOnePage)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 }  // namespace
 

@@ -107,7 +107,10 @@ void BM_RotateLossless90(benchmark::State& state) {
   Rotate(state, true, "lossless.jpg");
   state.SetLabel("RotateImageFile 90, lossless, metadata rewritten, file replaced");
 }
-BENCHMARK(BM_RotateLossless90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RotateLossless90)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_JpegtranRotate90(benchmark::State& state) {
   const std::string in = WorkCopy("jpegtran-in.jpg"), out = TempPath("jpegtran-out.jpg");
@@ -124,13 +127,20 @@ void BM_JpegtranRotate90(benchmark::State& state) {
   }
   state.SetLabel("jpegtran -rotate 90 -perfect -copy all (a process per run)");
 }
-BENCHMARK(BM_JpegtranRotate90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegtranRotate90)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RotateDecodeEncode90(benchmark::State& state) {
   Rotate(state, false, "decoded.jpg");
   state.SetLabel("RotateImageFile 90, decoded, turned and encoded again");
 }
-BENCHMARK(BM_RotateDecodeEncode90)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RotateDecodeEncode90)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_SaveAsJpeg(benchmark::State& state) {
   static int argc = 1;
@@ -156,7 +166,11 @@ void BM_SaveAsJpeg(benchmark::State& state) {
   }
   state.SetLabel("SaveImageAsDialog: decode, write JPEG over an existing file");
 }
-BENCHMARK(BM_SaveAsJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveAsJpeg)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -92,7 +92,7 @@ void BM_ViewPaintAtFit(benchmark::State& state) {
   for (auto _ : state) s.PaintAll();
   state.SetLabel("ImageView::Paint, picture fitted to 1620 x 1080");
 }
-BENCHMARK(BM_ViewPaintAtFit)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewPaintAtFit)->MeasureProcessCPUTime()->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_QtDrawAtFit(benchmark::State& state) {
   QImage frame(kViewW, kViewH, QImage::Format_RGB32);
@@ -104,7 +104,7 @@ void BM_QtDrawAtFit(benchmark::State& state) {
   }
   state.SetLabel("peer: QPainter::drawImage smooth, same size");
 }
-BENCHMARK(BM_QtDrawAtFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtDrawAtFit)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // One scroll step at 100 %: the window content moves and the strip uncovered is painted.
 void BM_ViewScrollStep(benchmark::State& state) {
@@ -121,7 +121,7 @@ void BM_ViewScrollStep(benchmark::State& state) {
   }
   state.SetLabel("ScrollBy and the window's repaint");
 }
-BENCHMARK(BM_ViewScrollStep)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewScrollStep)->MeasureProcessCPUTime()->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_QtDrawScrollStrip(benchmark::State& state) {
   QImage frame(kViewW, kViewH, QImage::Format_RGB32);
@@ -136,7 +136,7 @@ void BM_QtDrawScrollStrip(benchmark::State& state) {
   }
   state.SetLabel("peer: QPainter blit and strip");
 }
-BENCHMARK(BM_QtDrawScrollStrip)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtDrawScrollStrip)->MeasureProcessCPUTime()->Arg(40)->Unit(benchmark::kMillisecond);
 
 // A zoom step from a decoded picture: the whole window painted at the new zoom.
 void BM_ViewZoomStep(benchmark::State& state) {
@@ -151,6 +151,7 @@ void BM_ViewZoomStep(benchmark::State& state) {
   state.SetLabel("SetZoom and Paint, resample mode 2");
 }
 BENCHMARK(BM_ViewZoomStep)
+    ->MeasureProcessCPUTime()
     ->Arg(25)
     ->Arg(50)
     ->Arg(100)
@@ -170,6 +171,7 @@ void BM_QtDrawZoomStep(benchmark::State& state) {
   state.SetLabel("peer: QPainter::drawImage (nearest), same part");
 }
 BENCHMARK(BM_QtDrawZoomStep)
+    ->MeasureProcessCPUTime()
     ->Arg(25)
     ->Arg(50)
     ->Arg(100)
@@ -232,7 +234,12 @@ void BM_ViewJpegToScreen(benchmark::State& state) {
   state.SetLabel(toWhole ? "SetImage to the whole fitted picture painted"
                          : "SetImage to the first band painted");
 }
-BENCHMARK(BM_ViewJpegToScreen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewJpegToScreen)
+    ->MeasureProcessCPUTime()
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DjpegAtFitScale(benchmark::State& state) {
   const std::string& file = TestJpeg();
@@ -248,6 +255,6 @@ void BM_DjpegAtFitScale(benchmark::State& state) {
   }
   state.SetLabel("peer: djpeg -scale 1/2 (the DCT scale the fit needs), a process per run");
 }
-BENCHMARK(BM_DjpegAtFitScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DjpegAtFitScale)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

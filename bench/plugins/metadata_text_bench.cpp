@@ -173,7 +173,7 @@ void BM_OurCaptionTexts(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tags.size()));
 }
-BENCHMARK(BM_OurCaptionTexts);
+BENCHMARK(BM_OurCaptionTexts)->MeasureProcessCPUTime();
 
 // Ours: the Canon note's settings from the codec's parsed entries.
 void BM_OurMakerNote(benchmark::State& state) {
@@ -189,7 +189,7 @@ void BM_OurMakerNote(benchmark::State& state) {
     benchmark::DoNotOptimize(values.data());
   }
 }
-BENCHMARK(BM_OurMakerNote);
+BENCHMARK(BM_OurMakerNote)->MeasureProcessCPUTime();
 
 // The peer: libexiv2 parses the file (its maker note included) and prints every value.
 void Exiv2ParseAndPrint(benchmark::State& state, const std::string& path) {
@@ -207,11 +207,11 @@ void Exiv2ParseAndPrint(benchmark::State& state, const std::string& path) {
 void BM_PeerExiv2CaptionFile(benchmark::State& state) {
   Exiv2ParseAndPrint(state, Fixture("exif.jpg"));
 }
-BENCHMARK(BM_PeerExiv2CaptionFile);
+BENCHMARK(BM_PeerExiv2CaptionFile)->MeasureProcessCPUTime();
 void BM_PeerExiv2CanonFile(benchmark::State& state) {
   Exiv2ParseAndPrint(state, CanonPath());
 }
-BENCHMARK(BM_PeerExiv2CanonFile);
+BENCHMARK(BM_PeerExiv2CanonFile)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -98,7 +98,10 @@ void BM_PluginThumbnail(benchmark::State& state) {
   }
   state.SetLabel("open, information, 1/8 decode to a packed DIB");
 }
-BENCHMARK(BM_PluginThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PluginThumbnail)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // What djpeg does inside its process: the library's own 1/8 decode of the same bytes, for the
 // plug-in's overhead over the bare library.
@@ -128,7 +131,10 @@ void BM_LibjpegScaleEighth(benchmark::State& state) {
   }
   state.SetLabel("libjpeg-turbo 1/8 decode in this process");
 }
-BENCHMARK(BM_LibjpegScaleEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegScaleEighth)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DjpegScaleEighth(benchmark::State& state) {
   const std::string file = TestJpeg();
@@ -144,7 +150,10 @@ void BM_DjpegScaleEighth(benchmark::State& state) {
   }
   state.SetLabel("djpeg -scale 1/8 (a process per run, file from the page cache)");
 }
-BENCHMARK(BM_DjpegScaleEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DjpegScaleEighth)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

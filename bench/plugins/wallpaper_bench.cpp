@@ -43,7 +43,10 @@ void BM_SetFittedWallpaper(benchmark::State& state) {
   const QSize screen = QGuiApplication::primaryScreen()->size();
   state.SetLabel(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
 }
-BENCHMARK(BM_SetFittedWallpaper)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetFittedWallpaper)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PeerDjpegHalfToBmp(benchmark::State& state) {
   const std::string out = (Folder() / "djpeg.bmp").string();
@@ -52,7 +55,10 @@ void BM_PeerDjpegHalfToBmp(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("djpeg failed");
   }
 }
-BENCHMARK(BM_PeerDjpegHalfToBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerDjpegHalfToBmp)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

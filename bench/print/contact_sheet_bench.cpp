@@ -151,7 +151,10 @@ void BM_ContactSheetFiles200(benchmark::State& state) {
   state.counters["peak_rss_mb"] = PeakRssMb();
   fs::remove_all(out);
 }
-BENCHMARK(BM_ContactSheetFiles200)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ContactSheetFiles200)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_FullPagesToPdf24(benchmark::State& state) {
   Plugins();
@@ -202,6 +205,9 @@ void BM_FullPagesToPdf24(benchmark::State& state) {
   state.counters["peak_rss_mb"] = PeakRssMb();
   fs::remove_all(out);
 }
-BENCHMARK(BM_FullPagesToPdf24)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullPagesToPdf24)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -68,7 +68,7 @@ void BM_ContactSheetLayout2000(benchmark::State& state) {
     if (pages.Count() != 67) state.SkipWithError("wrong page count");
   }
 }
-BENCHMARK(BM_ContactSheetLayout2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactSheetLayout2000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 double DjpegSeconds() {
   std::string command = "for f in";
@@ -97,7 +97,10 @@ void BM_PreviewDecode30Cells(benchmark::State& state) {
   state.counters["djpeg_ms"] = peer / runs * 1000;
   state.counters["ratio_to_djpeg"] = peer > 0 ? ours / peer : 0;
 }
-BENCHMARK(BM_PreviewDecode30Cells)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreviewDecode30Cells)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_DrawPreviewPage(benchmark::State& state) {
   bench::DecoderManager();
@@ -123,6 +126,6 @@ void BM_DrawPreviewPage(benchmark::State& state) {
   source.layoutDone = true;
   for (auto _ : state) benchmark::DoNotOptimize(RenderPreviewPage(source, 1, QSize(600, 848)));
 }
-BENCHMARK(BM_DrawPreviewPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPreviewPage)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

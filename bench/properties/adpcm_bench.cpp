@@ -41,7 +41,7 @@ void BM_ConvertToPcm(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(out)));
 }
-BENCHMARK(BM_ConvertToPcm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertToPcm)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: sox decoding the same file to 16-bit PCM (its process start included, a few ms).
 void BM_SoxToPcm(benchmark::State& state) {
@@ -52,7 +52,7 @@ void BM_SoxToPcm(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) return state.SkipWithError("sox failed");
   }
 }
-BENCHMARK(BM_SoxToPcm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoxToPcm)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -76,7 +76,7 @@ void BM_EditorTrim(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(out)));
 }
-BENCHMARK(BM_EditorTrim)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorTrim)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: sox trimming the same range (its process start included, a few ms).
 void BM_SoxTrim(benchmark::State& state) {
@@ -88,7 +88,7 @@ void BM_SoxTrim(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) return state.SkipWithError("sox failed");
   }
 }
-BENCHMARK(BM_SoxTrim)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoxTrim)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 BENCHMARK_MAIN();

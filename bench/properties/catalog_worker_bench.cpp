@@ -124,7 +124,11 @@ void BM_GatherSevenFields(benchmark::State& state) {
       });
   state.counters["longest_turn_ms"] = world.longestTurnMs;
 }
-BENCHMARK(BM_GatherSevenFields)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GatherSevenFields)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_Sqlite3Peer(benchmark::State& state) {
   const std::string dir = bench::BenchDir("picora-catalog-worker");
@@ -154,7 +158,11 @@ void BM_Sqlite3Peer(benchmark::State& state) {
   const std::string command = "sqlite3 '" + database + "' < '" + read + "' > /dev/null";
   bench::TimeRuns(state, "sqlite3", [&] { return std::system(command.c_str()) == 0; });
 }
-BENCHMARK(BM_Sqlite3Peer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Sqlite3Peer)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 struct Report {
   ~Report() {

@@ -145,7 +145,11 @@ void BM_MetadataPage(benchmark::State& state) {
       [&] { world.NextCopy(); });
   state.counters["rows"] = rows;
 }
-BENCHMARK(BM_MetadataPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MetadataPage)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 void BM_Exiv2Peer(benchmark::State& state) {
   const std::string command = "exiv2 -pa '" + TaggedPicture().string() + "' > /dev/null 2>&1";
@@ -161,7 +165,11 @@ void BM_Exiv2Peer(benchmark::State& state) {
     return out.empty() ? std::string("0") : out;
   }()));
 }
-BENCHMARK(BM_Exiv2Peer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Exiv2Peer)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 void BM_PaintGrid(benchmark::State& state) {
   QWidget parent;
@@ -178,7 +186,11 @@ void BM_PaintGrid(benchmark::State& state) {
   parent.show();
   bench::TimeRuns(state, "paint", [&] { return !grid->viewport()->grab().isNull(); });
 }
-BENCHMARK(BM_PaintGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PaintGrid)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 // Printed after the runs: the page against exiv2, and the grid's paint.
 struct Ratio {

@@ -60,13 +60,21 @@ void BM_FolderSizeWalk(benchmark::State& state) {
     return ok;
   });
 }
-BENCHMARK(BM_FolderSizeWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FolderSizeWalk)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_DuPeer(benchmark::State& state) {
   const std::string command = "du -sb '" + WalkTree().string() + "' > /dev/null";
   bench::TimeRuns(state, "du", [&] { return std::system(command.c_str()) == 0; });
 }
-BENCHMARK(BM_DuPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DuPeer)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 class SelectionHost : public CPropertyPageHost {
  public:
@@ -123,7 +131,11 @@ void BM_RefreshAllPages(benchmark::State& state) {
     return world.host.items.size() == std::size_t(kSelected);
   });
 }
-BENCHMARK(BM_RefreshAllPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RefreshAllPages)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // Printed after the runs: the walk against du.
 struct Ratio {

@@ -260,7 +260,11 @@ void BM_PhotoServerAgainstLighttpd(benchmark::State& state) {
   }
   state.counters["load"] = bench::LoadAverage();
 }
-BENCHMARK(BM_PhotoServerAgainstLighttpd)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PhotoServerAgainstLighttpd)
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

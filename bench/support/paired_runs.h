@@ -8,17 +8,17 @@
 // median and range of the per-round ratios, and the ratio of each side's fastest run (the run
 // least disturbed by the rest of the machine).
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/process_cpu.h"
 
 extern char** environ;
 
@@ -31,36 +31,17 @@ struct Timing {
 
 // CPU time of the whole process (every thread, the kernel's work for it included).
 inline double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  return SelfCpuSeconds();
 }
 
-inline double Seconds(const timeval& t) {
-  return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
-}
-
-// CPU time of the waited-for children so far.
-inline double ChildrenCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-// User CPU time of this process, or of its waited-for children, so far.
-inline double UserSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return Seconds(usage.ru_utime);
-}
-
-// Times `run` (false: it failed) in this process.
+// Times `run` (false: it failed) in this process, with the children it waits for.
 inline Timing TimeInProcess(const std::function<bool()>& run) {
-  const double cpu = ProcessCpuSeconds(), user = UserSeconds(RUSAGE_SELF);
+  const auto users = [] { return UserSeconds(RUSAGE_SELF) + UserSeconds(RUSAGE_CHILDREN); };
+  const double cpu = WholeCpuSeconds(), user = users();
   const auto start = std::chrono::steady_clock::now();
   const bool ok = run();
   Timing t{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-           ProcessCpuSeconds() - cpu, UserSeconds(RUSAGE_SELF) - user};
+           WholeCpuSeconds() - cpu, users() - user};
   if (!ok) t.seconds = -1;
   return t;
 }

@@ -110,7 +110,11 @@ void BM_AssignItems10000(benchmark::State& state) {
         world.tree->InsertCategoryItem(target, nullptr);
       });
 }
-BENCHMARK(BM_AssignItems10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AssignItems10000)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_Sqlite3Command(benchmark::State& state) {
   const std::string dir = bench::BenchDir("picora-category-assign-peer");
@@ -128,7 +132,11 @@ void BM_Sqlite3Command(benchmark::State& state) {
   const std::string command = "sqlite3 '" + database + "' < '" + script + "'";
   bench::TimeRuns(state, "sqlite3", [&] { return std::system(command.c_str()) == 0; });
 }
-BENCHMARK(BM_Sqlite3Command)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sqlite3Command)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 struct Report {
   Report() { bench::MeanSeconds(); }

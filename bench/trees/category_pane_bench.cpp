@@ -71,7 +71,11 @@ void BM_PaneTreeFill(benchmark::State& state) {
       [&] { tree.reset(); });
   if (!tree || tree->GetCount() < kTop * (kPerTop + 1)) state.SkipWithError("rows missing");
 }
-BENCHMARK(BM_PaneTreeFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaneTreeFill)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_PlainTreeFill(benchmark::State& state) {
   QWidget parent;
@@ -92,7 +96,11 @@ void BM_PlainTreeFill(benchmark::State& state) {
       },
       [&] { tree.reset(); });
 }
-BENCHMARK(BM_PlainTreeFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainTreeFill)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The window the pane's tree asks for the selected pictures.
 class SelectionHost : public IBrowser {
@@ -172,7 +180,11 @@ void BM_StatusRefresh1000(benchmark::State& state) {
   state.counters["marked"] = marked;
   state.counters["selected"] = double(world.host.selection.size());
 }
-BENCHMARK(BM_StatusRefresh1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StatusRefresh1000)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 struct Report {
   // The means outlive the report: their store is made first.

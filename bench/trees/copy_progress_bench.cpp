@@ -172,6 +172,7 @@ void BM_CopyWithProgressWindowAgainstBareAndCpR(benchmark::State& state) {
   runs.Report(what + ", no callback / cp -r", "bare", "cp -r", nullptr);
 }
 BENCHMARK(BM_CopyWithProgressWindowAgainstBareAndCpR)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds());

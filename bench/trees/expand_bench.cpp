@@ -168,6 +168,7 @@ void BM_FolderTreeOpens5000(benchmark::State& state) {
   runs.Report(state, "tree");
 }
 BENCHMARK(BM_FolderTreeOpens5000)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(PICORA_BENCH_ITERATIONS);
@@ -202,6 +203,7 @@ void BM_Peer_QFileSystemModelOpens5000(benchmark::State& state) {
   runs.Report(state, "peer");
 }
 BENCHMARK(BM_Peer_QFileSystemModelOpens5000)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(PICORA_BENCH_ITERATIONS);

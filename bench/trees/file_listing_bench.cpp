@@ -127,7 +127,11 @@ void BM_Listing10000(benchmark::State& state) {
     return listing.Run() == CGenerateFileList::Result::kOpened;
   });
 }
-BENCHMARK(BM_Listing10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Listing10000)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_LsLong(benchmark::State& state) {
   ListingWorld& world = World();
@@ -135,7 +139,11 @@ void BM_LsLong(benchmark::State& state) {
       "ls -l '" + world.folder.string() + "' > '" + world.dir + "/ls-listing.txt'";
   bench::TimeRuns(state, "ls", [&] { return std::system(command.c_str()) == 0; });
 }
-BENCHMARK(BM_LsLong)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LsLong)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 struct Report {
   Report() { bench::MeanSeconds(); }

@@ -159,8 +159,13 @@ void BM_Peer_WindowBrowsesTheFolder(benchmark::State& state) {
   state.counters["items"] = kCount;
 }
 
-BENCHMARK(BM_DialogShowsTheFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DialogShowsTheFolder)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_Peer_WindowBrowsesTheFolder)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

@@ -56,6 +56,7 @@ void BM_PaintPage(benchmark::State& state) {
       benchmark::Counter(double(owner.asked) / double(state.iterations()));
 }
 BENCHMARK(BM_PaintPage)
+    ->MeasureProcessCPUTime()
     ->Args({100, ui::LVS_REPORT})
     ->Args({100000, ui::LVS_REPORT})
     ->Args({100000, ui::LVS_ICON})
@@ -74,7 +75,11 @@ void BM_ScrollAndPaint(benchmark::State& state) {
   state.counters["asked_per_page"] =
       benchmark::Counter(double(owner.asked) / double(state.iterations()));
 }
-BENCHMARK(BM_ScrollAndPaint)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollAndPaint)
+    ->MeasureProcessCPUTime()
+    ->Arg(100)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Selecting a range with Shift in the big list (state bits of every item touched once).
 void BM_SelectRange(benchmark::State& state) {
@@ -84,6 +89,6 @@ void BM_SelectRange(benchmark::State& state) {
     owner.list->SetItemState(-1, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
   }
 }
-BENCHMARK(BM_SelectRange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectRange)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

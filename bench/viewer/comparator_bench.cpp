@@ -152,7 +152,11 @@ void BM_CompareFourPictures(benchmark::State& state) {
   }
   state.SetLabel("command 2528's comparator on four 24 MP JPEGs to four painted panes");
 }
-BENCHMARK(BM_CompareFourPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CompareFourPictures)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // ---------------------------------------------------------------- the list's thumbnails
 
@@ -352,6 +356,10 @@ void BM_CompareListThumbnails(benchmark::State& state) {
   }
   state.SetLabel("the comparator's list on 500 12 MP JPEGs to every visible thumbnail shown");
 }
-BENCHMARK(BM_CompareListThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompareListThumbnails)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

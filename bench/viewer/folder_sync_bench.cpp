@@ -178,6 +178,7 @@ void BM_NewImageInFollowedFolder(benchmark::State& state) {
   delete b;
 }
 BENCHMARK(BM_NewImageInFollowedFolder)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(16);

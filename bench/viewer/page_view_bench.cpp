@@ -129,6 +129,10 @@ void BM_PageViewThumbnails(benchmark::State& state) {
   viewer->ClearItems();
   delete viewer;
 }
-BENCHMARK(BM_PageViewThumbnails)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PageViewThumbnails)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace

@@ -97,6 +97,7 @@ void BM_TransitionFrame(benchmark::State& state) {
   state.counters["of_60Hz"] = p95 / 16.7;
 }
 BENCHMARK(BM_TransitionFrame)
+    ->MeasureProcessCPUTime()
     ->DenseRange(0, viewer::kTransitionCount - 1)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -148,7 +149,10 @@ void BM_NextPictureCold(benchmark::State& state) {
   state.counters["djpeg_half_plus_scale_ms"] = peer / runs;
   state.counters["x_djpeg"] = engine / peer;
 }
-BENCHMARK(BM_NextPictureCold)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPictureCold)
+    ->MeasureProcessCPUTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer clock;
@@ -206,7 +210,10 @@ void BM_NextPictureWarm(benchmark::State& state) {
   }
   state.counters["space_to_screen_ms"] = total / runs;
 }
-BENCHMARK(BM_NextPictureWarm)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPictureWarm)
+    ->MeasureProcessCPUTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TwentySlidePeakMemory(benchmark::State& state) {
   bench::DecoderManager();
@@ -234,7 +241,10 @@ void BM_TwentySlidePeakMemory(benchmark::State& state) {
     if (steps < 20) state.SkipWithError("the show did not step through its 20 slides");
   }
 }
-BENCHMARK(BM_TwentySlidePeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TwentySlidePeakMemory)
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // ---------------------------------------------------------------- video
 
@@ -330,7 +340,10 @@ void BM_VideoFirstFrame(benchmark::State& state) {
   state.counters["ffmpeg_first_frame_ms"] = peer / runs;
   state.counters["x_ffmpeg"] = engine / peer;
 }
-BENCHMARK(BM_VideoFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoFirstFrame)
+    ->MeasureProcessCPUTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the settings dialog's start
 
@@ -392,6 +405,9 @@ void BM_DialogOkToFirstSlide(benchmark::State& state) {
   state.counters["x_identify"] = (open + ok) / peer;
   state.counters["x_identify_ok"] = ok / peer;
 }
-BENCHMARK(BM_DialogOkToFirstSlide)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogOkToFirstSlide)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

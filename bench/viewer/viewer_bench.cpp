@@ -231,7 +231,10 @@ void BM_NextImageCold(benchmark::State& state) {
   peers.Report(state);
   state.SetLabel("NEXTIMAGE onto an image not shown before, to its decode-end notice");
 }
-BENCHMARK(BM_NextImageCold)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextImageCold)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A cache hit has no decoding peer; beside it stand what decoding the image again would cost.
 void BM_PrevImageCached(benchmark::State& state) {
@@ -256,7 +259,10 @@ void BM_PrevImageCached(benchmark::State& state) {
   peers.Report(state);
   state.SetLabel("PREVIMAGE onto the image just left (the behind entry) vs decoding it again");
 }
-BENCHMARK(BM_PrevImageCached)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrevImageCached)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Until the idle step has nothing left to do: the image ahead is decoded.
 void DecodeAheadInIdleTime(Viewer& viewer) {
@@ -313,6 +319,9 @@ void BM_NextImageDecodedAhead(benchmark::State& state) {
   }
   state.SetLabel("NEXTIMAGE onto the image decoded ahead, to the painted image");
 }
-BENCHMARK(BM_NextImageDecodedAhead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextImageDecodedAhead)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -129,7 +129,11 @@ void BM_RotateToRepaint(benchmark::State& state) {
   }
   state.SetLabel("VIEWER_ROTATE_CW of 6000 x 4000 to the repainted view, beside vips rot d90");
 }
-BENCHMARK(BM_RotateToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RotateToRepaint)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_TenEditsPeakMemory(benchmark::State& state) {
   Bench& b = TheBench();
@@ -152,6 +156,9 @@ void BM_TenEditsPeakMemory(benchmark::State& state) {
   b.viewer->GetHistory().Clear();
   state.SetLabel("peak memory of 10 one-step edits above the full-size decode, in 72 MB bitmaps");
 }
-BENCHMARK(BM_TenEditsPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenEditsPeakMemory)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

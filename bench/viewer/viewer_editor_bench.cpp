@@ -185,14 +185,22 @@ void BM_UndoRedoFromMemory(benchmark::State& state) {
   UndoRedo(state, std::uint64_t(1) << 30,
            "undo/redo of 6000 x 4000 from memory to the repainted pane, beside vips copy");
 }
-BENCHMARK(BM_UndoRedoFromMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UndoRedoFromMemory)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_UndoRedoFromSpill(benchmark::State& state) {
   UndoRedo(state, 3 * kImageBytes,
            "undo/redo of 6000 x 4000 read from the spill file to the repainted pane, beside "
            "vips copy");
 }
-BENCHMARK(BM_UndoRedoFromSpill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UndoRedoFromSpill)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -242,13 +250,21 @@ void BM_CommitToRepaint(benchmark::State& state) {
   CommitToRepaint(state, false);
   state.SetLabel("CommitImage of a 6000 x 4000 result: history, tabs, manager, repaint at 100%");
 }
-BENCHMARK(BM_CommitToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_CommitToRepaint)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 void BM_CommitToRepaintFitted(benchmark::State& state) {
   CommitToRepaint(state, true);
   state.SetLabel("CommitImage of a 6000 x 4000 result to the pane showing all of it (25%)");
 }
-BENCHMARK(BM_CommitToRepaintFitted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_CommitToRepaintFitted)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 void BM_TwentyAppliesPeakMemory(benchmark::State& state) {
   Bench& b = TheBench();
@@ -276,6 +292,9 @@ void BM_TwentyAppliesPeakMemory(benchmark::State& state) {
   b.viewer->GetHistory().Clear();
   state.SetLabel("peak memory of 20 applies above the full-size decode, 400 MB budget");
 }
-BENCHMARK(BM_TwentyAppliesPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TwentyAppliesPeakMemory)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -206,12 +206,20 @@ void BM_SaveAsNewJpeg(benchmark::State& state) {
   SaveBesideCjpeg(state, false);
   state.SetLabel("VIEWER_FILE_SAVEAS of an edited 6000 x 4000 photograph as a new JPEG q90");
 }
-BENCHMARK(BM_SaveAsNewJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_SaveAsNewJpeg)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 void BM_SaveAsOverJpeg(benchmark::State& state) {
   SaveBesideCjpeg(state, true);
   state.SetLabel("VIEWER_FILE_SAVEAS of an edited 6000 x 4000 photograph over a JPEG, q90");
 }
-BENCHMARK(BM_SaveAsOverJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_SaveAsOverJpeg)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 }  // namespace

@@ -88,7 +88,7 @@ void BM_TagOrderedScan(benchmark::State& state) {
   state.counters["cached_pages"] = double(t->IndexPagesCached());
   state.counters["index_MB"] = double(t->IndexMemoryInUse()) / (1 << 20);
 }
-BENCHMARK(BM_TagOrderedScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagOrderedScan)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_RandomSeek(benchmark::State& state) {
   Table* t = Shared().table;
@@ -101,7 +101,7 @@ void BM_RandomSeek(benchmark::State& state) {
   benchmark::DoNotOptimize(found);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RandomSeek);
+BENCHMARK(BM_RandomSeek)->MeasureProcessCPUTime();
 
 void BM_RandomLookupWithoutMoving(benchmark::State& state) {
   Table* t = Shared().table;
@@ -111,7 +111,7 @@ void BM_RandomLookupWithoutMoving(benchmark::State& state) {
   benchmark::DoNotOptimize(found);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RandomLookupWithoutMoving);
+BENCHMARK(BM_RandomLookupWithoutMoving)->MeasureProcessCPUTime();
 
 // The search's phrase filter over the whole table in record order.
 void BM_FilterQuery(benchmark::State& state) {
@@ -126,7 +126,7 @@ void BM_FilterQuery(benchmark::State& state) {
   benchmark::DoNotOptimize(rows);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_FilterQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterQuery)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A text phrase: case-blind containment in the name.
 void BM_FilterQueryText(benchmark::State& state) {
@@ -141,7 +141,7 @@ void BM_FilterQueryText(benchmark::State& state) {
   benchmark::DoNotOptimize(rows);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_FilterQueryText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterQueryText)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A catalog-like tag of 240-byte path keys that agree over their first 40 bytes, on a
 // table opened afresh with the default index cache: what one handle holds in memory, and
@@ -191,7 +191,7 @@ void BM_LongKeySeek(benchmark::State& state) {
   state.counters["found"] = double(found) / double(state.iterations());
   state.counters["index_MB"] = double(f.table->IndexMemoryInUse()) / (1 << 20);
 }
-BENCHMARK(BM_LongKeySeek);
+BENCHMARK(BM_LongKeySeek)->MeasureProcessCPUTime();
 
 // ---- the index cache sized to the catalog, beside SQLite --------------------------------
 
@@ -340,8 +340,11 @@ void CatalogArgs(benchmark::internal::Benchmark* b) {
   for (int records : {100000, 1000000})
     for (int engine : {kDefaultCache, kSizedCache, kSqlite}) b->Args({records, engine});
 }
-BENCHMARK(BM_CatalogSeek)->Apply(CatalogArgs);
-BENCHMARK(BM_CatalogOrderedScan)->Apply(CatalogArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogSeek)->MeasureProcessCPUTime()->Apply(CatalogArgs);
+BENCHMARK(BM_CatalogOrderedScan)
+    ->MeasureProcessCPUTime()
+    ->Apply(CatalogArgs)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

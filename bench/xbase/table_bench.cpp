@@ -90,7 +90,10 @@ void BM_AppendCatalogRecords(benchmark::State& state) {
   for (auto _ : state) BuildTable("append", kRecords);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_AppendCatalogRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendCatalogRecords)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Shared handle, no buffering: the normal connection's append.
 void BM_AppendSharedUnbuffered(benchmark::State& state) {
@@ -108,7 +111,10 @@ void BM_AppendSharedUnbuffered(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_AppendSharedUnbuffered)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendSharedUnbuffered)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_ScanThreeFields(benchmark::State& state) {
   static const std::string path = BuildTable("scan", kRecords);
@@ -130,7 +136,7 @@ void BM_ScanThreeFields(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_ScanThreeFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanThreeFields)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWindow>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,9 +14,25 @@
 #include "app/instance_channel.h"
 #include "app/picora_app.h"
 #include "platform/datetime.h"
+#include "platform/test_hooks.h"
 #include "ui/common_dialogs.h"
 
 namespace app {
+namespace {
+
+// Ends the process at the first expose of any window: the start-up benchmark times exec to
+// that moment, and its bare Qt peer ends the same way.
+class ExitAtFirstExpose : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose)
+      if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed())
+        std::_Exit(0);
+    return false;
+  }
+};
+
+}  // namespace
 
 int RunProgram(int argc, char** argv, void (*registerParts)()) {
   InstallFatalErrorHandlers();
@@ -30,6 +49,8 @@ int RunProgram(int argc, char** argv, void (*registerParts)()) {
   if (args.size() == 1 && ParseSwitch(args[0]).kind == Switch::kKill) return 0;
 
   QApplication qt(argc, argv);
+  ExitAtFirstExpose exitAtExpose;
+  if (platform::testhooks::ExitAtFirstExpose()) qt.installEventFilter(&exitAtExpose);
   QApplication::setApplicationName(kProductName);
   QApplication::setApplicationVersion(kVersionText);
   // Qt's own dialogs and buttons in the program's language.

@@ -124,10 +124,10 @@ void CFolderTreeBar::UpdatePhotoDisc() {
 
 // ---------------------------------------------------------------- CCategoryTreeBar
 
+// The tree (its icons drawn, the categories read) waits for the pane's first show or the
+// first use of the tree: the pane starts as a hidden tab, and the window maps without it.
 CCategoryTreeBar::CCategoryTreeBar(IBrowser* browser, QWidget* parent)
-    : CBaseNavBar(VIEW_CATEGORYTREE, browser, parent), tree_(browser) {
-  EnsureContents();
-}
+    : CBaseNavBar(VIEW_CATEGORYTREE, browser, parent), tree_(browser) {}
 
 void CCategoryTreeBar::CreateContents() {
   // The tree is made under the frame and then moved into the bar.
@@ -135,7 +135,13 @@ void CCategoryTreeBar::CreateContents() {
   if (tree_.Create(frame ? frame : GetClient(), kPaneHostedWindowId)) SetContentWindow(&tree_);
 }
 
+CCategoryTreeMain& CCategoryTreeBar::GetTreeMain() {
+  EnsureContents();
+  return tree_;
+}
+
 CCategoryTree* CCategoryTreeBar::GetCategoryTree() {
+  EnsureContents();
   return IsContentCreated() ? tree_.GetCategoryTree() : nullptr;
 }
 int CCategoryTreeBar::IsEditingLabel() {

@@ -72,9 +72,14 @@ class CCategoryTreeBar : public CBaseNavBar {
   CCategoryTreeBar(IBrowser* browser, QWidget* parent);
 
   void CreateContents() override;
-  CCategoryTreeMain& GetTreeMain() { return tree_; }
+  // The tree, made first when the pane was never shown: commands and other panes reach the
+  // categories through it whether or not the pane is on screen.
+  CCategoryTreeMain& GetTreeMain();
   CCategoryTree* GetCategoryTree();
   int IsEditingLabel();
+
+ protected:
+  bool WaitsForItsTab() const override { return true; }
 
  private:
   CCategoryTreeMain tree_;

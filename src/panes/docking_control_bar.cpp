@@ -238,8 +238,16 @@ void CPicoraDockingControlBar::EnsureContents() {
   contentsCreated_ = 1;
 }
 
+bool CPicoraDockingControlBar::IsBehindTab() const {
+  QTabBar* tabs = GetTabBar();
+  CZavTabbedControlBar* group = CZavTabbedControlBar::For(tabs);
+  return group && group->PaneAt(tabs->currentIndex()) != this;
+}
+
 void CPicoraDockingControlBar::OnShowWindow(bool show) {
-  EnsureContents();
+  // A bar shown behind another's tab is not on screen: one that waits for its tab makes its
+  // window when the tab comes forward (CZavTabbedControlBar::OnChangingActiveTab).
+  if (!show || !WaitsForItsTab() || !IsBehindTab()) EnsureContents();
   ui::DockPane::OnShowWindow(show);
   // A tab shown or hidden changes how many tabs its group shows.
   RecalcFrame();
@@ -371,7 +379,12 @@ bool CZavTabbedControlBar::CanAcceptBar(const CPicoraDockingControlBar* target, 
 }
 
 LRESULT CZavTabbedControlBar::OnChangingActiveTab(int index) {
-  if (ui::DockPane* pane = PaneAt(index)) pane->setFocus(Qt::TabFocusReason);
+  ui::DockPane* pane = PaneAt(index);
+  // A tab coming forward on screen shows its window; one that comes forward while the frame
+  // is being built is made when the frame shows it.
+  if (auto* bar = dynamic_cast<CPicoraDockingControlBar*>(pane); bar && bar->isVisible())
+    bar->EnsureContents();
+  if (pane) pane->setFocus(Qt::TabFocusReason);
   return 0;
 }
 

@@ -24,6 +24,11 @@ class CPicoraDockingControlBar : public ui::DockPane {
   int IsContentCreated() const { return contentsCreated_; }
   // Creates the hosted window; empty here, pane bars that create it lazily override it.
   virtual void CreateContents() {}
+  // Runs CreateContents once, as the first show or hide does; panes that create their
+  // window at creation call it from their constructor when their condition holds.
+  void EnsureContents();
+  // Whether the bar sits in a tab group whose current tab is another bar's.
+  bool IsBehindTab() const;
 
   // What the docking asks each bar for.
   virtual QSize GetMinSize() const { return {100, 100}; }
@@ -58,9 +63,9 @@ class CPicoraDockingControlBar : public ui::DockPane {
   int VisibleTabCount() const;
 
  protected:
-  // Runs CreateContents once, as the first show or hide does; panes that create their
-  // window at creation call it from their constructor when their condition holds.
-  void EnsureContents();
+  // Whether a show behind another bar's tab leaves the window unmade until the tab comes
+  // forward (a pane whose window is costly and that starts as a hidden tab).
+  virtual bool WaitsForItsTab() const { return false; }
   void OnShowWindow(bool show) override;
   // The client area changed size (after the inset).
   virtual void OnSize(int cx, int cy);

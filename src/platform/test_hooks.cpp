@@ -63,6 +63,10 @@ bool TrayHostPresent() {
   return Flag("PICORA_TEST_TRAY_HOST");
 }
 
+bool ExitAtFirstExpose() {
+  return Flag("PICORA_TEST_EXIT_AT_EXPOSE");
+}
+
 int HandOverTimeoutMs() {
   const char* value = Env("PICORA_HANDOVER_TIMEOUT_MS");
   if (!value) return 5000;

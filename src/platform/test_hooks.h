@@ -13,6 +13,8 @@
 //   PICORA_TEST_SILENT_CHANNEL=1  the channel takes connections and never answers
 //   PICORA_HANDOVER_TIMEOUT_MS=n  how long a second start waits for the first (5000)
 //   PICORA_TEST_TRAY_HOST=1     a tray host counts as present (offscreen runs have none)
+//   PICORA_TEST_EXIT_AT_EXPOSE=1  the process ends (exit code 0, nothing saved) the moment
+//                               its first window is exposed: the start-up benchmark's mark
 #include <string>
 
 namespace platform::testhooks {
@@ -27,5 +29,6 @@ bool RefuseClose();
 bool SilentChannel();
 int HandOverTimeoutMs();
 bool TrayHostPresent();
+bool ExitAtFirstExpose();
 
 }  // namespace platform::testhooks

@@ -84,7 +84,8 @@ TEST(PaneBars, ContentsAreCreatedOnceAtTheMomentEachPaneNames) {
     auto* preview = new CPreviewBar(&browser, nullptr, &browser.frame);
     EXPECT_EQ(folders->IsContentCreated(), c.folderTreeAtOnce);
     EXPECT_EQ(calendar->IsContentCreated(), c.calendarAtOnce);
-    EXPECT_EQ(categories->IsContentCreated(), 1);
+    // The category tree waits for the pane's first show, or the first use of the tree.
+    EXPECT_EQ(categories->IsContentCreated(), 0);
     EXPECT_EQ(search->IsContentCreated(), 0);
     EXPECT_EQ(basket->IsContentCreated(), 0);
     // The preview control exists from the start, yet counts as created only once shown.
@@ -102,6 +103,7 @@ TEST(PaneBars, ContentsAreCreatedOnceAtTheMomentEachPaneNames) {
     browser.frame.ShowPane(search, true);
     ui::test::PumpEvents();
     for (auto* bar : {static_cast<CPicoraDockingControlBar*>(folders),
+                      static_cast<CPicoraDockingControlBar*>(categories),
                       static_cast<CPicoraDockingControlBar*>(calendar),
                       static_cast<CPicoraDockingControlBar*>(search),
                       static_cast<CPicoraDockingControlBar*>(basket),

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -237,6 +238,74 @@ TEST_F(CategoriesPaneTest, ThePaneShowsHeadsCategoriesRatingsAndTheSpecialRows) 
   EXPECT_EQ(image, 349 - 342);
   // The pane's window draws (heads with their gradient, markers) without fault.
   EXPECT_FALSE(main->grab().isNull());
+}
+
+// The pane starts as a tab behind the Folders pane: the window is built and shown without
+// the tree, which is made when its tab comes forward (by the command that shows the pane),
+// when a command uses it while it is still hidden, or at once where a saved layout brings
+// its tab forward.
+TEST_F(CategoriesPaneTest, TheTreeWaitsForItsTabAndIsThereForWhatReachesIt) {
+  options.GetDisplayOptions().Access()->showTipOfDay = 0;
+  const auto openWindow = [&] {
+    auto window = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+    EXPECT_TRUE(window->LoadFrame());
+    window->resize(1200, 900);
+    window->ShowFirstTime();
+    return window;
+  };
+  const auto rowsOf = [](CCategoryTreeBar* bar) {
+    std::set<std::string> rows;
+    CCategoryTreeCtrl* ctrl = bar->GetTreeMain().GetTree();
+    ctrl->ExpandAll(ctrl->GetHeadItem(CBaseCategoryTreeCtrl::kHeadCategories));
+    for (QTreeWidgetItemIterator it(ctrl); *it; ++it) rows.insert(ctrl->GetItemText(*it));
+    return rows;
+  };
+  {
+    SCOPED_TRACE("shown by its command");
+    browser = openWindow();
+    CCategoryTreeBar* bar = browser->GetCategoryBar();
+    ASSERT_TRUE(bar->IsBehindTab());
+    EXPECT_EQ(bar->IsContentCreated(), 0);
+    browser->SendMessage(ui::WM_COMMAND, SBPANE_SHOWORGANIZEPANE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return bar->IsContentCreated() && !bar->IsBehindTab(); }));
+    CCategoryTreeCtrl* ctrl = bar->GetTreeMain().GetTree();
+    ASSERT_TRUE(PumpUntil([&] { return ctrl->isVisible(); }));
+    EXPECT_TRUE(bar->isAncestorOf(ctrl));
+    EXPECT_TRUE(rowsOf(bar).count("Kyoto"));
+    // Out of the tab group, it floats in the layout the window saves as it closes.
+    bar->setFloating(true);
+    ASSERT_TRUE(PumpUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    browser->close();  // saves the layout
+    CloseWindow(browser);
+  }
+  {
+    SCOPED_TRACE("shown on its own by the saved layout");
+    browser = openWindow();
+    CCategoryTreeBar* bar = browser->GetCategoryBar();
+    ASSERT_TRUE(PumpUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    EXPECT_FALSE(bar->IsBehindTab());
+    EXPECT_EQ(bar->IsContentCreated(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetTreeMain().GetTree()->isVisible(); }));
+    EXPECT_TRUE(bar->isAncestorOf(bar->GetTreeMain().GetTree()));
+    EXPECT_TRUE(rowsOf(bar).count("Italy"));
+    CloseWindow(browser);
+    // The next window starts from the default layout again.
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
+  }
+  {
+    SCOPED_TRACE("used by a command while behind its tab");
+    browser = openWindow();
+    browser->BrowsePath(photos.string());
+    CCategoryTreeBar* bar = browser->GetCategoryBar();
+    EXPECT_TRUE(bar->IsBehindTab());
+    EXPECT_EQ(bar->IsContentCreated(), 0);
+    // The Search pane reaches the window's category model through the tree.
+    ASSERT_NE(bar->GetCategoryTree(), nullptr);
+    EXPECT_EQ(bar->IsContentCreated(), 1);
+    EXPECT_TRUE(bar->IsBehindTab());
+    EXPECT_TRUE(bar->isAncestorOf(bar->GetTreeMain().GetTree()));
+    EXPECT_TRUE(rowsOf(bar).count("Kids"));
+  }
 }
 
 TEST_F(CategoriesPaneTest, ClicksBrowseByCategoryMatchingAnyOrAll) {
