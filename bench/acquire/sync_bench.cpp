@@ -126,6 +126,7 @@ void BM_SyncAgainstRsync(benchmark::State& state) {
   update.Report(what + ", 1% changed", "picora-sync", "rsync -a", "<= 1.2x");
 }
 BENCHMARK(BM_SyncAgainstRsync)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds());

@@ -86,7 +86,11 @@ void BM_XbaseReaderFollowsAppends(benchmark::State& state) {
   readerContext.CloseAll();
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_XbaseReaderFollowsAppends)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XbaseReaderFollowsAppends)
+    ->MeasureProcessCPUTime()
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 void Exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) abort();
@@ -142,7 +146,11 @@ void BM_SqliteReaderFollowsInserts(benchmark::State& state) {
   sqlite3_close(writer);
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SqliteReaderFollowsInserts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteReaderFollowsInserts)
+    ->MeasureProcessCPUTime()
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
