@@ -184,33 +184,79 @@ int CommitTemp(const std::string& temp, const char* path) {
   return IEP_OK;
 }
 
-int ReplaceFile(const char* path, const std::vector<uint8_t>& bytes) {
-  std::string temp;
-  const int fd = CreateTempBeside(path, temp);
-  if (fd < 0) return path && *path ? IEP_ERR_WRITE : IEP_ERR_PARAM;
-  // Written a slice at a time, the disk told to start on each slice at once: it writes the
-  // first ones while the later ones are copied, and the sync before the rename waits only
-  // for the rest. The sync stays what makes the file safe; this only starts it early.
-  constexpr size_t kSlice = size_t(1) << 20;
-  bool ok = true;
-  size_t done = 0, started = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, std::min(kSlice, bytes.size() - done));
-    if (n > 0)
+ReplacingFile::~ReplacingFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+int ReplacingFile::Open(const char* path) {
+  fd_ = CreateTempBeside(path, temp_);
+  if (fd_ < 0) return path && *path ? IEP_ERR_WRITE : IEP_ERR_PARAM;
+  path_ = path;
+  return IEP_OK;
+}
+
+bool ReplacingFile::Write(const uint8_t* data, size_t size) {
+  if (fd_ < 0 || failed_) return false;
+  if (buffer_.size() + size < kSlice) {
+    buffer_.insert(buffer_.end(), data, data + size);
+    return true;
+  }
+  if (!Flush()) return false;
+  if (size < kSlice) {
+    buffer_.assign(data, data + size);
+    return true;
+  }
+  return Put(data, size);
+}
+
+bool ReplacingFile::Flush() {
+  const bool ok = Put(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return ok;
+}
+
+// Written a slice at a time, the disk told to start on each slice at once: it writes the
+// first ones while the later ones are made, and the sync before the rename waits only for the
+// rest. The sync stays what makes the file safe; this only starts it early.
+bool ReplacingFile::Put(const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (!failed_ && done < size) {
+    const ssize_t n = ::write(fd_, data + done, std::min(kSlice, size - done));
+    if (n > 0) {
       done += size_t(n);
-    else if (!(n < 0 && errno == EINTR))
-      ok = false;
-    if (ok && done - started >= kSlice) {
-      (void)::sync_file_range(fd, off_t(started), off_t(done - started), SYNC_FILE_RANGE_WRITE);
-      started = done;
+      written_ += size_t(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      failed_ = true;
+    }
+    if (!failed_ && written_ - started_ >= kSlice) {
+      (void)::sync_file_range(fd_, off_t(started_), off_t(written_ - started_),
+                              SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
     }
   }
-  ok = (::close(fd) == 0) && ok;
+  return !failed_;
+}
+
+int ReplacingFile::Commit() {
+  if (fd_ < 0) return IEP_ERR_WRITE;
+  bool ok = Flush();
+  ok = (::close(fd_) == 0) && ok;
+  fd_ = -1;
   if (!ok) {
-    ::unlink(temp.c_str());
+    ::unlink(temp_.c_str());
     return IEP_ERR_WRITE;
   }
-  return CommitTemp(temp, path);
+  return CommitTemp(temp_, path_.c_str());
+}
+
+int ReplaceFile(const char* path, const std::vector<uint8_t>& bytes) {
+  ReplacingFile file;
+  if (const int rc = file.Open(path); rc != IEP_OK) return rc;
+  if (!file.Write(bytes.data(), bytes.size())) return IEP_ERR_WRITE;
+  return file.Commit();
 }
 
 }  // namespace codecs

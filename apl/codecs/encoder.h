@@ -136,6 +136,11 @@ bool OptionsFrom(const void* block, Options& out) {
 int EncodeBmp(const PageView& page, const EncodeProgress& progress, std::vector<uint8_t>& out);
 int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgress& progress,
               std::vector<uint8_t>& out);
+// A PNG file with the page's metadata written at `path` as it is encoded, a row at a time
+// into a temporary file beside it: only the page and the library's working rows are held,
+// never the file. The same bytes as EncodePng with WriteMetadataInto; IEP_OK or a code.
+int WritePngFile(const char* path, const PageView& page, const PngOptions& options,
+                 const EncodeProgress& progress);
 int EncodeJpeg(const PageView& page, const JpegOptions& options, const EncodeProgress& progress,
                std::vector<uint8_t>& out);
 int EncodeWebp(const PageView& page, const WebpOptions& options, const EncodeProgress& progress,
@@ -223,6 +228,35 @@ int CommitTemp(const std::string& temp, const char* path);
 // Writes bytes to `path` through a temporary file in the same folder renamed over it, so a
 // failure never leaves a truncated file behind. IEP_OK or IEP_ERR_WRITE.
 int ReplaceFile(const char* path, const std::vector<uint8_t>& bytes);
+
+// A file written piece by piece as an encoder makes it, through a temporary file beside the
+// target that Commit renames over it (synced first); dropped without Commit, or after a
+// failed write, the temporary file is removed and the target stays as it was.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // IEP_OK; IEP_ERR_PARAM without a path, IEP_ERR_WRITE when the file cannot be made.
+  int Open(const char* path);
+  // False once a write failed.
+  bool Write(const uint8_t* data, size_t size);
+  // IEP_OK or IEP_ERR_WRITE.
+  int Commit();
+
+ private:
+  static constexpr size_t kSlice = size_t(1) << 20;
+  bool Flush();
+  bool Put(const uint8_t* data, size_t size);
+
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string temp_, path_;
+  std::vector<uint8_t> buffer_;
+  size_t written_ = 0, started_ = 0;  // bytes written; bytes the disk was told to start on
+};
 
 // The whole file at `path`; false when it cannot be read.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t limit);

@@ -258,6 +258,11 @@ int32_t IEP_ImageEncode(const IEP_TargetS* target, const void* params, const IEP
       if (rc == IEP_OK) rc = tiff.AddPage(view, o, report);
       return rc == IEP_OK ? tiff.Close() : rc;
     }
+    if (target->formatId == kPng) {
+      PngOptions o;
+      if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
+      return WritePngFile(target->path, view, o, report);
+    }
     std::vector<uint8_t> bytes;
     rc = EncodeToMemory(target->formatId, params, view, report, bytes);
     return rc == IEP_OK ? ReplaceFile(target->path, bytes) : rc;

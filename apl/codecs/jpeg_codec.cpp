@@ -1,6 +1,6 @@
-// JPEG through libjpeg-turbo. Thumbnails use the library's DCT scaling (1/2, 1/4, 1/8), which
-// skips most of the inverse transform and colour conversion of a full decode; bands come
-// straight from the library one scanline at a time.
+// JPEG through libjpeg-turbo. Reduced decodes (thumbnails, a picture fitted to a window) use
+// the library's DCT scaling (1/8 to 4/8), which skips most of the inverse transform and colour
+// conversion of a full decode; bands come straight from the library one scanline at a time.
 
 // jpeglib.h uses FILE and size_t without including their headers.
 // clang-format off
@@ -108,12 +108,14 @@ int Start(Decompressor& d, const DecodeRequest& request) {
     // smaller than what it will show.
     const plugins::FittedSize fit = plugins::FitSize(
         request.wantWidth, request.wantHeight, int32_t(c.image_width), int32_t(c.image_height));
-    for (unsigned denom : {8u, 4u, 2u}) {
-      const unsigned sw = (c.image_width + denom - 1) / denom;
-      const unsigned sh = (c.image_height + denom - 1) / denom;
+    // Eighths up to a half: the library's reduced transforms for 5/8 to 7/8 cost more than
+    // the full-size one, which then serves those sizes.
+    for (unsigned eighths = 1; eighths <= 4; ++eighths) {
+      const unsigned sw = unsigned((uint64_t(c.image_width) * eighths + 7) / 8);
+      const unsigned sh = unsigned((uint64_t(c.image_height) * eighths + 7) / 8);
       if (sw >= unsigned(fit.width) && sh >= unsigned(fit.height)) {
-        c.scale_num = 1;
-        c.scale_denom = denom;
+        c.scale_num = eighths;
+        c.scale_denom = 8;
         break;
       }
     }

@@ -5,15 +5,19 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <functional>
 
 #include "encoder.h"
 
 namespace codecs {
 namespace {
 
+// Where the encoder's bytes go as they are made; false: they could not be kept.
+using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
+
 void Append(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
+  const auto* sink = static_cast<const ByteSink*>(png_get_io_ptr(png));
+  if (!(*sink)(data, length)) png_error(png, "write");
 }
 void Flush(png_structp) {}
 void Warning(png_structp, png_const_charp) {}
@@ -84,12 +88,10 @@ void ConvertRow(const PageView& page, const Layout& l, const uint8_t* s, uint8_t
   }
 }
 
-}  // namespace
-
-int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgress& progress,
-              std::vector<uint8_t>& out) {
+// The file's bytes, in order, into `sink`. IEP_ERR_WRITE when the sink refused some.
+int EncodePngInto(const PageView& page, const PngOptions& options, const EncodeProgress& progress,
+                  const ByteSink& sink) {
   if (page.bpp == 16 && page.format != kGrey16) return IEP_ERR_PIXEL_FORMAT;
-  out.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (!png) return IEP_ERR_TOO_LARGE;
   png_infop info = png_create_info_struct(png);
@@ -104,10 +106,9 @@ int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgr
   volatile int rc = IEP_OK;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    out.clear();
     return rc != IEP_OK ? rc : IEP_ERR_WRITE;
   }
-  png_set_write_fn(png, &out, Append, Flush);
+  png_set_write_fn(png, const_cast<ByteSink*>(&sink), Append, Flush);
   const int interlace = options.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
   png_set_IHDR(png, info, png_uint_32(page.width), png_uint_32(page.height), layout.depth,
                layout.colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -134,6 +135,70 @@ int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgr
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return IEP_OK;
+}
+
+// The signature and the IHDR chunk (length, type, 13 bytes of data, CRC) open every file the
+// library writes; the metadata chunks go right after them.
+constexpr size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;
+const uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+// The chunks the metadata writer puts after IHDR, found by having it write into a file of the
+// header alone: it inserts its chunks after IHDR and copies every other chunk as it stands,
+// so what it adds to the header is what it would add to the whole file. IEP_OK with no
+// chunks when there is nothing to write.
+int MetadataChunks(const PageView& page, const uint8_t* header, std::vector<uint8_t>& chunks) {
+  chunks.clear();
+  if (!page.metadata && page.profile.empty()) return IEP_OK;
+  std::vector<uint8_t> bare(kHeaderBytes + sizeof kEnd);
+  std::memcpy(bare.data(), header, kHeaderBytes);
+  std::memcpy(bare.data() + kHeaderBytes, kEnd, sizeof kEnd);
+  if (const int rc = WriteMetadataInto(bare, page.metadata, page.profile, false, true);
+      rc != IEP_OK)
+    return rc;
+  if (bare.size() < kHeaderBytes + sizeof kEnd ||
+      std::memcmp(bare.data(), header, kHeaderBytes) != 0 ||
+      std::memcmp(bare.data() + bare.size() - sizeof kEnd, kEnd, sizeof kEnd) != 0)
+    return IEP_ERR_FORMAT;
+  chunks.assign(bare.begin() + ptrdiff_t(kHeaderBytes), bare.end() - ptrdiff_t(sizeof kEnd));
+  return IEP_OK;
+}
+
+}  // namespace
+
+int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgress& progress,
+              std::vector<uint8_t>& out) {
+  out.clear();
+  const ByteSink sink = [&out](const uint8_t* data, size_t size) {
+    out.insert(out.end(), data, data + size);
+    return true;
+  };
+  const int rc = EncodePngInto(page, options, progress, sink);
+  if (rc != IEP_OK) out.clear();
+  return rc;
+}
+
+int WritePngFile(const char* path, const PageView& page, const PngOptions& options,
+                 const EncodeProgress& progress) {
+  ReplacingFile file;
+  if (const int rc = file.Open(path); rc != IEP_OK) return rc;
+  // The header is held back until the metadata chunks that follow it are known.
+  std::vector<uint8_t> header;
+  int metadataRc = IEP_OK;
+  const ByteSink sink = [&](const uint8_t* data, size_t size) {
+    if (header.size() >= kHeaderBytes) return file.Write(data, size);
+    const size_t take = std::min(size, kHeaderBytes - header.size());
+    header.insert(header.end(), data, data + take);
+    if (header.size() < kHeaderBytes) return true;
+    std::vector<uint8_t> chunks;
+    metadataRc = MetadataChunks(page, header.data(), chunks);
+    return metadataRc == IEP_OK && file.Write(header.data(), header.size()) &&
+           file.Write(chunks.data(), chunks.size()) && file.Write(data + take, size - take);
+  };
+  const int rc = EncodePngInto(page, options, progress, sink);
+  if (metadataRc != IEP_OK) return metadataRc;
+  if (rc != IEP_OK) return rc;
+  if (header.size() < kHeaderBytes) return IEP_ERR_WRITE;
+  return file.Commit();
 }
 
 }  // namespace codecs

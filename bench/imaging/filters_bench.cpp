@@ -1,18 +1,20 @@
 // The 3 x 3 median (the noise removal's box) and the Gaussian blur of radius 10 on the
-// 6000 x 4000 24-bit photograph, on 1 and on 8 threads, beside the same filters run by
-// `vips` (rank 3 3 4, the median of 3 x 3; gaussblur of the sigma our radius stands for, radius /
-// sqrt(2 ln 255), its kernel cut where ours is, at 1/255) and by ImageMagick's convert (-median 3,
-// -gaussian-blur 0x{sigma}) on the same picture and thread counts. Ours: wall time and the
-// process's CPU time. The peers: wall time and the child's CPU time (child_cpu_ms); each
-// peer's Copy figure reads and writes the picture without filtering, to be taken off its
-// filter figures, as that reading and writing is work ours does not do.
+// 6000 x 4000 24-bit photograph, on 1 thread and on every hardware thread, beside the same filters
+// run by `vips` (rank 3 3 4, the median of 3 x 3; gaussblur of the sigma our radius stands for,
+// radius / sqrt(2 ln 255), its kernel cut where ours is, at 1/255) and by ImageMagick's convert
+// (-median 3, -gaussian-blur 0x{sigma}) on the same picture and thread counts. Ours: wall time and
+// the process's CPU time. The peers: wall time and the child's CPU time (child_cpu_ms); each peer's
+// Copy figure reads and writes the picture without filtering, to be taken off its filter figures,
+// as that reading and writing is work ours does not do.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/colour/filters.h"
@@ -115,13 +117,17 @@ void Magick(benchmark::State& state) {
   state.counters["load"] = bench::LoadAverage();
 }
 
+int AllThreads() {
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void Ours(benchmark::internal::Benchmark* b) {
-  b->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Arg(1)->Arg(AllThreads())->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
   b->MeasureProcessCPUTime()->MinTime(2.0);
 }
 
 void Peers(benchmark::internal::Benchmark* b) {
-  b->ArgsProduct({{0, 1, 2}, {1, 8}})->ArgNames({"copy_median_gauss", "threads"});
+  b->ArgsProduct({{0, 1, 2}, {1, AllThreads()}})->ArgNames({"copy_median_gauss", "threads"});
   b->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 }
 

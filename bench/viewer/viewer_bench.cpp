@@ -5,14 +5,17 @@
 // the same file: djpeg (a process per file) at the DCT scale that gives at least the size the
 // viewer decoded to and at full size (at 1/4 for the decoded-ahead step), and Qt's
 // QImageReader in this process at the viewer's decoded size. The counters give each peer's
-// mean and the viewer's time divided by it; the decoded-ahead step also gives the peak
-// resident memory while stepping with read-ahead and cache-behind on, above the viewer's
-// memory with nothing shown, over the size of one decoded fit-size image.
+// mean and the viewer's time divided by it, and on a first visit this process's CPU time
+// (every thread) to the notice beside the scaled djpeg's (the child's); the decoded-ahead
+// step also gives the peak resident memory while stepping with read-ahead and cache-behind
+// on, above the viewer's memory with nothing shown, over the size of one decoded fit-size
+// image.
 //
 // The photographs are made once into a folder under the temporary folder and reused;
 // PICORA_BENCH_VIEWER_FILES asks for fewer than 20.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -32,6 +35,8 @@
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "support/decoder_manager.h"
+#include "support/load_average.h"
+#include "support/paired_runs.h"
 #include "support/peak_memory.h"
 #include "support/photo_jpeg.h"
 #include "viewer/viewer_frame.h"
@@ -69,14 +74,24 @@ const std::vector<std::string>& Photographs() {
 class TimedViewer : public Viewer {
  public:
   using Viewer::Viewer;
+  // The time is taken as the notice arrives: what the viewer does on it (the next picture's
+  // read-ahead started, the status bar) comes after the picture is in, and is timed apart.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    const bool notice = msg == WM_IMAGEVIEW_NOTIFY && decodedAt < 0;
+    if (notice) {
+      decodedAt = clock.nsecsElapsed();
+      cpuAtNotice = bench::ProcessCpuSeconds();
+    }
     const LRESULT r = Viewer::WindowProc(msg, wParam, lParam);
-    if (msg == WM_IMAGEVIEW_NOTIFY && decodedAt < 0) decodedAt = clock.nsecsElapsed();
+    if (notice) handledAt = clock.nsecsElapsed();
     return r;
   }
-  // Runs `command` and answers the seconds until the decode-end notice.
-  double TimeCommand(UINT command) {
-    decodedAt = -1;
+  // Runs `command` and answers the seconds until the decode-end notice; `cpu` gets the
+  // process's CPU seconds (every thread) until then.
+  double TimeCommand(UINT command, double* cpu = nullptr) {
+    decodedAt = handledAt = -1;
+    const double cpuBefore = bench::ProcessCpuSeconds();
+    cpuAtNotice = -1;
     clock.start();
     SendCommand(command);
     // An image that needs no decode (the one kept behind) is on screen once the command
@@ -86,15 +101,21 @@ class TimedViewer : public Viewer {
       decodedAt = clock.nsecsElapsed();
     }
     while (decodedAt < 0 && clock.elapsed() < 20000) QApplication::processEvents();
+    if (cpu) *cpu = (cpuAtNotice >= 0 ? cpuAtNotice : bench::ProcessCpuSeconds()) - cpuBefore;
     return double(decodedAt) / 1e9;
   }
+  // Seconds the viewer spent on the last notice, negative when none came.
+  double HandlerSeconds() const {
+    return handledAt >= 0 ? double(handledAt - decodedAt) / 1e9 : -1;
+  }
   QElapsedTimer clock;
-  qint64 decodedAt = -1;
+  qint64 decodedAt = -1, handledAt = -1;
+  double cpuAtNotice = -1;
 };
 
 // Seconds djpeg takes to decode `file` to /dev/null at scale `eighths`/8 (8: full size), a
 // process per run; negative when djpeg cannot be started.
-double DjpegSeconds(const std::string& file, int eighths) {
+double DjpegSeconds(const std::string& file, int eighths, double* cpu = nullptr) {
   const std::string scale = std::to_string(eighths) + "/8";
   const char* argv[] = {"djpeg",     "-scale",     scale.c_str(), "-outfile",
                         "/dev/null", file.c_str(), nullptr};
@@ -104,8 +125,10 @@ double DjpegSeconds(const std::string& file, int eighths) {
   if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
     return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (cpu) *cpu = bench::Seconds(usage.ru_utime) + bench::Seconds(usage.ru_stime);
   return double(clock.nsecsElapsed()) / 1e9;
 }
 
@@ -123,12 +146,13 @@ double QtReaderSeconds(const std::string& file, QSize size) {
 // The peers' times over the same files as the viewer's, and the ratios the run prints.
 struct PeerTimes {
   double viewerTotal = 0, djpegScaled = 0, djpegFull = 0, qtTotal = 0;
-  int runs = 0, djpegRuns = 0, qtRuns = 0;
+  double viewerCpu = 0, djpegScaledCpu = 0, handlerTotal = 0;
+  int runs = 0, djpegRuns = 0, qtRuns = 0, handlerRuns = 0;
   int decodedWidth = 0, djpegEighths = 0;
   bool withFull = false;
 
   // Decodes the viewer's current file with the peers, at the size the viewer decoded it to.
-  void Measure(Viewer& viewer, double viewerSeconds) {
+  void Measure(TimedViewer& viewer, double viewerSeconds, double cpuSeconds = 0) {
     plugins::Image* image = viewer.GetCurrentImage();
     const DirEntryRefCountPtr item = viewer.GetCurrentItem();
     if (!image || !item) return;
@@ -137,12 +161,19 @@ struct PeerTimes {
     const int eighths = std::clamp(int(std::ceil(8.0 * w / kWidth)), 1, 8);
     ++runs;
     viewerTotal += viewerSeconds;
+    viewerCpu += cpuSeconds;
+    if (viewer.HandlerSeconds() >= 0) {
+      handlerTotal += viewer.HandlerSeconds();
+      ++handlerRuns;
+    }
     decodedWidth = w;
     djpegEighths = eighths;
-    const double scaled = DjpegSeconds(item->GetPath(), eighths);
+    double scaledCpu = 0;
+    const double scaled = DjpegSeconds(item->GetPath(), eighths, &scaledCpu);
     const double full = withFull ? DjpegSeconds(item->GetPath(), 8) : 0;
     if (scaled >= 0 && full >= 0) {
       djpegScaled += scaled;
+      djpegScaledCpu += scaledCpu;
       djpegFull += full;
       ++djpegRuns;
     }
@@ -161,11 +192,17 @@ struct PeerTimes {
     if (djpegRuns > 0) {
       state.counters["djpeg_scaled_ms"] = djpegScaled / djpegRuns * 1e3;
       state.counters["x_djpeg_scaled"] = mean / (djpegScaled / djpegRuns);
+      if (viewerCpu > 0 && djpegScaledCpu > 0) {
+        state.counters["viewer_cpu_ms"] = viewerCpu / runs * 1e3;
+        state.counters["djpeg_scaled_cpu_ms"] = djpegScaledCpu / djpegRuns * 1e3;
+        state.counters["x_djpeg_scaled_cpu"] = (viewerCpu / runs) / (djpegScaledCpu / djpegRuns);
+      }
       if (withFull) {
         state.counters["djpeg_full_ms"] = djpegFull / djpegRuns * 1e3;
         state.counters["x_djpeg_full"] = mean / (djpegFull / djpegRuns);
       }
     }
+    if (handlerRuns > 0) state.counters["notice_handler_ms"] = handlerTotal / handlerRuns * 1e3;
     if (qtRuns > 0) {
       state.counters["qt_ms"] = qtTotal / qtRuns * 1e3;
       state.counters["x_qt"] = mean / (qtTotal / qtRuns);
@@ -222,13 +259,15 @@ void BM_NextImageCold(benchmark::State& state) {
       b.Reset();
       state.ResumeTiming();
     }
-    const double seconds = b.viewer->TimeCommand(NEXTIMAGE);
+    double cpu = 0;
+    const double seconds = b.viewer->TimeCommand(NEXTIMAGE, &cpu);
     state.SetIterationTime(seconds);
     state.PauseTiming();
-    peers.Measure(*b.viewer, seconds);
+    peers.Measure(*b.viewer, seconds, cpu);
     state.ResumeTiming();
   }
   peers.Report(state);
+  state.counters["load"] = bench::LoadAverage();
   state.SetLabel("NEXTIMAGE onto an image not shown before, to its decode-end notice");
 }
 BENCHMARK(BM_NextImageCold)

@@ -17,6 +17,7 @@
 #include "model/dir_entry.h"
 #include "platform/registry.h"
 #include "plugins/image/decode_params.h"
+#include "plugins/image/encode.h"
 #include "plugins/image/encode_session.h"
 #include "plugins/image/file_replace.h"
 #include "plugins/image/image.h"
@@ -334,11 +335,15 @@ void BatchToolConvert::ConvertFile(int index, BatchRun* run) {
     return;
   }
   out.SourceReadOnly = known && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  // The largest decoded page of this file, reserved before it is made.
+  // The largest decoded page of this file with what the encoder holds beside it, reserved
+  // before it is made.
+  const void* params = EncoderOptions.empty() ? nullptr : EncoderOptions.data();
   std::uint64_t need = 0;
-  for (int p = 0; p < image.GetPageCount(); ++p)
-    need = std::max(need, std::uint64_t(std::max(image.GetWidth(p), 1)) *
-                              std::uint64_t(std::max(image.GetHeight(p), 1)) * 8);
+  for (int p = 0; p < image.GetPageCount(); ++p) {
+    const int w = std::max(image.GetWidth(p), 1), h = std::max(image.GetHeight(p), 1);
+    need = std::max(need, std::uint64_t(w) * std::uint64_t(h) * 8 +
+                              plugins::EncoderWorkingBytes(FormatId, params, w, h));
+  }
   need += kTaskOverhead;
   if (run && !run->Memory().Reserve(need, run->CancelFlag())) return;
   ConvertPages(index, image, out, run);

@@ -207,7 +207,8 @@ TEST(CodecPlugin, DecodesLikeIndependentDecoders) {
 }
 
 // A fit box lets the JPEG decoder use DCT scaling: the result is what djpeg -scale gives, at
-// the smallest scale that still covers the fitted size.
+// the smallest scale of 1/8 to 4/8 that still covers the fitted size; a size above half is
+// decoded whole (the library's 5/8 to 7/8 cost more than its full size).
 TEST(CodecPlugin, JpegFitBoxChoosesDctScale) {
   struct Case {
     int boxWidth, boxHeight;
@@ -215,7 +216,8 @@ TEST(CodecPlugin, JpegFitBoxChoosesDctScale) {
   };
   const Case cases[] = {
       {40, 30, "scaled.jpg.1of8.ppm"}, {80, 60, "scaled.jpg.1of4.ppm"},
-      {70, 50, "scaled.jpg.1of4.ppm"}, {100, 0, "scaled.jpg.1of2.ppm"},
+      {70, 50, "scaled.jpg.1of4.ppm"}, {100, 0, "scaled.jpg.3of8.ppm"},
+      {0, 90, "scaled.jpg.3of8.ppm"},  {121, 0, "scaled.jpg.1of2.ppm"},
       {0, 120, "scaled.jpg.1of2.ppm"}, {200, 200, nullptr},
   };
   for (const Case& c : cases) {

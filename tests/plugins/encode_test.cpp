@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -669,6 +671,77 @@ TEST_F(Saving, AFailedSaveLeavesTheOldFileByteForByte) {
     EXPECT_EQ(ReadFile(file), bytes);
     EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"old.png"});
   }
+}
+
+// The chunk types of a PNG file in order, "" for a chunk whose CRC is wrong or that runs past
+// the end.
+std::vector<std::string> PngChunks(const std::string& file) {
+  const auto crc = [](const unsigned char* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= p[i];
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  };
+  const auto be32 = [](const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  };
+  std::vector<std::string> types;
+  const auto* b = reinterpret_cast<const unsigned char*>(file.data());
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const size_t length = be32(b + at);
+    if (at + 12 + length > file.size()) return types.push_back(""), types;
+    const bool good = crc(b + at + 4, length + 4) == be32(b + at + 8 + length);
+    types.push_back(good ? file.substr(at + 4, 4) : "");
+    at += 12 + length;
+  }
+  return types;
+}
+
+// A PNG goes to disk as it is encoded: the metadata chunks right after the header, every chunk
+// whole, the picture and its items read back; a write that fails part way (here the file-size
+// limit) leaves the old file byte for byte and no temporary file.
+TEST_F(Saving, APngIsWrittenAsItIsEncoded) {
+  const SampleMetadata metadata;
+  const Dib picture = MakePicture(40, 333, 211, 9);  // noise: the file is many slices long
+  const fs::path file = dir_ / "streamed.png";
+  {
+    EncodeSession session;
+    ASSERT_EQ(session.Open(kPng, file.c_str()), 0);
+    IEP_PageS record = RecordOf(picture);
+    record.metadata = metadata.Chain();
+    ASSERT_EQ(session.AddPage(0, 1, &record, nullptr, nullptr, nullptr, false), 0);
+    ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
+  }
+  const std::vector<std::string> chunks = PngChunks(ReadFile(file));
+  ASSERT_GE(chunks.size(), 4u);
+  EXPECT_EQ(chunks.front(), "IHDR");
+  EXPECT_EQ(chunks.back(), "IEND");
+  const auto firstData = std::find(chunks.begin(), chunks.end(), "IDAT");
+  ASSERT_NE(firstData, chunks.end());
+  EXPECT_GT(firstData - chunks.begin(), 1) << "the metadata comes before the pixels";
+  for (auto it = chunks.begin() + 1; it != chunks.end() - 1; ++it)
+    EXPECT_TRUE(it < firstData ? *it != "IDAT" && !it->empty() : *it == "IDAT") << *it;
+  EXPECT_EQ(ReadBack(file), Colours(picture));
+  ExpectSampleMetadata(file, 1);
+
+  const fs::path old = Save(MakePicture(40, 16, 16, 2), kPng, "old.png");
+  const std::string bytes = ReadFile(old);
+  ASSERT_LT(bytes.size(), 64u << 10);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 64u << 10;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const int rc = plugins::EncodeDibToFile(MakePicture(40, 512, 512, 3), kPng, nullptr, old.c_str(),
+                                          nullptr, nullptr);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(rc, IEP_ERR_WRITE);
+  EXPECT_EQ(ReadFile(old), bytes);
+  EXPECT_EQ(FilesIn(dir_), (std::vector<std::string>{"old.png", "streamed.png"}));
 }
 
 TEST_F(Saving, AnUnwritableFolderFailsTheOpen) {

@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PICORA_BLUR_AVX2 1
+#endif
 
 #include "imaging/colour/filters.h"
 
@@ -31,12 +35,64 @@ inline __m128i TermWords(const Term& t, int s) {
 }
 #endif
 
+#if defined(PICORA_BLUR_AVX2)
+// 16 bytes of a term from sample s on, as 16-bit values.
+__attribute__((target("avx2"))) inline __m256i TermWords16(const Term& t, int s) {
+  __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.a + s)));
+  if (t.b)
+    v = _mm256_add_epi16(
+        v, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.b + s))));
+  return v;
+}
+
+// SumTerms below on 16 samples at a time, where the processor has AVX2: the samples up to the
+// last whole group of 16, the index of the first sample left.
+__attribute__((target("avx2"))) int SumTermsAvx2(std::int32_t* __restrict acc,
+                                                 const std::vector<Term>& terms, int count) {
+  int s = 0;
+  const std::size_t pairs = terms.size() / 2;
+  for (; s + 16 <= count; s += 16) {
+    // Within each 128-bit lane the interleaving takes samples 0-3 and 8-11 into `lo`, 4-7 and
+    // 12-15 into `hi`; the lanes are put back in order at the store.
+    __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+    for (std::size_t j = 0; j < pairs; ++j) {
+      const Term &t0 = terms[2 * j], &t1 = terms[2 * j + 1];
+      const __m256i x0 = TermWords16(t0, s), x1 = TermWords16(t1, s);
+      const __m256i w = _mm256_set1_epi32(int((unsigned(t1.weight) << 16) | unsigned(t0.weight)));
+      lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(x0, x1), w));
+      hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(x0, x1), w));
+    }
+    if (terms.size() % 2) {
+      const Term& t = terms.back();
+      const __m256i x = TermWords16(t, s), zero = _mm256_setzero_si256();
+      const __m256i w = _mm256_set1_epi32(t.weight);
+      lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(x, zero), w));
+      hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(x, zero), w));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + s),
+                        _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + s + 8),
+                        _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  return s;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // acc[s] = the sum of the terms at s. With bytes the terms are taken two at a time: the two
 // values of a sample side by side as 16-bit words, and one multiply-add of the two weights
-// gives both products summed into 32 bits, for 4 samples at once; 32-bit multiplications cost
-// several times that. Every product and sum is exact, so the result is the plain sum's.
+// gives both products summed into 32 bits, for 4 samples at once (8 with AVX2); 32-bit
+// multiplications cost several times that. Every product and sum is exact, so the result is
+// the plain sum's.
 void SumTerms(std::int32_t* __restrict acc, const std::vector<Term>& terms, int count) {
   int s = 0;
+#if defined(PICORA_BLUR_AVX2)
+  if (HasAvx2()) s = SumTermsAvx2(acc, terms, count);
+#endif
 #if defined(__SSE2__)
   const std::size_t pairs = terms.size() / 2;
   for (; s + 8 <= count; s += 8) {

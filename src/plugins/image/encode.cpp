@@ -284,4 +284,33 @@ int WriteAudioToFile(const char* path, int page, const char* audioPath, PI_Progr
   return MapInPlaceResult(encoder->SetAudio(path, page, audioPath, &pair));
 }
 
+std::uint64_t EncoderWorkingBytes(uint32_t formatId, const void* params, int width, int height) {
+  const std::uint64_t pixels =
+      std::uint64_t(std::max(width, 1)) * std::uint64_t(std::max(height, 1));
+  switch (formatId) {
+    case PI_FORMAT_ID('W', 'E', 'B', 'P'): {
+      // The bundled block is {size, flags, lossless, quality}; a block of another shape is
+      // taken for the dearer coder.
+      int32_t lossless = 0;
+      uint32_t size = 0;
+      if (params) {
+        std::memcpy(&size, params, sizeof size);
+        if (size == 16)
+          std::memcpy(&lossless, static_cast<const uint8_t*>(params) + 8, sizeof lossless);
+        else
+          lossless = 1;
+      }
+      return pixels * (lossless ? 30 : 5);
+    }
+    case PI_FORMAT_ID('B', 'M', 'P', 0):
+      return pixels * 3;
+    case PI_FORMAT_ID('G', 'I', 'F', 0):
+      return pixels * 2;
+    case PI_FORMAT_JPG:
+      return pixels;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace plugins

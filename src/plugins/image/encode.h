@@ -56,6 +56,14 @@ int EncodeBitsToFile(const imaging::BITMAPINFOHEADER* header, const void* bits, 
 int EncodeDibToFile(const imaging::Dib& dib, uint32_t formatId, const void* params,
                     const char* path, PI_ProgressFn progress, void* context);
 
+// Bytes an encoder holds beside the page it is given while it writes one of width x height
+// (as measured for the bundled encoders): what a batch run reserves on top of the decoded
+// page, so that the files in flight stay within its budget. WebP's lossless coder keeps hash
+// chains and back references of about 30 bytes a pixel and its lossy coder a YUV copy and
+// its tokens of about 5; BMP, JPEG and GIF hold their file or indices in memory; PNG and
+// TIFF write their rows as they go.
+std::uint64_t EncoderWorkingBytes(uint32_t formatId, const void* params, int width, int height);
+
 // ---- shared with EncodeSession ----
 
 // The format codes an encoder writes with these options (at most 30), or its error.

@@ -26,7 +26,7 @@ convert base.png -interlace Plane -quality 85 progressive.jpg
 djpeg -pnm progressive.jpg > ref/progressive.jpg.ppm
 convert -size 320x240 gradient:'#ffffff-#102030' -fill '#c03030' -draw 'rectangle 40,40 200,180' \
   -fill '#3030c0' -draw 'circle 220,120 220,60' -quality 90 scaled.jpg
-for s in 1/2 1/4 1/8; do djpeg -pnm -scale $s scaled.jpg > "ref/scaled.jpg.${s/\//of}.ppm"; done
+for s in 1/2 3/8 1/4 1/8; do djpeg -pnm -scale $s scaled.jpg > "ref/scaled.jpg.${s/\//of}.ppm"; done
 
 # PNG: true colour, palette, alpha, 16-bit grey and colour, interlaced.
 cp base.png rgb.png
