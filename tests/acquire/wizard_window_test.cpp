@@ -207,7 +207,7 @@ TEST_F(AcquireWizardTest, AcquireImagesFromTheCameraToFinishShowsTheNewPicturesS
               auto* devices =
                   source->GetDlgItem<ui::ListCtrl>(acquire::CAcquireSource::kDeviceListId);
               const int cameraRow = source->RowOfKind(acquire::CAcquireSource::kCameraPlugIns);
-              EXPECT_EQ(cameraRow, 2);  // after mass storage and the scanners
+              EXPECT_EQ(cameraRow, 3);  // after mass storage, imaging devices and scanners
               SelectRow(kinds, cameraRow);
               // The camera that is there is chosen for the user.
               const int row = RowOfText(devices, "Directory Browse");
@@ -263,8 +263,8 @@ TEST_F(AcquireWizardTest, AcquireImagesFromTheCameraToFinishShowsTheNewPicturesS
                                       acquire::kProgressPageId, acquire::kFinishPageId}));
   EXPECT_TRUE(shownErrors.empty()) << shownErrors;
   // The choices are remembered for the next run.
-  // The camera plug-ins' row, after mass storage and the scanners.
-  EXPECT_EQ(options.GetAcquireOptions().Access()->deviceType, 2);
+  // The camera plug-ins' row, after mass storage, the imaging devices and the scanners.
+  EXPECT_EQ(options.GetAcquireOptions().Access()->deviceType, 3);
   EXPECT_EQ(options.GetAcquireOptions().Access()->dcName, "Directory Browse");
 
   // The browser shows the destination, the new pictures selected and catalogued.
