@@ -306,6 +306,13 @@ TEST_F(ScanWizardTest, FourPagesReorderedAndOneRemovedBecomeOneTiffOfThreeInTheN
       }
       EXPECT_EQ(fs::path(pageNames[0]).filename(), "Scan 001.tif");
       EXPECT_EQ(fs::path(pageNames[0]).parent_path(), organiseFolder);
+      // The pages stand in small cells; their folder is left out of the catalog.
+      SIZE small{0, 0};
+      options.GetThumbnailOptions().Access()->GetThumbSize(&small, true);
+      EXPECT_EQ(list->GetThumbSize().cx, small.cx);
+      EXPECT_EQ(list->GetThumbSize().cy, small.cy);
+      const DirEntryRefCountPtr pageFolder = hub->GetItem(organiseFolder);
+      EXPECT_TRUE(pageFolder && pageFolder->IsExcluded()) << organiseFolder;
       // The fourth page twice up, to the second place; then the page now third removed.
       SelectOnly(list->GetList(), 3);
       organise->UpdateButtons();
