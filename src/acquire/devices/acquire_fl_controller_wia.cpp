@@ -264,7 +264,15 @@ bool CAcquireFLControllerWIA::DeleteTakenItems(const std::vector<int>& items) {
 }
 
 bool CAcquireFLControllerWIA::RunDeviceDialog(QWidget* /*parent*/) {
-  if (!scanner_ || !twain_) return false;
+  // The wizard stays usable behind the dialog: a second Next while it is up opens no second.
+  if (!scanner_ || !twain_ || inDialog_) return false;
+  inDialog_ = true;
+  const bool scanned = ScanThroughDialog();
+  inDialog_ = false;
+  return scanned;
+}
+
+bool CAcquireFLControllerWIA::ScanThroughDialog() {
   ReleaseScans();
   ResetChecks();
   scanFolder_ = MakeScanFolder();

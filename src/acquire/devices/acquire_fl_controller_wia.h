@@ -97,9 +97,11 @@ class CAcquireFLControllerWIA : public CAcquireFLControllerCamera {
   bool HasScan(int item) const { return item >= 0 && std::size_t(item) < scans_.size(); }
   // Deletes the pages not taken and the folder they lie in.
   void ReleaseScans();
+  bool ScanThroughDialog();
 
   TwainConnection* twain_;
   bool scanner_ = false;
+  bool inDialog_ = false;
   std::uint32_t scanFormat_;
   std::vector<std::uint8_t> scanParams_;
   std::vector<ScannedFile> scans_;
