@@ -5,7 +5,7 @@
 // Which camera to talk to: the port named by PICORA_CAMERA_PORT when set (for example
 // "usb:001,004", or "disk:<folder>" for a folder served as a camera), with the model named by
 // PICORA_CAMERA_MODEL ("Directory Browse" by default for a "disk:" port); otherwise the first
-// camera libgphoto2 detects.
+// camera libgphoto2 detects. The host may name the model and port itself (DCP_ConnectPort).
 #include <gphoto2/gphoto2.h>
 #include <turbojpeg.h>
 
@@ -306,6 +306,18 @@ int32_t DCP_Connect(uint32_t* zero, DCP_HCONNECT* handle) {
   if (!c->context || gp_camera_new(&c->camera) < GP_OK) return kFailed;
   std::string model, port;
   if (!ChooseCamera(c->context, model, port)) return kFailed;
+  if (SetUp(*c, model, port) < GP_OK) return kFailed;
+  *handle = c.release();
+  return 0;
+}
+
+int32_t DCP_ConnectPort(const char* model, const char* port, DCP_HCONNECT* handle) {
+  if (!handle) return kParam;
+  *handle = nullptr;
+  if (!model || !*model || !port || !*port) return kParam;
+  auto c = std::make_unique<Connection>();
+  c->context = gp_context_new();
+  if (!c->context || gp_camera_new(&c->camera) < GP_OK) return kFailed;
   if (SetUp(*c, model, port) < GP_OK) return kFailed;
   *handle = c.release();
   return 0;

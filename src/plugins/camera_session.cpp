@@ -78,10 +78,20 @@ std::vector<CameraPicture> CameraSession::Pictures() const {
 
 int CameraSession::Connect() {
   std::lock_guard lock(lock_);
+  return ConnectLocked(nullptr, nullptr);
+}
+
+int CameraSession::ConnectTo(const std::string& model, const std::string& port) {
+  std::lock_guard lock(lock_);
+  return ConnectLocked(&model, &port);
+}
+
+int CameraSession::ConnectLocked(const std::string* model, const std::string* port) {
   DisconnectLocked();
   uint32_t zero = 0;
   DCP_HCONNECT handle = nullptr;
-  int rc = plugIn_->Connect(&zero, &handle);
+  int rc = model && port ? plugIn_->ConnectPort(model->c_str(), port->c_str(), &handle)
+                         : plugIn_->Connect(&zero, &handle);
   if (rc != 0) return rc;
   const uint32_t oneAndZero[2] = {1, 0};
   DCP_DirInfoS* dir = nullptr;

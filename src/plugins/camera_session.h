@@ -36,6 +36,8 @@ class CameraSession {
   // Connects and lists the pictures. A failed listing disconnects at once and keeps no
   // connection. 0 or the plug-in's code (-1 for a listing the host cannot read).
   int Connect();
+  // The same with the camera of `model` on `port` rather than the one the plug-in chooses.
+  int ConnectTo(const std::string& model, const std::string& port);
   // Frees the listing, then disconnects.
   void Disconnect();
   bool IsConnected() const;
@@ -56,6 +58,7 @@ class CameraSession {
 
  private:
   void DisconnectLocked();
+  int ConnectLocked(const std::string* model, const std::string* port);
 
   mutable std::mutex lock_;
   DC_PlugIn* plugIn_;

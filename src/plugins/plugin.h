@@ -235,6 +235,9 @@ class DC_PlugIn : public PlugIn {
   ~DC_PlugIn() override;
 
   int Connect(uint32_t* zero, DCP_HCONNECT* connection);
+  // Connects to the camera of `model` on `port` ("usb:001,004", "disk:<folder>"), not the one
+  // the plug-in would choose; DCP_ERR_NOT_IMPLEMENTED from a plug-in that cannot be told.
+  int ConnectPort(const char* model, const char* port, DCP_HCONNECT* connection);
   int Disconnect(DCP_HCONNECT connection);
   int GetDirInfo(DCP_HCONNECT connection, const uint32_t* oneAndZero, DCP_DirInfoS** dir);
   int FreeDirInfo(DCP_DirInfoS* dir);

@@ -900,6 +900,8 @@ PI_EXPORT int32_t AMP_ShowAddParamsDialog(void);
 /* Camera entries. */
 PI_EXPORT int32_t DCP_Connect(uint32_t* zero, DCP_HCONNECT* connection);
 PI_EXPORT int32_t DCP_Disconnect(DCP_HCONNECT connection);
+/* Optional: connects to the camera of a model on a port the host names. */
+PI_EXPORT int32_t DCP_ConnectPort(const char* model, const char* port, DCP_HCONNECT* connection);
 PI_EXPORT int32_t DCP_GetDirInfo(DCP_HCONNECT connection, const uint32_t* oneAndZero,
                                  DCP_DirInfoS** dir);
 PI_EXPORT int32_t DCP_FreeDirInfo(DCP_DirInfoS* dir);

@@ -40,6 +40,7 @@ constexpr EntryName kCameraEntries[] = {
     {"GetFileStop", false},  {"DeleteFile", false},
     {"TakePicture", false},  {"TakePictureConfig", false},
     {"Help", false},         {"ErrorHandler", false},
+    {"ConnectPort", false},
 };
 
 constexpr EntryName kDecoderEntries[] = {
@@ -171,6 +172,7 @@ enum : size_t {
   kDcGetFileStep,
   kDcGetFileStop,
   kDcDeleteFile,
+  kDcConnectPort = 20,
 };
 
 constexpr size_t kCxInvokeCommand = 4;
@@ -395,6 +397,10 @@ DC_PlugIn::~DC_PlugIn() = default;
 
 int DC_PlugIn::Connect(uint32_t* zero, DCP_HCONNECT* connection) {
   return Call<int32_t(uint32_t*, DCP_HCONNECT*)>(kDcConnect, false, 0, zero, connection);
+}
+int DC_PlugIn::ConnectPort(const char* model, const char* port, DCP_HCONNECT* connection) {
+  return Call<int32_t(const char*, const char*, DCP_HCONNECT*)>(kDcConnectPort, false, 0, model,
+                                                                port, connection);
 }
 int DC_PlugIn::Disconnect(DCP_HCONNECT connection) {
   return Call<int32_t(DCP_HCONNECT)>(kDcDisconnect, false, 0, connection);

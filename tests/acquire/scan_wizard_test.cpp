@@ -306,6 +306,13 @@ TEST_F(ScanWizardTest, FourPagesReorderedAndOneRemovedBecomeOneTiffOfThreeInTheN
       }
       EXPECT_EQ(fs::path(pageNames[0]).filename(), "Scan 001.tif");
       EXPECT_EQ(fs::path(pageNames[0]).parent_path(), organiseFolder);
+      // The pages stand in small cells; their folder is left out of the catalog.
+      SIZE small{0, 0};
+      options.GetThumbnailOptions().Access()->GetThumbSize(&small, true);
+      EXPECT_EQ(list->GetThumbSize().cx, small.cx);
+      EXPECT_EQ(list->GetThumbSize().cy, small.cy);
+      const DirEntryRefCountPtr pageFolder = hub->GetItem(organiseFolder);
+      EXPECT_TRUE(pageFolder && pageFolder->IsExcluded()) << organiseFolder;
       // The fourth page twice up, to the second place; then the page now third removed.
       SelectOnly(list->GetList(), 3);
       organise->UpdateButtons();
@@ -343,6 +350,89 @@ TEST_F(ScanWizardTest, FourPagesReorderedAndOneRemovedBecomeOneTiffOfThreeInTheN
   EXPECT_EQ(next.nameTemplate, "scan-#");
   EXPECT_EQ(next.sequence, 1u);
   EXPECT_EQ(options.GetAcquireOptions().Access()->twainSource, "test:0");
+}
+
+TEST_F(ScanWizardTest, AScannerAmongTheImagingDevicesScansInItsDialogAndGoesOnToTheNaming) {
+  // The scan dialog runs inside the source page's Next: a timer of its own drives it.
+  int scans = 0;
+  QTimer scanner;
+  scanner.setInterval(5);
+  QObject::connect(&scanner, &QTimer::timeout, [&] {
+    CAcquireWizard* wizard = CAcquireWizard::Running();
+    CScanDialog* dialog = CScanDialog::Showing();
+    if (!wizard || !dialog || wizard->GetTwain()->IsTransferring()) return;
+    if (scans < 2) {
+      ++scans;
+      dialog->SetDlgItemInt(CScanDialog::kResolutionId, 25);
+      dialog->OnScan();
+    } else {
+      dialog->OnCancel();
+    }
+  });
+  scanner.start();
+  Stage stage = kWelcome;
+  std::vector<UINT> shown;
+  Drive([&](CAcquireWizard& wizard) {
+    const UINT page = ActivePage(wizard);
+    if (shown.empty() || shown.back() != page) shown.push_back(page);
+    switch (stage) {
+      case kWelcome:
+        if (page != acquire::kWelcomePageId || !NextEnabled(wizard)) return false;
+        stage = kSource;
+        wizard.PressButton(ui::PSBTN_NEXT);
+        return false;
+      case kSource: {
+        if (page != acquire::kSourcePageId) return false;
+        auto* source = wizard.SourcePage();
+        auto* kinds = source->GetDlgItem<ui::ListCtrl>(acquire::CAcquireSource::kKindListId);
+        auto* devices = source->GetDlgItem<ui::ListCtrl>(acquire::CAcquireSource::kDeviceListId);
+        const int kind = source->RowOfKind(acquire::CAcquireSource::kImagingDevices);
+        EXPECT_GE(kind, 0);
+        if (kinds->GetNextItem(-1, ui::LVNI_SELECTED) != kind) SelectOnly(kinds, kind);
+        int row = -1;
+        for (int i = 0; i < devices->GetItemCount(); ++i)
+          if (devices->GetItemText(i, 0) == "test:0") row = i;
+        if (row < 0) return false;
+        SelectOnly(devices, row);
+        if (!NextEnabled(wizard)) return false;
+        stage = kName;
+        wizard.PressButton(ui::PSBTN_NEXT);  // returns once the scan dialog has closed
+        shown.push_back(ActivePage(wizard));
+        return false;
+      }
+      case kName:
+        if (page != acquire::kNamePageId) return false;
+        stage = kFinish;
+        wizard.PressButton(ui::PSBTN_NEXT);
+        shown.push_back(ActivePage(wizard));  // the copy may end before the next poll
+        return false;
+      case kFinish:
+        if (page != acquire::kFinishPageId) return false;
+        EXPECT_EQ(wizard.GetTakenItems().size(), 2u);
+        stage = kDone;
+        wizard.PressButton(ui::PSBTN_FINISH);
+        return true;
+      default:
+        return true;
+    }
+  });
+  scanner.stop();
+  ASSERT_EQ(stage, kDone);
+  EXPECT_EQ(scans, 2);
+  // No image page: the scanner's dialog chose what to take.
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  EXPECT_EQ(shown, (std::vector<UINT>{acquire::kWelcomePageId, acquire::kSourcePageId,
+                                      acquire::kNamePageId, acquire::kProgressPageId,
+                                      acquire::kFinishPageId}));
+  EXPECT_EQ(acquire_test::Names(Destination()),
+            (std::vector<std::string>{"Scan 001.jpg", "Scan 002.jpg"}));
+  EXPECT_EQ(options.GetAcquireOptions().Access()->wiaDeviceID, "test:0");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return BrowserShows(Destination(), {"Scan 001.jpg", "Scan 002.jpg"});
+      },
+      60000));
 }
 
 TEST_F(ScanWizardTest, OneScanOfOneDocumentGoesStraightToFinishAndTheBrowserShowsIt) {

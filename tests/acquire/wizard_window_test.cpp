@@ -207,7 +207,7 @@ TEST_F(AcquireWizardTest, AcquireImagesFromTheCameraToFinishShowsTheNewPicturesS
               auto* devices =
                   source->GetDlgItem<ui::ListCtrl>(acquire::CAcquireSource::kDeviceListId);
               const int cameraRow = source->RowOfKind(acquire::CAcquireSource::kCameraPlugIns);
-              EXPECT_EQ(cameraRow, 2);  // after mass storage and the scanners
+              EXPECT_EQ(cameraRow, 3);  // after mass storage, imaging devices and scanners
               SelectRow(kinds, cameraRow);
               // The camera that is there is chosen for the user.
               const int row = RowOfText(devices, "Directory Browse");
@@ -263,8 +263,8 @@ TEST_F(AcquireWizardTest, AcquireImagesFromTheCameraToFinishShowsTheNewPicturesS
                                       acquire::kProgressPageId, acquire::kFinishPageId}));
   EXPECT_TRUE(shownErrors.empty()) << shownErrors;
   // The choices are remembered for the next run.
-  // The camera plug-ins' row, after mass storage and the scanners.
-  EXPECT_EQ(options.GetAcquireOptions().Access()->deviceType, 2);
+  // The camera plug-ins' row, after mass storage, the imaging devices and the scanners.
+  EXPECT_EQ(options.GetAcquireOptions().Access()->deviceType, 3);
   EXPECT_EQ(options.GetAcquireOptions().Access()->dcName, "Directory Browse");
 
   // The browser shows the destination, the new pictures selected and catalogued.
@@ -291,6 +291,96 @@ TEST_F(AcquireWizardTest, AcquireImagesFromTheCameraToFinishShowsTheNewPicturesS
   }
   EXPECT_EQ(acquire_test::Exif(destination / "PICT0002.JPG", "ImageWidth"), "48")
       << "stood upright";
+}
+
+TEST_F(AcquireWizardTest, TheImagingDeviceRowTakesTheCameraOnItsPortToTheBrowser) {
+  // The scanners listed beside the cameras are SANE's test device alone.
+  picora::test::ScopedEnv sane("SANE_CONFIG_DIR", picora::test::DataPath("sane").string());
+  acquire_test::KeepSaneTestBackendLoaded();
+  OpenBrowser();
+  enum { kWelcome, kSource, kImages, kProgress, kDone } stage = kWelcome;
+  std::vector<UINT> shown;
+  int taken = 0;
+  Drive([&] { EXPECT_TRUE(Run(sync_share::FILE_ACQUIREIMAGES)); },
+        [&](CAcquireWizard& wizard) {
+          const UINT page = ActivePage(wizard);
+          NotePage(shown, wizard);
+          switch (stage) {
+            case kWelcome:
+              if (page != acquire::kWelcomePageId || !NextEnabled(wizard)) return false;
+              stage = kSource;
+              wizard.PressButton(ui::PSBTN_NEXT);
+              return false;
+            case kSource: {
+              if (page != acquire::kSourcePageId) return false;
+              auto* source = dynamic_cast<acquire::CAcquireSource*>(wizard.GetActivePage());
+              auto* kinds = source->GetDlgItem<ui::ListCtrl>(acquire::CAcquireSource::kKindListId);
+              auto* devices =
+                  source->GetDlgItem<ui::ListCtrl>(acquire::CAcquireSource::kDeviceListId);
+              const int row = source->RowOfKind(acquire::CAcquireSource::kImagingDevices);
+              EXPECT_EQ(row, 1);  // right after mass storage
+              if (kinds->GetNextItem(-1, ui::LVNI_SELECTED) != row) SelectRow(kinds, row);
+              // The camera on the port, then the scanner.
+              if (RowOfText(devices, "test:0") < 0) return false;
+              EXPECT_EQ(RowOfText(devices, "Directory Browse"), 0);
+              EXPECT_EQ(devices->GetNextItem(-1, ui::LVNI_SELECTED), 0);
+              if (!NextEnabled(wizard)) return false;
+              stage = kImages;
+              wizard.PressButton(ui::PSBTN_NEXT);
+              return false;
+            }
+            case kImages: {
+              if (page != acquire::kImagesPageId) return false;
+              auto* images = wizard.ImagesPage();
+              acquire::CAcquireFLController* camera = images->GetController();
+              if (!camera || !images->GetList()) return false;
+              int previews = 0;
+              for (int i = 0; i < camera->GetItemCount(true); ++i)
+                if (imaging::SharedDib* dib = camera->QueryItemThumbnail(i, false)) {
+                  ++previews;
+                  dib->Release();
+                }
+              if (previews < acquire_test::kCardPictureCount) return false;
+              for (int i = 0; i < camera->GetItemCount(true); ++i) {
+                const bool picture = camera->GetItemFileName(i).find(".JPG") != std::string::npos;
+                camera->SetItemChecked(i, picture);
+                taken += picture ? 1 : 0;
+              }
+              stage = kProgress;
+              wizard.PressButton(ui::PSBTN_NEXT);
+              NotePage(shown, wizard);
+              return false;
+            }
+            case kProgress:
+              if (page != acquire::kFinishPageId) return false;
+              EXPECT_EQ(int(wizard.GetTakenItems().size()), taken);
+              stage = kDone;
+              wizard.PressButton(ui::PSBTN_FINISH);
+              return true;
+            case kDone:
+              return true;
+          }
+          return false;
+        });
+  EXPECT_EQ(shown, (std::vector<UINT>{acquire::kWelcomePageId, acquire::kSourcePageId,
+                                      acquire::kImagesPageId, acquire::kNamePageId,
+                                      acquire::kProgressPageId, acquire::kFinishPageId}));
+  EXPECT_TRUE(shownErrors.empty()) << shownErrors;
+  EXPECT_EQ(taken, acquire_test::kCardPictureCount);
+  EXPECT_EQ(options.GetAcquireOptions().Access()->deviceType, 1);
+  EXPECT_EQ(options.GetAcquireOptions().Access()->wiaDeviceID, "disk:" + card.string());
+
+  const fs::path destination = Destination();
+  ASSERT_EQ(acquire_test::Names(destination).size(), std::size_t(taken));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        DirEntryRefCountPtr folder;
+        return browser->GetSingleFolder(folder) && folder->GetPath() == destination.string() &&
+               List()->GetItemCount(true) == taken && List()->GetSelectedCount() == taken;
+      },
+      90000));  // cataloguing the new pictures on a busy machine
+  for (int i = 0; i < List()->GetItemCount(true); ++i)
+    EXPECT_GT(List()->GetItem(i)->GetAssetId(2), 0) << List()->GetItem(i)->GetPath();
 }
 
 TEST_F(AcquireWizardTest, ACardThatArrivedOpensTheWizardOnItsPicturesWithCheckBoxes) {

@@ -174,6 +174,10 @@ TEST_F(CameraTest, ListingFaultsOfAPlugIn) {
     session.Disconnect();
     EXPECT_EQ(open(), 0);
     EXPECT_EQ(dirs(), 0);
+    // A plug-in that cannot be told a port is not connected to one.
+    EXPECT_EQ(session.ConnectTo("Fake Camera", "usb:001,002"), DCP_ERR_NOT_IMPLEMENTED);
+    EXPECT_FALSE(session.IsConnected());
+    EXPECT_EQ(open(), 0);
   }
 }
 

@@ -50,9 +50,13 @@ imaging::SharedDib* MakeCameraThumbnail(const std::vector<std::uint8_t>& packedD
   if (!block) return nullptr;
   std::memcpy(imaging::GlobalLock(block), packedDib.data(), packedDib.size());
   imaging::GlobalUnlock(block);
-  auto* shared = new imaging::SharedDib(block);
+  return FitThumbnail(new imaging::SharedDib(block), width, height);
+}
+
+imaging::SharedDib* FitThumbnail(imaging::SharedDib* shared, int width, int height) {
+  if (!shared) return nullptr;
   const int w = shared->dib.GetWidth(), h = shared->dib.GetHeight();
-  if (shared->dib.IsEmpty() || w <= 0 || h <= 0) {
+  if (shared->dib.IsEmpty() || w <= 0 || h <= 0 || width <= 0 || height <= 0) {
     shared->Release();
     return nullptr;
   }
@@ -89,7 +93,26 @@ bool CAcquireFLControllerCamera::Connect(QWidget* /*parent*/, plugins::DC_PlugIn
                                          int /*modelIndex*/) {
   if (!plugIn || session_) return false;
   auto session = std::make_unique<plugins::CameraSession>(plugIn);
-  if (session->Connect() != 0) return false;
+  const int connected = session->Connect();
+  return TakeSession(std::move(session), connected);
+}
+
+bool CAcquireFLControllerCamera::ConnectTo(plugins::DC_PlugIn* plugIn, const std::string& model,
+                                           const std::string& port) {
+  if (!plugIn || session_) return false;
+  auto session = std::make_unique<plugins::CameraSession>(plugIn);
+  const int connected = session->ConnectTo(model, port);
+  return TakeSession(std::move(session), connected);
+}
+
+imaging::SharedDib* CAcquireFLControllerCamera::MakeThumbnail(
+    const std::vector<std::uint8_t>& packedDib, int width, int height) {
+  return MakeCameraThumbnail(packedDib, width, height);
+}
+
+bool CAcquireFLControllerCamera::TakeSession(std::unique_ptr<plugins::CameraSession> session,
+                                             int connected) {
+  if (connected != 0) return false;
   pictures_ = session->Pictures();
   thumbnails_ = std::make_unique<std::atomic<imaging::SharedDib*>[]>(pictures_.size());
   for (std::size_t i = 0; i < pictures_.size(); ++i) thumbnails_[i].store(nullptr);
@@ -106,24 +129,24 @@ int CAcquireFLControllerCamera::GetItemCount(bool) {
 
 bool CAcquireFLControllerCamera::GetItemColumnText(int item, int column, std::string& text) {
   text.clear();
-  if (column != 0 || item < 0 || item >= GetItemCount(true)) return false;
+  if (column != 0 || !HasPicture(item)) return false;
   text = GetItemFileName(item);
   return true;
 }
 
 bool CAcquireFLControllerCamera::GetItemDisplayName(int item, std::string& text) {
-  if (item < 0 || item >= GetItemCount(true)) return false;
+  if (!HasPicture(item)) return false;
   text = GetItemFileName(item);
   return true;
 }
 
 std::int64_t CAcquireFLControllerCamera::GetItemSize(int item) {
-  if (item < 0 || item >= GetItemCount(true)) return 0;
+  if (!HasPicture(item)) return 0;
   return pictures_[std::size_t(item)].size;
 }
 
 std::string CAcquireFLControllerCamera::GetItemFileName(int item) {
-  if (item < 0 || item >= GetItemCount(true)) return {};
+  if (!HasPicture(item)) return {};
   const plugins::CameraPicture& picture = pictures_[std::size_t(item)];
   // A picture the plug-in does not name gets one after its number.
   return picture.name.empty() ? "IMG_" + std::to_string(picture.id) : picture.name;
@@ -141,7 +164,7 @@ QIcon CAcquireFLControllerCamera::GetItemIcon(int, bool) {
 }
 
 imaging::SharedDib* CAcquireFLControllerCamera::GetItemThumbnail(int item, bool) {
-  if (!thumbnails_ || item < 0 || item >= GetItemCount(true)) return nullptr;
+  if (!thumbnails_ || !HasPicture(item)) return nullptr;
   imaging::SharedDib* dib = thumbnails_[std::size_t(item)].load(std::memory_order_acquire);
   if (dib) dib->AddRef();
   return dib;
@@ -179,7 +202,7 @@ void CAcquireFLControllerCamera::ThumbnailLoop(HWND list, int width, int height)
     if (thumbnails_[i].load()) continue;
     std::vector<std::uint8_t> dib;
     if (session_->GetThumbnail(pictures_[i].id, dib) != 0 || dib.empty()) continue;
-    imaging::SharedDib* thumbnail = MakeCameraThumbnail(dib, width, height);
+    imaging::SharedDib* thumbnail = MakeThumbnail(dib, width, height);
     if (!thumbnail) continue;
     if (imaging::SharedDib* old = thumbnails_[i].exchange(thumbnail)) old->Release();
     if (list && platform::IsWindow(list))
@@ -193,7 +216,7 @@ bool CAcquireFLControllerCamera::DownloadItem(int item, const std::string& targe
                                               std::uint64_t bytesBefore,
                                               const DownloadProgress& progress, int& error) {
   error = 0;
-  if (!session_ || item < 0 || item >= GetItemCount(true)) return false;
+  if (!session_ || !HasPicture(item)) return false;
   const plugins::CameraPicture& picture = pictures_[std::size_t(item)];
   if (!progress.Report(bytesBefore)) {
     error = ECANCELED;
@@ -233,7 +256,7 @@ bool CAcquireFLControllerCamera::CanDeleteFromDevice() {
 bool CAcquireFLControllerCamera::DeleteTakenItems(const std::vector<int>& items) {
   if (!session_) return items.empty();
   for (const int item : items) {
-    if (item < 0 || item >= GetItemCount(true)) return false;
+    if (!HasPicture(item)) return false;
     if (session_->Delete(pictures_[std::size_t(item)].id) != 0) return false;
   }
   return true;

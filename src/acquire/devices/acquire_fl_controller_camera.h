@@ -25,6 +25,8 @@ namespace acquire {
 // else scaled down to fit, keeping its proportions. Null for a bitmap that cannot be read.
 imaging::SharedDib* MakeCameraThumbnail(const std::vector<std::uint8_t>& packedDib, int width,
                                         int height);
+// `thumbnail` (taken over) made to fit `width` x `height` as above; null when it cannot be.
+imaging::SharedDib* FitThumbnail(imaging::SharedDib* thumbnail, int width, int height);
 
 class CAcquireFLControllerCamera : public CAcquireFLController {
  public:
@@ -35,6 +37,8 @@ class CAcquireFLControllerCamera : public CAcquireFLController {
   // Connects to the camera the plug-in serves and lists its pictures; every picture starts
   // checked. False when the plug-in could not connect or list.
   bool Connect(QWidget* parent, plugins::DC_PlugIn* plugIn, int modelIndex);
+  // The same with the camera of `model` on `port`, whichever camera the plug-in would choose.
+  bool ConnectTo(plugins::DC_PlugIn* plugIn, const std::string& model, const std::string& port);
   bool IsConnected() const { return session_ != nullptr; }
 
   // ---- the list's questions, answered from the camera's listing
@@ -75,7 +79,15 @@ class CAcquireFLControllerCamera : public CAcquireFLController {
   // The number of previews arrived so far.
   int GetThumbnailCount() const;
 
+ protected:
+  // A preview of the plug-in (a packed DIB) made the list's thumbnail of the cell size.
+  virtual imaging::SharedDib* MakeThumbnail(const std::vector<std::uint8_t>& packedDib, int width,
+                                            int height);
+  bool HasPicture(int item) const { return item >= 0 && std::size_t(item) < pictures_.size(); }
+  const plugins::CameraPicture& Picture(int item) const { return pictures_[std::size_t(item)]; }
+
  private:
+  bool TakeSession(std::unique_ptr<plugins::CameraSession> session, int connected);
   void ThumbnailLoop(HWND list, int width, int height);
   void FreeThumbnails();
 

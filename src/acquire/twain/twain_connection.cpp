@@ -548,9 +548,12 @@ bool TwainConnection::StartTransfer() {
 
 void TwainConnection::CancelTransfer() {
   if (!worker_.joinable()) return;
+  // The worker stops after the page it reads and then ends the pass itself: nothing calls
+  // the device from this thread while it scans. A device's pass ended while its reader
+  // still runs has that reader cancelled asynchronously (SANE's reader threads allow it
+  // anywhere), which may leave a lock of the allocator held for good and every later scan
+  // of the process hanging.
   cancel_.store(true);
-  // SANE lets another thread stop a read in flight.
-  if (handle_) Sane().cancel(handle_);
 }
 
 void TwainConnection::JoinWorker() {
@@ -612,6 +615,7 @@ void TwainConnection::TransferImages() {
     ui::PostToUiThread(context_.get(), [this, named] { PlacePage(named); });
     if (!scanFeeder_) break;
   }
+  // The page was read to its end (its reader is done): the pass ends here, once.
   sane.cancel(handle_);
   ui::PostToUiThread(context_.get(), [this, error] { TransferDone(error); });
 }

@@ -44,6 +44,12 @@ bool CTwainFileList::GetItemDisplayName(int item, std::string& text) {
   return true;
 }
 
+imaging::SharedDib* CTwainFileList::QueryItemThumbnail(int item, bool flag) {
+  if (imaging::SharedDib* thumbnail = CFileListControllerBase::QueryItemThumbnail(item, flag))
+    return thumbnail;
+  return CFileListControllerBase::QueryItemThumbnail(item, flag);
+}
+
 void CTwainFileList::TellPage() {
   if (ui::Window* page = ui::Window::FromWidget(page_))
     page->SendMessage(WM_FILELIST_SELCHANGED, 0, 0);

@@ -30,6 +30,10 @@ class CTwainFileList : public CFileListControllerBase, public foundation::Observ
 
   bool GetItemDisplayName(int item, std::string& text) override;
   void OnSelectionChangedDelayed() override;
+  // The small cell of the window's thumbnail options: the pages stand side by side.
+  SIZE GetThumbSize() override { return OptionsThumbSize(true); }
+  // A page just scanned may not be in the thumbnail cache yet: it is asked for once more.
+  imaging::SharedDib* QueryItemThumbnail(int item, bool flag) override;
 
   bool HasCaptionLines() override { return false; }
   bool HasOverlays() override { return false; }

@@ -25,6 +25,7 @@
 #include "foundation/util/path_helpers.h"
 #include "frames/browser.h"
 #include "model/data_manager.h"
+#include "model/virtual_folder.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "plugins/image/encode_session.h"
@@ -453,6 +454,10 @@ const std::string& CTwainOrganizePage::GetPageFolder() {
       if (foundation::PathExists(candidate)) continue;
       if (::mkdir(candidate.c_str(), 0700) == 0) {
         pageFolder_ = candidate;
+        // The pages are no pictures of the catalog: only the file they make is.
+        if (DataManager* hub = Wizard().GetDataManager())
+          if (DirEntryRefCountPtr item = hub->GetItem(candidate))
+            if (FolderPtr folder = item->GetFolder()) folder->SetExcluded(folder, hub, true);
         break;
       }
     }

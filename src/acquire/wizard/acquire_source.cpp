@@ -9,7 +9,9 @@
 #include "acquire/devices/acquire_fl_controller_twain.h"
 #include "acquire/devices/camera_detection.h"
 #include "acquire/twain/twain_connection.h"
+#include "acquire/twain/twain_pages.h"
 #include "acquire/wizard/acquire_images.h"
+#include "plugins/image/encoder_options.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin.h"
 #include "plugins/plugin_manager.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr UINT kTitleId = 607, kSubTitleId = 610;
 constexpr UINT kStringMassStorage = 673, kStringCameraPlugIns = 674, kStringScanners = 675;
+constexpr UINT kStringImagingDevices = 682;
 constexpr UINT kStringTypeColumn = 676, kStringDeviceColumn = 677;
 constexpr UINT kStringCannotConnect = 679, kStringNoImages = 681, kStringNoDevices = 707;
 
@@ -105,10 +108,13 @@ bool CAcquireSource::OnInitDialog() {
                       std::max(80, kinds->viewport()->width()));
   devices->InsertColumn(0, Text(kStringDeviceColumn), ui::LVCFMT_LEFT,
                         std::max(120, devices->viewport()->width() - 20));
-  // The rows: mass storage, scanners, then (not for a scanner) the camera plug-ins.
+  // The rows: mass storage, imaging devices, scanners, then (not for a scanner) the camera
+  // plug-ins.
   kindRows_.clear();
   kinds->InsertItem(0, Text(kStringMassStorage), 0);
   kindRows_.push_back(kMassStorage);
+  kinds->InsertItem(int(kindRows_.size()), Text(kStringImagingDevices), 1);
+  kindRows_.push_back(kImagingDevices);
   if (Wizard().GetTwain()) {
     kinds->InsertItem(int(kindRows_.size()), Text(kStringScanners), 2);
     kindRows_.push_back(kScanners);
@@ -158,6 +164,7 @@ void CAcquireSource::FillDevices(Kind kind) {
   if (kind == kMassStorage) FillDriveList();
   if (kind == kCameraPlugIns) FillCameraList();
   if (kind == kScanners) FillTwainList();
+  if (kind == kImagingDevices) FillWiaList();
   ShowDlgItem(kPropertiesId, kind == kCameraPlugIns);
   if (devices->GetItemCount() == 0) {
     devices->SetImageList(nullptr, ui::LVSIL_SMALL);
@@ -251,6 +258,27 @@ void CAcquireSource::FillTwainList() {
   }
 }
 
+void CAcquireSource::FillWiaList() {
+  ui::ListCtrl* devices = DeviceList();
+  devices->SetImageList(&kindIcons_, ui::LVSIL_SMALL);
+  if (!imagingListed_) {
+    imagingListed_ = true;
+    imagingDevices_ = ListImagingDevices(Wizard().GetTwain(), GetSheet());
+  }
+  std::string remembered;
+  if (!Wizard().AcquireOptions().IsEmpty())
+    remembered = Wizard().AcquireOptions().Access()->wiaDeviceID;
+  for (std::size_t i = 0; i < imagingDevices_.size(); ++i) {
+    const ImagingDevice& device = imagingDevices_[i];
+    const int row =
+        devices->InsertItem(int(i), device.name, device.kind == ImagingDevice::kScanner ? 2 : 1);
+    devices->SetItemData(row, i);
+    if (device.id == remembered)
+      devices->SetItemState(row, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
+                            ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+  }
+}
+
 void CAcquireSource::OnDeviceChanged(ui::NotifyHeader& header, LRESULT&) {
   UpdateButtons();
   const auto& change = static_cast<const ui::NMLISTVIEW&>(header);
@@ -291,6 +319,7 @@ LRESULT CAcquireSource::OnWizardNext() {
   if (kind == kMassStorage) return NextForDrive(row);
   if (kind == kCameraPlugIns) return NextForCamera(row);
   if (kind == kScanners) return NextForTwain(row);
+  if (kind == kImagingDevices) return NextForWia(row);
   return -1;
 }
 
@@ -317,6 +346,49 @@ LRESULT CAcquireSource::NextForTwain(int row) {
   }
   Wizard().PushPageHistory(kSourcePageId);
   return LRESULT(kScannerModePageId);
+}
+
+LRESULT CAcquireSource::NextForWia(int row) {
+  const std::size_t index = DeviceList()->GetItemData(row);
+  if (index >= imagingDevices_.size()) return -1;
+  const ImagingDevice& device = imagingDevices_[index];
+  TwainConnection* twain = Wizard().GetTwain();
+  const bool scanner = device.kind == ImagingDevice::kScanner;
+  // A scanner's source may have been changed by the scanner row since.
+  const bool same = controller_ && controllerKind_ == kImagingDevices &&
+                    controllerDevice_ == device.id &&
+                    (!scanner || (twain && twain->GetSourceIndex() == device.scannerIndex));
+  if (!same) {
+    ReplaceController(nullptr);
+    controllerKind_ = kNoKind;
+    controllerDevice_.clear();
+    auto wia = std::make_unique<CAcquireFLControllerWIA>(Wizard().GetBrowser(), twain);
+    bool opened = false;
+    if (scanner) {
+      const TwainWizardSettings& settings = Wizard().TwainSettings();
+      app::COptions* options = Wizard().GetOptions();
+      wia->SetScanFormat(settings.singleFormat, plugins::LoadEncoderOptions(
+                                                    options ? options->GetKeyPath() : std::string(),
+                                                    kTwainEncodeParamsName, settings.singleFormat));
+      opened = wia->OpenScanner(device.scannerIndex);
+    } else {
+      plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
+      int modelIndex = -1;
+      plugins::DC_PlugIn* plugIn =
+          manager ? manager->FindCameraPlugIn(device.model, &modelIndex) : nullptr;
+      opened = plugIn && wia->OpenCamera(plugIn, device.model, device.id);
+    }
+    if (!opened) {
+      ui::MessageBox(this, kStringCannotConnect, 0, ui::MB_ICONERROR);
+      return -1;
+    }
+    controller_ = std::move(wia);
+    controllerKind_ = kImagingDevices;
+    controllerDevice_ = device.id;
+    if (!Wizard().AcquireOptions().IsEmpty())
+      Wizard().AcquireOptions().Access()->wiaDeviceID = device.id;
+  }
+  return GoOnWithController();
 }
 
 LRESULT CAcquireSource::NextForDrive(int row) {

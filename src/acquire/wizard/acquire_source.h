@@ -1,15 +1,16 @@
 #pragma once
-// CAcquireSource: the wizard's page where the user picks a kind of device (drives, scanners,
-// camera plug-ins) and then the device; a scanner goes on to the scanner pages. Next makes the
-// device's controller and keeps it, so the rest of the wizard works on it; choosing the same device
-// again keeps the same controller with its check marks and thumbnails. The chosen kind and device
-// are remembered in the acquire options.
+// CAcquireSource: the wizard's page where the user picks a kind of device (drives, imaging
+// devices, scanners, camera plug-ins) and then the device; a scanner goes on to the scanner pages.
+// Next makes the device's controller and keeps it, so the rest of the wizard works on it; choosing
+// the same device again keeps the same controller with its check marks and thumbnails. The chosen
+// kind and device are remembered in the acquire options.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "acquire/devices/acquire_drives.h"
+#include "acquire/devices/acquire_fl_controller_wia.h"
 #include "acquire/wizard/acquire_wizard.h"
 #include "ui/views/image_list.h"
 
@@ -26,7 +27,13 @@ class CAcquireSource : public CAcquirePage {
   static constexpr UINT kDeviceListId = 3132;
   static constexpr UINT kPropertiesId = 3349;
   // The kinds of devices by their rows' purpose.
-  enum Kind { kMassStorage = 0, kCameraPlugIns = 1, kScanners = 2, kNoKind = -1 };
+  enum Kind {
+    kMassStorage = 0,
+    kCameraPlugIns = 1,
+    kScanners = 2,
+    kImagingDevices = 3,
+    kNoKind = -1
+  };
 
   explicit CAcquireSource(CAcquireWizard& wizard);
   ~CAcquireSource() override;
@@ -57,6 +64,7 @@ class CAcquireSource : public CAcquirePage {
   void FillDriveList();
   void FillCameraList();
   void FillTwainList();
+  void FillWiaList();
   void UpdateButtons();
   ui::ListCtrl* KindList() const;
   ui::ListCtrl* DeviceList() const;
@@ -66,6 +74,7 @@ class CAcquireSource : public CAcquirePage {
   LRESULT NextForDrive(int row);
   LRESULT NextForCamera(int row);
   LRESULT NextForTwain(int row);
+  LRESULT NextForWia(int row);
   // Next once a controller stands: on when it has pictures (or chooses in its own dialog).
   LRESULT GoOnWithController();
 
@@ -78,6 +87,9 @@ class CAcquireSource : public CAcquirePage {
   std::vector<AcquireDrive> drives_;
   std::vector<std::string> cameraModels_;
   std::vector<std::string> scanners_;
+  // The imaging devices, listed once per page.
+  std::vector<ImagingDevice> imagingDevices_;
+  bool imagingListed_ = false;
   bool empty_ = false;  // the device list shows only the no-devices row
   ui::ImageList kindIcons_{16, 16};
   ui::ImageList deviceIcons_{16, 16};
