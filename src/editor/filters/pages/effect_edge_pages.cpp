@@ -111,7 +111,7 @@ const std::vector<int>& BlurKernelOrder() {
 CEdgeStreakPage::CEdgeStreakPage(const PageFacts& facts, const Ids& pageIds,
                                  std::vector<SliderSetup> sliderSetups, const Values& initial,
                                  UINT colourCaption)
-    : CListedPage(facts, StreakTemplate(pageIds, colourCaption)),
+    : CBuiltPage(facts, StreakTemplate(pageIds, colourCaption)),
       ids(pageIds),
       setups(std::move(sliderSetups)),
       values(initial),
@@ -134,10 +134,6 @@ const ui::MessageMap& CEdgeStreakPage::BaseMap() {
           .NotifyRange(kFirstControlId, kLastControlId, ui::CBN_SELCHANGE, &P::OnControl)
           .NotifyRange(kFirstControlId, kLastControlId, ui::EN_CHANGE, &P::OnControl);
   return map;
-}
-
-const ui::MessageMap& CEdgeStreakPage::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CEdgeStreakPage::OnInitDialog() {
@@ -545,7 +541,7 @@ std::string ColouredDocument(int intensity, COLORREF colour, int useBlur, int bl
 
 }  // namespace
 
-CColoredEdgesDlg::CColoredEdgesDlg() : CListedPage({26748, 12906, {40, 72}}, ColouredTemplate()) {
+CColoredEdgesDlg::CColoredEdgesDlg() : CBuiltPage({26748, 12906, {40, 72}}, ColouredTemplate()) {
   infoFlags = 7;
   infoOptions = 3;
   edgePosition = PositionOf(EdgeKernelOrder(), 8);
@@ -561,10 +557,6 @@ const ui::MessageMap& CColoredEdgesDlg::BaseMap() {
                               .Notify(kEdgeList, ui::CBN_SELCHANGE, &D::OnLists)
                               .Notify(kBlurList, ui::CBN_SELCHANGE, &D::OnLists);
   return map;
-}
-
-const ui::MessageMap& CColoredEdgesDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CColoredEdgesDlg::OnInitDialog() {

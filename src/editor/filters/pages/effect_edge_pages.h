@@ -19,7 +19,7 @@ const std::vector<int>& BlurKernelOrder();
 
 // What the wind and furry-edges pages share: sliders, an edge kernel list, two colours each
 // with a "use the image's colours" box, a direction dial and a random seed.
-class CEdgeStreakPage : public CListedPage {
+class CEdgeStreakPage : public CBuiltPage<CEdgeStreakPage> {
  public:
   struct Ids {
     UINT templateId;
@@ -49,8 +49,6 @@ class CEdgeStreakPage : public CListedPage {
   CEdgeStreakPage(const PageFacts& facts, const Ids& ids, std::vector<SliderSetup> setups,
                   const Values& initial, UINT colourCaptionId);
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   const Values& GetValues();
   // Takes `values` (sliders held to their ranges, the seed to 0..999) and shows them.
@@ -114,7 +112,7 @@ class CFurryEdgesDlg : public CEdgeStreakPage {
   static int RoutineAngle(int angle) { return angle - 90 < 0 ? angle - 90 + 360 : angle - 90; }
 };
 
-class CColoredEdgesDlg : public CListedPage {
+class CColoredEdgesDlg : public CBuiltPage<CColoredEdgesDlg> {
  public:
   static constexpr UINT kTemplateId = 26032;
   static constexpr UINT kIntensity = 26470;
@@ -126,7 +124,6 @@ class CColoredEdgesDlg : public CListedPage {
 
   CColoredEdgesDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -134,7 +131,6 @@ class CColoredEdgesDlg : public CListedPage {
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   int GetIntensity() const { return SliderValue(kIntensity, intensity); }
   int GetEdgePosition() const { return edgePosition; }
