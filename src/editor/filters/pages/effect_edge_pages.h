@@ -46,9 +46,22 @@ class CEdgeStreakPage : public CBuiltPage<CEdgeStreakPage> {
     int seed = 0;
   };
 
+  // The names of the settings that differ between the two pages' documents.
+  struct Names {
+    const char* sliders[4];  // null when unused
+    const char* colourFlag;
+    const char* colour;
+  };
+  using DocumentOf = std::string (*)(const Values& values);
+
+  // `names` and `document` name the settings as the page's documents name them.
   CEdgeStreakPage(const PageFacts& facts, const Ids& ids, std::vector<SliderSetup> setups,
-                  const Values& initial, UINT colourCaptionId);
+                  const Values& initial, UINT colourCaptionId, const Names& names,
+                  DocumentOf document);
   static const ui::MessageMap& BaseMap();
+
+  int ReadSettings(SettingsBlob* blob) override;
+  void Serialize(std::string* text) override;
 
   const Values& GetValues();
   // Takes `values` (sliders held to their ranges, the seed to 0..999) and shows them.
@@ -76,6 +89,8 @@ class CEdgeStreakPage : public CBuiltPage<CEdgeStreakPage> {
   std::vector<SliderSetup> setups;
   Values values;
   UINT colourCaptionId;
+  Names names;
+  DocumentOf document;
   CAngleCtrlWrapper angleWrapper;
   bool showing = false;
 };
@@ -89,9 +104,7 @@ class CWindDlg : public CEdgeStreakPage {
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
               int* previewFlag) override;
-  int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
-  void Serialize(std::string* text) override;
   static std::string Document(const Values& v);
 };
 
@@ -104,9 +117,7 @@ class CFurryEdgesDlg : public CEdgeStreakPage {
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
               int* previewFlag) override;
-  int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
-  void Serialize(std::string* text) override;
   static std::string Document(const Values& v);
   // The routine's direction: the dial's angle turned by -90 degrees.
   static int RoutineAngle(int angle) { return angle - 90 < 0 ? angle - 90 + 360 : angle - 90; }
