@@ -58,7 +58,7 @@ void CPropertyPickerListCtrl::keyPressEvent(QKeyEvent* e) {
 void CPropertyPickerListCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
   ui::ListCtrl::mouseDoubleClickEvent(e);
   const std::vector<int> selected = GetSelectedItems();
-  if (!selected.empty()) dialog_->MoveToTree(selected.front());
+  if (!selected.empty()) dialog_->ReturnToTree(selected.front());
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -200,50 +200,24 @@ void CPropertyPickerDialog::MoveToList(ui::HTREEITEM item, int position) {
     for (ui::HTREEITEM child : children) MoveToList(child, position);
     return;
   }
-  ui::HTREEITEM groupItem = tree_->GetParentItem(item);
-  data->text = GroupPathText(*tree_, groupItem, data->field->GetName());
-  const int row = list_->InsertItem(position < 0 ? list_->GetItemCount() : position, data->text);
+  MoveLeafToList(item, data, position);
+}
+
+int CPropertyPickerDialog::InsertListRow(int at, ItemDataStruct* data) {
+  const int row = list_->InsertItem(at, data->text);
   list_->SetItemData(row, std::uintptr_t(data));
-  list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-  EnableDlgItem(kUpId, row > 0);
-  EnableDlgItem(kDownId, row < list_->GetItemCount() - 1);
-  tree_->DeleteItem(item);
-  DeleteEmptyGroupItems(*tree_, groupItem);
-  UpdateButtons();
+  return row;
 }
 
-void CPropertyPickerDialog::OnRemove() {
-  if (!CanRemove()) return;
-  const std::vector<int> selected = list_->GetSelectedItems();  // ascending
-  int moved = 0, last = -1;
-  for (int row : selected) {
-    const int at = row - moved;
-    if (MoveToTree(at)) {
-      ++moved;
-      last = at;
-    }
-  }
-  if (last < 0) return;
-  const int count = list_->GetItemCount();
-  if (count == 0) return;
-  const int select = last < count ? last : count - 1;
-  list_->SetItemState(select, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-  UpdateButtons();
+int CPropertyPickerDialog::ParentGroupOf(int group) const {
+  return CMetadataManager::IsFixedField(group) && group != kFixedParentGroup ? kFixedParentGroup
+                                                                             : -1;
 }
 
-bool CPropertyPickerDialog::MoveToTree(int row) {
+bool CPropertyPickerDialog::ReturnToTree(int row) {
   ItemDataStruct* data = RowData(row);
   if (!data || !data->field || IsFixed(data)) return false;
-  ui::HTREEITEM groupItem = FindGroupItem(data->group);
-  if (!groupItem) {
-    ui::HTREEITEM parent = ui::TVI_ROOT;
-    if (CMetadataManager::IsFixedField(data->group) && data->group != kFixedParentGroup) {
-      parent = FindGroupItem(kFixedParentGroup);
-      if (!parent) parent = MakeGroupItem(kFixedParentGroup, ui::TVI_ROOT);
-    }
-    groupItem = MakeGroupItem(data->group, parent);
-  }
-  InsertLeaf(data, groupItem);
+  InsertLeaf(data, GroupItemFor(data->group));
   list_->DeleteItem(row);
   UpdateButtons();
   return true;
@@ -268,7 +242,7 @@ void CPropertyPickerDialog::ResetList() {
   for (int row = 0; row < list_->GetItemCount();) {
     const ItemDataStruct* data = RowData(row);
     const bool isDefault = data && data->field && (data->field->flags & kFieldDetailsColumn);
-    if (isDefault || !MoveToTree(row)) ++row;
+    if (isDefault || !ReturnToTree(row)) ++row;
   }
   std::vector<ItemDataStruct*> rows;
   for (int row = 0; row < list_->GetItemCount(); ++row) rows.push_back(RowData(row));

@@ -56,11 +56,10 @@ class CPropertyPickerDialog : public CFieldListPicker {
 
   // ---- the moves between the two panes
   void MoveToList(ui::HTREEITEM item, int position);
-  bool MoveToTree(int row);
+  bool ReturnToTree(int row) override;
   // Fewer than two rows, or the fixed column among the selected, stay.
   bool CanRemove() const override;
   void OnAdd() override;
-  void OnRemove() override;
   void OnReset() override;
   void OnUp() override;
   void OnDown() override;
@@ -68,6 +67,8 @@ class CPropertyPickerDialog : public CFieldListPicker {
  private:
   ItemDataStruct* NewData(int group, const MetadataField* field) override;
   bool SetAsideForList(ItemDataStruct* data) override;
+  int ParentGroupOf(int group) const override;
+  int InsertListRow(int at, ItemDataStruct* data) override;
   ui::ListCtrl* MakeList(QWidget* parent) override;
   ItemDataStruct* RowData(int row) const;
   bool IsFixed(const ItemDataStruct* data) const;

@@ -1,5 +1,7 @@
 #include "properties/field_list_picker.h"
 
+#include <algorithm>
+
 #include "resources/strings.h"
 
 CFieldListPicker::CFieldListPicker(DWORD listStyle, int listChars, ui::HTREEITEM insertAfter,
@@ -115,4 +117,45 @@ ui::HTREEITEM CFieldListPicker::MakeGroupItem(int group, ui::HTREEITEM parent) {
   ui::HTREEITEM item = tree_->InsertItem(name, -1, -1, parent, insertAfter_);
   tree_->SetItemData(item, std::uintptr_t(NewData(group, nullptr)));
   return item;
+}
+
+ui::HTREEITEM CFieldListPicker::GroupItemFor(int group) {
+  if (ui::HTREEITEM item = FindGroupItem(group)) return item;
+  ui::HTREEITEM parent = ui::TVI_ROOT;
+  if (const int parentGroup = ParentGroupOf(group); parentGroup >= 0) {
+    parent = FindGroupItem(parentGroup);
+    if (!parent) parent = MakeGroupItem(parentGroup, ui::TVI_ROOT);
+  }
+  return MakeGroupItem(group, parent);
+}
+
+void CFieldListPicker::MoveLeafToList(ui::HTREEITEM item, ItemDataStruct* data, int position) {
+  ui::HTREEITEM groupItem = tree_->GetParentItem(item);
+  data->text = GroupPathText(*tree_, groupItem, data->field->GetName());
+  const int count = fieldList_->GetItemCount();
+  const int row = InsertListRow(position < 0 || position > count ? count : position, data);
+  fieldList_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  EnableDlgItem(kUpId, row > 0);
+  EnableDlgItem(kDownId, row < fieldList_->GetItemCount() - 1);
+  tree_->DeleteItem(item);
+  DeleteEmptyGroupItems(*tree_, groupItem);
+  UpdateButtons();
+}
+
+void CFieldListPicker::OnRemove() {
+  if (!CanRemove()) return;
+  const std::vector<int> selected = fieldList_->GetSelectedItems();  // ascending
+  int moved = 0, last = -1;
+  for (int row : selected) {
+    const int at = row - moved;
+    if (ReturnToTree(at)) {
+      ++moved;
+      last = at;
+    }
+  }
+  if (last < 0) return;
+  const int count = fieldList_->GetItemCount();
+  if (count > 0)
+    fieldList_->SetItemState(std::min(last, count - 1), ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  UpdateButtons();
 }

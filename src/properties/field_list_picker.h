@@ -32,7 +32,8 @@ class CFieldListPicker : public ui::Dialog,
   // Add and the arrows follow the ticks and the list's selection; Remove follows CanRemove.
   void UpdateButtons();
   virtual void OnAdd() = 0;
-  virtual void OnRemove() = 0;
+  // The selected rows go back to the tree; the row at the last one's place is selected.
+  void OnRemove();
   virtual void OnReset() = 0;
   virtual void OnUp() = 0;
   virtual void OnDown() = 0;
@@ -52,6 +53,13 @@ class CFieldListPicker : public ui::Dialog,
   // True when `data` stands in the list at the start: the picker keeps it for its list (its
   // text already set) and the tree leaves it out.
   virtual bool SetAsideForList(ItemDataStruct* data) = 0;
+  // The group a group item is made under when a field of `group` comes back to a tree
+  // without it; -1: at the root.
+  virtual int ParentGroupOf(int group) const = 0;
+  // Puts `data` into the list at `at`; the row.
+  virtual int InsertListRow(int at, ItemDataStruct* data) = 0;
+  // Moves list row `row` back into the tree; false when it stays.
+  virtual bool ReturnToTree(int row) = 0;
 
   // The caption, the panes' labels and the manager's tables; false (buttons disabled) when
   // there is no manager, control or option group to fill them from.
@@ -62,6 +70,11 @@ class CFieldListPicker : public ui::Dialog,
   ui::HTREEITEM InsertLeaf(ItemDataStruct* data, ui::HTREEITEM groupItem);
   ui::HTREEITEM FindGroupItem(int group) const;
   ui::HTREEITEM MakeGroupItem(int group, ui::HTREEITEM parent);
+  // The item of `group`, made (under its parent group's) when the tree has none.
+  ui::HTREEITEM GroupItemFor(int group);
+  // Field `item` of the tree into the list at `position` (-1 or past the end: at the end),
+  // selected; its group goes when it is left empty.
+  void MoveLeafToList(ui::HTREEITEM item, ItemDataStruct* data, int position);
   ItemDataStruct* ItemOf(ui::HTREEITEM item) const;
 
   DataManager* dataManager_;

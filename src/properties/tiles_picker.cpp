@@ -222,50 +222,22 @@ void CTilesPickerDialog::AddFromTree(ui::HTREEITEM item, int index) {
     }
     return;
   }
-  ui::HTREEITEM groupItem = tree_->GetParentItem(item);
-  data->text = GroupPathText(*tree_, groupItem, data->field->GetName());
-  const int at = index < 0 || index > list_->GetItemCount() ? list_->GetItemCount() : index;
-  const int row = InsertRow(at, data);
-  list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-  EnableDlgItem(kUpId, row > 0);
-  EnableDlgItem(kDownId, row < list_->GetItemCount() - 1);
-  tree_->DeleteItem(item);
-  DeleteEmptyGroupItems(*tree_, groupItem);
-  UpdateButtons();
+  MoveLeafToList(item, data, index);
 }
 
-void CTilesPickerDialog::OnRemove() {
-  if (!list_) return;
-  const std::vector<int> selected = list_->GetSelectedItems();  // ascending
-  int moved = 0, last = -1;
-  for (int row : selected) {
-    const int at = row - moved;
-    if (RemoveRow(at)) {
-      ++moved;
-      last = at;
-    }
-  }
-  if (last < 0) return;
-  const int count = list_->GetItemCount();
-  if (count > 0)
-    list_->SetItemState(std::min(last, count - 1), ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-  UpdateButtons();
+int CTilesPickerDialog::InsertListRow(int at, ItemDataStruct* data) {
+  return InsertRow(at, static_cast<TilesData*>(data));
 }
 
-bool CTilesPickerDialog::RemoveRow(int row) {
+int CTilesPickerDialog::ParentGroupOf(int group) const {
+  return group >= kFirstExifSubgroup && group <= kLastExifSubgroup ? kExifGroup : -1;
+}
+
+bool CTilesPickerDialog::ReturnToTree(int row) {
   TilesData* data = RowData(row);
   if (!data || !data->field || !tree_) return false;
-  ui::HTREEITEM groupItem = FindGroupItem(data->group);
-  if (!groupItem) {
-    ui::HTREEITEM parent = ui::TVI_ROOT;
-    if (data->group >= kFirstExifSubgroup && data->group <= kLastExifSubgroup) {
-      parent = FindGroupItem(kExifGroup);
-      if (!parent) parent = MakeGroupItem(kExifGroup, ui::TVI_ROOT);
-    }
-    groupItem = MakeGroupItem(data->group, parent);
-  }
   // Shown where it went back to: the picker tree takes no selection but the keyboard's.
-  tree_->EnsureVisible(InsertLeaf(data, groupItem));
+  tree_->EnsureVisible(InsertLeaf(data, GroupItemFor(data->group)));
   list_->DeleteItem(row);
   UpdateButtons();
   list_->viewport()->update();
@@ -287,7 +259,7 @@ void CTilesPickerDialog::OnReset() {
     if (isDefault(data)) {
       data->lines = 1;
       ++row;
-    } else if (!RemoveRow(row)) {
+    } else if (!ReturnToTree(row)) {
       ++row;
     }
   }

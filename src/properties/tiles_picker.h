@@ -69,18 +69,19 @@ class CTilesPickerDialog : public CFieldListPicker {
   TilesData* DataOf(ui::HTREEITEM item) const;
 
   void OnAdd() override;
-  void OnRemove() override;
   void OnReset() override;
   void OnUp() override;
   void OnDown() override;
   void AddFromTree(ui::HTREEITEM item, int index);
-  bool RemoveRow(int row);
+  bool ReturnToTree(int row) override;
   // A line count typed into the row's cell: 1 to 9 is taken, anything else ignored.
   void SetRowLines(int row, const std::string& text);
 
  private:
   TilesData* NewData(int group, const MetadataField* field) override;
   bool SetAsideForList(ItemDataStruct* data) override;
+  int ParentGroupOf(int group) const override;
+  int InsertListRow(int at, ItemDataStruct* data) override;
   ui::ListCtrl* MakeList(QWidget* parent) override;
   int DefaultFlag() const;
   void FillList();
