@@ -1,6 +1,7 @@
 #include "batch/batch_tool.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -215,6 +216,27 @@ int BatchTool::Ask(ConfirmAllRequest& request, BatchRun* run) {
     return request.answer;
   };
   return run ? run->Ask(question, kAnswerNo) : question();
+}
+
+bool BatchTool::ChooseTarget(int index, const std::string& source, int fileOutput,
+                             std::string& target, ResolvedTarget& resolved,
+                             ExistingTargetRule& rule, ReadOnlyQuestion& readOnly, BatchRun* run,
+                             const std::string& skippedText, const std::string& readOnlyText) {
+  // The rule and the question are shared by every worker; each asks through its own run.
+  const auto ask = [this, run](ConfirmAllRequest& r) { return Ask(r, run); };
+  if (fileOutput == 1 || fileOutput == 2) {
+    resolved = ResolveExistingTarget(target, rule, ask);
+    if (!resolved.write && !skippedText.empty()) AddResultLine(index, source, skippedText);
+    return resolved.write;
+  }
+  resolved.existed = true;
+  struct stat info {};
+  if (::stat(source.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 &&
+      !readOnly.Confirm(source, ask)) {
+    if (!readOnlyText.empty()) AddResultLine(index, source, readOnlyText);
+    return false;
+  }
+  return true;
 }
 
 std::string ToolOutputPath(const std::string& source, int fileOutput, const std::string& suffix,

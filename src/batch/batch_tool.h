@@ -23,7 +23,10 @@ class RegKey;
 namespace batch {
 
 class BatchRun;
+class ReadOnlyQuestion;
 struct ConfirmAllRequest;
+struct ExistingTargetRule;
+struct ResolvedTarget;
 
 class BatchTool {
  public:
@@ -84,6 +87,15 @@ class BatchTool {
   // The four-answer prompt over PromptOwner; from a worker of `run` it is asked on the
   // user-interface thread (null `run`: here and now). Answers a ConfirmAnswer.
   int Ask(ConfirmAllRequest& request, BatchRun* run);
+
+  // Whether the file of `source` is written to `target` (renamed when the rule renames) and
+  // how: beside the source or into a folder (`fileOutput` 1 or 2) the run's rule for an
+  // existing target decides; in place (0) a read-only source is asked about first. A file
+  // left alone gets result line `skippedText` (beside or into a folder) or `readOnlyText`
+  // (in place) for item `index`, each only when not empty.
+  bool ChooseTarget(int index, const std::string& source, int fileOutput, std::string& target,
+                    ResolvedTarget& resolved, ExistingTargetRule& rule, ReadOnlyQuestion& readOnly,
+                    BatchRun* run, const std::string& skippedText, const std::string& readOnlyText);
 
  protected:
   // Room for the result lines of `count` files (a run over paths rather than items).

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/manager/filter_cb.h"
+#include "batch/editorless_filter_host.h"
 #include "imaging/dib.h"
 
 namespace editor {
@@ -45,7 +45,7 @@ int CurrentPageIndex(editor::IFilterBase& group);
 
 // A windowless instance of a group, serving its pages as their host (host kind -1): the
 // image is the one being filtered, its histogram computed for it.
-class DetachedFilterGroup : private editor::IFilterCB {
+class DetachedFilterGroup : private EditorlessFilterHost {
  public:
   // User-interface thread: the pages are widgets, made and destroyed there.
   explicit DetachedFilterGroup(const std::string& name);
@@ -62,34 +62,16 @@ class DetachedFilterGroup : private editor::IFilterCB {
                                       imaging::DibProgressContext context, bool preview);
 
  private:
-  // ---- IFilterCB: the slots a page without an editor needs.
+  // ---- IFilterCB: what a windowless group answers beyond any host without the editor.
   int OnSettingsChanged(int) override { return 1; }
   int Reserved1(int) override { return 1; }
-  void Reserved2(int, int) override {}
   imaging::Dib* GetImage(int) override { return const_cast<imaging::Dib*>(image_); }
   int SelectTool(editor::ToolGuid) override { return 0; }
   editor::CEditViewTool* GetTool() override { return nullptr; }
   void ReleaseTool() override {}
   void SetFilterState(editor::FilterInfo, int) override {}
   void SavePresets() override {}
-  int Apply(int) override { return 0; }
-  void RefreshView() override {}
-  void SetAcceleratorId(int) override {}
-  int GetAcceleratorId() override { return 0; }
-  int Reserved13() override { return 0; }
-  int GetHostKind() override { return -1; }
   imaging::DibHistogram* GetHistogram(const imaging::Dib* dib) override;
-  void SavePreviewBarState() override {}
-  void RestorePreviewBarState() override {}
-  void SetOwner(void*) override {}
-  void* GetOwner() override { return nullptr; }
-  int OpenFilter(const char*, int) override { return 0; }
-  void SetSinglePageMode(int, int) override {}
-  IHostAppCB* GetHost() override { return nullptr; }
-  editor::FilterCatalogue* GetFilterCatalogue() override { return nullptr; }
-  int GetExtendedEffects() override { return 0; }
-  void SelectViewOrEditTab(int) override {}
-  int Reserved26() override { return 1; }
 
   std::unique_ptr<editor::IFilterBase> group_;
   editor::CTabFilterSheet* sheet_ = nullptr;

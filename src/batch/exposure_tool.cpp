@@ -1,7 +1,6 @@
 #include "batch/exposure_tool.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -229,17 +228,9 @@ bool BatchToolExposure::FilterFile(int index, BatchRun* run) {
 
   std::string target = MakeOutputPath(source);
   ResolvedTarget resolved;
-  const auto ask = [this, run](ConfirmAllRequest& r) { return Ask(r, run); };
-  if (FileOutput == 1 || FileOutput == 2) {
-    resolved = ResolveExistingTarget(target, targetRule_, ask);
-    if (!resolved.write) return false;
-  } else {
-    resolved.existed = true;
-    struct stat info {};
-    if (::stat(source.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 &&
-        !readOnly_.Confirm(source, ask))
-      return false;
-  }
+  if (!ChooseTarget(index, source, FileOutput, target, resolved, targetRule_, readOnly_, run, {},
+                    {}))
+    return false;
   FileProgressSink sink{&FileProgress, run, index};
   ToolFileJob job(index, run, source, target, resolved, FileOutput != 0 ? &claims_ : nullptr,
                   image);

@@ -15,7 +15,7 @@
 
 #include "batch/control_help.h"
 #include "batch/detached_filter.h"
-#include "editor/manager/filter_cb.h"
+#include "batch/editorless_filter_host.h"
 #include "foundation/threads/thread_store.h"
 #include "ui/property_sheet.h"
 
@@ -45,7 +45,7 @@ PreviewImages RenderFilterPreview(const std::string& path, int boxWidth, int box
                                   const FilterSnapshot& settings, DetachedFilterGroup& group,
                                   const foundation::CThreadStore::CQuitThread* quit);
 
-class CFilterDialog : public ui::PropertyPage, public editor::IFilterCB {
+class CFilterDialog : public ui::PropertyPage, public EditorlessFilterHost {
  public:
   static constexpr UINT kTemplateId = 4239;
   static constexpr UINT kGroupPlace = 4278, kBeforeView = 4294, kAfterView = 4300;
@@ -92,31 +92,13 @@ class CFilterDialog : public ui::PropertyPage, public editor::IFilterCB {
   // ---- IFilterCB
   int OnSettingsChanged(int force) override;
   int Reserved1(int) override { return 0; }
-  void Reserved2(int, int) override {}
   imaging::Dib* GetImage(int) override;
   int SelectTool(editor::ToolGuid guid) override;
   editor::CEditViewTool* GetTool() override;
   void ReleaseTool() override;
   void SetFilterState(editor::FilterInfo info, int loadPresets) override;
   void SavePresets() override;
-  int Apply(int) override { return 0; }
-  void RefreshView() override {}
-  void SetAcceleratorId(int) override {}
-  int GetAcceleratorId() override { return 0; }
-  int Reserved13() override { return 0; }
-  int GetHostKind() override { return -1; }
   imaging::DibHistogram* GetHistogram(const imaging::Dib* dib) override;
-  void SavePreviewBarState() override {}
-  void RestorePreviewBarState() override {}
-  void SetOwner(void*) override {}
-  void* GetOwner() override { return nullptr; }
-  int OpenFilter(const char*, int) override { return 0; }
-  void SetSinglePageMode(int, int) override {}
-  IHostAppCB* GetHost() override { return nullptr; }
-  editor::FilterCatalogue* GetFilterCatalogue() override { return nullptr; }
-  int GetExtendedEffects() override { return 0; }
-  void SelectViewOrEditTab(int) override {}
-  int Reserved26() override { return 1; }
 
   LRESULT OnHelpInfo(WPARAM, LPARAM info);
   void UpdateButtons();

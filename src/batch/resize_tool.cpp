@@ -1,7 +1,5 @@
 #include "batch/resize_tool.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -182,13 +180,6 @@ void BatchToolResize::PrepareRunForPaths(std::vector<std::string> paths) {
   UseSourcePaths(std::move(paths));
 }
 
-bool BatchToolResize::AskReadOnly(int index, const std::string& source, BatchRun* run) {
-  if (readOnly_.Confirm(source, [this, run](ConfirmAllRequest& r) { return Ask(r, run); }))
-    return true;
-  AddResultLine(index, source, resources::LoadString(kStringReadOnlySkipped));
-  return false;
-}
-
 std::unique_ptr<imaging::Dib> BatchToolResize::ResizePage(int index, int page,
                                                           plugins::Image& image, BatchRun* run) {
   const std::string& source = SourcePathOf(index);
@@ -241,21 +232,10 @@ bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
   }
   std::string target = MakeOutputPath(source);
   ResolvedTarget resolved;
-  if (FileOutput == 1 || FileOutput == 2) {
-    // The rule is shared by every worker; each asks through its own run.
-    resolved = ResolveExistingTarget(target, targetRule_,
-                                     [this, run](ConfirmAllRequest& r) { return Ask(r, run); });
-    if (!resolved.write) {
-      AddResultLine(index, source, resources::LoadString(kStringSkipped));
-      return false;
-    }
-  } else {
-    struct stat info {};
-    resolved.existed = true;
-    if (::stat(source.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 &&
-        !AskReadOnly(index, source, run))
-      return false;
-  }
+  if (!ChooseTarget(index, source, FileOutput, target, resolved, targetRule_, readOnly_, run,
+                    resources::LoadString(kStringSkipped),
+                    resources::LoadString(kStringReadOnlySkipped)))
+    return false;
   const auto release = [&] {
     if (FileOutput != 0) claims_.Release(target, resolved.placeholder);
   };

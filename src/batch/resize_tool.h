@@ -84,7 +84,6 @@ class BatchToolResize : public BatchTool {
  private:
   std::unique_ptr<imaging::Dib> ResizePage(int index, int page, plugins::Image& image,
                                            BatchRun* run);
-  bool AskReadOnly(int index, const std::string& source, BatchRun* run);
 
   std::string outputFolder_;  // OutputFolder made absolute for the run
   plugins::EncoderOptions jpegOptions_;

@@ -358,22 +358,9 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
 
   std::string target = MakeOutputPath(source);
   ResolvedTarget resolved;
-  if (FileOutput == 1 || FileOutput == 2) {
-    resolved = ResolveExistingTarget(target, targetRule_,
-                                     [this, run](ConfirmAllRequest& r) { return Ask(r, run); });
-    if (!resolved.write) {
-      AddResultLine(index, source, Text(kStringSkipped));
-      return false;
-    }
-  } else {
-    struct stat info {};
-    resolved.existed = true;
-    if (::stat(source.c_str(), &info) == 0 && IsReadOnly(info) &&
-        !readOnly_.Confirm(source, [this, run](ConfirmAllRequest& r) { return Ask(r, run); })) {
-      AddResultLine(index, source, Text(kStringReadOnlySkipped));
-      return false;
-    }
-  }
+  if (!ChooseTarget(index, source, FileOutput, target, resolved, targetRule_, readOnly_, run,
+                    Text(kStringSkipped), Text(kStringReadOnlySkipped)))
+    return false;
   const auto release = [&](bool removePlaceholder) {
     if (FileOutput != 0) claims_.Release(target, removePlaceholder);
   };

@@ -58,7 +58,7 @@ void CPropertyPickerListCtrl::keyPressEvent(QKeyEvent* e) {
 void CPropertyPickerListCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
   ui::ListCtrl::mouseDoubleClickEvent(e);
   const std::vector<int> selected = GetSelectedItems();
-  if (!selected.empty()) dialog_->MoveToTree(selected.front());
+  if (!selected.empty()) dialog_->ReturnToTree(selected.front());
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -66,18 +66,8 @@ void CPropertyPickerListCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
 CPropertyPickerDialog::CPropertyPickerDialog(DataManager* dataManager,
                                              app::COptions::Handle<app::CFileListOptions> options,
                                              QWidget* parent)
-    : ui::Dialog(FieldListPickerTemplate(
-                     ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_NOCOLUMNHEADER, 30),
-                 parent),
-      dataManager_(dataManager),
-      options_(std::move(options)) {
-  SetControlClass(kTreeId, [this](QWidget* p, const ui::ControlTemplate& t) -> QWidget* {
-    tree_ = new CMultiplePropertyPickerDialogTree(p);
-    tree_->SetStyle(t.style);
-    return tree_;
-  });
-  SetControlClass(kListId, [this](QWidget* p, const ui::ControlTemplate&) { return MakeList(p); });
-}
+    : CFieldListPicker(ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_NOCOLUMNHEADER, 30,
+                       ui::TVI_SORT, dataManager, std::move(options), parent) {}
 
 CPropertyPickerDialog::~CPropertyPickerDialog() {
   // The items' data lives here: the controls forget it first.
@@ -85,7 +75,7 @@ CPropertyPickerDialog::~CPropertyPickerDialog() {
   if (list_) list_->DeleteAllItems();
 }
 
-QWidget* CPropertyPickerDialog::MakeList(QWidget* parent) {
+ui::ListCtrl* CPropertyPickerDialog::MakeList(QWidget* parent) {
   list_ = new CPropertyPickerListCtrl(this, parent);
   list_->SetView(ui::LVS_REPORT);
   list_->SetStyle(ui::LVS_SHOWSELALWAYS | ui::LVS_NOCOLUMNHEADER);
@@ -95,13 +85,8 @@ QWidget* CPropertyPickerDialog::MakeList(QWidget* parent) {
 
 const ui::MessageMap& CPropertyPickerDialog::GetMessageMap() const {
   using D = CPropertyPickerDialog;
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kAddId, ui::BN_CLICKED, &D::OnAdd)
-                              .Notify(kRemoveId, ui::BN_CLICKED, &D::OnRemove)
-                              .Notify(kResetId, ui::BN_CLICKED, &D::OnReset)
-                              .Notify(kUpId, ui::BN_CLICKED, &D::OnUp)
-                              .Notify(kDownId, ui::BN_CLICKED, &D::OnDown)
-                              .Message(ui::WM_HELP, &D::OnHelp);
+  static const auto map =
+      ui::MessageMap::For<D>(CFieldListPicker::BaseMap()).Message(ui::WM_HELP, &D::OnHelp);
   return map;
 }
 
@@ -112,18 +97,7 @@ LRESULT CPropertyPickerDialog::OnHelp(WPARAM, LPARAM info) {
 
 bool CPropertyPickerDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
-  setWindowTitle(QString::fromStdString(resources::LoadString(kCaptionString)));
-  SetDlgItemText(kAvailableLabelId, resources::LoadString(kAvailableString));
-  SetDlgItemText(kShownLabelId, resources::LoadString(kShownString));
-  CMetadataManager* manager = MetadataManagerOf(dataManager_);
-  if (!manager || !manager->GetRows(fieldRows_, fieldRowCount_) ||
-      !manager->GetGroups(groups_, groupCount_) || !tree_ || !list_ || !options_) {
-    fieldRows_ = nullptr;
-    groups_ = nullptr;
-    UpdateButtons();
-    return true;
-  }
-  tree_->Init(this);
+  if (!LoadFieldTables(resources::LoadString(kCaptionString))) return true;
   {
     browse::ColumnInfoTable columns;
     options_.Access()->GetColumns(columns);
@@ -131,19 +105,15 @@ bool CPropertyPickerDialog::OnInitDialog() {
       if (const browse::ColumnInfo* column = columns.GetAt(i))
         columnFields_.emplace_back(column->group, column->tag);
   }
-  FillTree(ui::TVI_ROOT, 0);
+  BuildTree(ui::TVI_ROOT, 0);
   FillList();
   UpdateButtons();
   return true;
 }
 
-ItemDataStruct* CPropertyPickerDialog::NewItem(int group, const MetadataField* field) {
+ItemDataStruct* CPropertyPickerDialog::NewData(int group, const MetadataField* field) {
   items_.push_back(std::make_unique<ItemDataStruct>(group, field));
   return items_.back().get();
-}
-
-ItemDataStruct* CPropertyPickerDialog::DataOf(ui::HTREEITEM item) const {
-  return item ? reinterpret_cast<ItemDataStruct*>(tree_->GetItemData(item)) : nullptr;
 }
 
 ItemDataStruct* CPropertyPickerDialog::RowData(int row) const {
@@ -157,47 +127,16 @@ bool CPropertyPickerDialog::IsFixed(const ItemDataStruct* data) const {
 
 bool CPropertyPickerDialog::IsCheckable(ui::HTREEITEM item) {
   // Only a field can be ticked: a group left without fields has no children either.
-  const ItemDataStruct* data = DataOf(item);
+  const ItemDataStruct* data = ItemOf(item);
   return tree_->GetChildItem(item) == nullptr && data && data->field;
 }
 
-bool CPropertyPickerDialog::IsColumnShown(const ItemDataStruct& item) const {
-  if (!item.field) return false;
-  const std::pair<int, int> key{item.group, item.field->code};
-  return std::find(columnFields_.begin(), columnFields_.end(), key) != columnFields_.end();
-}
-
-void CPropertyPickerDialog::FillTree(ui::HTREEITEM parent, int group) {
-  if (group < 0 || group >= groupCount_) return;
-  const MetadataGroupInfo& info = groups_[group];
-  ui::HTREEITEM groupItem = parent;
-  if (group != 0 && !(info.members.empty() && info.children.empty())) {
-    groupItem = tree_->InsertItem(info.name, -1, -1, parent, ui::TVI_SORT);
-    tree_->SetItemData(groupItem, std::uintptr_t(NewItem(group, nullptr)));
-    for (int code : info.members) {
-      if (IsHiddenField(code) || code < 0 || code >= fieldRowCount_) continue;
-      const MetadataField* field = fieldRows_[code].field.get();
-      if (!field) continue;
-      ItemDataStruct* data = NewItem(group, field);
-      if (IsColumnShown(*data)) {
-        data->text = GroupPathText(*tree_, groupItem, field->GetName());
-        shownItems_.push_back(data);
-      } else {
-        InsertField(data, groupItem);
-      }
-    }
-  }
-  for (int child : info.children)
-    if (child != group) FillTree(groupItem, child);
-  // A group whose every field is a column has nothing to offer until one comes back.
-  if (groupItem != parent && !tree_->GetChildItem(groupItem)) tree_->DeleteItem(groupItem);
-}
-
-void CPropertyPickerDialog::InsertField(ItemDataStruct* data, ui::HTREEITEM groupItem) {
-  ui::HTREEITEM item = tree_->InsertItem(data->field->GetName(), -1, -1, groupItem, ui::TVI_SORT);
-  tree_->SetItemData(item, std::uintptr_t(data));
-  tree_->SetItemState(item, ui::INDEXTOSTATEIMAGEMASK(CMultiplePropertyPickerDialogTree::kUnticked),
-                      ui::TVIS_STATEIMAGEMASK);
+bool CPropertyPickerDialog::SetAsideForList(ItemDataStruct* data) {
+  const std::pair<int, int> key{data->group, data->field->code};
+  if (std::find(columnFields_.begin(), columnFields_.end(), key) == columnFields_.end())
+    return false;
+  shownItems_.push_back(data);
+  return true;
 }
 
 void CPropertyPickerDialog::FillList() {
@@ -239,19 +178,6 @@ bool CPropertyPickerDialog::CanRemove() const {
   return true;
 }
 
-void CPropertyPickerDialog::UpdateButtons() {
-  if (!list_ || !tree_) {
-    for (UINT id : {kAddId, kRemoveId, kUpId, kDownId}) EnableDlgItem(id, false);
-    return;
-  }
-  EnableDlgItem(kRemoveId, CanRemove());
-  const std::vector<int> selected = list_->GetSelectedItems();
-  const bool one = selected.size() == 1;
-  EnableDlgItem(kUpId, one && selected.front() > 0);
-  EnableDlgItem(kDownId, one && selected.front() < list_->GetItemCount() - 1);
-  EnableDlgItem(kAddId, tree_->GetFirstChecked() != nullptr);
-}
-
 void CPropertyPickerDialog::OnAdd() {
   if (!tree_ || !list_) return;
   const std::vector<int> selected = list_->GetSelectedItems();
@@ -263,7 +189,7 @@ void CPropertyPickerDialog::OnAdd() {
 }
 
 void CPropertyPickerDialog::MoveToList(ui::HTREEITEM item, int position) {
-  ItemDataStruct* data = DataOf(item);
+  ItemDataStruct* data = ItemOf(item);
   if (!data) return;
   if (!data->field) {
     // A group: its children, each taken as the first child left, all to the same place. The
@@ -274,66 +200,24 @@ void CPropertyPickerDialog::MoveToList(ui::HTREEITEM item, int position) {
     for (ui::HTREEITEM child : children) MoveToList(child, position);
     return;
   }
-  ui::HTREEITEM groupItem = tree_->GetParentItem(item);
-  data->text = GroupPathText(*tree_, groupItem, data->field->GetName());
-  const int row = list_->InsertItem(position < 0 ? list_->GetItemCount() : position, data->text);
+  MoveLeafToList(item, data, position);
+}
+
+int CPropertyPickerDialog::InsertListRow(int at, ItemDataStruct* data) {
+  const int row = list_->InsertItem(at, data->text);
   list_->SetItemData(row, std::uintptr_t(data));
-  list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-  EnableDlgItem(kUpId, row > 0);
-  EnableDlgItem(kDownId, row < list_->GetItemCount() - 1);
-  tree_->DeleteItem(item);
-  DeleteEmptyGroupItems(*tree_, groupItem);
-  UpdateButtons();
+  return row;
 }
 
-void CPropertyPickerDialog::OnRemove() {
-  if (!CanRemove()) return;
-  const std::vector<int> selected = list_->GetSelectedItems();  // ascending
-  int moved = 0, last = -1;
-  for (int row : selected) {
-    const int at = row - moved;
-    if (MoveToTree(at)) {
-      ++moved;
-      last = at;
-    }
-  }
-  if (last < 0) return;
-  const int count = list_->GetItemCount();
-  if (count == 0) return;
-  const int select = last < count ? last : count - 1;
-  list_->SetItemState(select, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-  UpdateButtons();
+int CPropertyPickerDialog::ParentGroupOf(int group) const {
+  return CMetadataManager::IsFixedField(group) && group != kFixedParentGroup ? kFixedParentGroup
+                                                                             : -1;
 }
 
-ui::HTREEITEM CPropertyPickerDialog::FindGroupItem(int group) const {
-  if (group == 0) return nullptr;
-  for (ui::HTREEITEM item = tree_->GetRootItem(); item; item = tree_->GetNextItem(item)) {
-    const ItemDataStruct* data = DataOf(item);
-    if (data && !data->field && data->group == group) return item;
-  }
-  return nullptr;
-}
-
-ui::HTREEITEM CPropertyPickerDialog::MakeGroupItem(int group, ui::HTREEITEM parent) {
-  const std::string name = group >= 0 && group < groupCount_ ? groups_[group].name : std::string();
-  ui::HTREEITEM item = tree_->InsertItem(name, -1, -1, parent, ui::TVI_SORT);
-  tree_->SetItemData(item, std::uintptr_t(NewItem(group, nullptr)));
-  return item;
-}
-
-bool CPropertyPickerDialog::MoveToTree(int row) {
+bool CPropertyPickerDialog::ReturnToTree(int row) {
   ItemDataStruct* data = RowData(row);
   if (!data || !data->field || IsFixed(data)) return false;
-  ui::HTREEITEM groupItem = FindGroupItem(data->group);
-  if (!groupItem) {
-    ui::HTREEITEM parent = ui::TVI_ROOT;
-    if (CMetadataManager::IsFixedField(data->group) && data->group != kFixedParentGroup) {
-      parent = FindGroupItem(kFixedParentGroup);
-      if (!parent) parent = MakeGroupItem(kFixedParentGroup, ui::TVI_ROOT);
-    }
-    groupItem = MakeGroupItem(data->group, parent);
-  }
-  InsertField(data, groupItem);
+  InsertLeaf(data, GroupItemFor(data->group));
   list_->DeleteItem(row);
   UpdateButtons();
   return true;
@@ -341,7 +225,7 @@ bool CPropertyPickerDialog::MoveToTree(int row) {
 
 void CPropertyPickerDialog::CollectDefaultItems(std::vector<ui::HTREEITEM>& out) const {
   for (ui::HTREEITEM item = tree_->GetRootItem(); item; item = tree_->GetNextItem(item)) {
-    const ItemDataStruct* data = DataOf(item);
+    const ItemDataStruct* data = ItemOf(item);
     if (data && data->field && (data->field->flags & kFieldDetailsColumn)) out.push_back(item);
   }
 }
@@ -358,7 +242,7 @@ void CPropertyPickerDialog::ResetList() {
   for (int row = 0; row < list_->GetItemCount();) {
     const ItemDataStruct* data = RowData(row);
     const bool isDefault = data && data->field && (data->field->flags & kFieldDetailsColumn);
-    if (isDefault || !MoveToTree(row)) ++row;
+    if (isDefault || !ReturnToTree(row)) ++row;
   }
   std::vector<ItemDataStruct*> rows;
   for (int row = 0; row < list_->GetItemCount(); ++row) rows.push_back(RowData(row));

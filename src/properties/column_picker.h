@@ -11,11 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings/options.h"
-#include "browse/metadata_manager.h"
-#include "properties/field_picker.h"
-#include "ui/dialog.h"
-#include "ui/views/list_ctrl.h"
+#include "properties/field_list_picker.h"
 
 class DataManager;
 class CPropertyPickerDialog;
@@ -36,9 +32,7 @@ class CPropertyPickerListCtrl : public ui::ListCtrl {
   CPropertyPickerDialog* dialog_;
 };
 
-class CPropertyPickerDialog : public ui::Dialog,
-                              public IMultiplePropertyPickerController,
-                              public FieldListPickerIds {
+class CPropertyPickerDialog : public CFieldListPicker {
  public:
   static constexpr UINT kCaptionString = 1383;
   // The fixed column.
@@ -56,50 +50,36 @@ class CPropertyPickerDialog : public ui::Dialog,
   void OnOK() override;
   const ui::MessageMap& GetMessageMap() const override;
 
-  void OnCheckCountChanged(bool) override { UpdateButtons(); }
   bool IsCheckable(ui::HTREEITEM item) override;
-  void OnSelectionChanged(ui::HTREEITEM) override { UpdateButtons(); }
 
-  CMultiplePropertyPickerDialogTree* GetTree() const { return tree_; }
   CPropertyPickerListCtrl* GetList() const { return list_; }
 
   // ---- the moves between the two panes
   void MoveToList(ui::HTREEITEM item, int position);
-  bool MoveToTree(int row);
-  bool CanRemove() const;
-  void UpdateButtons();
-  void OnAdd();
-  void OnRemove();
-  void OnReset();
-  void OnUp();
-  void OnDown();
+  bool ReturnToTree(int row) override;
+  // Fewer than two rows, or the fixed column among the selected, stay.
+  bool CanRemove() const override;
+  void OnAdd() override;
+  void OnReset() override;
+  void OnUp() override;
+  void OnDown() override;
 
  private:
-  ItemDataStruct* NewItem(int group, const MetadataField* field);
-  ItemDataStruct* DataOf(ui::HTREEITEM item) const;
+  ItemDataStruct* NewData(int group, const MetadataField* field) override;
+  bool SetAsideForList(ItemDataStruct* data) override;
+  int ParentGroupOf(int group) const override;
+  int InsertListRow(int at, ItemDataStruct* data) override;
+  ui::ListCtrl* MakeList(QWidget* parent) override;
   ItemDataStruct* RowData(int row) const;
   bool IsFixed(const ItemDataStruct* data) const;
-  void FillTree(ui::HTREEITEM parent, int group);
   void FillList();
-  bool IsColumnShown(const ItemDataStruct& item) const;
-  ui::HTREEITEM FindGroupItem(int group) const;
-  ui::HTREEITEM MakeGroupItem(int group, ui::HTREEITEM parent);
-  void InsertField(ItemDataStruct* data, ui::HTREEITEM groupItem);
   void CollectDefaultItems(std::vector<ui::HTREEITEM>& out) const;
   void ResetList();
   void MoveRow(int from, int to);
-  QWidget* MakeList(QWidget* parent);
   LRESULT OnHelp(WPARAM, LPARAM info);
 
-  DataManager* dataManager_;
-  app::COptions::Handle<app::CFileListOptions> options_;
-  CMultiplePropertyPickerDialogTree* tree_ = nullptr;
   CPropertyPickerListCtrl* list_ = nullptr;
   std::vector<ItemDataStruct*> shownItems_;
-  std::vector<std::pair<int, int>> columnFields_;  // (group, tag) of each column at the start
-  const ClientFieldRow* fieldRows_ = nullptr;
-  int fieldRowCount_ = 0;
-  const MetadataGroupInfo* groups_ = nullptr;
-  int groupCount_ = 0;
+  std::vector<std::pair<int, int>> columnFields_;       // (group, tag) of each column at the start
   std::vector<std::unique_ptr<ItemDataStruct>> items_;  // every item's data, owned here
 };

@@ -108,19 +108,9 @@ void CTilesPropertyListCtrl::keyPressEvent(QKeyEvent* e) {
 CTilesPickerDialog::CTilesPickerDialog(DataManager* dataManager,
                                        app::COptions::Handle<app::CFileListOptions> options,
                                        QWidget* parent, int mode)
-    : ui::Dialog(
-          FieldListPickerTemplate(ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_EDITLABELS, 34),
-          parent),
-      dataManager_(dataManager),
-      options_(std::move(options)),
-      mode_(mode == kTilesMode ? kTilesMode : kCaptionsMode) {
-  SetControlClass(kTreeId, [this](QWidget* p, const ui::ControlTemplate& t) -> QWidget* {
-    tree_ = new CMultiplePropertyPickerDialogTree(p);
-    tree_->SetStyle(t.style);
-    return tree_;
-  });
-  SetControlClass(kListId, [this](QWidget* p, const ui::ControlTemplate&) { return MakeList(p); });
-}
+    : CFieldListPicker(ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_EDITLABELS, 34,
+                       ui::TVI_LAST, dataManager, std::move(options), parent),
+      mode_(mode == kTilesMode ? kTilesMode : kCaptionsMode) {}
 
 CTilesPickerDialog::~CTilesPickerDialog() {
   // The rows' and nodes' data lives here: the controls forget it first.
@@ -128,7 +118,7 @@ CTilesPickerDialog::~CTilesPickerDialog() {
   if (tree_) tree_->DeleteAllItems();
 }
 
-QWidget* CTilesPickerDialog::MakeList(QWidget* parent) {
+ui::ListCtrl* CTilesPickerDialog::MakeList(QWidget* parent) {
   list_ = new CTilesPropertyListCtrl(this, parent);
   list_->SetView(ui::LVS_REPORT);
   list_->SetStyle(ui::LVS_SHOWSELALWAYS | ui::LVS_EDITLABELS);
@@ -138,36 +128,14 @@ QWidget* CTilesPickerDialog::MakeList(QWidget* parent) {
   return list_;
 }
 
-const ui::MessageMap& CTilesPickerDialog::GetMessageMap() const {
-  using D = CTilesPickerDialog;
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kAddId, ui::BN_CLICKED, &D::OnAdd)
-                              .Notify(kRemoveId, ui::BN_CLICKED, &D::OnRemove)
-                              .Notify(kResetId, ui::BN_CLICKED, &D::OnReset)
-                              .Notify(kUpId, ui::BN_CLICKED, &D::OnUp)
-                              .Notify(kDownId, ui::BN_CLICKED, &D::OnDown);
-  return map;
-}
-
 int CTilesPickerDialog::DefaultFlag() const {
   return mode_ == kTilesMode ? kFieldTilesLine : kFieldThumbnailLine;
 }
 
 bool CTilesPickerDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
-  setWindowTitle(QString::fromStdString(
-      resources::LoadString(mode_ == kTilesMode ? kTilesTitle : kCaptionsTitle)));
-  SetDlgItemText(kAvailableLabelId, resources::LoadString(kAvailableString));
-  SetDlgItemText(kShownLabelId, resources::LoadString(kShownString));
-  CMetadataManager* manager = MetadataManagerOf(dataManager_);
-  if (!manager || !manager->GetRows(fieldRows_, fieldRowCount_) ||
-      !manager->GetGroups(groups_, groupCount_) || !tree_ || !list_ || !options_) {
-    fieldRows_ = nullptr;
-    groups_ = nullptr;
-    UpdateButtons();
+  if (!LoadFieldTables(resources::LoadString(mode_ == kTilesMode ? kTilesTitle : kCaptionsTitle)))
     return true;
-  }
-  tree_->Init(this);
   {
     browse::CTilesInfoTable lines;
     auto access = options_.Access();
@@ -191,7 +159,7 @@ TilesData* CTilesPickerDialog::NewData(int group, const MetadataField* field) {
 }
 
 TilesData* CTilesPickerDialog::DataOf(ui::HTREEITEM item) const {
-  return item && tree_ ? reinterpret_cast<TilesData*>(tree_->GetItemData(item)) : nullptr;
+  return static_cast<TilesData*>(ItemOf(item));
 }
 
 TilesData* CTilesPickerDialog::RowData(int row) const {
@@ -199,45 +167,17 @@ TilesData* CTilesPickerDialog::RowData(int row) const {
   return reinterpret_cast<TilesData*>(list_->GetItemData(row));
 }
 
-int CTilesPickerDialog::StoredIndex(const TilesData& data) const {
+int CTilesPickerDialog::StoredIndex(const ItemDataStruct& data) const {
   if (!data.field) return -1;
   for (std::size_t i = 0; i < stored_.size(); ++i)
     if (stored_[i].group == data.group && stored_[i].tag == data.field->code) return int(i);
   return -1;
 }
 
-void CTilesPickerDialog::BuildTree(ui::HTREEITEM parent, int group) {
-  if (group < 0 || group >= groupCount_) return;
-  const MetadataGroupInfo& info = groups_[group];
-  ui::HTREEITEM groupItem = parent;
-  if (group != 0 && !(info.members.empty() && info.children.empty())) {
-    groupItem = tree_->InsertItem(info.name, -1, -1, parent, ui::TVI_LAST);
-    tree_->SetItemData(groupItem, std::uintptr_t(NewData(group, nullptr)));
-    for (int code : info.members) {
-      if (IsHiddenField(code) || code < 0 || code >= fieldRowCount_) continue;
-      const MetadataField* field = fieldRows_[code].field.get();
-      if (!field) continue;
-      TilesData* data = NewData(group, field);
-      if (StoredIndex(*data) >= 0) {
-        data->text = GroupPathText(*tree_, groupItem, field->GetName());
-        setAside_.push_back(data);
-      } else {
-        InsertLeaf(data, groupItem);
-      }
-    }
-  }
-  for (int child : info.children)
-    if (child != group) BuildTree(groupItem, child);
-  // A group whose every field is shown has nothing to offer until one comes back.
-  if (groupItem != parent && !tree_->GetChildItem(groupItem)) tree_->DeleteItem(groupItem);
-}
-
-ui::HTREEITEM CTilesPickerDialog::InsertLeaf(TilesData* data, ui::HTREEITEM groupItem) {
-  ui::HTREEITEM item = tree_->InsertItem(data->field->GetName(), -1, -1, groupItem, ui::TVI_LAST);
-  tree_->SetItemData(item, std::uintptr_t(data));
-  tree_->SetItemState(item, ui::INDEXTOSTATEIMAGEMASK(CMultiplePropertyPickerDialogTree::kUnticked),
-                      ui::TVIS_STATEIMAGEMASK);
-  return item;
+bool CTilesPickerDialog::SetAsideForList(ItemDataStruct* data) {
+  if (StoredIndex(*data) < 0) return false;
+  setAside_.push_back(static_cast<TilesData*>(data));
+  return true;
 }
 
 int CTilesPickerDialog::InsertRow(int at, TilesData* data) {
@@ -256,19 +196,6 @@ void CTilesPickerDialog::FillList() {
     data->lines = ValidLines(stored_[std::size_t(StoredIndex(*data))].lines);
     InsertRow(list_->GetItemCount(), data);
   }
-}
-
-void CTilesPickerDialog::UpdateButtons() {
-  if (!list_ || !tree_) {
-    for (UINT id : {kAddId, kRemoveId, kUpId, kDownId}) EnableDlgItem(id, false);
-    return;
-  }
-  const std::vector<int> selected = list_->GetSelectedItems();
-  const bool one = selected.size() == 1;
-  EnableDlgItem(kRemoveId, list_->GetItemCount() > 0 && !selected.empty());
-  EnableDlgItem(kUpId, one && selected.front() > 0);
-  EnableDlgItem(kDownId, one && selected.front() < list_->GetItemCount() - 1);
-  EnableDlgItem(kAddId, tree_->GetFirstChecked() != nullptr);
 }
 
 void CTilesPickerDialog::OnAdd() {
@@ -295,65 +222,22 @@ void CTilesPickerDialog::AddFromTree(ui::HTREEITEM item, int index) {
     }
     return;
   }
-  ui::HTREEITEM groupItem = tree_->GetParentItem(item);
-  data->text = GroupPathText(*tree_, groupItem, data->field->GetName());
-  const int at = index < 0 || index > list_->GetItemCount() ? list_->GetItemCount() : index;
-  const int row = InsertRow(at, data);
-  list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-  EnableDlgItem(kUpId, row > 0);
-  EnableDlgItem(kDownId, row < list_->GetItemCount() - 1);
-  tree_->DeleteItem(item);
-  DeleteEmptyGroupItems(*tree_, groupItem);
-  UpdateButtons();
+  MoveLeafToList(item, data, index);
 }
 
-void CTilesPickerDialog::OnRemove() {
-  if (!list_) return;
-  const std::vector<int> selected = list_->GetSelectedItems();  // ascending
-  int moved = 0, last = -1;
-  for (int row : selected) {
-    const int at = row - moved;
-    if (RemoveRow(at)) {
-      ++moved;
-      last = at;
-    }
-  }
-  if (last < 0) return;
-  const int count = list_->GetItemCount();
-  if (count > 0)
-    list_->SetItemState(std::min(last, count - 1), ui::LVIS_SELECTED, ui::LVIS_SELECTED);
-  UpdateButtons();
+int CTilesPickerDialog::InsertListRow(int at, ItemDataStruct* data) {
+  return InsertRow(at, static_cast<TilesData*>(data));
 }
 
-ui::HTREEITEM CTilesPickerDialog::FindGroupItem(int group) const {
-  for (ui::HTREEITEM item = tree_->GetRootItem(); item; item = tree_->GetNextItem(item)) {
-    const TilesData* data = DataOf(item);
-    if (data && !data->field && data->group == group) return item;
-  }
-  return nullptr;
+int CTilesPickerDialog::ParentGroupOf(int group) const {
+  return group >= kFirstExifSubgroup && group <= kLastExifSubgroup ? kExifGroup : -1;
 }
 
-ui::HTREEITEM CTilesPickerDialog::MakeGroupItem(int group, ui::HTREEITEM parent) {
-  const std::string name = group >= 0 && group < groupCount_ ? groups_[group].name : std::string();
-  ui::HTREEITEM item = tree_->InsertItem(name, -1, -1, parent, ui::TVI_LAST);
-  tree_->SetItemData(item, std::uintptr_t(NewData(group, nullptr)));
-  return item;
-}
-
-bool CTilesPickerDialog::RemoveRow(int row) {
+bool CTilesPickerDialog::ReturnToTree(int row) {
   TilesData* data = RowData(row);
   if (!data || !data->field || !tree_) return false;
-  ui::HTREEITEM groupItem = FindGroupItem(data->group);
-  if (!groupItem) {
-    ui::HTREEITEM parent = ui::TVI_ROOT;
-    if (data->group >= kFirstExifSubgroup && data->group <= kLastExifSubgroup) {
-      parent = FindGroupItem(kExifGroup);
-      if (!parent) parent = MakeGroupItem(kExifGroup, ui::TVI_ROOT);
-    }
-    groupItem = MakeGroupItem(data->group, parent);
-  }
   // Shown where it went back to: the picker tree takes no selection but the keyboard's.
-  tree_->EnsureVisible(InsertLeaf(data, groupItem));
+  tree_->EnsureVisible(InsertLeaf(data, GroupItemFor(data->group)));
   list_->DeleteItem(row);
   UpdateButtons();
   list_->viewport()->update();
@@ -375,7 +259,7 @@ void CTilesPickerDialog::OnReset() {
     if (isDefault(data)) {
       data->lines = 1;
       ++row;
-    } else if (!RemoveRow(row)) {
+    } else if (!ReturnToTree(row)) {
       ++row;
     }
   }

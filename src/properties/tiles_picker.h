@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/options.h"
 #include "browse/column_info.h"
-#include "browse/metadata_manager.h"
-#include "properties/field_picker.h"
-#include "ui/dialog.h"
-#include "ui/views/list_ctrl.h"
+#include "properties/field_list_picker.h"
 
 class DataManager;
 class CTilesPickerDialog;
@@ -46,9 +42,7 @@ class CTilesPropertyListCtrl : public ui::ListCtrl {
   int editColumn_ = 0;  // 0 when no count is edited
 };
 
-class CTilesPickerDialog : public ui::Dialog,
-                           public IMultiplePropertyPickerController,
-                           public FieldListPickerIds {
+class CTilesPickerDialog : public CFieldListPicker {
  public:
   static constexpr UINT kTilesTitle = 1486;
   static constexpr UINT kCaptionsTitle = 1485;
@@ -67,51 +61,36 @@ class CTilesPickerDialog : public ui::Dialog,
 
   bool OnInitDialog() override;
   void OnOK() override;
-  const ui::MessageMap& GetMessageMap() const override;
-
-  void OnCheckCountChanged(bool) override { UpdateButtons(); }
   // Only a node without children: a field.
   bool IsCheckable(ui::HTREEITEM item) override { return tree_ && !tree_->GetChildItem(item); }
-  void OnSelectionChanged(ui::HTREEITEM) override { UpdateButtons(); }
 
-  CMultiplePropertyPickerDialogTree* GetTree() const { return tree_; }
   CTilesPropertyListCtrl* GetList() const { return list_; }
   TilesData* RowData(int row) const;
   TilesData* DataOf(ui::HTREEITEM item) const;
 
-  void UpdateButtons();
-  void OnAdd();
-  void OnRemove();
-  void OnReset();
-  void OnUp();
-  void OnDown();
+  void OnAdd() override;
+  void OnReset() override;
+  void OnUp() override;
+  void OnDown() override;
   void AddFromTree(ui::HTREEITEM item, int index);
-  bool RemoveRow(int row);
+  bool ReturnToTree(int row) override;
   // A line count typed into the row's cell: 1 to 9 is taken, anything else ignored.
   void SetRowLines(int row, const std::string& text);
 
  private:
-  TilesData* NewData(int group, const MetadataField* field);
+  TilesData* NewData(int group, const MetadataField* field) override;
+  bool SetAsideForList(ItemDataStruct* data) override;
+  int ParentGroupOf(int group) const override;
+  int InsertListRow(int at, ItemDataStruct* data) override;
+  ui::ListCtrl* MakeList(QWidget* parent) override;
   int DefaultFlag() const;
-  void BuildTree(ui::HTREEITEM parent, int group);
   void FillList();
-  int StoredIndex(const TilesData& data) const;
-  ui::HTREEITEM FindGroupItem(int group) const;
-  ui::HTREEITEM MakeGroupItem(int group, ui::HTREEITEM parent);
-  ui::HTREEITEM InsertLeaf(TilesData* data, ui::HTREEITEM groupItem);
+  int StoredIndex(const ItemDataStruct& data) const;
   int InsertRow(int at, TilesData* data);
-  QWidget* MakeList(QWidget* parent);
 
-  DataManager* dataManager_;
-  app::COptions::Handle<app::CFileListOptions> options_;
   int mode_;
-  CMultiplePropertyPickerDialogTree* tree_ = nullptr;
   CTilesPropertyListCtrl* list_ = nullptr;
   std::vector<browse::CTilesInfo> stored_;  // the layout stored when the dialog opened
   std::vector<TilesData*> setAside_;
-  const ClientFieldRow* fieldRows_ = nullptr;
-  int fieldRowCount_ = 0;
-  const MetadataGroupInfo* groups_ = nullptr;
-  int groupCount_ = 0;
   std::vector<std::unique_ptr<TilesData>> data_;  // every node's and row's data, owned here
 };

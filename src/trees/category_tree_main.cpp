@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr UINT kStripId = 1;
 constexpr UINT kTreeId = 3;
-constexpr int kStripWidth = 20;
 constexpr int kItemHeight = 18;
 constexpr int kPaneFlags = kCategoryTreeAssigned | kCategoryTreeCategories | kCategoryTreeDiscs |
                            kCategoryTreeRatings | kCategoryTreeIcons;
@@ -25,65 +23,31 @@ constexpr DWORD kTreeStyle = ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_SHO
 
 }  // namespace
 
-CCategoryTreeMain::CCategoryTreeMain(IBrowser* host) : host_(host) {}
+CCategoryTreeMain::CCategoryTreeMain(IBrowser* host)
+    : CEasySelectPane(host, kEasySelectTipString, kCategoryOptionsMask, [](app::COptions& options) {
+        return StripOptionsOf(options.GetCategoryTreeOptions());
+      }) {}
 
 CCategoryTreeMain::~CCategoryTreeMain() {
-  if (host_) host_->RemoveObserver(this);
   delete tree_;
-  delete selector_;
 }
 
 bool CCategoryTreeMain::Create(QWidget* parent, UINT id) {
-  setParent(parent);
-  SetDlgCtrlID(id);
-  if (host_) host_->AddObserver(this);
-  selector_ = new CTreeCtrlSelector(this);
-  selector_->SetDlgCtrlID(kStripId);
-  DataManager* hub = host_ ? host_->GetDataManager() : nullptr;
+  CreateStrip(parent, id);
+  IBrowser* host = GetHost();
+  DataManager* hub = host ? host->GetDataManager() : nullptr;
   CCategoryManager* manager = hub ? hub->GetCategoryManager() : nullptr;
   // The window's cached model: shared with the window's other category views.
   CCategoryTree* model = manager ? manager->BuildCategoryTree() : nullptr;
   if (model) {
-    tree_ = new CCategoryTreeCtrl(host_, model, selector_, false, kPaneFlags, this);
+    tree_ = new CCategoryTreeCtrl(host, model, GetSelector(), false, kPaneFlags, this);
     if (!tree_->Create(this, kTreeId, kTreeStyle)) return false;
     tree_->SetItemHeight(kItemHeight);
     if (!tree_->Initialize()) return false;
-    selector_->Attach(tree_);
     // Focus given to the pane lands in the tree.
     setFocusProxy(tree_);
   }
-  selector_->SetTooltipText(resources::LoadString(kEasySelectTipString));
-  ApplyStripOptions();
-  setVisible(true);
-  return true;
-}
-
-void CCategoryTreeMain::ApplyStripOptions() {
-  app::COptions* options = host_ ? host_->GetOptions() : nullptr;
-  int show = 1, tip = 1;
-  if (options) {
-    auto group = options->GetCategoryTreeOptions();
-    show = group.Access()->easySelect;
-    tip = group.Access()->easySelectTooltip;
-  }
-  showStrip_ = show != 0;
-  selector_->tooltipEnabled = tip != 0;
-  selector_->setVisible(showStrip_);
-  Layout();
-}
-
-void CCategoryTreeMain::Layout() {
-  const int cx = width(), cy = height();
-  if (showStrip_) {
-    selector_->setGeometry(0, 0, kStripWidth, cy);
-    if (tree_) tree_->setGeometry(kStripWidth, 0, std::max(0, cx - kStripWidth), cy);
-  } else if (tree_) {
-    tree_->setGeometry(0, 0, cx, cy);
-  }
-}
-
-void CCategoryTreeMain::resizeEvent(QResizeEvent*) {
-  Layout();
+  return FinishCreate(tree_);
 }
 
 void CCategoryTreeMain::focusInEvent(QFocusEvent*) {
@@ -100,13 +64,6 @@ void CCategoryTreeMain::contextMenuEvent(QContextMenuEvent* e) {
 bool CCategoryTreeMain::OnCmdMsg(UINT id, int code, ui::CmdUI* cmdUI, bool queryOnly) {
   if (tree_ && tree_->OnCmdMsg(id, code, cmdUI, queryOnly)) return true;
   return ui::Wnd::OnCmdMsg(id, code, cmdUI, queryOnly);
-}
-
-int CCategoryTreeMain::OnNotify(foundation::Observable*, foundation::ObserverEvent* event) {
-  if (!event || event->code != kBrowserEventOptionsChanged) return 0;
-  if (static_cast<const BrowserOptionsChangedEvent*>(event)->mask & kCategoryOptionsMask)
-    ApplyStripOptions();
-  return 1;
 }
 
 CCategoryTree* CCategoryTreeMain::GetCategoryTree() {

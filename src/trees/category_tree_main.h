@@ -5,16 +5,14 @@
 // the tree.
 #include <vector>
 
-#include "foundation/threads/observer.h"
-#include "ui/window.h"
+#include "trees/easy_select_pane.h"
 
 class IBrowser;
 class CCategoryTree;
 class CCategoryTreeNode;
 class CCategoryTreeCtrl;
-class CTreeCtrlSelector;
 
-class CCategoryTreeMain : public ui::Wnd, public foundation::Observer {
+class CCategoryTreeMain : public CEasySelectPane {
  public:
   explicit CCategoryTreeMain(IBrowser* host);
   ~CCategoryTreeMain() override;
@@ -23,9 +21,7 @@ class CCategoryTreeMain : public ui::Wnd, public foundation::Observer {
   // tree. A window without a category model (no hub) stays empty; false when the tree
   // cannot be made.
   bool Create(QWidget* parent, UINT id);
-  IBrowser* GetHost() const { return host_; }
   CCategoryTreeCtrl* GetTree() const { return tree_; }
-  CTreeCtrlSelector* GetSelector() const { return selector_; }
 
   CCategoryTree* GetCategoryTree();
   // True while the tree's label editor has the keyboard.
@@ -33,22 +29,13 @@ class CCategoryTreeMain : public ui::Wnd, public foundation::Observer {
   // Selects the categories (and only them), as a scope the window shows.
   void SelectCategories(const std::vector<CCategoryTreeNode*>& categories);
 
-  // Browser event 32 (options changed, mask 0x04: the category tree's): the strip follows.
-  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
   // Commands reach the tree first.
   bool OnCmdMsg(UINT id, int code, ui::CmdUI* cmdUI, bool queryOnly = false) override;
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
-  void ApplyStripOptions();
-  void Layout();
-
-  IBrowser* host_;
   CCategoryTreeCtrl* tree_ = nullptr;
-  CTreeCtrlSelector* selector_ = nullptr;
-  bool showStrip_ = true;
 };

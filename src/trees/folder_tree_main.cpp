@@ -13,83 +13,42 @@
 
 namespace {
 
-constexpr UINT kStripId = 1;
 constexpr UINT kTreeId = 1;
-constexpr int kStripWidth = 20;
 constexpr UINT kEasySelectTipString = 1381;
+constexpr DWORD kFolderOptionsMask = 0x20;
 constexpr DWORD kTreeStyle =
     ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS;
 
 }  // namespace
 
-CFolderTreeMain::CFolderTreeMain(IBrowser* host) : host_(host) {}
+CFolderTreeMain::CFolderTreeMain(IBrowser* host)
+    : CEasySelectPane(
+          host, kEasySelectTipString, kFolderOptionsMask,
+          [](app::COptions& options) { return StripOptionsOf(options.GetFolderTreeOptions()); }),
+      host_(host) {}
 
 CFolderTreeMain::~CFolderTreeMain() {
-  if (host_) host_->RemoveObserver(this);
   // The model's answers go back to whoever had them, unless someone took them since.
   if (model_ && tree_ && model_->GetNotifyWindow() == tree_->GetSafeHwnd())
     model_->SetNotifyWindow(previousNotify_);
   delete tree_;
-  delete selector_;
 }
 
 bool CFolderTreeMain::Create(QWidget* parent, UINT id) {
-  setParent(parent);
-  SetDlgCtrlID(id);
-  if (host_) host_->AddObserver(this);
-  selector_ = new CTreeCtrlSelector(this);
-  selector_->SetDlgCtrlID(kStripId);
+  CreateStrip(parent, id);
   DataManager* hub = host_ ? host_->GetDataManager() : nullptr;
   model_ = hub ? hub->GetFolderTree() : nullptr;
   if (model_) {
-    tree_ = new CFolderTreeCtrl(host_, model_, selector_, this);
+    tree_ = new CFolderTreeCtrl(host_, model_, GetSelector(), this);
     previousNotify_ = model_->SetNotifyWindow(tree_->GetSafeHwnd());
     if (!tree_->Create(this, kTreeId, kTreeStyle)) return false;
-    selector_->Attach(tree_);
   }
-  selector_->SetTooltipText(resources::LoadString(kEasySelectTipString));
-  ApplyStripOptions();
-  setVisible(true);
-  return true;
-}
-
-void CFolderTreeMain::ApplyStripOptions() {
-  app::COptions* options = host_ ? host_->GetOptions() : nullptr;
-  int show = 1, tip = 1;
-  if (options) {
-    auto group = options->GetFolderTreeOptions();
-    show = group.Access()->easySelect;
-    tip = group.Access()->easySelectTooltip;
-  }
-  showStrip_ = show != 0;
-  selector_->tooltipEnabled = tip != 0;
-  selector_->setVisible(showStrip_);
-  Layout();
-}
-
-void CFolderTreeMain::Layout() {
-  const int cx = width(), cy = height();
-  if (showStrip_) {
-    selector_->setGeometry(0, 0, kStripWidth, cy);
-    if (tree_) tree_->setGeometry(kStripWidth, 0, std::max(0, cx - kStripWidth), cy);
-  } else if (tree_) {
-    tree_->setGeometry(0, 0, cx, cy);
-  }
-}
-
-void CFolderTreeMain::resizeEvent(QResizeEvent*) {
-  Layout();
+  return FinishCreate(tree_);
 }
 
 void CFolderTreeMain::focusInEvent(QFocusEvent*) {
-  if (selector_) selector_->update();
+  if (GetSelector()) GetSelector()->update();
   if (tree_) tree_->setFocus(Qt::OtherFocusReason);
-}
-
-int CFolderTreeMain::OnNotify(foundation::Observable*, foundation::ObserverEvent* event) {
-  if (!event || event->code != kBrowserEventOptionsChanged) return 0;
-  if (static_cast<const BrowserOptionsChangedEvent*>(event)->mask & 0x20) ApplyStripOptions();
-  return 1;
 }
 
 DirEntryRefCountPtr CFolderTreeMain::GetSelectedFolderItem() {

@@ -5,16 +5,14 @@
 // answers and reveals); it gives that role back when it goes.
 #include <string>
 
-#include "foundation/threads/observer.h"
 #include "model/data_manager.h"
-#include "ui/window.h"
+#include "trees/easy_select_pane.h"
 
 class IBrowser;
 class CFolderTree;
 class CFolderTreeCtrl;
-class CTreeCtrlSelector;
 
-class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
+class CFolderTreeMain : public CEasySelectPane {
  public:
   explicit CFolderTreeMain(IBrowser* host);
   ~CFolderTreeMain() override;
@@ -22,9 +20,7 @@ class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
   // Makes the window a child of `parent` with control id `id`, shown, with its strip and
   // tree. A window without a folder model (no hub) stays empty.
   bool Create(QWidget* parent, UINT id);
-  IBrowser* GetHost() const { return host_; }
   CFolderTreeCtrl* GetTree() const { return tree_; }
-  CTreeCtrlSelector* GetSelector() const { return selector_; }
 
   // The folder of the caret (or drop-highlighted) item; empty when none.
   DirEntryRefCountPtr GetSelectedFolderItem();
@@ -68,22 +64,13 @@ class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
   // Opens the tree down to the folder of the path and selects it.
   void SelectPath(const std::string& path);
 
-  // Browser event 32 (options changed, mask 0x20: the tree's): the strip follows the options.
-  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
-
  protected:
-  void resizeEvent(QResizeEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
 
  private:
-  void ApplyStripOptions();
-  void Layout();
-
   CFolderTreeCtrl* tree_ = nullptr;
-  CTreeCtrlSelector* selector_ = nullptr;
   IBrowser* host_;
   CFolderTree* model_ = nullptr;
   HWND previousNotify_ = nullptr;
-  bool showStrip_ = true;
   CDirRefTable selected_;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ui/dialog.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
 #include "ui/string_ids.h"
@@ -84,6 +85,19 @@ bool ShowControlHelp(QWidget* control, const std::string& file, UINT command,
   while (control && control != dialog && ControlId(control) == 0) control = control->parentWidget();
   if (!control || control == dialog) return false;
   return HtmlHelp(control, file, command, std::uintptr_t(ids.data()));
+}
+
+LRESULT ShowHelpRequest(const QWidget* dialog, const std::string& file, LPARAM info,
+                        const std::vector<DWORD>& ids) {
+  const auto* help = reinterpret_cast<const HELPINFO*>(info);
+  if (help) ShowControlHelp(help->item, file, HH_TP_HELP_WM_HELP, ids, dialog);
+  return 1;
+}
+
+LRESULT ShowContextHelp(const QWidget* dialog, const std::string& file, WPARAM window,
+                        const std::vector<DWORD>& ids) {
+  ShowControlHelp(reinterpret_cast<QWidget*>(window), file, HH_TP_HELP_CONTEXTMENU, ids, dialog);
+  return 0;
 }
 
 }  // namespace ui

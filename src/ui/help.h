@@ -43,5 +43,12 @@ std::vector<DWORD> ControlHelpIds(const DialogTemplate& t);
 // `dialog`) with HH_TP_HELP_WM_HELP or HH_TP_HELP_CONTEXTMENU; false when there is none.
 bool ShowControlHelp(QWidget* control, const std::string& file, UINT command,
                      const std::vector<DWORD>& ids, const QWidget* dialog);
+// A dialog's answers to the two pop-up help messages with the pairs of `ids`: WM_HELP (F1,
+// `info` its HELPINFO) names the request's control and answers 1; WM_CONTEXTMENU (`window`
+// the one clicked) names the control clicked and answers 0.
+LRESULT ShowHelpRequest(const QWidget* dialog, const std::string& file, LPARAM info,
+                        const std::vector<DWORD>& ids);
+LRESULT ShowContextHelp(const QWidget* dialog, const std::string& file, WPARAM window,
+                        const std::vector<DWORD>& ids);
 
 }  // namespace ui

@@ -204,19 +204,13 @@ void CTextOverlaysDlg::OnHelpButton() {
 }
 
 LRESULT CTextOverlaysDlg::OnHelpRequest(WPARAM, LPARAM info) {
-  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
-  const std::vector<DWORD> ids(std::begin(kHelpIds), std::end(kHelpIds));
-  if (help && help->item)
-    ui::ShowControlHelp(help->item, app::kHelpFileName, ui::HH_TP_HELP_WM_HELP, ids, this);
-  return 1;
+  return ui::ShowHelpRequest(this, app::kHelpFileName, info,
+                             {std::begin(kHelpIds), std::end(kHelpIds)});
 }
 
 LRESULT CTextOverlaysDlg::OnContextHelp(WPARAM window, LPARAM) {
-  auto* clicked = reinterpret_cast<QWidget*>(window);
-  const std::vector<DWORD> ids(std::begin(kHelpIds), std::end(kHelpIds));
-  if (clicked && clicked != this)
-    ui::ShowControlHelp(clicked, app::kHelpFileName, ui::HH_TP_HELP_CONTEXTMENU, ids, this);
-  return 0;
+  return ui::ShowContextHelp(this, app::kHelpFileName, window,
+                             {std::begin(kHelpIds), std::end(kHelpIds)});
 }
 
 }  // namespace viewer

@@ -12,20 +12,33 @@
 #include "ui/cmd_ui.h"
 #include "viewer/viewer_frame.h"
 
-void Viewer::OnConvertFileFormat() {
+bool Viewer::RunBatchToolOnShown(BatchToolKind kind, BatchToolRequest& request,
+                                 BatchToolResult& result) {
   BatchTools* tools = BatchToolsSlot();
   const DirEntryRefCountPtr item = GetCurrentItem();
-  if (!tools || !item || editMode_ || !parts_.dataManager) return;
+  if (!tools || !item || editMode_) return false;
   StopSlideShow();
-  StopDecodeOfCurrent();
-  BatchToolRequest request;
-  request.kind = BatchToolKind::kConvert;
+  // The time stamp tool writes no pixels: the image may go on decoding.
+  if (kind != BatchToolKind::kTimeStamp) StopDecodeOfCurrent();
+  request.kind = kind;
   request.browser = this;
   request.helpFile = app::kHelpFileName;
   request.items = CDirRefTable{item};
-  BatchToolResult result;
   tools->RunWizard(request, result);
-  ApplyConvertResult(item, result);
+  return true;
+}
+
+void Viewer::EnableForBatchTool(ui::CmdUI& cmd, BatchToolKind kind) const {
+  const BatchTools* tools = BatchToolsSlot();
+  cmd.Enable(tools && tools->Offers(kind) && GetCurrentItem() && !editMode_);
+}
+
+void Viewer::OnConvertFileFormat() {
+  if (!parts_.dataManager) return;
+  BatchToolRequest request;
+  BatchToolResult result;
+  if (RunBatchToolOnShown(BatchToolKind::kConvert, request, result))
+    ApplyConvertResult(request.items.front(), result);
 }
 
 void Viewer::ApplyConvertResult(const DirEntryRefCountPtr& shown, const BatchToolResult& result) {
@@ -53,28 +66,18 @@ void Viewer::ApplyConvertResult(const DirEntryRefCountPtr& shown, const BatchToo
 }
 
 void Viewer::OnRotateFlip() {
-  BatchTools* tools = BatchToolsSlot();
-  const DirEntryRefCountPtr item = GetCurrentItem();
-  if (!tools || !item || editMode_ || !parts_.dataManager) return;
-  StopSlideShow();
-  StopDecodeOfCurrent();
+  if (!parts_.dataManager) return;
   BatchToolRequest request;
-  request.kind = BatchToolKind::kRotate;
-  request.browser = this;
-  request.helpFile = app::kHelpFileName;
-  request.items = CDirRefTable{item};
   BatchToolResult result;
-  tools->RunWizard(request, result);
+  if (!RunBatchToolOnShown(BatchToolKind::kRotate, request, result)) return;
   if (!result.overwritten.empty()) ReloadImage(true, false);
   ApplyFitZoom();
 }
 
 void Viewer::OnUpdateRotateFlip(ui::CmdUI& cmd) {
-  const BatchTools* tools = BatchToolsSlot();
-  cmd.Enable(tools && tools->Offers(BatchToolKind::kRotate) && GetCurrentItem() && !editMode_);
+  EnableForBatchTool(cmd, BatchToolKind::kRotate);
 }
 
 void Viewer::OnUpdateConvertFileFormat(ui::CmdUI& cmd) {
-  const BatchTools* tools = BatchToolsSlot();
-  cmd.Enable(tools && tools->Offers(BatchToolKind::kConvert) && GetCurrentItem() && !editMode_);
+  EnableForBatchTool(cmd, BatchToolKind::kConvert);
 }

@@ -45,6 +45,8 @@
 #include "viewer/viewer_frame_pacing.h"
 #include "viewer/viewer_navigation.h"
 
+enum class BatchToolKind;
+struct BatchToolRequest;
 struct BatchToolResult;
 struct PrintRequest;
 class CCategoryTreeCtrl;
@@ -515,6 +517,12 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnUpdateRotateFlip(ui::CmdUI& cmd);
   // The tool's outputs join the list after `shown`; a removed `shown` leaves it.
   void ApplyConvertResult(const DirEntryRefCountPtr& shown, const BatchToolResult& result);
+  // Runs batch tool `kind` on the shown image, the slide show stopped (and, for a tool that
+  // may write the file, its decoding); false, running nothing, without the tools, an image
+  // or while editing.
+  bool RunBatchToolOnShown(BatchToolKind kind, BatchToolRequest& request, BatchToolResult& result);
+  // Enables a command of tool `kind` while the tools offer it and an image is shown unedited.
+  void EnableForBatchTool(ui::CmdUI& cmd, BatchToolKind kind) const;
   void OnUpdateEditDelete(ui::CmdUI& cmd);
   bool ReadExitAfterDelete() const;
   void OnEditRename();

@@ -310,18 +310,10 @@ void Viewer::OnUpdateChangeTimeStamp(ui::CmdUI& cmd) {
 }
 
 void Viewer::OnChangeTimeStamp() {
-  BatchTools* tools = BatchToolsSlot();
-  const DirEntryRefCountPtr item = GetCurrentItem();
-  if (!tools || !item || editMode_) return;
-  StopSlideShow();
-  BatchToolRequest request;
-  request.kind = BatchToolKind::kTimeStamp;
-  request.browser = this;
-  request.helpFile = app::kHelpFileName;
   // The wizard keeps its choices under the program's root, as it does from the browser.
-  request.items = CDirRefTable{item};
+  BatchToolRequest request;
   BatchToolResult result;
-  tools->RunWizard(request, result);
+  if (!RunBatchToolOnShown(BatchToolKind::kTimeStamp, request, result)) return;
   // New and removed files do not change the list; the dates shown do.
   UpdateStatusBar();
   UpdateOverlays();

@@ -114,19 +114,11 @@ void CZoomToDlg::OnHelpButton() {
 }
 
 LRESULT CZoomToDlg::OnHelpRequest(WPARAM, LPARAM info) {
-  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
-  if (help && help->item)
-    ui::ShowControlHelp(help->item, app::kHelpFileName, ui::HH_TP_HELP_WM_HELP,
-                        ui::ControlHelpIds(GetTemplate()), this);
-  return 1;
+  return ui::ShowHelpRequest(this, app::kHelpFileName, info, ui::ControlHelpIds(GetTemplate()));
 }
 
 LRESULT CZoomToDlg::OnContextHelp(WPARAM window, LPARAM) {
-  auto* clicked = reinterpret_cast<QWidget*>(window);
-  if (clicked && clicked != this)
-    ui::ShowControlHelp(clicked, app::kHelpFileName, ui::HH_TP_HELP_CONTEXTMENU,
-                        ui::ControlHelpIds(GetTemplate()), this);
-  return 0;
+  return ui::ShowContextHelp(this, app::kHelpFileName, window, ui::ControlHelpIds(GetTemplate()));
 }
 
 }  // namespace viewer

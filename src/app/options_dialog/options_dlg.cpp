@@ -109,15 +109,15 @@ void COptionsDlg::SetUpHeader() {
 void COptionsDlg::InsertPages() {
   const OptionsPageContext context{options_, dataManager_, this, globalOptions_, browser_};
   for (const OptionsPageRow& row : table_) {
-    if (!PageConditionHolds(row.condition)) continue;
+    if (!PageOffered(row)) continue;
     ui::HTREEITEM parent = ui::TVI_ROOT;
     if (row.parentPageId != 0) {
       parent = FindItem(row.parentPageId);
       if (!parent) continue;  // its parent is not offered either
     }
-    std::unique_ptr<COptionsDlgTemplate> page = row.make(context);
+    std::unique_ptr<COptionsPage> page = row.make(context);
     if (!page) continue;
-    COptionsDlgTemplate* raw = page.get();
+    COptionsPage* raw = page.get();
     pages_.push_back(std::move(page));
     ui::HTREEITEM item = tree_->InsertItem(ui::kTextCallback, 0, 0, parent);
     tree_->SetItemData(item, std::uintptr_t(raw));
@@ -126,8 +126,8 @@ void COptionsDlg::InsertPages() {
   }
 }
 
-COptionsDlgTemplate* COptionsDlg::PageOf(const ui::TreeCtrl* tree, ui::HTREEITEM item) {
-  return item ? reinterpret_cast<COptionsDlgTemplate*>(tree->GetItemData(item)) : nullptr;
+COptionsPage* COptionsDlg::PageOf(const ui::TreeCtrl* tree, ui::HTREEITEM item) {
+  return item ? reinterpret_cast<COptionsPage*>(tree->GetItemData(item)) : nullptr;
 }
 
 std::vector<ui::HTREEITEM> COptionsDlg::ItemsInTreeOrder() const {
@@ -149,17 +149,17 @@ ui::HTREEITEM COptionsDlg::FindItem(UINT pageId) const {
   return nullptr;
 }
 
-std::vector<COptionsDlgTemplate*> COptionsDlg::GetPages() const {
-  std::vector<COptionsDlgTemplate*> pages;
+std::vector<COptionsPage*> COptionsDlg::GetPages() const {
+  std::vector<COptionsPage*> pages;
   for (ui::HTREEITEM item : ItemsInTreeOrder()) pages.push_back(PageOf(tree_, item));
   return pages;
 }
 
-COptionsDlgTemplate* COptionsDlg::GetPage(UINT pageId) const {
+COptionsPage* COptionsDlg::GetPage(UINT pageId) const {
   return PageOf(tree_, FindItem(pageId));
 }
 
-COptionsDlgTemplate* COptionsDlg::GetActivePage() const {
+COptionsPage* COptionsDlg::GetActivePage() const {
   return tree_ ? PageOf(tree_, tree_->GetSelectedItem()) : nullptr;
 }
 
@@ -168,7 +168,7 @@ bool COptionsDlg::SelectPage(UINT pageId) {
   return item && tree_->SelectItem(item) && tree_->GetSelectedItem() == item;
 }
 
-void COptionsDlg::EnsurePageWindow(COptionsDlgTemplate* page) {
+void COptionsDlg::EnsurePageWindow(COptionsPage* page) {
   if (!page || !pageArea_ || pageArea_->GetPageIndex(page) >= 0) return;
   // Adding builds the page (its initialisation loads it); the area shows only the current.
   pageArea_->AddPage(page);
@@ -176,21 +176,20 @@ void COptionsDlg::EnsurePageWindow(COptionsDlgTemplate* page) {
 
 void COptionsDlg::OnTreeGetDispInfo(ui::NotifyHeader& header, LRESULT&) {
   auto& info = static_cast<ui::NMTVDISPINFO&>(header);
-  if (auto* page = reinterpret_cast<COptionsDlgTemplate*>(info.lParam))
-    info.text = page->GetTitle();
+  if (auto* page = reinterpret_cast<COptionsPage*>(info.lParam)) info.text = page->GetTitle();
 }
 
 void COptionsDlg::OnTreeSelChanging(ui::NotifyHeader& header, LRESULT& result) {
   if (forcingSelection_) return;
   auto& nm = static_cast<ui::NMTREEVIEW&>(header);
-  auto* previous = reinterpret_cast<COptionsDlgTemplate*>(nm.itemOld.lParam);
+  auto* previous = reinterpret_cast<COptionsPage*>(nm.itemOld.lParam);
   // The user stays on a page whose entries are wrong; it has shown why.
   if (previous && previous->IsCreated() && !previous->Validate()) result = 1;
 }
 
 void COptionsDlg::OnTreeSelChanged(ui::NotifyHeader& header, LRESULT&) {
   auto& nm = static_cast<ui::NMTREEVIEW&>(header);
-  auto* page = reinterpret_cast<COptionsDlgTemplate*>(nm.itemNew.lParam);
+  auto* page = reinterpret_cast<COptionsPage*>(nm.itemNew.lParam);
   if (!page) return;
   EnsurePageWindow(page);
   SetDlgItemText(kHeaderId, page->GetTitle());
@@ -200,7 +199,7 @@ void COptionsDlg::OnTreeSelChanged(ui::NotifyHeader& header, LRESULT&) {
 void COptionsDlg::OnOK() {
   const std::vector<ui::HTREEITEM> items = ItemsInTreeOrder();
   for (ui::HTREEITEM item : items) {
-    COptionsDlgTemplate* page = PageOf(tree_, item);
+    COptionsPage* page = PageOf(tree_, item);
     if (!page->IsCreated() || page->Validate()) continue;
     // The failing page has shown its message; it is shown now and nothing is saved.
     forcingSelection_ = true;
@@ -211,7 +210,7 @@ void COptionsDlg::OnOK() {
   WriteRememberedPage();
   bool changed = false;
   for (ui::HTREEITEM item : items) {
-    COptionsDlgTemplate* page = PageOf(tree_, item);
+    COptionsPage* page = PageOf(tree_, item);
     if (!page->IsCreated()) continue;  // never shown: nothing to save
     page->UpdateData(true);
     page->Save();
@@ -235,7 +234,7 @@ void COptionsDlg::OnReset() {
 void COptionsDlg::ResetToDefaults(bool confirm) {
   if (confirm && ui::MessageBox(this, 1047, 0, ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK)
     return;
-  for (COptionsDlgTemplate* page : GetPages()) {
+  for (COptionsPage* page : GetPages()) {
     EnsurePageWindow(page);
     page->SetDefaults();
     page->UpdateData(false);
@@ -275,7 +274,7 @@ UINT COptionsDlg::ReadRememberedPage() const {
 }
 
 void COptionsDlg::WriteRememberedPage() const {
-  const COptionsDlgTemplate* page = GetActivePage();
+  const COptionsPage* page = GetActivePage();
   if (!page) return;
   foundation::RegKey key;
   if (key.CreateWrite(platform::HKEY_CURRENT_USER, kRegistryRoot) != 0) return;

@@ -66,9 +66,9 @@ class COptionsDlg : public ui::Dialog {
   void SetFiltersChanged() { filtersChanged_ = 1; }
 
   // The pages in tree order (a parent before its children), and the one shown.
-  std::vector<COptionsDlgTemplate*> GetPages() const;
-  COptionsDlgTemplate* GetPage(UINT pageId) const;
-  COptionsDlgTemplate* GetActivePage() const;
+  std::vector<COptionsPage*> GetPages() const;
+  COptionsPage* GetPage(UINT pageId) const;
+  COptionsPage* GetActivePage() const;
   // Selects the page's item as the user would (leaving the shown page may be refused).
   bool SelectPage(UINT pageId);
   // Reset to defaults after the warning (`confirm`), or at once.
@@ -95,9 +95,9 @@ class COptionsDlg : public ui::Dialog {
   void WriteRememberedPage() const;
   ui::HTREEITEM FindItem(UINT pageId) const;
   std::vector<ui::HTREEITEM> ItemsInTreeOrder() const;
-  static COptionsDlgTemplate* PageOf(const ui::TreeCtrl* tree, ui::HTREEITEM item);
+  static COptionsPage* PageOf(const ui::TreeCtrl* tree, ui::HTREEITEM item);
   // Makes the page's window on the page area, hidden, when it has none.
-  void EnsurePageWindow(COptionsDlgTemplate* page);
+  void EnsurePageWindow(COptionsPage* page);
   UINT DefaultStartPage() const { return fromBrowser_ ? 126 : 129; }
 
   COptions* options_;
@@ -115,7 +115,7 @@ class COptionsDlg : public ui::Dialog {
   ui::PageHost* pageArea_ = nullptr;
   std::unique_ptr<ui::ImageList> images_;
   std::span<const OptionsPageRow> table_;
-  std::vector<std::unique_ptr<COptionsDlgTemplate>> pages_;  // in table order
+  std::vector<std::unique_ptr<COptionsPage>> pages_;  // in table order
   std::vector<DWORD> helpIds_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// COptionsDlgTemplate: the base of every page of the Options dialog. A page is a child
-// dialog that edits a few settings of the window's option groups in its own members: Load
+// COptionsDlgTemplate: the base of the application's pages of the Options dialog (the page
+// protocol is COptionsPage's, frames/options_page.h). A page is a child dialog that edits a
+// few settings of the window's option groups in its own members: Load
 // copies them in (keeping the loaded value beside each), Save writes back only what the user
 // changed, each write under its group's lock, so an untouched value never overwrites what
 // another window stored meanwhile. The frame collects the page's change bits after a Save
@@ -16,6 +17,7 @@
 
 #include "app/settings/global_options.h"
 #include "app/settings/options.h"
+#include "frames/options_page.h"
 #include "ui/dialog.h"
 
 class DataManager;
@@ -36,46 +38,27 @@ struct OptionsPageContext {
   IBrowser* browser = nullptr;
 };
 
-class COptionsDlgTemplate : public ui::Dialog {
+class COptionsDlgTemplate : public COptionsPage {
  public:
   // `titleId` 0: no title. The page id is the template's dialog id.
   COptionsDlgTemplate(ui::DialogTemplate t, UINT titleId, COptions* options,
                       QWidget* parent = nullptr);
   ~COptionsDlgTemplate() override;
 
-  static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
-
-  UINT GetPageId() const { return GetTemplate().id; }
-  const std::string& GetTitle() const { return title_; }
   COptions* GetOptions() const { return options_; }
-  // Set by Save for every value it wrote into an option group.
-  bool IsChanged() const { return changed_ != 0; }
 
-  // The page protocol, in the order the frame calls it. The base walks the page's settings
-  // (Bind); a page adds what they do not cover.
+  // The base walks the page's settings (Bind); a page adds what they do not cover.
   // Copies the page's values from the option groups into members and loaded copies, fills
   // lists and sets what data exchange does not cover.
-  virtual void Load();
+  void Load() override;
   // After data exchange from the controls: writes each member that differs from its loaded
   // copy into its group, under the group's lock, marking the page changed.
-  virtual void Save();
+  void Save() override;
   // The built-in defaults into members and controls; nothing reaches the groups until Save.
-  virtual void SetDefaults();
-  // Checks the entries; on failure shows the page's message, focuses the offending control
-  // and answers false.
-  virtual bool Validate() { return true; }
-  // ORs the page's change bits into `mask` and answers it.
-  virtual DWORD GetChangeFlags(DWORD& mask) { return mask |= changeBits_; }
+  void SetDefaults() override;
 
-  // The base initialisation: the controls, Load, then the members into the controls.
-  bool OnInitDialog() override;
   // The settings' controls; a page adds the controls they do not cover.
   void DoDataExchange(ui::DataExchange& dx) override;
-
-  // The (control id, help topic) pairs of the page's pop-up help, zero-terminated: every
-  // control of the template with topic page id x 10000 + control id.
-  const std::vector<DWORD>& GetHelpIds() const;
 
  protected:
   // How a setting meets its control in data exchange.
@@ -88,9 +71,6 @@ class COptionsDlgTemplate : public ui::Dialog {
     kListIndex,  // a drop-down list: the value is the selected item
     kByPage,     // the page shows and reads it itself
   };
-
-  // The bits GetChangeFlags reports after a Save that wrote something.
-  void SetChangeBits(DWORD bits) { changeBits_ = bits; }
 
   // One number of an option group the page edits, shown by `control`: Load reads it (and
   // keeps the loaded copy), Save writes it back only when it changed, SetDefaults sets
@@ -115,13 +95,13 @@ class COptionsDlgTemplate : public ui::Dialog {
   void Write(const COptions::Handle<Group>& group, T Group::*member, const T& value) {
     auto access = group.Access();
     access.Get()->*member = value;
-    changed_ = 1;
+    MarkChanged();
   }
   template <class Group, class F>
   void WriteWith(const COptions::Handle<Group>& group, F&& write) {
     auto access = group.Access();
     write(*access.Get());
-    changed_ = 1;
+    MarkChanged();
   }
   // Writes only when `value` differs from `loaded`.
   template <class Group, class T>
@@ -135,7 +115,6 @@ class COptionsDlgTemplate : public ui::Dialog {
     auto access = group.Access();
     return access.Get()->*member;
   }
-  void MarkChanged() { changed_ = 1; }
 
  private:
   struct Setting {
@@ -181,19 +160,9 @@ class COptionsDlgTemplate : public ui::Dialog {
     if (!setting.value) setting.value = &setting.own;
     setting.loaded = *setting.value = reset;
   }
-  LRESULT OnHelp(WPARAM, LPARAM info);
-  LRESULT OnContextMenu(WPARAM window, LPARAM point);
-
-  std::string title_;
   COptions* options_;
-  DWORD changeBits_ = 0;
   std::deque<Setting> settings_;  // stable: values are handed out by reference
-  int changed_ = 0;
-  mutable std::vector<DWORD> helpIds_;
 };
-
-// The help file of the Options dialog and its pages.
-inline constexpr const char* kOptionsHelpFile = "Picora7.chm";
 
 // Pop-up help for `control` from the pairs of `ids` (F1 or the context menu: the HH_TP_
 // command); the nearest widget with an id below `stop` counts as the control. False when

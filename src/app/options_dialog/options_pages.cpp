@@ -1,10 +1,11 @@
 #include "app/options_dialog/options_pages.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/options_dialog/color_mgt_page.h"
 #include "foundation/util/window_helpers.h"
-#include "frames/photo_server.h"
+#include "frames/options_page.h"
 
 namespace app {
 
@@ -37,28 +38,29 @@ std::vector<OptionsPageRow>& Rows() {
 }  // namespace
 
 std::span<const OptionsPageRow> OptionsPageTable() {
-  return Rows();
-}
-
-void AddOptionsPageRow(const OptionsPageRow& row) {
   std::vector<OptionsPageRow>& rows = Rows();
-  for (const OptionsPageRow& present : rows)
-    if (present.pageId == row.pageId) return;
-  rows.push_back(row);
+  for (const ExtraOptionsPage& page : ExtraOptionsPages()) {
+    const bool present = std::any_of(rows.begin(), rows.end(), [&](const OptionsPageRow& row) {
+      return row.pageId == page.pageId;
+    });
+    if (present) continue;
+    const auto make = page.make;
+    rows.push_back({page.pageId, page.parentPageId, PageCondition::Always,
+                    [make](const OptionsPageContext& context) { return make(context.dataManager); },
+                    page.offered});
+  }
+  return rows;
 }
 
-bool PageConditionHolds(PageCondition condition) {
-  switch (condition) {
+bool PageOffered(const OptionsPageRow& row) {
+  if (row.offered && !row.offered()) return false;
+  switch (row.condition) {
     case PageCondition::Always:
       return true;
     case PageCondition::LowColorScreen: {
       // No screen at all (0) offers no dithering either.
       const int depth = foundation::GetScreenBitDepth();
       return depth > 0 && depth <= 16;
-    }
-    case PageCondition::PhotoServerInstalled: {
-      PhotoServer* server = PhotoServerSlot();
-      return server && server->IsPhotoServerInstalled();
     }
   }
   return false;

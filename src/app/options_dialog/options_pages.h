@@ -9,6 +9,8 @@
 //
 // where the page class derives from COptionsDlgTemplate and is built from the context:
 //   explicit COptionsNewUIDlg(const OptionsPageContext& context);
+// The pages of subsystems above the application (frames/options_page.h) follow the built-in
+// rows.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,27 +26,27 @@ namespace app {
 
 enum class PageCondition {
   Always,
-  LowColorScreen,        // a screen of 16 bits per pixel or less
-  PhotoServerInstalled,  // the photo sharing server is installed
+  LowColorScreen,  // a screen of 16 bits per pixel or less
 };
 
 struct OptionsPageRow {
   UINT pageId;
   UINT parentPageId;  // 0: at the root
   PageCondition condition;
-  std::unique_ptr<COptionsDlgTemplate> (*make)(const OptionsPageContext& context);
+  std::function<std::unique_ptr<COptionsPage>(const OptionsPageContext& context)> make;
+  // A page of a subsystem above the application says itself whether it is offered.
+  bool (*offered)() = nullptr;
 };
 
 template <class Page>
-std::unique_ptr<COptionsDlgTemplate> MakePage(const OptionsPageContext& context) {
+std::unique_ptr<COptionsPage> MakePage(const OptionsPageContext& context) {
   return std::make_unique<Page>(context);
 }
 
+// The built-in rows, then the pages added through AddExtraOptionsPage so far.
 std::span<const OptionsPageRow> OptionsPageTable();
-bool PageConditionHolds(PageCondition condition);
-// A page of a subsystem above the application (the photo web server's), added to the table
-// at start-up before any Options dialog opens: after the built-in rows, once per page id.
-void AddOptionsPageRow(const OptionsPageRow& row);
+// Whether the row's page is offered now.
+bool PageOffered(const OptionsPageRow& row);
 
 // Dialog ids of the pages others open the dialog at.
 inline constexpr UINT kGeneralPageId = 136;

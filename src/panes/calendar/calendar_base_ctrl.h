@@ -181,15 +181,11 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   void ScrollTitleTo(foundation::DateTimeFields pressed, const foundation::DateTimeFields& chosen);
   void StartSendTimer(bool withCtrl);
 
-  // ---- the view operations done alike in whole blocks (years or days)
+  // ---- blocks
   int VisibleBlocks() const { return rows_ * columns_; }
   bool YearShown(int year) const {
     return IsSpanKnown() && year >= firstDate_.year && year <= lastDate_.year;
   }
-  void ScrollToBlock(int position);
-  void RequestVisibleCounts();
-  void ClampTopToSpan();
-  void ShowSelectionInBlocks();
   // The coarser view opens a block: it becomes the whole selection, scrolled into view, and
   // goes to the browser when it differs from what went last.
   void SelectBlock(const foundation::DateTimeFields& date);

@@ -19,7 +19,7 @@ constexpr UINT kStringAm = 1120, kStringPm = 1121;
 }  // namespace
 
 CCalendarDayCtrl::CCalendarDayCtrl(CCalendarView* host, IBrowser* browser, CCalendarCache* cache)
-    : CCalendarBaseCtrl(host, browser, cache) {
+    : CCalendarBlockCtrl(host, browser, cache) {
   SetMode(2);
 }
 
@@ -62,47 +62,24 @@ DateTimeFields CCalendarDayCtrl::DayOf(int column, int row) const {
   return calendar_dates::AddUnits(topDate_, 2, row * columns_ + column);
 }
 
-DateTimeFields CCalendarDayCtrl::HitTest(int x, int y, int* part, QRect* cellRect) const {
-  const QPoint point(x, y);
-  int hitPart = kPartNone;
-  QRect hitRect;
-  DateTimeFields date;
-  bool inBlock = false;
-  for (int row = 0; row < rows_ && !inBlock; ++row)
-    for (int column = 0; column < columns_; ++column) {
-      const Geometry g = GeometryOf(column, row);
-      if (!g.Grid().contains(point)) continue;
-      inBlock = true;
-      const DateTimeFields day = DayOf(column, row);
-      if (!YearShown(day.year)) break;
-      if (g.Title().contains(point)) {
-        hitPart = kPartTitle;
-        hitRect = g.Title();
-        date = day;
-      } else if (g.halves && (g.Half(false).contains(point) || g.Half(true).contains(point))) {
-        const bool pm = g.Half(true).contains(point);
-        hitPart = pm ? kPartPm : kPartAm;
-        hitRect = g.Half(pm);
-        date = DateTimeFields(day.year, day.month, day.day, pm ? 12 : 0);
-      } else {
-        const int u = std::min((y - g.y0 - 2 * g.h) / g.h, 5);
-        for (int j = 0; j < 4; ++j)
-          if (g.Cell(j, u).contains(point)) {
-            hitPart = kPartCell;
-            hitRect = g.Cell(j, u);
-            date = DateTimeFields(day.year, day.month, day.day, 6 * j + u);
-          }
-      }
-      break;
-    }
-  if (hitPart == kPartNone) {
-    date = DateTimeFields();
-    const QScrollBar* bar = GetScrollBar();
-    if (!inBlock && bar && bar->geometry().contains(point)) hitPart = kPartScrollStrip;
+bool CCalendarDayCtrl::HitBlock(int column, int row, const QPoint& point, BlockHit& hit) const {
+  const Geometry g = GeometryOf(column, row);
+  if (!g.Grid().contains(point)) return false;
+  const DateTimeFields day = DayOf(column, row);
+  if (!YearShown(day.year)) return true;
+  if (g.Title().contains(point)) {
+    hit = {kPartTitle, g.Title(), day};
+  } else if (g.halves && (g.Half(false).contains(point) || g.Half(true).contains(point))) {
+    const bool pm = g.Half(true).contains(point);
+    hit = {pm ? kPartPm : kPartAm, g.Half(pm),
+           DateTimeFields(day.year, day.month, day.day, pm ? 12 : 0)};
+  } else {
+    const int u = std::min((point.y() - g.y0 - 2 * g.h) / g.h, 5);
+    for (int j = 0; j < 4; ++j)
+      if (g.Cell(j, u).contains(point))
+        hit = {kPartCell, g.Cell(j, u), DateTimeFields(day.year, day.month, day.day, 6 * j + u)};
   }
-  if (part) *part = hitPart;
-  if (cellRect && hitPart != kPartNone) *cellRect = hitRect;
-  return date;
+  return true;
 }
 
 QRect CCalendarDayCtrl::CellRect(const DateTimeFields& date, int part) const {
@@ -125,23 +102,6 @@ bool CCalendarDayCtrl::FollowsDrag(int part) const {
 }
 
 // ---------------------------------------------------------------- the view operations
-
-int CCalendarDayCtrl::ScrollToPosition(int position) {
-  ScrollToBlock(position);
-  return 0;
-}
-
-void CCalendarDayCtrl::RequestCounts() {
-  RequestVisibleCounts();
-}
-
-void CCalendarDayCtrl::ClampTopDate() {
-  ClampTopToSpan();
-}
-
-void CCalendarDayCtrl::ShowSelection() {
-  ShowSelectionInBlocks();
-}
 
 void CCalendarDayCtrl::SelectDay(const DateTimeFields& date) {
   SelectBlock(date);

@@ -11,20 +11,14 @@
 #include <QRect>
 #include <QString>
 
-#include "panes/calendar/calendar_base_ctrl.h"
+#include "panes/calendar/calendar_block_ctrl.h"
 
-class CCalendarDayCtrl : public CCalendarBaseCtrl {
+class CCalendarDayCtrl : public CCalendarBlockCtrl {
  public:
   CCalendarDayCtrl(CCalendarView* host, IBrowser* browser, CCalendarCache* cache);
 
   // The month view opens a day: it becomes the selection, scrolled into view.
   void SelectDay(const foundation::DateTimeFields& date);
-
-  int ScrollToPosition(int position) override;
-  void RequestCounts() override;
-  foundation::DateTimeFields HitTest(int x, int y, int* part, QRect* cellRect) const override;
-  void ClampTopDate() override;
-  void ShowSelection() override;
 
   // The day has a row for its two halves: the 12-hour clock is chosen and the locale writes
   // its clock with AM and PM.
@@ -35,6 +29,7 @@ class CCalendarDayCtrl : public CCalendarBaseCtrl {
   QRect CellRect(const foundation::DateTimeFields& date, int part = kPartCell) const;
 
  protected:
+  bool HitBlock(int column, int row, const QPoint& point, BlockHit& hit) const override;
   QRect ShownBlockRect(int column, int row) const override;
   void PaintBlockAt(QPainter& painter, int column, int row, bool focused) override;
   bool IsDragPart(int part) const override {

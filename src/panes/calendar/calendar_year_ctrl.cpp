@@ -10,7 +10,7 @@
 using foundation::DateTimeFields;
 
 CCalendarYearCtrl::CCalendarYearCtrl(CCalendarView* host, IBrowser* browser, CCalendarCache* cache)
-    : CCalendarBaseCtrl(host, browser, cache) {
+    : CCalendarBlockCtrl(host, browser, cache) {
   SetMode(0);
 }
 
@@ -34,42 +34,20 @@ CCalendarYearCtrl::Geometry CCalendarYearCtrl::GeometryOf(int column, int row) c
   return g;
 }
 
-DateTimeFields CCalendarYearCtrl::HitTest(int x, int y, int* part, QRect* cellRect) const {
-  const QPoint point(x, y);
-  int hitPart = kPartNone;
-  QRect hitRect;
-  DateTimeFields date;
-  bool inBlock = false;
-  for (int row = 0; row < rows_ && !inBlock; ++row)
-    for (int column = 0; column < columns_; ++column) {
-      const Geometry g = GeometryOf(column, row);
-      if (!g.Grid().contains(point)) continue;
-      inBlock = true;
-      const int year = YearOf(column, row);
-      if (!YearShown(year)) break;
-      if (g.Title().contains(point)) {
-        hitPart = kPartTitle;
-        hitRect = g.Title();
-        date = DateTimeFields(year, 1, 1);
-        break;
-      }
-      const int k = std::min((y - g.y0 - 2 * g.h) / (2 * g.h), 2);
-      for (int j = 0; j < 4; ++j)
-        if (g.Cell(k, j).contains(point)) {
-          hitPart = kPartCell;
-          hitRect = g.Cell(k, j);
-          date = DateTimeFields(year, 4 * k + j + 1, 1);
-        }
-      break;
-    }
-  if (hitPart == kPartNone) {
-    date = DateTimeFields();
-    const QScrollBar* bar = GetScrollBar();
-    if (!inBlock && bar && bar->geometry().contains(point)) hitPart = kPartScrollStrip;
+bool CCalendarYearCtrl::HitBlock(int column, int row, const QPoint& point, BlockHit& hit) const {
+  const Geometry g = GeometryOf(column, row);
+  if (!g.Grid().contains(point)) return false;
+  const int year = YearOf(column, row);
+  if (!YearShown(year)) return true;
+  if (g.Title().contains(point)) {
+    hit = {kPartTitle, g.Title(), DateTimeFields(year, 1, 1)};
+    return true;
   }
-  if (part) *part = hitPart;
-  if (cellRect && hitPart != kPartNone) *cellRect = hitRect;
-  return date;
+  const int k = std::min((point.y() - g.y0 - 2 * g.h) / (2 * g.h), 2);
+  for (int j = 0; j < 4; ++j)
+    if (g.Cell(k, j).contains(point))
+      hit = {kPartCell, g.Cell(k, j), DateTimeFields(year, 4 * k + j + 1, 1)};
+  return true;
 }
 
 QRect CCalendarYearCtrl::CellRect(const DateTimeFields& date) const {
@@ -96,15 +74,6 @@ QString CCalendarYearCtrl::MonthLabel(int month) const {
 
 // ---------------------------------------------------------------- the view operations
 
-int CCalendarYearCtrl::ScrollToPosition(int position) {
-  ScrollToBlock(position);
-  return 0;
-}
-
-void CCalendarYearCtrl::RequestCounts() {
-  RequestVisibleCounts();
-}
-
 void CCalendarYearCtrl::GoToSelectedDate() {
   const CalendarRanges& selection = host_->Selection();
   if (selection.size() != 1) return;
@@ -112,14 +81,6 @@ void CCalendarYearCtrl::GoToSelectedDate() {
   if (only.start.year != only.end.year || only.start.month != only.end.month) return;
   host_->SetMonthFocusDate(DateTimeFields(only.start.year, only.start.month, 1));
   host_->ShowMonthView();
-}
-
-void CCalendarYearCtrl::ClampTopDate() {
-  ClampTopToSpan();
-}
-
-void CCalendarYearCtrl::ShowSelection() {
-  ShowSelectionInBlocks();
 }
 
 DateTimeFields CCalendarYearCtrl::DragStart(int part, const DateTimeFields& pressed) const {

@@ -10,18 +10,13 @@
 #include <QRect>
 #include <QString>
 
-#include "panes/calendar/calendar_base_ctrl.h"
+#include "panes/calendar/calendar_block_ctrl.h"
 
-class CCalendarYearCtrl : public CCalendarBaseCtrl {
+class CCalendarYearCtrl : public CCalendarBlockCtrl {
  public:
   CCalendarYearCtrl(CCalendarView* host, IBrowser* browser, CCalendarCache* cache);
 
-  int ScrollToPosition(int position) override;
-  void RequestCounts() override;
   void GoToSelectedDate() override;
-  foundation::DateTimeFields HitTest(int x, int y, int* part, QRect* cellRect) const override;
-  void ClampTopDate() override;
-  void ShowSelection() override;
 
   // The rectangle of a month's cell, or of a year's title (month 0), while its block is
   // shown; empty otherwise.
@@ -30,6 +25,7 @@ class CCalendarYearCtrl : public CCalendarBaseCtrl {
   QString MonthLabel(int month) const;
 
  protected:
+  bool HitBlock(int column, int row, const QPoint& point, BlockHit& hit) const override;
   QRect ShownBlockRect(int column, int row) const override;
   void PaintBlockAt(QPainter& painter, int column, int row, bool focused) override;
   // A title press drags whole years, from January to December of the pressed one.

@@ -47,7 +47,7 @@ bool Span(const std::vector<catalog::CCalendarDateRange>& ranges, SYSTEMTIME& st
 }  // namespace
 
 CSearchAdvancedDlg::CSearchAdvancedDlg(IBrowser* host, QWidget* searchWnd, QWidget* parent)
-    : CResizingDialog(AdvancedTemplate(), parent), host_(host), searchWnd_(searchWnd) {
+    : CSearchGroupDlg(AdvancedTemplate(), host, searchWnd, parent) {
   SetControlClass(kListId, [](QWidget* p, const ui::ControlTemplate&) -> QWidget* {
     auto* list = new CSearchAdvancedListView(p);
     list->setMinimumHeight(4 * list->GetRowHeight() + 4);
@@ -60,7 +60,7 @@ CSearchAdvancedDlg::~CSearchAdvancedDlg() {
 }
 
 const ui::MessageMap& CSearchAdvancedDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(CResizingDialog::BaseMap())
+  static const auto map = ui::MessageMap::For<D>(CSearchGroupDlg::BaseMap())
                               .Notify(kAddId, ui::BN_CLICKED, &D::OnAdd)
                               .Notify(kRemoveId, ui::BN_CLICKED, &D::OnRemove);
   return map;
@@ -72,18 +72,14 @@ CSearchAdvancedListView* CSearchAdvancedDlg::List() const {
 
 bool CSearchAdvancedDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
-  SetResizeDirections(true, true);
-  for (UINT id : {kLabelId, kListId}) AddControl(id, kResizeStretch, kResizeFixed);
-  for (UINT id : {kRemoveId, kAddId}) AddControl(id, kResizeMove, kResizeFixed);
-  HideGripper();
+  LayOutGroup({kLabelId, kListId}, {kRemoveId, kAddId});
   List()->SetSelectionChanged([this] { OnSelectionChanged(); });
   RemoveCriteria(false);
   return true;
 }
 
 void CSearchAdvancedDlg::OnOK() {
-  if (ui::Window* target = ui::Window::FromWidget(searchWnd_))
-    target->PostMessage(WM_SEARCH_COMMAND, kSearchStart);
+  PostToSearchWnd(WM_SEARCH_COMMAND, kSearchStart);
 }
 
 void CSearchAdvancedDlg::OnSelectionChanged() {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "frames/search_record.h"
-#include "ui/resizing_dialog.h"
+#include "panes/search/search_group_dlg.h"
 
 class IBrowser;
 class CSearchAdvancedListView;
 class MetadataField;
 struct SearchCriterionItem;
 
-class CSearchAdvancedDlg : public CResizingDialog {
+class CSearchAdvancedDlg : public CSearchGroupDlg {
  public:
   static constexpr UINT kTemplateId = 231;
   static constexpr UINT kListId = 3782;
@@ -34,7 +34,6 @@ class CSearchAdvancedDlg : public CResizingDialog {
   bool OnInitDialog() override;
   // Enter outside an in-place editor starts the search.
   void OnOK() override;
-  void OnCancel() override {}
 
   // Adds one phrase per criterion; 0 when the user chose to fill in a missing value first.
   int FillRequest(CSearchRecord& request);
@@ -59,8 +58,6 @@ class CSearchAdvancedDlg : public CResizingDialog {
   MetadataField* FindSearchField(int group, int code) const;
   void Forget(const SearchCriterionItem* item);
 
-  IBrowser* host_;
-  QWidget* searchWnd_;
   // One criterion per field, by the field's whole catalog id.
   std::map<std::int64_t, SearchCriterionItem*> criteria_;
   // The calendar's date field as last looked up.

@@ -22,7 +22,6 @@ namespace {
 
 using D = CSearchBasicDlg;
 
-constexpr UINT kOptionsIcon = 339;
 constexpr UINT kFirstCategoryIcon = 342;
 constexpr UINT kLastCategoryIcon = 352;
 constexpr UINT kSubcategoriesString = 1220;
@@ -46,15 +45,6 @@ ui::DialogTemplate BasicTemplate() {
            Push(D::kAddFolderId, "新增(&D)..."), Push(D::kFolderOptionsId, ""));
 }
 
-ui::ControlFactory ChoiceButton(foundation::CChoiceWindowBtn*& out) {
-  return [&out](QWidget* parent, const ui::ControlTemplate&) -> QWidget* {
-    out = new foundation::CChoiceWindowBtn(parent, 0, false);
-    out->SetThemedIcon(ui::LoadIcon(kOptionsIcon));
-    out->setFixedSize(22, 22);
-    return out;
-  };
-}
-
 std::string WithCount(const std::string& format, int count) {
   std::string out = format;
   const std::size_t at = out.find("%d");
@@ -65,10 +55,7 @@ std::string WithCount(const std::string& format, int count) {
 }  // namespace
 
 CSearchBasicDlg::CSearchBasicDlg(IBrowser* host, QWidget* searchWnd, QWidget* parent)
-    : CResizingDialog(BasicTemplate(), parent),
-      host_(host),
-      searchWnd_(searchWnd),
-      options_(host ? host->GetOptions() : nullptr) {
+    : CSearchGroupDlg(BasicTemplate(), host, searchWnd, parent) {
   SetControlClass(kCategoryOptionsId, ChoiceButton(categoryOptions_));
   SetControlClass(kFolderOptionsId, ChoiceButton(folderOptions_));
 }
@@ -79,7 +66,7 @@ CSearchBasicDlg::~CSearchBasicDlg() {
 }
 
 const ui::MessageMap& CSearchBasicDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(CResizingDialog::BaseMap())
+  static const auto map = ui::MessageMap::For<D>(CSearchGroupDlg::BaseMap())
                               .Notify(kAddCategoryId, ui::BN_CLICKED, &D::OnAddCategory)
                               .Notify(kAddFolderId, ui::BN_CLICKED, &D::OnAddFolder)
                               .Notify(kRemoveCategoryId, ui::BN_CLICKED, &D::OnRemoveCategory)
@@ -99,13 +86,9 @@ ui::ListCtrl* CSearchBasicDlg::FolderList() const {
 
 bool CSearchBasicDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
-  SetResizeDirections(true, true);
-  for (UINT id : {kCategoryLabelId, kCategoryListId, kFolderLabelId, kFolderListId})
-    AddControl(id, kResizeStretch, kResizeFixed);
-  for (UINT id : {kRemoveCategoryId, kAddCategoryId, kCategoryOptionsId, kRemoveFolderId,
-                  kAddFolderId, kFolderOptionsId})
-    AddControl(id, kResizeMove, kResizeFixed);
-  HideGripper();
+  LayOutGroup({kCategoryLabelId, kCategoryListId, kFolderLabelId, kFolderListId},
+              {kRemoveCategoryId, kAddCategoryId, kCategoryOptionsId, kRemoveFolderId, kAddFolderId,
+               kFolderOptionsId});
   categoryOptions_->AddChoice(resources::LoadString(kSubcategoriesString), 0);
   folderOptions_->AddChoice(resources::LoadString(kSubfoldersString), 0);
   folderOptions_->AddChoice(resources::LoadString(kCatalogedOnlyString), 0);
@@ -126,8 +109,7 @@ bool CSearchBasicDlg::OnInitDialog() {
 }
 
 void CSearchBasicDlg::OnOK() {
-  if (ui::Window* target = ui::Window::FromWidget(searchWnd_))
-    target->PostMessage(WM_SEARCH_COMMAND, kSearchStart);
+  PostToSearchWnd(WM_SEARCH_COMMAND, kSearchStart);
 }
 
 void CSearchBasicDlg::BuildCategoryImages() {

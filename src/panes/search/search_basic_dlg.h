@@ -10,7 +10,7 @@
 #include "app/settings/options.h"
 #include "frames/search_record.h"
 #include "model/category_tree.h"
-#include "ui/resizing_dialog.h"
+#include "panes/search/search_group_dlg.h"
 
 class IBrowser;
 namespace foundation {
@@ -21,7 +21,7 @@ class ImageList;
 class ListCtrl;
 }  // namespace ui
 
-class CSearchBasicDlg : public CResizingDialog {
+class CSearchBasicDlg : public CSearchGroupDlg {
  public:
   static constexpr UINT kTemplateId = 230;
   static constexpr UINT kAddCategoryId = 3779;
@@ -46,7 +46,6 @@ class CSearchBasicDlg : public CResizingDialog {
   const ui::MessageMap& GetMessageMap() const override;
   bool OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override {}
 
   // Writes the categories and folders; 1 when at least one of either is listed, else 0.
   int FillRequest(CSearchRecord& request);
@@ -74,9 +73,6 @@ class CSearchBasicDlg : public CResizingDialog {
   void BuildCategoryImages();
   int CategoryImage(const CCategory& category);
 
-  IBrowser* host_;
-  QWidget* searchWnd_;
-  app::COptions* options_ = nullptr;
   foundation::CChoiceWindowBtn* categoryOptions_ = nullptr;
   foundation::CChoiceWindowBtn* folderOptions_ = nullptr;
   std::unique_ptr<ui::ImageList> categoryImages_;

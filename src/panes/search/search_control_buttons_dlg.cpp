@@ -35,7 +35,7 @@ void FitToText(QWidget* control) {
 }  // namespace
 
 CSearchControlButtonsDlg::CSearchControlButtonsDlg(QWidget* searchWnd, QWidget* parent)
-    : CResizingDialog(ButtonsTemplate(), parent), searchWnd_(searchWnd) {
+    : CSearchGroupDlg(ButtonsTemplate(), nullptr, searchWnd, parent) {
   SetControlClass(kSnakeId, [this](QWidget* p, const ui::ControlTemplate&) -> QWidget* {
     snake_ = new foundation::CEZSnakeCtrl(p);
     snake_->setFixedHeight(8);
@@ -44,7 +44,7 @@ CSearchControlButtonsDlg::CSearchControlButtonsDlg(QWidget* searchWnd, QWidget* 
 }
 
 const ui::MessageMap& CSearchControlButtonsDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(CResizingDialog::BaseMap())
+  static const auto map = ui::MessageMap::For<D>(CSearchGroupDlg::BaseMap())
                               .Notify(kStartId, ui::BN_CLICKED, &D::OnStart)
                               .Notify(kStopId, ui::BN_CLICKED, &D::OnStop)
                               .Notify(kClearId, ui::BN_CLICKED, &D::OnClear)
@@ -56,10 +56,7 @@ bool CSearchControlButtonsDlg::OnInitDialog() {
   for (UINT id : {kStartId, kStopId, kClearId}) FitToText(GetDlgItem(id));
   CResizingDialog::OnInitDialog();
   // The buttons keep their place at the right edge; the busy bar takes the width left of them.
-  SetResizeDirections(true, true);
-  AddControl(kSnakeId, kResizeStretch, kResizeFixed);
-  for (UINT id : {kStartId, kStopId, kClearId}) AddControl(id, kResizeMove, kResizeFixed);
-  HideGripper();
+  LayOutGroup({kSnakeId}, {kStartId, kStopId, kClearId});
   const COLORREF highlight = ui::GetSysColor(ui::COLOR_HIGHLIGHT);
   snake_->SetBkColor(ui::GetSysColor(ui::COLOR_BTNFACE));
   snake_->SetColors(foundation::LightenColor(highlight, 0.5), highlight);
@@ -74,8 +71,7 @@ void CSearchControlButtonsDlg::OnOK() {
 }
 
 void CSearchControlButtonsDlg::Post(WPARAM command) {
-  if (ui::Window* target = ui::Window::FromWidget(searchWnd_))
-    target->PostMessage(WM_SEARCH_COMMAND, command);
+  PostToSearchWnd(WM_SEARCH_COMMAND, command);
 }
 
 void CSearchControlButtonsDlg::OnStart() {

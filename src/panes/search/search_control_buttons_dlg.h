@@ -1,13 +1,13 @@
 #pragma once
 // CSearchControlButtonsDlg (dialog 232): the bar under the Search pane's groups with Start,
 // Stop and Clear at its right edge, and a busy indicator that runs while a search does.
-#include "ui/resizing_dialog.h"
+#include "panes/search/search_group_dlg.h"
 
 namespace foundation {
 class CEZSnakeCtrl;
 }  // namespace foundation
 
-class CSearchControlButtonsDlg : public CResizingDialog {
+class CSearchControlButtonsDlg : public CSearchGroupDlg {
  public:
   static constexpr UINT kTemplateId = 232;
   static constexpr UINT kStartId = 3795;
@@ -23,7 +23,6 @@ class CSearchControlButtonsDlg : public CResizingDialog {
   const ui::MessageMap& GetMessageMap() const override;
   bool OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override {}
 
   // Busy: Start off, Stop on, the indicator running; idle the other way round.
   void SetBusy(bool busy);
@@ -37,7 +36,6 @@ class CSearchControlButtonsDlg : public CResizingDialog {
   void OnTimer(UINT id);
   void Post(WPARAM command);
 
-  QWidget* searchWnd_;
   foundation::CEZSnakeCtrl* snake_ = nullptr;
   bool busy_ = false;
 };

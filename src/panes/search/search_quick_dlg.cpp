@@ -19,7 +19,6 @@ namespace {
 
 using D = CSearchQuickDlg;
 
-constexpr UINT kOptionsIcon = 339;
 constexpr UINT kSyncTip = 1326;
 // The strings of the text choices, in choice order, and the bit of "SearchQuickFlags" that
 // keeps each.
@@ -48,15 +47,6 @@ ui::DialogTemplate QuickTemplate() {
       .Row(Label("與瀏覽窗格同步", D::kSyncLinkId).Stretch());
 }
 
-ui::ControlFactory ChoiceButton(foundation::CChoiceWindowBtn*& out) {
-  return [&out](QWidget* parent, const ui::ControlTemplate&) -> QWidget* {
-    out = new foundation::CChoiceWindowBtn(parent, 0, false);
-    out->SetThemedIcon(ui::LoadIcon(kOptionsIcon));
-    out->setFixedSize(22, 22);
-    return out;
-  };
-}
-
 // Runs of blanks count as one separator; nothing is made of the words themselves.
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
@@ -74,10 +64,7 @@ std::vector<std::string> SplitWords(const std::string& text) {
 }  // namespace
 
 CSearchQuickDlg::CSearchQuickDlg(IBrowser* host, QWidget* searchWnd, QWidget* parent)
-    : CResizingDialog(QuickTemplate(), parent),
-      host_(host),
-      searchWnd_(searchWnd),
-      options_(host ? host->GetOptions() : nullptr) {
+    : CSearchGroupDlg(QuickTemplate(), host, searchWnd, parent) {
   SetControlClass(kTextOptionsId, ChoiceButton(textOptions_));
   SetControlClass(kNameOptionsId, ChoiceButton(nameOptions_));
   SetControlClass(kSyncLinkId, [this](QWidget* p, const ui::ControlTemplate& t) -> QWidget* {
@@ -91,7 +78,7 @@ CSearchQuickDlg::~CSearchQuickDlg() {
 }
 
 const ui::MessageMap& CSearchQuickDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(CResizingDialog::BaseMap())
+  static const auto map = ui::MessageMap::For<D>(CSearchGroupDlg::BaseMap())
                               .Notify(kWholeCatalogId, ui::BN_CLICKED, &D::OnWholeCatalog)
                               .Notify(kChosenScopeId, ui::BN_CLICKED, &D::OnChosenScope)
                               .Message(foundation::WM_HYPERLINK_CLICKED, &D::OnSyncLink);
@@ -108,12 +95,9 @@ ui::ComboBox* CSearchQuickDlg::NameBox() const {
 
 bool CSearchQuickDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
-  SetResizeDirections(true, true);
-  for (UINT id : {kNameLabelId, kNameId, kTextLabelId, kTextId, kScopeLabelId, kWholeCatalogId,
-                  kChosenScopeId, kSyncLinkId})
-    AddControl(id, kResizeStretch, kResizeFixed);
-  for (UINT id : {kNameOptionsId, kTextOptionsId}) AddControl(id, kResizeMove, kResizeFixed);
-  HideGripper();
+  LayOutGroup({kNameLabelId, kNameId, kTextLabelId, kTextId, kScopeLabelId, kWholeCatalogId,
+               kChosenScopeId, kSyncLinkId},
+              {kNameOptionsId, kTextOptionsId});
   for (std::size_t i = 0; i < std::size(kTextChoiceStrings); ++i)
     textOptions_->AddChoice(resources::LoadString(kTextChoiceStrings[i]), 0);
   nameOptions_->AddChoice(resources::LoadString(kImagesOnlyString), 0);
@@ -134,10 +118,6 @@ bool CSearchQuickDlg::OnInitDialog() {
 
 void CSearchQuickDlg::OnOK() {
   PostToSearchWnd(WM_SEARCH_COMMAND, kSearchStart);
-}
-
-void CSearchQuickDlg::PostToSearchWnd(UINT msg, WPARAM wParam) {
-  if (ui::Window* target = ui::Window::FromWidget(searchWnd_)) target->PostMessage(msg, wParam);
 }
 
 void CSearchQuickDlg::LoadChoices() {

@@ -6,7 +6,7 @@
 
 #include "app/settings/options.h"
 #include "frames/search_record.h"
-#include "ui/resizing_dialog.h"
+#include "panes/search/search_group_dlg.h"
 
 class IBrowser;
 namespace foundation {
@@ -17,7 +17,7 @@ namespace ui {
 class ComboBox;
 }  // namespace ui
 
-class CSearchQuickDlg : public CResizingDialog {
+class CSearchQuickDlg : public CSearchGroupDlg {
  public:
   static constexpr UINT kTemplateId = 229;
   static constexpr UINT kTextId = 3784;
@@ -53,7 +53,6 @@ class CSearchQuickDlg : public CResizingDialog {
   bool OnInitDialog() override;
   // Enter starts a search.
   void OnOK() override;
-  void OnCancel() override {}
 
   // Writes the quick part of a search into the request.
   void FillRequest(CSearchRecord& request);
@@ -76,11 +75,7 @@ class CSearchQuickDlg : public CResizingDialog {
   void StoreChoices();
   void AddTextWords(CSearchRecord& request, const std::string& text);
   void AddImagesOnlyPhrase(CSearchRecord& request);
-  void PostToSearchWnd(UINT msg, WPARAM wParam);
 
-  IBrowser* host_;
-  QWidget* searchWnd_;
-  app::COptions* options_ = nullptr;
   foundation::CChoiceWindowBtn* textOptions_ = nullptr;
   foundation::CChoiceWindowBtn* nameOptions_ = nullptr;
   foundation::CMyHyperLink* syncLink_ = nullptr;

@@ -1,6 +1,6 @@
 #include "share/dialogs/photo_server_page.h"
 
-#include "app/options_dialog/options_pages.h"
+#include "frames/photo_server.h"
 #include "share/dialogs/dns_account_dialog.h"
 #include "share/dialogs/share_commands.h"
 #include "share/dialogs/web_page_dialog.h"
@@ -35,13 +35,12 @@ ui::DialogTemplate PhotoServerPageTemplate() {
 
 }  // namespace
 
-COptionsPhotoServerDlg::COptionsPhotoServerDlg(const app::OptionsPageContext& context)
-    : app::COptionsDlgTemplate(PhotoServerPageTemplate(), kTitleId, context.options),
-      hub_(context.dataManager) {}
+COptionsPhotoServerDlg::COptionsPhotoServerDlg(DataManager* dataManager)
+    : COptionsPage(PhotoServerPageTemplate(), kTitleId), hub_(dataManager) {}
 
 const ui::MessageMap& COptionsPhotoServerDlg::BaseMap() {
   using P = COptionsPhotoServerDlg;
-  static const auto map = ui::MessageMap::For<P>(app::COptionsDlgTemplate::BaseMap())
+  static const auto map = ui::MessageMap::For<P>(COptionsPage::BaseMap())
                               .Notify(kStartStopButton, ui::BN_CLICKED, &P::OnStartStop)
                               .Notify(kSharesButton, ui::BN_CLICKED, &P::OnShares)
                               .Notify(kBlockButton, ui::BN_CLICKED, &P::OnBlockList)
@@ -53,14 +52,14 @@ const ui::MessageMap& COptionsPhotoServerDlg::BaseMap() {
 }
 
 bool COptionsPhotoServerDlg::OnInitDialog() {
-  const bool result = app::COptionsDlgTemplate::OnInitDialog();
+  const bool result = COptionsPage::OnInitDialog();
   RefreshState();
   SetTimer(kTimerId, kTickMs);
   return result;
 }
 
 void COptionsPhotoServerDlg::Load() {
-  app::COptionsDlgTemplate::Load();
+  COptionsPage::Load();
   LoadPhotoServerSettings(settings_);
   ShowSettings();
 }
@@ -71,13 +70,13 @@ void COptionsPhotoServerDlg::ShowSettings() {
 }
 
 void COptionsPhotoServerDlg::Save() {
-  app::COptionsDlgTemplate::Save();
+  COptionsPage::Save();
   if (IsCreated()) settings_.sharedRoots.welcomePage = IsDlgButtonChecked(kWelcomeCheck) != 0;
   saved_ = ApplyRunOptionsAndSave(settings_);
 }
 
 void COptionsPhotoServerDlg::SetDefaults() {
-  app::COptionsDlgTemplate::SetDefaults();
+  COptionsPage::SetDefaults();
   settings_.ResetToDefaults();
   settings_.html.homePage.text = kDefaultWelcome;
   if (!settings_.paths.srvPath.empty()) {
@@ -136,9 +135,14 @@ void COptionsPhotoServerDlg::OnAccount() {
 }
 
 void RegisterPhotoServerOptionsPage() {
-  app::AddOptionsPageRow({COptionsPhotoServerDlg::kPageId, 0,
-                          app::PageCondition::PhotoServerInstalled,
-                          &app::MakePage<COptionsPhotoServerDlg>});
+  AddExtraOptionsPage({COptionsPhotoServerDlg::kPageId, 0,
+                       [] {
+                         PhotoServer* server = PhotoServerSlot();
+                         return server && server->IsPhotoServerInstalled();
+                       },
+                       [](DataManager* dataManager) -> std::unique_ptr<COptionsPage> {
+                         return std::make_unique<COptionsPhotoServerDlg>(dataManager);
+                       }});
 }
 
 }  // namespace share

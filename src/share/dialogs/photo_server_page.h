@@ -5,12 +5,12 @@
 // page keeps a working copy of the server settings that the settings dialogs update as they
 // save; the Options dialog's OK saves it again with the welcome-step choice.
 
-#include "app/options_dialog/options_dlg_template.h"
+#include "frames/options_page.h"
 #include "share/server/settings/photo_server_settings.h"
 
 namespace share {
 
-class COptionsPhotoServerDlg : public app::COptionsDlgTemplate {
+class COptionsPhotoServerDlg : public COptionsPage {
  public:
   static constexpr UINT kPageId = 251;
   static constexpr UINT kTitleId = 1045;
@@ -20,7 +20,7 @@ class COptionsPhotoServerDlg : public app::COptionsDlgTemplate {
   static constexpr UINT kTimerId = 1;
   static constexpr UINT kTickMs = 1500;
 
-  explicit COptionsPhotoServerDlg(const app::OptionsPageContext& context);
+  explicit COptionsPhotoServerDlg(DataManager* dataManager);
 
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
@@ -55,7 +55,7 @@ class COptionsPhotoServerDlg : public app::COptionsDlgTemplate {
   bool saved_ = true;
 };
 
-// Adds the page to the Options dialog's page table, offered while the server is installed.
+// Adds the page to the Options dialog, offered while the server is installed.
 void RegisterPhotoServerOptionsPage();
 
 }  // namespace share

@@ -98,14 +98,9 @@ void CHistogramSettingsWnd::OnBoxClicked(UINT id) {
 // ---------------------------------------------------------------- the bar
 
 CHistogramBar::CHistogramBar(QWidget* parent)
-    : CPicoraDockingControlBar(kViewerHistogramPane, resources::LoadString(kTitle), parent),
-      wheel_(new viewer::WheelForwarder(this)) {}
+    : CViewerToolBar(kViewerHistogramPane, kTitle, kHistogramHelpTopic, parent) {}
 
 CHistogramBar::~CHistogramBar() = default;
-
-void CHistogramBar::SetWheelTarget(QWidget* target) {
-  wheel_->SetTarget(target);
-}
 
 void CHistogramBar::CreateContents() {
   if (!graph_) {
@@ -158,20 +153,10 @@ void CHistogramBar::OnShowWindow(bool show) {
   Layout();
 }
 
-void CHistogramBar::OnSize(int, int) {
-  Layout();
-}
-
 void CHistogramBar::Layout() {
   if (!graph_ || !settings_) return;
   const QRect client = GetClient()->rect();
   const int h = settings_->height();
   settings_->setGeometry(0, client.height() - h, client.width(), h);
   graph_->setGeometry(0, 0, client.width(), std::max(0, client.height() - h));
-}
-
-void CHistogramBar::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1)
-    ui::HtmlHelp(this, helpFile_, ui::HH_HELP_CONTEXT, kHistogramHelpTopic);
-  CPicoraDockingControlBar::keyReleaseEvent(event);
 }

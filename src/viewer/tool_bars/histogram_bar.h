@@ -7,10 +7,8 @@
 #include <string>
 
 #include "imaging/handles.h"
-#include "panes/docking_control_bar.h"
 #include "ui/window.h"
-
-class QKeyEvent;
+#include "viewer/tool_bars/viewer_tool_bar.h"
 
 namespace app {
 class COptions;
@@ -24,9 +22,6 @@ class Dib;
 namespace ui {
 class CheckBox;
 }  // namespace ui
-namespace viewer {
-class WheelForwarder;
-}  // namespace viewer
 
 inline constexpr UINT kHistogramHelpTopic = 11510;
 
@@ -55,7 +50,7 @@ class CHistogramSettingsWnd : public QWidget, public ui::Window {
   app::COptions* options_ = nullptr;
 };
 
-class CHistogramBar : public CPicoraDockingControlBar {
+class CHistogramBar : public CViewerToolBar {
  public:
   explicit CHistogramBar(QWidget* parent);
   ~CHistogramBar() override;
@@ -63,9 +58,6 @@ class CHistogramBar : public CPicoraDockingControlBar {
   void CreateContents() override;
   // The window's options (not owned); the curve choice is read from and written to them.
   void SetOptions(app::COptions* options) { options_ = options; }
-  void SetHelpFile(const std::string& file) { helpFile_ = file; }
-  // The window that gets the wheel turns reaching the bar (the viewer).
-  void SetWheelTarget(QWidget* target);
   // A bitmap, counted without being copied; null shows an empty graph.
   void SetImage(imaging::HBITMAP bitmap);
   void SetDib(const imaging::Dib* dib);
@@ -75,15 +67,11 @@ class CHistogramBar : public CPicoraDockingControlBar {
 
  protected:
   void OnShowWindow(bool show) override;
-  void OnSize(int cx, int cy) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
-  void Layout();
+  void Layout() override;
 
   editor::CHistogramGraph* graph_ = nullptr;
   CHistogramSettingsWnd* settings_ = nullptr;
   app::COptions* options_ = nullptr;
-  std::string helpFile_;
-  viewer::WheelForwarder* wheel_ = nullptr;
 };

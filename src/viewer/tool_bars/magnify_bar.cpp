@@ -146,14 +146,9 @@ void CMagnifySettingsWnd::OnRelativeClicked() {
 // ---------------------------------------------------------------- the bar
 
 CMagnifyBar::CMagnifyBar(QWidget* parent)
-    : CPicoraDockingControlBar(kViewerMagnifierPane, resources::LoadString(kTitle), parent),
-      wheel_(new viewer::WheelForwarder(this)) {}
+    : CViewerToolBar(kViewerMagnifierPane, kTitle, kMagnifierHelpTopic, parent) {}
 
 CMagnifyBar::~CMagnifyBar() = default;
-
-void CMagnifyBar::SetWheelTarget(QWidget* target) {
-  wheel_->SetTarget(target);
-}
 
 void CMagnifyBar::CreateContents() {
   if (view_) {
@@ -193,10 +188,6 @@ void CMagnifyBar::OnShowWindow(bool show) {
   Layout();
 }
 
-void CMagnifyBar::OnSize(int, int) {
-  Layout();
-}
-
 void CMagnifyBar::Layout() {
   if (!settings_ || !view_) return;
   const QRect client = GetClient()->rect();
@@ -208,10 +199,4 @@ void CMagnifyBar::Layout() {
     magnifier->setGeometry(0, 0, size.cx, size.cy);
   }
   settings_->setGeometry(0, client.height() - h, client.width(), h);
-}
-
-void CMagnifyBar::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1)
-    ui::HtmlHelp(this, helpFile_, ui::HH_HELP_CONTEXT, kMagnifierHelpTopic);
-  CPicoraDockingControlBar::keyReleaseEvent(event);
 }

@@ -6,10 +6,8 @@
 // makes the factor apply to the image's own pixels rather than to the picture as zoomed.
 #include <string>
 
-#include "panes/docking_control_bar.h"
 #include "ui/window.h"
-
-class QKeyEvent;
+#include "viewer/tool_bars/viewer_tool_bar.h"
 
 namespace app {
 class COptions;
@@ -23,9 +21,6 @@ class CheckBox;
 class SliderCtrl;
 class Static;
 }  // namespace ui
-namespace viewer {
-class WheelForwarder;
-}  // namespace viewer
 
 inline constexpr UINT kMagnifierHelpTopic = 11520;
 
@@ -69,7 +64,7 @@ class CMagnifySettingsWnd : public QWidget, public ui::Window {
   app::COptions* options_ = nullptr;
 };
 
-class CMagnifyBar : public CPicoraDockingControlBar {
+class CMagnifyBar : public CViewerToolBar {
  public:
   explicit CMagnifyBar(QWidget* parent);
   ~CMagnifyBar() override;
@@ -77,8 +72,6 @@ class CMagnifyBar : public CPicoraDockingControlBar {
   void CreateContents() override;
   void SetImageView(plugins::ImageView* view) { view_ = view; }
   void SetOptions(app::COptions* options) { options_ = options; }
-  void SetHelpFile(const std::string& file) { helpFile_ = file; }
-  void SetWheelTarget(QWidget* target);
   // Repaints the magnifier at once.
   void RefreshMagnifier();
   // VIEWER_MAG_ZOOM_IN / VIEWER_MAG_ZOOM_OUT: one slider step, not stored.
@@ -89,15 +82,11 @@ class CMagnifyBar : public CPicoraDockingControlBar {
 
  protected:
   void OnShowWindow(bool show) override;
-  void OnSize(int cx, int cy) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
-  void Layout();
+  void Layout() override;
 
   plugins::ImageView* view_ = nullptr;
   CMagnifySettingsWnd* settings_ = nullptr;
   app::COptions* options_ = nullptr;
-  std::string helpFile_;
-  viewer::WheelForwarder* wheel_ = nullptr;
 };

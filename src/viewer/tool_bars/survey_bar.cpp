@@ -79,15 +79,14 @@ LRESULT CSurveyWindowControls::OnHScroll(WPARAM, LPARAM) {
 // ---------------------------------------------------------------- the bar
 
 CSurveyBar::CSurveyBar(QWidget* parent)
-    : CPicoraDockingControlBar(kViewerNavigatorPane, resources::LoadString(kTitle), parent),
-      wheel_(new viewer::WheelForwarder(this)) {}
+    : CViewerToolBar(kViewerNavigatorPane, kTitle, kNavigatorHelpTopic, parent) {}
 
 CSurveyBar::~CSurveyBar() = default;
 
 void CSurveyBar::SetViewer(plugins::ImageView* view, QWidget* viewer,
                            CSurveyWindowControls::ZoomHandler zoom) {
   view_ = view;
-  wheel_->SetTarget(viewer);
+  Wheel()->SetTarget(viewer);
   zoom_ = std::move(zoom);
 }
 
@@ -107,7 +106,7 @@ void CSurveyBar::CreateContents() {
   // Turns over the strip, its slider included, reach the viewer too.
   for (QWidget* part :
        std::initializer_list<QWidget*>{controls_, controls_->GetSlider(), controls_->GetLabel()})
-    wheel_->Watch(part);
+    Wheel()->Watch(part);
 }
 
 void CSurveyBar::UpdateNavigator() {
@@ -120,10 +119,6 @@ void CSurveyBar::SetZoomPercent(int percent) {
   if (IsContentCreated() && controls_) controls_->SetZoomPercent(percent);
 }
 
-void CSurveyBar::OnSize(int, int) {
-  Layout();
-}
-
 void CSurveyBar::Layout() {
   if (!controls_ || !view_) return;
   const QRect client = GetClient()->rect();
@@ -131,10 +126,4 @@ void CSurveyBar::Layout() {
   if (plugins::SurveyWindow* navigator = view_->GetNavigator())
     navigator->setGeometry(0, 0, client.width(), std::max(0, client.height() - h));
   controls_->setGeometry(0, client.height() - h, client.width(), h);
-}
-
-void CSurveyBar::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1)
-    ui::HtmlHelp(this, helpFile_, ui::HH_HELP_CONTEXT, kNavigatorHelpTopic);
-  CPicoraDockingControlBar::keyReleaseEvent(event);
 }

@@ -6,10 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "panes/docking_control_bar.h"
 #include "ui/window.h"
-
-class QKeyEvent;
+#include "viewer/tool_bars/viewer_tool_bar.h"
 
 namespace plugins {
 class ImageView;
@@ -18,9 +16,6 @@ namespace ui {
 class SliderCtrl;
 class Static;
 }  // namespace ui
-namespace viewer {
-class WheelForwarder;
-}  // namespace viewer
 
 inline constexpr UINT kNavigatorHelpTopic = 11530;
 
@@ -54,7 +49,7 @@ class CSurveyWindowControls : public QWidget, public ui::Window {
   ZoomHandler zoom_;
 };
 
-class CSurveyBar : public CPicoraDockingControlBar {
+class CSurveyBar : public CViewerToolBar {
  public:
   explicit CSurveyBar(QWidget* parent);
   ~CSurveyBar() override;
@@ -64,7 +59,6 @@ class CSurveyBar : public CPicoraDockingControlBar {
   // viewer's navigator zoom.
   void SetViewer(plugins::ImageView* view, QWidget* viewer,
                  CSurveyWindowControls::ZoomHandler zoom);
-  void SetHelpFile(const std::string& file) { helpFile_ = file; }
   // Once the contents exist and the view holds an image: the navigator shown for it and laid
   // out above the controls.
   void UpdateNavigator();
@@ -73,16 +67,10 @@ class CSurveyBar : public CPicoraDockingControlBar {
 
   CSurveyWindowControls* GetControls() const { return controls_; }
 
- protected:
-  void OnSize(int cx, int cy) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-
  private:
-  void Layout();
+  void Layout() override;
 
   plugins::ImageView* view_ = nullptr;
   CSurveyWindowControls::ZoomHandler zoom_;
   CSurveyWindowControls* controls_ = nullptr;
-  std::string helpFile_;
-  viewer::WheelForwarder* wheel_ = nullptr;
 };

@@ -99,7 +99,7 @@ class OptionsDlgTest : public SettingsTest {
     return dlg;
   }
   static UINT Shown(const COptionsDlg& dlg) {
-    const COptionsDlgTemplate* page = dlg.GetActivePage();
+    const COptionsPage* page = dlg.GetActivePage();
     if (!page) return 0;
     // The page shown is the one on the page area, under its title.
     const auto* area = dlg.GetDlgItem<ui::PageHost>(COptionsDlg::kPageAreaId);

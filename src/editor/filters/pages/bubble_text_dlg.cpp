@@ -66,7 +66,7 @@ std::string RectText(const RECT& r) {
 
 }  // namespace
 
-CBubbleTextDlg::CBubbleTextDlg() : CListedPage({kIdsTitle, 2900, {40}}, BubbleTemplate()) {
+CBubbleTextDlg::CBubbleTextDlg() : CBuiltPage({kIdsTitle, 2900, {40}}, BubbleTemplate()) {
   infoFlags = 196;
   infoOptions = 21;
   SetControlClass(kFont,
@@ -93,10 +93,6 @@ const ui::MessageMap& CBubbleTextDlg::BaseMap() {
                               .Message(foundation::WM_ANGLE_CHANGED, &D::OnAngle)
                               .Message(foundation::WM_COLORPICKER_CHANGED, &D::OnColour);
   return map;
-}
-
-const ui::MessageMap& CBubbleTextDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 std::string CBubbleTextDlg::GetPresetKeyName() {

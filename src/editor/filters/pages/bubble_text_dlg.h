@@ -15,7 +15,7 @@ namespace editor {
 
 class CBubbleTextTool;
 
-class CBubbleTextDlg : public CListedPage {
+class CBubbleTextDlg : public CBuiltPage<CBubbleTextDlg> {
  public:
   static constexpr UINT kTemplateId = 26028;
   static constexpr UINT kStyle = 26414, kText = 26741, kOpacity = 26760, kFont = 26751;
@@ -36,7 +36,6 @@ class CBubbleTextDlg : public CListedPage {
   ~CBubbleTextDlg() override;
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -46,7 +45,6 @@ class CBubbleTextDlg : public CListedPage {
   void GetDefaultPresets(IDefaultConfigListSet* /*set*/) override {}
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;
-  int SupportsFormat(int format) override { return Listed(format); }
   // The tool's rectangle (code 0).
   void OnNotify(int code, void* data) override;
 

@@ -104,7 +104,7 @@ class CastSwatch : public QWidget {
 
 CColorShiftPage::CColorShiftPage(const PageFacts& facts, UINT templateId, const char* command,
                                  const Slider (&pageSliders)[3])
-    : CListedPage(facts, ShiftTemplate(templateId, pageSliders)), command(command) {
+    : CBuiltPage(facts, ShiftTemplate(templateId, pageSliders)), command(command) {
   std::copy(std::begin(pageSliders), std::end(pageSliders), std::begin(sliders));
   infoFlags = 71;
   infoOptions = 7;
@@ -127,10 +127,6 @@ const ui::MessageMap& CColorShiftPage::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
                               .Message(WM_FANCYSLIDER_CHANGED, &D::OnSliderChanged);
   return map;
-}
-
-const ui::MessageMap& CColorShiftPage::GetMessageMap() const {
-  return BaseMap();
 }
 
 CEditDIBView* CColorShiftPage::SampleView(UINT id) const {
@@ -250,7 +246,7 @@ imaging::Dib* CColorHSLDlg::Adjust(const imaging::Dib* source, int hue, int satu
 // ---- colour cast --------------------------------------------------------------------------------
 
 CColorCastDlg::CColorCastDlg()
-    : CListedPage({26636, 12210, {40, 48}}, StrengthTemplate(kTemplateId, kStrength, kSwatch)) {
+    : CBuiltPage({26636, 12210, {40, 48}}, StrengthTemplate(kTemplateId, kStrength, kSwatch)) {
   infoFlags = 7;
   infoOptions = 7;
   SetControlClass(kSwatch, [this](QWidget* parent, const ui::ControlTemplate&) -> QWidget* {
@@ -263,10 +259,6 @@ const ui::MessageMap& CColorCastDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
                               .Message(WM_FANCYSLIDER_CHANGED, &D::OnSliderChanged);
   return map;
-}
-
-const ui::MessageMap& CColorCastDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CColorCastDlg::OnInitDialog() {

@@ -13,7 +13,7 @@ class CEditDIBView;
 
 // What the RGB and HSL pages share: three sliders of -range..range (the first may be
 // narrower) and two sample views, the hue strip and the strip through the page's routine.
-class CColorShiftPage : public CListedPage {
+class CColorShiftPage : public CBuiltPage<CColorShiftPage> {
  public:
   static constexpr UINT kOriginalSample = 26357;
   static constexpr UINT kAdjustedSample = 26358;
@@ -30,7 +30,6 @@ class CColorShiftPage : public CListedPage {
   ~CColorShiftPage() override;
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -39,7 +38,6 @@ class CColorShiftPage : public CListedPage {
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;
   int IsModified() override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   // The three values in slider order.
   int GetValue(int which) const;
@@ -96,7 +94,7 @@ class CColorHSLDlg : public CColorShiftPage {
                        imaging::DibProgressContext context) const override;
 };
 
-class CColorCastDlg : public CListedPage {
+class CColorCastDlg : public CBuiltPage<CColorCastDlg> {
  public:
   static constexpr UINT kTemplateId = 26017;
   static constexpr UINT kStrength = 26351;
@@ -108,7 +106,6 @@ class CColorCastDlg : public CListedPage {
   CColorCastDlg();
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -117,7 +114,6 @@ class CColorCastDlg : public CListedPage {
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
   void Activate() override;
-  int SupportsFormat(int format) override { return Listed(format); }
   // The colour-select tool's report: code 0 with blue, green, red.
   void OnNotify(int code, void* data) override;
 

@@ -77,7 +77,7 @@ const std::vector<int>& CUserDefinedConvolutionDlg::BuiltInOrder() {
 }
 
 CUserDefinedConvolutionDlg::CUserDefinedConvolutionDlg()
-    : CListedPage({26764, 12922, {40, 72}}, ConvolutionTemplate()) {
+    : CBuiltPage({26764, 12922, {40, 72}}, ConvolutionTemplate()) {
   infoFlags = 7;
   infoOptions = 7;
 }
@@ -91,10 +91,6 @@ const ui::MessageMap& CUserDefinedConvolutionDlg::BaseMap() {
                               .Command(kClear, &D::OnClear)
                               .Notify(kPresetList, ui::CBN_SELCHANGE, &D::OnPresetChosen);
   return map;
-}
-
-const ui::MessageMap& CUserDefinedConvolutionDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CUserDefinedConvolutionDlg::OnInitDialog() {

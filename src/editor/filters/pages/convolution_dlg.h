@@ -17,7 +17,7 @@ namespace editor {
 imaging::Dib* RunThroughColour(const imaging::Dib* source,
                                const std::function<imaging::Dib*(const imaging::Dib*)>& effect);
 
-class CUserDefinedConvolutionDlg : public CListedPage {
+class CUserDefinedConvolutionDlg : public CBuiltPage<CUserDefinedConvolutionDlg> {
  public:
   static constexpr UINT kTemplateId = 26034;
   static constexpr UINT kFirstCell = 26513;  // row r, column c: kFirstCell + 7 r + c
@@ -35,7 +35,6 @@ class CUserDefinedConvolutionDlg : public CListedPage {
 
   CUserDefinedConvolutionDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -43,7 +42,6 @@ class CUserDefinedConvolutionDlg : public CListedPage {
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   // The grid: the record shown, the record read back from the edits, all cleared.
   void ShowKernel();

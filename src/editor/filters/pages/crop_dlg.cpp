@@ -78,7 +78,7 @@ ui::DialogTemplate CropTemplate() {
 }  // namespace
 
 CCropDlg::CCropDlg()
-    : CListedPage({kIdsTitle, 12700, {}}, CropTemplate()),
+    : CBuiltPage({kIdsTitle, 12700, {}}, CropTemplate()),
       estimate(this, [this](const std::string& text) { SetDlgItemText(kEstimate, text); }) {
   infoFlags = 134;
   infoOptions = 1;
@@ -108,10 +108,6 @@ const ui::MessageMap& CCropDlg::BaseMap() {
                               .Message(WM_FANCYSLIDER_CHANGED, &D::OnDimming)
                               .Command(kEstimateButton, &D::OnEstimate);
   return map;
-}
-
-const ui::MessageMap& CCropDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 CCropTool* CCropDlg::Tool() const {

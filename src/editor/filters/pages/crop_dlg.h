@@ -13,7 +13,7 @@ namespace editor {
 
 class CCropTool;
 
-class CCropDlg : public CListedPage {
+class CCropDlg : public CBuiltPage<CCropDlg> {
  public:
   static constexpr UINT kTemplateId = 26027;
   static constexpr UINT kForce = 26406, kProportion = 26368, kLandscape = 26404;
@@ -31,7 +31,6 @@ class CCropDlg : public CListedPage {
   ~CCropDlg() override;
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -39,7 +38,6 @@ class CCropDlg : public CListedPage {
   int ReadSettings(SettingsBlob* blob) override;
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;
-  int SupportsFormat(int format) override { return Listed(format); }
   // The rectangle (code 0) and the double-click inside it (code 1).
   void OnNotify(int code, void* data) override;
 

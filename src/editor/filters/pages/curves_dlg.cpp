@@ -68,7 +68,7 @@ std::string NodeName(const char* prefix, const char* axis, int i) {
 
 }  // namespace
 
-CCurvesDlg::CCurvesDlg() : CListedPage({kIdsTitle, 12140, {40, 48}}, CurvesTemplate()) {
+CCurvesDlg::CCurvesDlg() : CBuiltPage({kIdsTitle, 12140, {40, 48}}, CurvesTemplate()) {
   infoFlags = 71;
   infoOptions = 69;
 }
@@ -81,10 +81,6 @@ const ui::MessageMap& CCurvesDlg::BaseMap() {
                               .Command(kWarning, &D::OnWarning)
                               .Command(kResetButton, &D::OnReset);
   return map;
-}
-
-const ui::MessageMap& CCurvesDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 QWidget* CCurvesDlg::Curve() const {

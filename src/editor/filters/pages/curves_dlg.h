@@ -13,7 +13,7 @@ namespace editor {
 
 class CGradientWindow;
 
-class CCurvesDlg : public CListedPage {
+class CCurvesDlg : public CBuiltPage<CCurvesDlg> {
  public:
   static constexpr UINT kTemplateId = 26036;
   static constexpr UINT kChannelCombo = 26492;
@@ -37,7 +37,6 @@ class CCurvesDlg : public CListedPage {
   CCurvesDlg();
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -50,7 +49,6 @@ class CCurvesDlg : public CListedPage {
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;
   int IsModified() override;
-  int SupportsFormat(int format) override { return Listed(format); }
   void UpdateHistogram(const imaging::Dib* image) override;
   void OnImageChanged() override;
 

@@ -110,12 +110,15 @@ const std::vector<int>& BlurKernelOrder() {
 
 CEdgeStreakPage::CEdgeStreakPage(const PageFacts& facts, const Ids& pageIds,
                                  std::vector<SliderSetup> sliderSetups, const Values& initial,
-                                 UINT colourCaption)
-    : CListedPage(facts, StreakTemplate(pageIds, colourCaption)),
+                                 UINT colourCaption, const Names& settingNames,
+                                 DocumentOf documentOf)
+    : CBuiltPage(facts, StreakTemplate(pageIds, colourCaption)),
       ids(pageIds),
       setups(std::move(sliderSetups)),
       values(initial),
-      colourCaptionId(colourCaption) {
+      colourCaptionId(colourCaption),
+      names(settingNames),
+      document(documentOf) {
   infoFlags = 7;
   infoOptions = 5;
 }
@@ -134,10 +137,6 @@ const ui::MessageMap& CEdgeStreakPage::BaseMap() {
           .NotifyRange(kFirstControlId, kLastControlId, ui::CBN_SELCHANGE, &P::OnControl)
           .NotifyRange(kFirstControlId, kLastControlId, ui::EN_CHANGE, &P::OnControl);
   return map;
-}
-
-const ui::MessageMap& CEdgeStreakPage::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CEdgeStreakPage::OnInitDialog() {
@@ -285,35 +284,32 @@ void CEdgeStreakPage::OnSeedEdit() {
   SettingsChanged();
 }
 
-namespace {
-
-// Reads the int parameters of `names` (in Values order) into `v`; false when the text is not
-// a settings document.
-struct NamedValues {
-  const char* sliders[4];
-  const char* colourFlag;
-  const char* colour;
-};
-
-bool ReadStreak(CommandDocument& document, const NamedValues& names,
-                bool (*read)(CommandDocument&, std::string_view, int*),
-                CEdgeStreakPage::Values* v) {
-  int value = 0;
-  for (int i = 0; i < 4; ++i)
-    if (names.sliders[i] && read(document, names.sliders[i], &value)) v->sliders[i] = value;
-  if (read(document, "Angle", &value)) v->angle = value;
-  if (read(document, names.colour, &value)) v->colour = COLORREF(value);
-  if (read(document, names.colourFlag, &value)) v->useImageColour = value;
-  if (read(document, "UseOriginalBGColor", &value)) v->useImageBackground = value;
-  if (read(document, "BGColor", &value)) v->background = COLORREF(value);
-  imaging::ConvolutionPreset preset;
-  if (read(document, "EdgeDetectFilter", &value) && imaging::GetConvolutionPreset(&preset, value))
-    v->kernelId = value;
-  if (read(document, "RandomSeed", &value)) v->seed = value;
-  return true;
+void CEdgeStreakPage::Serialize(std::string* text) {
+  if (text) *text = document(GetValues());
 }
 
-}  // namespace
+// The int parameters of the page's names (in Values order); settings the document lacks keep
+// their values.
+int CEdgeStreakPage::ReadSettings(SettingsBlob* blob) {
+  CommandDocument doc;
+  if (!ParseSettings(blob, &doc)) return 0;
+  Values v = GetValues();
+  int value = 0;
+  const auto read = [&](std::string_view name) { return ReadIntSetting(doc, name, &value); };
+  for (int i = 0; i < 4; ++i)
+    if (names.sliders[i] && read(names.sliders[i])) v.sliders[i] = value;
+  if (read("Angle")) v.angle = value;
+  if (read(names.colour)) v.colour = COLORREF(value);
+  if (read(names.colourFlag)) v.useImageColour = value;
+  if (read("UseOriginalBGColor")) v.useImageBackground = value;
+  if (read("BGColor")) v.background = COLORREF(value);
+  imaging::ConvolutionPreset preset;
+  if (read("EdgeDetectFilter") && imaging::GetConvolutionPreset(&preset, value)) v.kernelId = value;
+  if (read("RandomSeed")) v.seed = value;
+  SetValues(v);
+  SettingsChanged();
+  return 1;
+}
 
 // ---- wind ------------------------------------------------------------------------------------
 
@@ -337,7 +333,7 @@ CEdgeStreakPage::Values WindDefaults() {
   return v;
 }
 
-constexpr NamedValues kWindNames{
+constexpr CEdgeStreakPage::Names kWindNames{
     {"Strength", "Threshold", "ChanceOfWind", nullptr}, "UseOriginalWindColor", "WindColor"};
 
 }  // namespace
@@ -345,7 +341,7 @@ constexpr NamedValues kWindNames{
 CWindDlg::CWindDlg()
     : CEdgeStreakPage({26752, 12923, {40, 72}}, kWindIds,
                       {{26746, 1, 100, 20}, {26725, 1, 255, 60}, {26760, 1, 100, 50}},
-                      WindDefaults(), kIdsWindColour) {}
+                      WindDefaults(), kIdsWindColour, kWindNames, &CWindDlg::Document) {}
 
 std::string CWindDlg::Document(const Values& v) {
   return IntDocument(kCommand, {{"Angle", v.angle},
@@ -358,20 +354,6 @@ std::string CWindDlg::Document(const Values& v) {
                                 {"BGColor", int(v.background)},
                                 {"EdgeDetectFilter", v.kernelId},
                                 {"RandomSeed", v.seed}});
-}
-
-void CWindDlg::Serialize(std::string* text) {
-  if (text) *text = Document(GetValues());
-}
-
-int CWindDlg::ReadSettings(SettingsBlob* blob) {
-  CommandDocument document;
-  if (!ParseSettings(blob, &document)) return 0;
-  Values v = GetValues();
-  ReadStreak(document, kWindNames, &CTabFilterPage::ReadIntSetting, &v);
-  SetValues(v);
-  SettingsChanged();
-  return 1;
 }
 
 void CWindDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
@@ -443,9 +425,9 @@ CEdgeStreakPage::Values FurryDefaults() {
   return v;
 }
 
-constexpr NamedValues kFurryNames{{"Frequency", "Threshold", "FurLength", "Variance"},
-                                  "UseOriginalFurryEdgesColor",
-                                  "FurryEdgesColor"};
+constexpr CEdgeStreakPage::Names kFurryNames{{"Frequency", "Threshold", "FurLength", "Variance"},
+                                             "UseOriginalFurryEdgesColor",
+                                             "FurryEdgesColor"};
 
 }  // namespace
 
@@ -453,7 +435,7 @@ CFurryEdgesDlg::CFurryEdgesDlg()
     : CEdgeStreakPage(
           {26766, 12909, {40, 72}}, kFurryIds,
           {{26832, 1, 1000, 200}, {26725, 1, 255, 60}, {26864, 1, 1000, 150}, {26865, 1, 359, 30}},
-          FurryDefaults(), kIdsFurColour) {}
+          FurryDefaults(), kIdsFurColour, kFurryNames, &CFurryEdgesDlg::Document) {}
 
 std::string CFurryEdgesDlg::Document(const Values& v) {
   return IntDocument(kCommand, {{"Frequency", v.sliders[kFrequency]},
@@ -467,20 +449,6 @@ std::string CFurryEdgesDlg::Document(const Values& v) {
                                 {"BGColor", int(v.background)},
                                 {"EdgeDetectFilter", v.kernelId},
                                 {"RandomSeed", v.seed}});
-}
-
-void CFurryEdgesDlg::Serialize(std::string* text) {
-  if (text) *text = Document(GetValues());
-}
-
-int CFurryEdgesDlg::ReadSettings(SettingsBlob* blob) {
-  CommandDocument document;
-  if (!ParseSettings(blob, &document)) return 0;
-  Values v = GetValues();
-  ReadStreak(document, kFurryNames, &CTabFilterPage::ReadIntSetting, &v);
-  SetValues(v);
-  SettingsChanged();
-  return 1;
 }
 
 void CFurryEdgesDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
@@ -545,7 +513,7 @@ std::string ColouredDocument(int intensity, COLORREF colour, int useBlur, int bl
 
 }  // namespace
 
-CColoredEdgesDlg::CColoredEdgesDlg() : CListedPage({26748, 12906, {40, 72}}, ColouredTemplate()) {
+CColoredEdgesDlg::CColoredEdgesDlg() : CBuiltPage({26748, 12906, {40, 72}}, ColouredTemplate()) {
   infoFlags = 7;
   infoOptions = 3;
   edgePosition = PositionOf(EdgeKernelOrder(), 8);
@@ -561,10 +529,6 @@ const ui::MessageMap& CColoredEdgesDlg::BaseMap() {
                               .Notify(kEdgeList, ui::CBN_SELCHANGE, &D::OnLists)
                               .Notify(kBlurList, ui::CBN_SELCHANGE, &D::OnLists);
   return map;
-}
-
-const ui::MessageMap& CColoredEdgesDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CColoredEdgesDlg::OnInitDialog() {

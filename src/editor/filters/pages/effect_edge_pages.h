@@ -19,7 +19,7 @@ const std::vector<int>& BlurKernelOrder();
 
 // What the wind and furry-edges pages share: sliders, an edge kernel list, two colours each
 // with a "use the image's colours" box, a direction dial and a random seed.
-class CEdgeStreakPage : public CListedPage {
+class CEdgeStreakPage : public CBuiltPage<CEdgeStreakPage> {
  public:
   struct Ids {
     UINT templateId;
@@ -46,11 +46,22 @@ class CEdgeStreakPage : public CListedPage {
     int seed = 0;
   };
 
+  // The names of the settings that differ between the two pages' documents.
+  struct Names {
+    const char* sliders[4];  // null when unused
+    const char* colourFlag;
+    const char* colour;
+  };
+  using DocumentOf = std::string (*)(const Values& values);
+
+  // `names` and `document` name the settings as the page's documents name them.
   CEdgeStreakPage(const PageFacts& facts, const Ids& ids, std::vector<SliderSetup> setups,
-                  const Values& initial, UINT colourCaptionId);
+                  const Values& initial, UINT colourCaptionId, const Names& names,
+                  DocumentOf document);
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
-  int SupportsFormat(int format) override { return Listed(format); }
+
+  int ReadSettings(SettingsBlob* blob) override;
+  void Serialize(std::string* text) override;
 
   const Values& GetValues();
   // Takes `values` (sliders held to their ranges, the seed to 0..999) and shows them.
@@ -78,6 +89,8 @@ class CEdgeStreakPage : public CListedPage {
   std::vector<SliderSetup> setups;
   Values values;
   UINT colourCaptionId;
+  Names names;
+  DocumentOf document;
   CAngleCtrlWrapper angleWrapper;
   bool showing = false;
 };
@@ -91,9 +104,7 @@ class CWindDlg : public CEdgeStreakPage {
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
               int* previewFlag) override;
-  int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
-  void Serialize(std::string* text) override;
   static std::string Document(const Values& v);
 };
 
@@ -106,15 +117,13 @@ class CFurryEdgesDlg : public CEdgeStreakPage {
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
               int* previewFlag) override;
-  int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
-  void Serialize(std::string* text) override;
   static std::string Document(const Values& v);
   // The routine's direction: the dial's angle turned by -90 degrees.
   static int RoutineAngle(int angle) { return angle - 90 < 0 ? angle - 90 + 360 : angle - 90; }
 };
 
-class CColoredEdgesDlg : public CListedPage {
+class CColoredEdgesDlg : public CBuiltPage<CColoredEdgesDlg> {
  public:
   static constexpr UINT kTemplateId = 26032;
   static constexpr UINT kIntensity = 26470;
@@ -126,7 +135,6 @@ class CColoredEdgesDlg : public CListedPage {
 
   CColoredEdgesDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -134,7 +142,6 @@ class CColoredEdgesDlg : public CListedPage {
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   int GetIntensity() const { return SliderValue(kIntensity, intensity); }
   int GetEdgePosition() const { return edgePosition; }

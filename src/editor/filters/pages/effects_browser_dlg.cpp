@@ -56,7 +56,7 @@ constexpr int kAllCategories[] = {kFilterGroupDistort,      kFilterGroupArtistic
 }  // namespace
 
 CEffectsBrowserDlg::CEffectsBrowserDlg(IFilterCB* editorCallback)
-    : CListedPage({26624, 12900, {40}}, BrowserTemplate()), editor(editorCallback) {
+    : CBuiltPage({26624, 12900, {40}}, BrowserTemplate()), editor(editorCallback) {
   infoFlags = 4;
   infoOptions = 1;
 }
@@ -66,10 +66,6 @@ const ui::MessageMap& CEffectsBrowserDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
                               .Notify(kCategoryCombo, ui::CBN_SELCHANGE, &D::OnCategoryChanged);
   return map;
-}
-
-const ui::MessageMap& CEffectsBrowserDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 FilterCatalogue* CEffectsBrowserDlg::Catalogue() const {

@@ -13,7 +13,7 @@ namespace editor {
 
 class FilterCatalogue;
 
-class CEffectsBrowserDlg : public CListedPage {
+class CEffectsBrowserDlg : public CBuiltPage<CEffectsBrowserDlg> {
  public:
   static constexpr UINT kTemplateId = 26003;
   static constexpr UINT kCategoryCombo = 26346;
@@ -25,7 +25,6 @@ class CEffectsBrowserDlg : public CListedPage {
   // `editor`: the edit manager whose Apply runs a settings-free effect (the host otherwise).
   explicit CEffectsBrowserDlg(IFilterCB* editor = nullptr);
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -33,7 +32,6 @@ class CEffectsBrowserDlg : public CListedPage {
   std::string GetDescription(int forHistory) override;
   int HasPresets() override { return 0; }
   int IsModified() override { return runFlag; }
-  int SupportsFormat(int format) override { return Listed(format); }
 
   // Refills the list from the combo's choice.
   void FillList();

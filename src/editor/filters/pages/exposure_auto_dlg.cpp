@@ -54,7 +54,7 @@ imaging::LevelsParams Points(int black, int white) {
 
 }  // namespace
 
-CExposureAutoDlg::CExposureAutoDlg() : CListedPage({26633, 12100, {40, 48, 72}}, AutoTemplate()) {
+CExposureAutoDlg::CExposureAutoDlg() : CBuiltPage({26633, 12100, {40, 48, 72}}, AutoTemplate()) {
   infoFlags = 7;
   infoOptions = 71;
 }
@@ -67,10 +67,6 @@ const ui::MessageMap& CExposureAutoDlg::BaseMap() {
                               .Command(kMatch, &D::OnMatch)
                               .Command(kWarning, &D::OnWarning);
   return map;
-}
-
-const ui::MessageMap& CExposureAutoDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 CFancySlider* CExposureAutoDlg::Slider() const {

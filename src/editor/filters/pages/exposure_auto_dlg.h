@@ -8,7 +8,7 @@ namespace editor {
 
 class CFancySlider;
 
-class CExposureAutoDlg : public CListedPage {
+class CExposureAutoDlg : public CBuiltPage<CExposureAutoDlg> {
  public:
   static constexpr UINT kTemplateId = 26021;
   static constexpr UINT kStrength = 26351;
@@ -25,7 +25,6 @@ class CExposureAutoDlg : public CListedPage {
   CExposureAutoDlg();
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -36,7 +35,6 @@ class CExposureAutoDlg : public CListedPage {
   void Serialize(std::string* text) override;
   // 0 when the image's levels already span what the strength asks (a flat image).
   int IsModified() override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   int GetStrength() const;
   int GetMatchColour() const;

@@ -56,7 +56,7 @@ std::string PresetText(int brightness, int contrast, int gamma, int warning) {
 }  // namespace
 
 CExposureBrightnessDlg::CExposureBrightnessDlg()
-    : CListedPage({kIdsTitle, 12110, {40, 48, 72}}, BrightnessTemplate()) {
+    : CBuiltPage({kIdsTitle, 12110, {40, 48, 72}}, BrightnessTemplate()) {
   infoFlags = 71;
   infoOptions = 71;
 }
@@ -67,10 +67,6 @@ const ui::MessageMap& CExposureBrightnessDlg::BaseMap() {
                               .Message(WM_FANCYSLIDER_CHANGED, &D::OnSliderChanged)
                               .Command(kWarning, &D::OnWarning);
   return map;
-}
-
-const ui::MessageMap& CExposureBrightnessDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 CFancySlider* CExposureBrightnessDlg::Slider(UINT id) const {

@@ -7,7 +7,7 @@ namespace editor {
 
 class CFancySlider;
 
-class CExposureBrightnessDlg : public CListedPage {
+class CExposureBrightnessDlg : public CBuiltPage<CExposureBrightnessDlg> {
  public:
   static constexpr UINT kTemplateId = 26022;
   static constexpr UINT kBrightness = 26352;
@@ -28,7 +28,6 @@ class CExposureBrightnessDlg : public CListedPage {
   CExposureBrightnessDlg();
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -39,7 +38,6 @@ class CExposureBrightnessDlg : public CListedPage {
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;
   int IsModified() override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   // The values as the page holds them (the sliders once they exist).
   int GetBrightness() const;

@@ -107,7 +107,7 @@ bool ParseInt(const std::string& text, int* value) {
 }  // namespace
 
 CExposureLevelsDlg::CExposureLevelsDlg()
-    : CListedPage({kIdsTitle, 12120, {40, 48}}, LevelsTemplate()) {
+    : CBuiltPage({kIdsTitle, 12120, {40, 48}}, LevelsTemplate()) {
   infoFlags = 71;
   infoOptions = 71;
   for (UINT id : {kBlackEdit, kWhiteEdit})
@@ -140,10 +140,6 @@ const ui::MessageMap& CExposureLevelsDlg::BaseMap() {
                               .Command(kResetButton, &D::OnReset)
                               .Command(kWarning, &D::OnWarning);
   return map;
-}
-
-const ui::MessageMap& CExposureLevelsDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 CHistogramGraph* CExposureLevelsDlg::Graph() const {

@@ -13,7 +13,7 @@ namespace editor {
 class CHistogramGraph;
 class CHistogramMarker;
 
-class CExposureLevelsDlg : public CListedPage {
+class CExposureLevelsDlg : public CBuiltPage<CExposureLevelsDlg> {
  public:
   static constexpr UINT kTemplateId = 26014;
   static constexpr UINT kChannelCombo = 26350;
@@ -44,7 +44,6 @@ class CExposureLevelsDlg : public CListedPage {
   CExposureLevelsDlg();
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -55,7 +54,6 @@ class CExposureLevelsDlg : public CListedPage {
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;
   int IsModified() override;
-  int SupportsFormat(int format) override { return Listed(format); }
   void Activate() override;
   void UpdateHistogram(const imaging::Dib* image) override;
   void OnImageChanged() override;

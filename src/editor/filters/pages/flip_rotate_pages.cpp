@@ -92,7 +92,7 @@ std::string RotatePreset(int radio, double angle, const char* custom) {
 
 // ---- flip -------------------------------------------------------------------------------------
 
-CFlipDlg::CFlipDlg() : CListedPage({kIdsFlipTitle, 12850, {}}, FlipTemplate()) {
+CFlipDlg::CFlipDlg() : CBuiltPage({kIdsFlipTitle, 12850, {}}, FlipTemplate()) {
   infoFlags = 71;
   infoOptions = 37;
 }
@@ -103,10 +103,6 @@ const ui::MessageMap& CFlipDlg::BaseMap() {
                               .Command(kVertical, &D::OnBox)
                               .Command(kHorizontal, &D::OnBox);
   return map;
-}
-
-const ui::MessageMap& CFlipDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 int CFlipDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
@@ -151,7 +147,7 @@ int CFlipDlg::IsModified() {
 
 // ---- rotate by an angle -----------------------------------------------------------------------
 
-CRotateAngleDlg::CRotateAngleDlg() : CListedPage({kIdsRotateTitle, 12800, {}}, RotateTemplate()) {
+CRotateAngleDlg::CRotateAngleDlg() : CBuiltPage({kIdsRotateTitle, 12800, {}}, RotateTemplate()) {
   infoFlags = 71;
   infoOptions = 37;
   SetControlClass(kAngleEdit, [](QWidget* p, const ui::ControlTemplate&) {
@@ -170,10 +166,6 @@ const ui::MessageMap& CRotateAngleDlg::BaseMap() {
                               .Command(kPlumbLine, &D::OnPlumbLine)
                               .Command(kLevelLine, &D::OnLevelLine);
   return map;
-}
-
-const ui::MessageMap& CRotateAngleDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 std::string CRotateAngleDlg::GetPresetKeyName() {

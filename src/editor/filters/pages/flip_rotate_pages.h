@@ -10,7 +10,7 @@ namespace editor {
 
 class CRotateAngleTool;
 
-class CFlipDlg : public CListedPage {
+class CFlipDlg : public CBuiltPage<CFlipDlg> {
  public:
   static constexpr UINT kTemplateId = 26025;
   static constexpr UINT kVertical = 26416, kHorizontal = 26417;
@@ -19,7 +19,6 @@ class CFlipDlg : public CListedPage {
 
   CFlipDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -29,7 +28,6 @@ class CFlipDlg : public CListedPage {
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;
   int IsModified() override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
  protected:
   void OnOK() override {}
@@ -40,7 +38,7 @@ class CFlipDlg : public CListedPage {
   int Box(UINT id) const { return IsCreated() ? IsDlgButtonChecked(id) : 0; }
 };
 
-class CRotateAngleDlg : public CListedPage {
+class CRotateAngleDlg : public CBuiltPage<CRotateAngleDlg> {
  public:
   static constexpr UINT kTemplateId = 26006;
   static constexpr UINT kRadioNone = 26415, kRadioLeft = 26384, kRadio180 = 26385,
@@ -57,7 +55,6 @@ class CRotateAngleDlg : public CListedPage {
 
   CRotateAngleDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -69,7 +66,6 @@ class CRotateAngleDlg : public CListedPage {
   void Activate() override;
   void ResetToDefaults() override;
   int IsModified() override;
-  int SupportsFormat(int format) override { return Listed(format); }
   // The drawn line's angle (code 0, a double).
   void OnNotify(int code, void* data) override;
 

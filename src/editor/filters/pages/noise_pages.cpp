@@ -90,7 +90,7 @@ std::string AddText(int intensity, int proximity, int adjustColour, int adjustAr
 
 // ---- add noise ---------------------------------------------------------------------------------
 
-CNoiseAddDlg::CNoiseAddDlg() : CListedPage({26629, 12510, {40}}, AddTemplate()) {
+CNoiseAddDlg::CNoiseAddDlg() : CBuiltPage({26629, 12510, {40}}, AddTemplate()) {
   infoFlags = 7;
   infoOptions = 3;
 }
@@ -104,10 +104,6 @@ const ui::MessageMap& CNoiseAddDlg::BaseMap() {
                               .Command(kSeedButton, &D::OnSeedButton)
                               .Notify(kSeedEdit, ui::EN_CHANGE, &D::OnSeedEdit);
   return map;
-}
-
-const ui::MessageMap& CNoiseAddDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 int CNoiseAddDlg::DrawSeed(UINT ticks) {
@@ -244,7 +240,7 @@ void CNoiseAddDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
 
 // ---- remove noise ------------------------------------------------------------------------------
 
-CNoiseRemoveDlg::CNoiseRemoveDlg() : CListedPage({26650, 12500, {40}}, RemoveTemplate()) {
+CNoiseRemoveDlg::CNoiseRemoveDlg() : CBuiltPage({26650, 12500, {40}}, RemoveTemplate()) {
   infoFlags = 7;
   infoOptions = 7;
 }
@@ -254,10 +250,6 @@ const ui::MessageMap& CNoiseRemoveDlg::BaseMap() {
   static const auto map =
       ui::MessageMap::For<D>(ui::Dialog::BaseMap()).CommandRange(kDespeckle, kPlus, &D::OnButton);
   return map;
-}
-
-const ui::MessageMap& CNoiseRemoveDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CNoiseRemoveDlg::OnInitDialog() {

@@ -6,7 +6,7 @@
 
 namespace editor {
 
-class CNoiseAddDlg : public CListedPage {
+class CNoiseAddDlg : public CBuiltPage<CNoiseAddDlg> {
  public:
   static constexpr UINT kTemplateId = 26005;
   static constexpr UINT kIntensity = 26374, kProximity = 26375;
@@ -20,7 +20,6 @@ class CNoiseAddDlg : public CListedPage {
 
   CNoiseAddDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -28,7 +27,6 @@ class CNoiseAddDlg : public CListedPage {
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   int GetIntensity() const { return SliderValue(kIntensity, intensity); }
   int GetProximity() const { return SliderValue(kProximity, proximity); }
@@ -63,7 +61,7 @@ class CNoiseAddDlg : public CListedPage {
   bool showingSeed = false;
 };
 
-class CNoiseRemoveDlg : public CListedPage {
+class CNoiseRemoveDlg : public CBuiltPage<CNoiseRemoveDlg> {
  public:
   static constexpr UINT kTemplateId = 26004;
   static constexpr UINT kDespeckle = 26370, kSquare = 26371, kCross = 26372, kPlus = 26373;
@@ -73,7 +71,6 @@ class CNoiseRemoveDlg : public CListedPage {
 
   CNoiseRemoveDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -83,7 +80,6 @@ class CNoiseRemoveDlg : public CListedPage {
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   int GetKind() const { return kind; }
   // Checks the button of `type` (anything but 0, 1, 2 is "X").

@@ -1,8 +1,8 @@
 #pragma once
 // The filter pages of the groups, each with its fixed facts: title, help topic and the
 // DibPixelFormat codes it is meant to take. A page is admitted to its group only once it
-// overrides SupportsFormat, that is once it is built; until then its group offers the pages
-// that are.
+// overrides SupportsFormat, that is once it is built (CBuiltPage); until then its group offers the
+// pages that are.
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -53,6 +53,18 @@ class CListedPage : public CTabFilterPage {
   UINT titleId;
   int helpId;
   std::vector<int> formats;
+};
+
+// A built page: it answers with the message map of its own class (Page::BaseMap()) and takes
+// the formats of its facts, which admits it to its group. What is left to a page class is what
+// it does differently.
+template <class Page>
+class CBuiltPage : public CListedPage {
+ public:
+  using CListedPage::CListedPage;
+
+  const ui::MessageMap& GetMessageMap() const override { return Page::BaseMap(); }
+  int SupportsFormat(int format) override { return Listed(format); }
 };
 
 }  // namespace editor

@@ -41,7 +41,7 @@ ui::DialogTemplate RedeyeTemplate() {
 
 }  // namespace
 
-CRedeyeDlg::CRedeyeDlg() : CListedPage({26621, 12300, {40, 48}}, RedeyeTemplate()) {
+CRedeyeDlg::CRedeyeDlg() : CBuiltPage({26621, 12300, {40, 48}}, RedeyeTemplate()) {
   infoFlags = 196;
   infoOptions = 21;
   customColours.fill(RGB(255, 255, 255));
@@ -58,10 +58,6 @@ const ui::MessageMap& CRedeyeDlg::BaseMap() {
                               .Notify(kEyeColour, ui::CBN_SELCHANGE, &D::OnEyeColour)
                               .Command(kShowOutline, &D::OnShowOutline);
   return map;
-}
-
-const ui::MessageMap& CRedeyeDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 CRedeyeTool* CRedeyeDlg::Tool() const {

@@ -8,7 +8,7 @@ namespace editor {
 
 class CRedeyeTool;
 
-class CRedeyeDlg : public CListedPage {
+class CRedeyeDlg : public CBuiltPage<CRedeyeDlg> {
  public:
   static constexpr UINT kTemplateId = 26023;
   static constexpr UINT kAmount = 26363;
@@ -25,7 +25,6 @@ class CRedeyeDlg : public CListedPage {
   ~CRedeyeDlg() override;
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   // Repairs the tool's marked rectangle, clipped to the image; an image without a mark (or
   // with one wholly outside) comes back unchanged.
@@ -38,7 +37,6 @@ class CRedeyeDlg : public CListedPage {
   int IsModified() override;
   int HasPresets() override { return 0; }
   void OnImageChanged() override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   int GetAmount() const { return SliderValue(kAmount, amount); }
   int GetEyeColour() const;

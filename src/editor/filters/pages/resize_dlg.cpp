@@ -112,7 +112,7 @@ std::string PresetText(int percent, int width, int height, double ratio) {
 }  // namespace
 
 CResizeDlg::CResizeDlg()
-    : CListedPage({kIdsTitle, 12600, {}}, ResizeTemplate()),
+    : CBuiltPage({kIdsTitle, 12600, {}}, ResizeTemplate()),
       estimate(this, [this](const std::string& text) { SetDlgItemText(kEstimate, text); }) {
   infoFlags = 6;
   infoOptions = 33;
@@ -146,10 +146,6 @@ const ui::MessageMap& CResizeDlg::BaseMap() {
                               .Notify(kFilter, ui::CBN_SELCHANGE, &D::OnFilter)
                               .Command(kEstimateButton, &D::OnEstimate);
   return map;
-}
-
-const ui::MessageMap& CResizeDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 std::string CResizeDlg::GetPresetKeyName() {

@@ -12,7 +12,7 @@
 
 namespace editor {
 
-class CResizeDlg : public CListedPage {
+class CResizeDlg : public CBuiltPage<CResizeDlg> {
  public:
   static constexpr UINT kTemplateId = 26008;
   static constexpr UINT kRadioPixels = 26398, kRadioPercent = 26400, kRadioActual = 26401;
@@ -38,7 +38,6 @@ class CResizeDlg : public CListedPage {
   ~CResizeDlg() override;
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
               int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
@@ -47,7 +46,6 @@ class CResizeDlg : public CListedPage {
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   void SetEncoderFormat(std::uint32_t format) { encoderFormat = format; }
   std::uint32_t GetEncoderFormat() const { return encoderFormat; }

@@ -132,7 +132,7 @@ void CSharpnessSimpleDlg::ResetToDefaults() {
 // ---- unsharp mask ------------------------------------------------------------------------------
 
 CSharpnessUnsharpMaskDlg::CSharpnessUnsharpMaskDlg()
-    : CListedPage({26630, 12410, {40, 48}}, UnsharpTemplate()) {
+    : CBuiltPage({26630, 12410, {40, 48}}, UnsharpTemplate()) {
   infoFlags = 7;
   infoOptions = 7;
 }
@@ -142,10 +142,6 @@ const ui::MessageMap& CSharpnessUnsharpMaskDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
                               .Message(WM_FANCYSLIDER_CHANGED, &D::OnSliderChanged);
   return map;
-}
-
-const ui::MessageMap& CSharpnessUnsharpMaskDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CSharpnessUnsharpMaskDlg::OnInitDialog() {
@@ -226,7 +222,7 @@ std::string BlurText(int strength, int horizontal, int vertical, int type, int a
 
 }  // namespace
 
-CSharpnessBlurDlg::CSharpnessBlurDlg() : CListedPage({26639, 12420, {40}}, BlurTemplate()) {
+CSharpnessBlurDlg::CSharpnessBlurDlg() : CBuiltPage({26639, 12420, {40}}, BlurTemplate()) {
   infoFlags = 7;
   infoOptions = 7;
   for (int t = 0; t < kTypeCount; ++t) amounts[t] = kTypes[t].initialAmount;
@@ -240,10 +236,6 @@ const ui::MessageMap& CSharpnessBlurDlg::BaseMap() {
                               .Notify(kType, ui::CBN_SELCHANGE, &D::OnTypeChanged)
                               .CommandRange(kClockwise, kZoomOut, &D::OnDirection);
   return map;
-}
-
-const ui::MessageMap& CSharpnessBlurDlg::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CSharpnessBlurDlg::OnInitDialog() {

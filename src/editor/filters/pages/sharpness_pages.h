@@ -25,7 +25,7 @@ class CSharpnessSimpleDlg : public CStrengthPage {
   int IsModified() override { return GetStrength() != 0 ? 1 : 0; }
 };
 
-class CSharpnessUnsharpMaskDlg : public CListedPage {
+class CSharpnessUnsharpMaskDlg : public CBuiltPage<CSharpnessUnsharpMaskDlg> {
  public:
   static constexpr UINT kTemplateId = 26019;
   static constexpr UINT kAmount = 26363, kRadius = 26364, kThreshold = 26365;
@@ -33,7 +33,6 @@ class CSharpnessUnsharpMaskDlg : public CListedPage {
 
   CSharpnessUnsharpMaskDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   // The radius follows the preview's scale.
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
@@ -42,7 +41,6 @@ class CSharpnessUnsharpMaskDlg : public CListedPage {
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   int GetAmount() const { return SliderValue(kAmount, values[0]); }
   int GetRadius() const { return SliderValue(kRadius, values[1]); }
@@ -57,7 +55,7 @@ class CSharpnessUnsharpMaskDlg : public CListedPage {
   int values[3] = {100, 5, 10};
 };
 
-class CSharpnessBlurDlg : public CListedPage {
+class CSharpnessBlurDlg : public CBuiltPage<CSharpnessBlurDlg> {
  public:
   static constexpr UINT kTemplateId = 26020;
   static constexpr UINT kType = 26366;
@@ -79,7 +77,6 @@ class CSharpnessBlurDlg : public CListedPage {
 
   CSharpnessBlurDlg();
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   // Only the Gaussian radius follows the preview's scale; an unknown type fails.
   int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
@@ -91,7 +88,6 @@ class CSharpnessBlurDlg : public CListedPage {
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
   void Activate() override;
-  int SupportsFormat(int format) override { return Listed(format); }
   // The point-select tool's report: code 0 with x and y as fractions of the image.
   void OnNotify(int code, void* data) override;
 

@@ -427,150 +427,169 @@ void CSliderTabFilterPage::OnSeedEdit() {
 // ---- the pages of the groups
 // ---------------------------------------------------------------------
 
+namespace {
+
+// One slider page: its facts and the controls it shows, as the page's set-up calls take them.
+struct SliderPageRow {
+  int code;
+  struct {
+    UINT title;
+    int help;
+    std::uint32_t flags, options;
+  } facts;
+  struct {
+    UINT caption = 0;  // 0: no more sliders
+    int minimum = 0, maximum = 0, initial = 0;
+  } sliders[CSliderTabFilterPage::kMaxSliders];
+  struct {
+    bool on = false;
+    UINT caption = 0;
+    double initial = 0;
+  } angle = {};
+  struct {
+    bool on = false;
+    UINT caption = 0, checkText = 0;
+    bool checkShown = false, checked = false;
+  } colour = {};
+  struct {
+    bool on = false;
+    UINT caption = 0, one = 0, two = 0;
+    int radio = 0, state1 = 0, state2 = 0;
+  } buttons = {};
+  struct {
+    bool on = false;
+    int xSlider = 0, ySlider = 0;
+  } centre = {};
+  bool randomSeed = false;
+  bool compactLayout = false;
+};
+
+constexpr SliderPageRow kSliderPages[] = {
+    {.code = kEffectLightSpot,
+     .facts = {26734, 12919, 7, 5},
+     .sliders = {{26735, 0, 1000, 200}, {26736, 0, 1000, 800}, {26737, 1, 100, 45}},
+     .centre = {true, 0, 1}},
+    {.code = kEffectPosterize, .facts = {26728, 12913, 7, 7}, .sliders = {{26727, 2, 150, 7}}},
+    {.code = kEffectSolarize,
+     .facts = {26862, 12918, 7, 7},
+     .sliders = {{26725, 0, 255, 200}},
+     .buttons = {true, 26818, 26862, 26817, 1, 1, 0}},
+    {.code = kEffectMirror,
+     .facts = {26726, 12910, 7, 5},
+     .sliders = {{26789, 1, 1000, 500}},
+     .buttons = {true, 26835, 26784, 26785, 1, 1, 0},
+     .centre = {true, 0, -1}},
+    {.code = kEffectBulge,
+     .facts = {26744, 12905, 7, 5},
+     .sliders = {{26735, 0, 1000, 500},
+                 {26736, 0, 1000, 500},
+                 {26724, 1, 1000, 200},
+                 {26746, -1000, 1000, 30}},
+     .colour = {true, 26833, 26834, true, false},
+     .buttons = {true, 26820, 26784, 26785, 0, 1, 1},
+     .centre = {true, 0, 1}},
+    {.code = kEffectBathroomWindow,
+     .facts = {26775, 12903, 7, 5},
+     .sliders = {{26774, 1, 20, 9}},
+     .buttons = {true, 26783, 26785, 26784, 1, 1, 0}},
+    {.code = kEffectPixelate,
+     .facts = {26840, 12912, 7, 5},
+     .sliders = {{26841, 1, 100, 10}, {26842, 1, 100, 10}},
+     .buttons = {true, 0, 26656, 0, 0, 1, 0}},
+    {.code = kEffectRipple,
+     .facts = {26852, 12914, 7, 5},
+     .sliders = {{26735, 0, 1000, 500},
+                 {26736, 0, 1000, 500},
+                 {26849, 1, 100, 8},
+                 {26850, 1, 100, 20},
+                 {26851, 1, 100, 30}},
+     .colour = {true, 26833, 26834, true, true},
+     .buttons = {true, 26853, 26854, 26855, 0, 1, 1},
+     .centre = {true, 0, 1},
+     .compactLayout = true},
+    {.code = kEffectTransform,
+     .facts = {26861, 12917, 7, 5},
+     .sliders = {{26746, 1, 1000, 50}, {26841, 1, 1000, 10}},
+     .angle = {true, 26782, 45},
+     .colour = {true, 26833, 26834, true, false}},
+    {.code = kEffectSwirl,
+     .facts = {26821, 12920, 7, 5},
+     .sliders = {{26735, 0, 1000, 500},
+                 {26736, 0, 1000, 500},
+                 {26724, 1, 1000, 600},
+                 {26746, -200, 200, 100},
+                 {26822, 1, 100, 6}},
+     .colour = {true, 26833, 26834, true, true},
+     .buttons = {true, 26823, 26824, 26825, 0, 1, 1},
+     .centre = {true, 0, 1},
+     .compactLayout = true},
+    {.code = kEffectBlinds,
+     .facts = {26781, 12904, 7, 5},
+     .sliders = {{26779, 1, 1000, 30}, {26780, 1, 99, 68}},
+     .angle = {true, 26782, 0},
+     .colour = {true, 26786, 0, false, false}},
+    {.code = kEffectContours,
+     .facts = {26788, 12907, 7, 3},
+     .sliders = {{26863, 1, 30, 10}, {26828, 2, 30, 8}, {26829, 0, 100, 45}},
+     .colour = {true, 26787, 0, false, false}},
+    {.code = kEffectSmudge,
+     .facts = {26830, 12908, 7, 7},
+     .sliders = {{26831, 1, 1000, 500}, {26832, 1, 1000, 200}},
+     .colour = {true, 26833, 26834, true, true},
+     .randomSeed = true},
+    {.code = kEffectEmboss,
+     .facts = {26738, 12925, 7, 7},
+     .sliders = {{26740, 0, 90, 15}, {26742, 1, 15, 15}},
+     .angle = {true, 26739, 0}},
+    {.code = kEffectOilPaint,
+     .facts = {26836, 12924, 7, 3},
+     .sliders = {{26837, 0, 25, 2}, {26838, 0, 255, 20}, {26839, 0, 10, 2}}},
+    {.code = kEffectPixelExplosion,
+     .facts = {26845, 12911, 7, 5},
+     .sliders = {{26843, 0, 1000, 500}, {26844, 0, 1000, 500}, {26831, 1, 100, 45}},
+     .buttons = {true, 26846, 26847, 26848, 0, 1, 1},
+     .centre = {true, 0, 1},
+     .randomSeed = true},
+    {.code = kEffectDiffuseTiles,
+     .facts = {26730, 12915, 7, 5},
+     .sliders = {{26755, 1, 1000, 600}, {26733, 1, 1000, 80}},
+     .colour = {true, 26833, 0, false, false},
+     .randomSeed = true},
+    {.code = kEffectSheetMetal,
+     .facts = {26856, 12916, 7, 5},
+     .sliders = {{26863, 0, 30, 4}, {26819, 2, 30, 5}},
+     .angle = {true, 26782, 45},
+     .colour = {true, 26857, 0, false, false},
+     .buttons = {true, 26858, 26859, 26860, 1, 0, 1}},
+    {.code = kEffectTopographicMap,
+     .facts = {26826, 12921, 7, 3},
+     .sliders = {{26863, 1, 30, 5}, {26827, 2, 30, 7}}},
+};
+
+}  // namespace
+
 std::unique_ptr<CSliderTabFilterPage> MakeSliderPage(int code) {
+  const auto row = std::find_if(std::begin(kSliderPages), std::end(kSliderPages),
+                                [code](const SliderPageRow& r) { return r.code == code; });
+  if (row == std::end(kSliderPages)) return nullptr;
   auto page = std::make_unique<CSliderTabFilterPage>();
   CSliderTabFilterPage& p = *page;
   p.AddSupportedFormat(40);
-  switch (code) {
-    case kEffectLightSpot:
-      p.SetPageFacts(26734, code, 12919, 7, 5);
-      p.AddSlider(26735, 0, 1000, 200);
-      p.AddSlider(26736, 0, 1000, 800);
-      p.AddSlider(26737, 1, 100, 45);
-      p.EnableCentrePoint(0, 1);
-      break;
-    case kEffectPosterize:
-      p.SetPageFacts(26728, code, 12913, 7, 7);
-      p.AddSlider(26727, 2, 150, 7);
-      break;
-    case kEffectSolarize:
-      p.SetPageFacts(26862, code, 12918, 7, 7);
-      p.AddSlider(26725, 0, 255, 200);
-      p.SetButtons(26818, 26862, 26817, 1, 1, 0);
-      break;
-    case kEffectMirror:
-      p.SetPageFacts(26726, code, 12910, 7, 5);
-      p.AddSlider(26789, 1, 1000, 500);
-      p.SetButtons(26835, 26784, 26785, 1, 1, 0);
-      p.EnableCentrePoint(0, -1);
-      break;
-    case kEffectBulge:
-      p.SetPageFacts(26744, code, 12905, 7, 5);
-      p.AddSlider(26735, 0, 1000, 500);
-      p.AddSlider(26736, 0, 1000, 500);
-      p.AddSlider(26724, 1, 1000, 200);
-      p.AddSlider(26746, -1000, 1000, 30);
-      p.SetButtons(26820, 26784, 26785, 0, 1, 1);
-      p.SetColorControl(26833, 26834, true, false);
-      p.EnableCentrePoint(0, 1);
-      break;
-    case kEffectBathroomWindow:
-      p.SetPageFacts(26775, code, 12903, 7, 5);
-      p.AddSlider(26774, 1, 20, 9);
-      p.SetButtons(26783, 26785, 26784, 1, 1, 0);
-      break;
-    case kEffectPixelate:
-      p.SetPageFacts(26840, code, 12912, 7, 5);
-      p.AddSlider(26841, 1, 100, 10);
-      p.AddSlider(26842, 1, 100, 10);
-      p.SetButtons(0, 26656, 0, 0, 1, 0);
-      break;
-    case kEffectRipple:
-      p.SetPageFacts(26852, code, 12914, 7, 5);
-      p.AddSlider(26735, 0, 1000, 500);
-      p.AddSlider(26736, 0, 1000, 500);
-      p.AddSlider(26849, 1, 100, 8);
-      p.AddSlider(26850, 1, 100, 20);
-      p.AddSlider(26851, 1, 100, 30);
-      p.SetColorControl(26833, 26834, true, true);
-      p.SetButtons(26853, 26854, 26855, 0, 1, 1);
-      p.EnableCentrePoint(0, 1);
-      p.SetCompactLayout(true);
-      break;
-    case kEffectTransform:
-      p.SetPageFacts(26861, code, 12917, 7, 5);
-      p.AddSlider(26746, 1, 1000, 50);
-      p.AddSlider(26841, 1, 1000, 10);
-      p.SetAngleControl(26782, 45);
-      p.SetColorControl(26833, 26834, true, false);
-      break;
-    case kEffectSwirl:
-      p.SetPageFacts(26821, code, 12920, 7, 5);
-      p.AddSlider(26735, 0, 1000, 500);
-      p.AddSlider(26736, 0, 1000, 500);
-      p.AddSlider(26724, 1, 1000, 600);
-      p.AddSlider(26746, -200, 200, 100);
-      p.AddSlider(26822, 1, 100, 6);
-      p.SetColorControl(26833, 26834, true, true);
-      p.SetButtons(26823, 26824, 26825, 0, 1, 1);
-      p.EnableCentrePoint(0, 1);
-      p.SetCompactLayout(true);
-      break;
-    case kEffectBlinds:
-      p.SetPageFacts(26781, code, 12904, 7, 5);
-      p.AddSlider(26779, 1, 1000, 30);
-      p.AddSlider(26780, 1, 99, 68);
-      p.SetAngleControl(26782, 0);
-      p.SetColorControl(26786, 0, false, false);
-      break;
-    case kEffectContours:
-      p.SetPageFacts(26788, code, 12907, 7, 3);
-      p.AddSlider(26863, 1, 30, 10);
-      p.AddSlider(26828, 2, 30, 8);
-      p.AddSlider(26829, 0, 100, 45);
-      p.SetColorControl(26787, 0, false, false);
-      break;
-    case kEffectSmudge:
-      p.SetPageFacts(26830, code, 12908, 7, 7);
-      p.AddSlider(26831, 1, 1000, 500);
-      p.AddSlider(26832, 1, 1000, 200);
-      p.SetColorControl(26833, 26834, true, true);
-      p.EnableRandomSeed();
-      break;
-    case kEffectEmboss:
-      p.SetPageFacts(26738, code, 12925, 7, 7);
-      p.AddSlider(26740, 0, 90, 15);
-      p.AddSlider(26742, 1, 15, 15);
-      p.SetAngleControl(26739, 0);
-      break;
-    case kEffectOilPaint:
-      p.SetPageFacts(26836, code, 12924, 7, 3);
-      p.AddSlider(26837, 0, 25, 2);
-      p.AddSlider(26838, 0, 255, 20);
-      p.AddSlider(26839, 0, 10, 2);
-      break;
-    case kEffectPixelExplosion:
-      p.SetPageFacts(26845, code, 12911, 7, 5);
-      p.AddSlider(26843, 0, 1000, 500);
-      p.AddSlider(26844, 0, 1000, 500);
-      p.AddSlider(26831, 1, 100, 45);
-      p.SetButtons(26846, 26847, 26848, 0, 1, 1);
-      p.EnableRandomSeed();
-      p.EnableCentrePoint(0, 1);
-      break;
-    case kEffectDiffuseTiles:
-      p.SetPageFacts(26730, code, 12915, 7, 5);
-      p.AddSlider(26755, 1, 1000, 600);
-      p.AddSlider(26733, 1, 1000, 80);
-      p.SetColorControl(26833, 0, false, false);
-      p.EnableRandomSeed();
-      break;
-    case kEffectSheetMetal:
-      p.SetPageFacts(26856, code, 12916, 7, 5);
-      p.AddSlider(26863, 0, 30, 4);
-      p.AddSlider(26819, 2, 30, 5);
-      p.SetAngleControl(26782, 45);
-      p.SetColorControl(26857, 0, false, false);
-      p.SetButtons(26858, 26859, 26860, 1, 0, 1);
-      break;
-    case kEffectTopographicMap:
-      p.SetPageFacts(26826, code, 12921, 7, 3);
-      p.AddSlider(26863, 1, 30, 5);
-      p.AddSlider(26827, 2, 30, 7);
-      break;
-    default:
-      return nullptr;
-  }
+  p.SetPageFacts(row->facts.title, code, row->facts.help, row->facts.flags, row->facts.options);
+  for (const auto& slider : row->sliders)
+    if (slider.caption != 0)
+      p.AddSlider(slider.caption, slider.minimum, slider.maximum, slider.initial);
+  if (row->angle.on) p.SetAngleControl(row->angle.caption, row->angle.initial);
+  const auto& colour = row->colour;
+  if (colour.on)
+    p.SetColorControl(colour.caption, colour.checkText, colour.checkShown, colour.checked);
+  const auto& buttons = row->buttons;
+  if (buttons.on)
+    p.SetButtons(buttons.caption, buttons.one, buttons.two, buttons.radio, buttons.state1,
+                 buttons.state2);
+  if (row->centre.on) p.EnableCentrePoint(row->centre.xSlider, row->centre.ySlider);
+  if (row->randomSeed) p.EnableRandomSeed();
+  if (row->compactLayout) p.SetCompactLayout(true);
   return page;
 }
 

@@ -9,7 +9,7 @@ namespace editor {
 
 CStrengthPage::CStrengthPage(const PageFacts& facts, ui::DialogTemplate pageTemplate,
                              const char* commandName, int minimum, int maximum, int initial)
-    : CListedPage(facts, std::move(pageTemplate)),
+    : CBuiltPage(facts, std::move(pageTemplate)),
       command(commandName),
       min(minimum),
       max(maximum),
@@ -20,10 +20,6 @@ const ui::MessageMap& CStrengthPage::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
                               .Message(WM_FANCYSLIDER_CHANGED, &D::OnSliderChanged);
   return map;
-}
-
-const ui::MessageMap& CStrengthPage::GetMessageMap() const {
-  return BaseMap();
 }
 
 bool CStrengthPage::OnInitDialog() {

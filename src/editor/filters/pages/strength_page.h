@@ -4,7 +4,7 @@
 
 namespace editor {
 
-class CStrengthPage : public CListedPage {
+class CStrengthPage : public CBuiltPage<CStrengthPage> {
  public:
   static constexpr UINT kStrength = 26351;
 
@@ -14,11 +14,9 @@ class CStrengthPage : public CListedPage {
                 int minimum, int maximum, int initial);
 
   static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override;
 
   int ReadSettings(SettingsBlob* blob) override;
   void Serialize(std::string* text) override;
-  int SupportsFormat(int format) override { return Listed(format); }
 
   int GetStrength() const { return SliderValue(kStrength, strength); }
   // Held to the slider's range.
