@@ -86,7 +86,7 @@ struct World {
     // One photograph-like JPEG of about 3 MB; every file is that picture with a comment of
     // its own after the start marker, so each has its own bytes.
     const fs::path base = fs::path(dir) / "base.jpg";
-    bench::WritePhotoJpeg(base.string(), 2600, 1950, 1, 8);
+    bench::WritePhotoJpeg(base.string(), 3600, 2700, 1, 8);
     std::ifstream in(base, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     baseSize = bytes.size();

@@ -24,6 +24,8 @@ namespace {
 
 // A walk of a record deeper than any phone folder nests is not one we wrote.
 constexpr int kMaxRecordDepth = 256;
+// Records written to the registry together.
+constexpr std::size_t kRecordBatch = 256;
 
 std::string WithoutTrailingSeparator(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -183,6 +185,7 @@ void MobilePhoneScanRecord::Begin(HKEY root, const std::string& keyPath,
 }
 
 void MobilePhoneScanRecord::Commit() {
+  Flush();
   if (root_) {
     HKEY job = nullptr;
     if (RegOpenKeyEx(root_, keyPath_.c_str(), KEY_ALL_ACCESS, &job) == ERROR_SUCCESS) {
@@ -235,6 +238,8 @@ void MobilePhoneScanRecord::LoadFiles(HKEY key, const std::string& prefix) {
       }
     }
   };
+  // One read of the store for the whole walk.
+  platform::RegistryBatch batch;
   Walk{*this}(key, prefix, 0);
 }
 
@@ -253,6 +258,27 @@ bool MobilePhoneScanRecord::IsKnown(const std::string& relativePath,
 void MobilePhoneScanRecord::Record(const std::string& relativePath,
                                    const MobilePhoneFileStamp& stamp) {
   if (relativePath.empty() || !current_) return;
+  const std::size_t slash = relativePath.rfind('/');
+  known_[relativePath] =
+      Known{slash == std::string::npos ? relativePath : relativePath.substr(slash + 1), stamp};
+  pending_.emplace_back(relativePath, stamp);
+  // A few hundred files in one transaction of the store: one call each would cost the
+  // store a write of its files for every value.
+  if (pending_.size() >= kRecordBatch) Flush();
+}
+
+void MobilePhoneScanRecord::Flush() {
+  if (pending_.empty()) return;
+  {
+    platform::RegistryBatch batch;
+    for (const auto& [path, stamp] : pending_) Write(path, stamp);
+  }
+  pending_.clear();
+}
+
+void MobilePhoneScanRecord::Write(const std::string& relativePath,
+                                  const MobilePhoneFileStamp& stamp) {
+  if (!current_) return;
   HKEY key = nullptr;
   if (RegCreateKeyEx(current_, RecordKeyPath(relativePath).c_str(), REG_OPTION_NON_VOLATILE,
                      KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
@@ -266,9 +292,6 @@ void MobilePhoneScanRecord::Record(const std::string& relativePath,
   RegSetValueEx(key, kMobilePhoneIsFileValue, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
                 sizeof one);
   RegCloseKey(key);
-  const std::size_t slash = relativePath.rfind('/');
-  known_[relativePath] =
-      Known{slash == std::string::npos ? relativePath : relativePath.substr(slash + 1), stamp};
 }
 
 // ---------------------------------------------------------------- the worker
@@ -532,6 +555,8 @@ int MobilePhoneImportJob::CopyItem(int index) {
 }
 
 void MobilePhoneImportJob::FinishPass() {
+  // What was taken is on record before any of it leaves the phone.
+  record_.Flush();
   if (settings_.removePhotos) {
     std::vector<std::pair<int, MobilePhoneFileStamp>> copied;
     {

@@ -81,17 +81,21 @@ class MobilePhoneScanRecord {
   // Recorded by the previous scan of this folder, or earlier in this run, with the same
   // stamp.
   bool IsKnown(const std::string& relativePath, const MobilePhoneFileStamp& stamp) const;
+  // Known at once; written to the registry with the next few hundred (or at Flush).
   void Record(const std::string& relativePath, const MobilePhoneFileStamp& stamp);
+  void Flush();
   std::size_t KnownCount() const { return known_.size(); }
 
  private:
   void Close();
+  void Write(const std::string& relativePath, const MobilePhoneFileStamp& stamp);
 
   struct Known {
     std::string name;
     MobilePhoneFileStamp stamp;
   };
   std::unordered_map<std::string, Known> known_;
+  std::vector<std::pair<std::string, MobilePhoneFileStamp>> pending_;
   HKEY root_ = nullptr;
   std::string keyPath_;
   HKEY previous_ = nullptr;  // the committed scan's subkey, read
