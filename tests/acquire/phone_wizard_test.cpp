@@ -279,7 +279,11 @@ TEST_F(PhoneWizardTest, TheCommandCopiesThroughTheWizardWithAStopAndShowsTheDate
         return false;
       case acquire::kMobilePhoneCopyPageId: {
         auto* copy = static_cast<CMobilePhoneCopyPhotosPage*>(page);
-        if (!Enabled(sheet, ui::ID_WIZNEXT) || !sheet.Job().Worker().IsIdle()) return false;
+        // Scanned (every picture listed, each known) and the pass ended.
+        if (sheet.Job().GetSourceCount() != kPictures || !Enabled(sheet, ui::ID_WIZNEXT) ||
+            !sheet.Job().Worker().IsIdle() ||
+            copy->GetDlgItem(CMobilePhoneCopyPhotosPage::kStopId)->isEnabled())
+          return false;
         if (copy->GetFileList()->GetItemCount(true) != 0) return false;
         emptyShown = true;
         sheet.PressButton(ui::PSBTN_NEXT);

@@ -486,7 +486,13 @@ void MobilePhoneImportJob::ScanNew() {
 }
 
 void MobilePhoneImportJob::StartCopy(MobilePhoneCopySink* sink) {
+  worker_.Pause();
   if (target_.empty()) target_ = WithoutTrailingSeparator(settings_.destinationFolder);
+  {
+    // A pass tries again what failed before: its failures are its own.
+    std::lock_guard guard(copiedLock_);
+    failed_.clear();
+  }
   worker_.Start(sink);
 }
 
