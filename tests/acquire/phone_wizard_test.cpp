@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "browser/browser_frame.h"
 #include "browser/sync_share_commands.h"
 #include "filelist/file_list_controller.h"
+#include "foundation/util/shell_helpers.h"
 #include "frames/device_sync.h"
 #include "platform/file_copy.h"
 #include "qt_environment.h"
@@ -197,8 +199,20 @@ TEST_F(PhoneWizardTest, TheCommandCopiesThroughTheWizardWithAStopAndShowsTheDate
                                             resources::LoadString(874)}));
         EXPECT_EQ(ActivePage(sheet), acquire::kMobilePhoneWelcomePageId);
         boxes.clear();
+        // The phone folder as the picker gives it; the destination typed (the wizard makes it).
+        welcome->SetDlgItemText(CMobilePhoneWelcomePage::kSourceId, "");
+        welcome->SetDlgItemText(CMobilePhoneWelcomePage::kDestinationId, destination.string());
+        foundation::SetFolderPickerHook(
+            [&](const std::string&) -> std::optional<std::string> { return phone.string(); });
+        Click(welcome, CMobilePhoneWelcomePage::kBrowseSourceId);
+        foundation::SetFolderPickerHook({});
+        EXPECT_EQ(welcome->GetDlgItemText(CMobilePhoneWelcomePage::kSourceId), phone.string());
+        if (!Enabled(sheet, ui::ID_WIZNEXT)) {
+          ADD_FAILURE() << "no Next with both folders chosen";
+          return true;
+        }
         stage = kRefusals;
-        next(phone, destination);
+        sheet.PressButton(ui::PSBTN_NEXT);
         return false;
       }
       case kRefusals:
