@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QMetaObject>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -265,6 +264,8 @@ const ui::MessageMap& CMobilePhoneCopyPhotosPage::GetMessageMap() const {
   using P = CMobilePhoneCopyPhotosPage;
   static const auto map = ui::MessageMap::For<P>(batch::CWizardPage::PageMap())
                               .Notify(kStopId, ui::BN_CLICKED, &P::OnStopResume)
+                              .Message(WM_MOBILE_ITEM_COPIED, &P::OnItemCopiedMessage)
+                              .Message(WM_MOBILE_PASS_DONE, &P::OnPassDoneMessage)
                               .Timer(&P::OnTimer);
   return map;
 }
@@ -330,14 +331,23 @@ void CMobilePhoneCopyPhotosPage::StartCopy() {
   SetButtons(0);
 }
 
+// The worker's news goes through the page's message queue: a page gone meanwhile drops it.
 void CMobilePhoneCopyPhotosPage::ItemCopied(int copied) {
-  QMetaObject::invokeMethod(
-      this, [this, copied] { OnItemCopied(copied); }, Qt::QueuedConnection);
+  PostMessage(WM_MOBILE_ITEM_COPIED, WPARAM(copied), 0);
 }
 
 void CMobilePhoneCopyPhotosPage::PassDone() {
-  QMetaObject::invokeMethod(
-      this, [this] { OnPassDone(); }, Qt::QueuedConnection);
+  PostMessage(WM_MOBILE_PASS_DONE, 0, 0);
+}
+
+LRESULT CMobilePhoneCopyPhotosPage::OnItemCopiedMessage(WPARAM copied, LPARAM) {
+  OnItemCopied(int(copied));
+  return 0;
+}
+
+LRESULT CMobilePhoneCopyPhotosPage::OnPassDoneMessage(WPARAM, LPARAM) {
+  OnPassDone();
+  return 0;
 }
 
 void CMobilePhoneCopyPhotosPage::OnItemCopied(int copied) {

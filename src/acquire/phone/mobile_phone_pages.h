@@ -16,6 +16,9 @@ inline constexpr UINT kMobilePhoneWelcomePageId = 248;
 inline constexpr UINT kMobilePhoneFinishPageId = 249;
 inline constexpr UINT kMobilePhoneCopyPageId = 250;
 inline constexpr UINT kMobilePhoneHelpContext = 13300;
+// Posted by the worker to the copy page: wParam the files copied so far; the pass's end.
+inline constexpr UINT WM_MOBILE_ITEM_COPIED = 0x0400 + 200;
+inline constexpr UINT WM_MOBILE_PASS_DONE = 0x0400 + 201;
 
 class CMobilePhoneWizardSheet : public batch::CWizardSheet {
  public:
@@ -101,11 +104,13 @@ class CMobilePhoneCopyPhotosPage : public CMobilePhonePropertyPage, public Mobil
   bool IsPaused() const { return paused_; }
   CMobilePhoneFileList* GetFileList() const { return list_.get(); }
 
-  // From the worker's thread: queued to this page's.
+  // From the worker's thread: posted to this page's.
   void ItemCopied(int copied) override;
   void PassDone() override;
 
  private:
+  LRESULT OnItemCopiedMessage(WPARAM copied, LPARAM);
+  LRESULT OnPassDoneMessage(WPARAM, LPARAM);
   void StartCopy();
   std::unique_ptr<CMobilePhoneFileList> list_;
   bool paused_ = false;
