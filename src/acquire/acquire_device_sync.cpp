@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "acquire/phone/mobile_phone_entry.h"
 #include "acquire/sync/sync_dialogs.h"
 #include "acquire/sync/sync_tasks.h"
 #include "app/settings/options.h"
@@ -41,9 +42,7 @@ class InstalledDeviceSync : public DeviceSync {
                              options ? options->GetKeyPath() : std::string(), templateId, parent);
     dialog.DoModal();
   }
-  void RunMobilePhoneImport(IBrowser* /*browser*/) override {
-    // The phone-folder import wizard is wired in here.
-  }
+  void RunMobilePhoneImport(IBrowser* browser) override { RunMobilePhoneImportWizard(browser); }
   void ScheduleSync(const std::string& name) override {
     ScheduleSyncProfile(name, QApplication::activeWindow());
   }

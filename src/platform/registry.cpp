@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -50,12 +52,45 @@ struct Watch {
 // ---------------------------------------------------------------------------------------
 // Thin SQLite helpers.
 
+// The prepared statements of the store's connection, by their SQL text (a literal each):
+// preparing costs more than running most of them. Used under the store's lock only.
+struct CachedStatement {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  bool inUse = false;
+};
+std::unordered_map<const char*, CachedStatement>& StatementCache() {
+  static auto* cache = new std::unordered_map<const char*, CachedStatement>;
+  return *cache;
+}
+
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) {
-    ok_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) == SQLITE_OK;
+    CachedStatement& cached = StatementCache()[sql];
+    if (cached.db == db && cached.st && !cached.inUse) {
+      st_ = cached.st;
+      ok_ = true;
+      cache_ = &cached;
+      cached.inUse = true;
+      return;
+    }
+    ok_ = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) == SQLITE_OK;
+    // The cached one is running (a statement inside another of the same text): this one is
+    // its own. A parent's connection before a fork is left alone, its statements with it.
+    if (!ok_ || (cached.st && cached.db == db)) return;
+    cached = CachedStatement{db, st_, true};
+    cache_ = &cached;
   }
-  ~Statement() { sqlite3_finalize(st_); }
+  ~Statement() {
+    if (!cache_) {
+      sqlite3_finalize(st_);
+      return;
+    }
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    cache_->inUse = false;
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -91,6 +126,7 @@ class Statement {
  private:
   sqlite3_stmt* st_ = nullptr;
   bool ok_ = false;
+  CachedStatement* cache_ = nullptr;
 };
 
 bool Exec(sqlite3* db, const char* sql) {
@@ -99,9 +135,28 @@ bool Exec(sqlite3* db, const char* sql) {
 
 // One transaction; rolled back unless committed. Writers begin IMMEDIATE so that two
 // processes never both read and then fail to upgrade to writing.
+// Inside a RegistryBatch every call's transaction is the batch's. Under the store's lock.
+int g_batchDepth = 0;
+
+// Where the last sub-key enumeration stood, and a count of this process's creations and
+// deletions of keys that tells whether it still stands. Under the store's lock.
+struct EnumCursor {
+  Id parent = -1;
+  DWORD index = 0;
+  std::string fold;
+  Id namesSerial = 0;
+  Id dataVersion = -1;
+};
+EnumCursor g_enumCursor;
+Id g_namesSerial = 0;
+
 class Transaction {
  public:
   Transaction(sqlite3* db, bool write) : db_(db) {
+    if (g_batchDepth > 0) {
+      ok_ = done_ = inBatch_ = true;
+      return;
+    }
     ok_ = Exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
   }
   ~Transaction() {
@@ -110,13 +165,14 @@ class Transaction {
   bool ok() const { return ok_; }
   bool Commit() {
     done_ = true;
-    return ok_ && Exec(db_, "COMMIT");
+    return ok_ && (inBatch_ || Exec(db_, "COMMIT"));
   }
 
  private:
   sqlite3* db_;
   bool ok_ = false;
   bool done_ = false;
+  bool inBatch_ = false;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -124,7 +180,8 @@ class Transaction {
 
 class Store {
  public:
-  std::mutex mutex;
+  // Recursive: a batch holds it while its thread makes its calls.
+  std::recursive_mutex mutex;
   sqlite3* db = nullptr;
   Id rootIds[3] = {0, 0, 0};
   bool rootWritable[3] = {true, true, true};
@@ -147,7 +204,10 @@ class Store {
   // A forked child must not use its parent's connection (nor close it, which would touch
   // the parent's locks): it is left alone and a new one is opened on first use.
   void AfterFork() {
-    mutex.unlock();
+    // The child's thread is not the one that took the lock (a recursive lock knows its
+    // owner): the child starts with a new one.
+    new (&mutex) std::recursive_mutex();
+    g_batchDepth = 0;
     db = nullptr;
     dataVersion = -1;
     notifierRunning = false;
@@ -423,7 +483,7 @@ namespace {
 // A key resolved under the store's lock, which the record holds while it lives; for a call
 // on a subkey, also the subkey's path split into parts.
 struct ResolvedKey {
-  std::unique_lock<std::mutex> lock;
+  std::unique_lock<std::recursive_mutex> lock;
   OpenKey key;
   std::vector<std::string> parts;
 };
@@ -496,6 +556,7 @@ DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* r
     if (!ins.Run()) return ERROR_REGISTRY_IO_FAILED;
     id = sqlite3_last_insert_rowid(s.db);
     created = true;
+    ++g_namesSerial;
   }
   if ((access & kWriteRights) && !s.rootWritable[base.root]) return ERROR_ACCESS_DENIED;
   if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
@@ -622,6 +683,7 @@ DWORD DeleteKey(HKEY key, const char* subKey, bool tree) {
     if (q.Step() == SQLITE_ROW) parent = q.Int(0);
   }
   bool valuesOfTargetDeleted = false;
+  ++g_namesSerial;
   for (const Id id : ids) {
     Statement(s.db, "DELETE FROM vals WHERE key = ?1").Bind(1, id).Run();
     if (id == target) valuesOfTargetDeleted = sqlite3_changes(s.db) > 0;
@@ -640,6 +702,26 @@ DWORD DeleteKey(HKEY key, const char* subKey, bool tree) {
 
 }  // namespace
 
+RegistryBatch::RegistryBatch() {
+  Store& s = Store::Get();
+  s.mutex.lock();
+  if (g_batchDepth == 0) {
+    if (s.EnsureOpen() != ERROR_SUCCESS || !Exec(s.db, "BEGIN IMMEDIATE")) return;
+    began_ = true;
+  }
+  ++g_batchDepth;
+  active_ = true;
+}
+
+RegistryBatch::~RegistryBatch() {
+  Store& s = Store::Get();
+  if (active_ && --g_batchDepth == 0 && began_) {
+    if (!Exec(s.db, "COMMIT")) Exec(s.db, "ROLLBACK");
+    s.CheckWatches();
+  }
+  s.mutex.unlock();
+}
+
 DWORD RegDeleteKey(HKEY key, const char* subKey) {
   return DeleteKey(key, subKey, false);
 }
@@ -654,9 +736,31 @@ DWORD RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize) {
     return rc;
   const OpenKey& k = at.key;
   Store& s = Store::Get();
-  Statement q(s.db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-  q.Bind(1, k.id).Bind(2, Id(index));
-  if (q.Step() != SQLITE_ROW) return ERROR_NO_MORE_ITEMS;
+  // A walk through the sub-keys asks for index 0, 1, 2, ...: each next one is found from the
+  // last one's name, not by counting past all before it, unless names changed meanwhile
+  // (in this process, or committed by another).
+  Id version = -1;
+  {
+    Statement v(s.db, "PRAGMA data_version");
+    if (v.Step() == SQLITE_ROW) version = v.Int(0);
+  }
+  EnumCursor& cursor = g_enumCursor;
+  const bool next = index > 0 && cursor.parent == k.id && cursor.index + 1 == index &&
+                    cursor.namesSerial == g_namesSerial && cursor.dataVersion == version;
+  Statement q(s.db, next ? "SELECT name, fold FROM keys WHERE parent = ?1 AND fold > ?2"
+                           " ORDER BY fold LIMIT 1"
+                         : "SELECT name, fold FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1"
+                           " OFFSET ?2");
+  q.Bind(1, k.id);
+  if (next)
+    q.Bind(2, std::string_view(cursor.fold));
+  else
+    q.Bind(2, Id(index));
+  if (q.Step() != SQLITE_ROW) {
+    cursor.parent = -1;
+    return ERROR_NO_MORE_ITEMS;
+  }
+  cursor = EnumCursor{k.id, index, q.Text(1), g_namesSerial, version};
   return CopyName(q.Text(0), name, nameSize);
 }
 

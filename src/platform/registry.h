@@ -97,6 +97,21 @@ DWORD RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* valu
 DWORD RegNotifyChangeKeyValue(HKEY key, bool watchSubtree, DWORD filter, Event* event,
                               bool asynchronous);
 
+// The calls this thread makes while it lives form one transaction of the store: a run of many
+// small changes (thousands of keys) then costs one write of the store's files instead of one
+// per call. Other threads' calls wait meanwhile: a batch is kept short. Batches nest.
+class RegistryBatch {
+ public:
+  RegistryBatch();
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+ private:
+  bool began_ = false;
+  bool active_ = false;
+};
+
 // The database file: $PICORA_CONFIG_DIR/registry.db, else $XDG_CONFIG_HOME/picora/registry.db.
 std::string RegistryStorePath();
 

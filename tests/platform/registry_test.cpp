@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -515,6 +516,79 @@ TEST_F(Registry, ProcessesWritingAtOnceLoseNothing) {
   DWORD values = 0;
   ASSERT_EQ(RegQueryInfoKey(key, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
   EXPECT_EQ(values, DWORD(3 * kEach));
+}
+
+}  // namespace
+
+namespace {
+
+// A walk by index goes on from the last name; keys made or deleted between two calls must
+// not make it skip or repeat one, nor must another process's.
+TEST_F(Registry, EnumerationByIndexSeesKeysChangedBetweenCalls) {
+  for (const char* name : {"b", "d", "f"}) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(key, name, 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+    RegCloseKey(k);
+  }
+  char name[64];
+  DWORD size = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(key, 0, name, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "b");
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(key, "a", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  size = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(key, 1, name, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "b");  // index 1 of a, b, d, f
+  ASSERT_EQ(RegDeleteKey(key, "a"), ERROR_SUCCESS);
+  size = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(key, 2, name, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "f");
+  size = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(key, 0, name, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "b");
+  ChildProcess other([this](Channel&) {
+    HKEY c = nullptr;
+    return RegCreateKeyEx(HKEY_CURRENT_USER, (std::string(path()) + "\\a").c_str(), 0,
+                          KEY_ALL_ACCESS, &c) == ERROR_SUCCESS
+               ? 0
+               : 1;
+  });
+  ASSERT_EQ(other.Wait(), 0);
+  size = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(key, 1, name, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "b");  // a, b, d, f
+  EXPECT_EQ(SubKeys(key), (std::vector<std::string>{"a", "b", "d", "f"}));
+}
+
+// A batch's calls land together; another thread's call waits for the batch and then sees
+// all of them.
+TEST_F(Registry, ABatchCommitsItsCallsTogetherWhileOtherThreadsWait) {
+  std::atomic<bool> started{false}, read{false};
+  std::string seen;
+  std::thread reader;
+  {
+    RegistryBatch batch;
+    {
+      RegistryBatch nested;
+      ASSERT_EQ(SetString(key, "one", "1"), ERROR_SUCCESS);
+    }
+    reader = std::thread([&] {
+      started = true;
+      seen = GetString(key, "two");
+      read = true;
+    });
+    ASSERT_TRUE(picora::test::WaitUntil([&] { return started.load(); }));
+    ASSERT_EQ(SetString(key, "two", "2"), ERROR_SUCCESS);
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(key, "sub\\deeper", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(GetString(key, "one"), "1");
+    EXPECT_FALSE(read);
+  }
+  reader.join();
+  EXPECT_EQ(seen, "2");
+  EXPECT_EQ(SubKeys(key), std::vector<std::string>{"sub"});
 }
 
 }  // namespace

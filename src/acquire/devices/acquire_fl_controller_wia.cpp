@@ -106,11 +106,12 @@ imaging::SharedDib* MakeDeviceThumbnail(std::int64_t width, std::int64_t height,
   imaging::Dib dib;
   dib.Create(int(width), int(height), 24);
   if (dib.IsEmpty() || std::size_t(dib.GetStride()) < std::size_t(width) * 3) return nullptr;
+  const std::size_t used = std::size_t(width) * 3;
+  const int pad = dib.GetStride() - int(used);
   for (int row = 0; row < int(height); ++row) {
     BYTE* out = dib.Row(row);
-    std::memcpy(out, pixels + std::size_t(row) * stride, std::size_t(width) * 3);
-    std::memset(out + std::size_t(width) * 3, 0,
-                std::size_t(dib.GetStride()) - std::size_t(width) * 3);
+    std::memcpy(out, pixels + std::size_t(row) * stride, used);
+    if (pad > 0) std::memset(out + used, 0, std::size_t(pad));
   }
   return new imaging::SharedDib(dib);
 }
