@@ -21,6 +21,7 @@
 #include "acquire/devices/acquire_fl_controller_camera.h"
 #include "acquire/devices/acquire_fl_controller_msd.h"
 #include "acquire/wizard/acquire_copy_thread.h"
+#include "acquire_world.h"
 #include "app/settings/options.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
@@ -97,32 +98,12 @@ struct World {
     }
     setenv("PICORA_CAMERA_PORT", ("disk:" + cardRoot.string()).c_str(), 1);
 
-    foundation::ThreadLib::Init();
-    FolderFactory::Init();
-    FileTypeRegistry::InstallServices();
-    CCategoryManager::InstallServices();
-    CFolderTree::InstallServices();
-    InstallMetadataService();
-    RegisterBrowseAndScanServices();
-    app::RegisterThumbnailCacheService();
-    static plugins::MemorySettingsStore store;
-    manager = std::make_unique<plugins::PlugInManager>(&store);
-    plugins::InitRecord init;
-    init.applicationFolder = fs::read_symlink("/proc/self/exe").parent_path().string();
-    init.quiet = true;
-    manager->Initialize(init);
-    manager->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(manager.get());
-    camera = manager->FindCameraPlugIn("Directory Browse", &model);
+    world.Start(dir + "/catalog/");
+    camera = world.manager->FindCameraPlugIn("Directory Browse", &model);
     if (!camera) {
       std::fprintf(stderr, "the camera plug-in is not beside the benchmark\n");
       std::abort();
     }
-    if (catalog::DBClientStartup(&handlers) != 1) Fail("the catalog client's start");
-    const std::string catalogFolder = dir + "/catalog/";
-    catalog::CLocalDatabase db(catalogFolder);
-    if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) std::abort();
-    hub = std::make_unique<DataManager>(catalogFolder);
     options = std::make_unique<app::COptions>("Software\\PicoraBench\\AcquireCopy");
     // Untimed: one run of each, so that no variant pays for the first page faults, the
     // plug-in's driver loading or the catalog's first files.
@@ -143,7 +124,7 @@ struct World {
   acquire::AcquireCopyRecord Record(acquire::CAcquireFLController& controller) {
     acquire::AcquireCopyRecord record;
     record.controller = &controller;
-    record.hub = hub.get();
+    record.hub = world.hub.get();
     record.options = options.get();
     record.destination = target.string();
     record.rotate = false;
@@ -168,7 +149,8 @@ struct World {
     QuietObserver observer;
     bool whole = false;
     bench::Timing timing = bench::TimeInProcess([&] {
-      acquire::CAcquireFLControllerMSD controller(hub.get(), options.get(), cardRoot.string());
+      acquire::CAcquireFLControllerMSD controller(world.hub.get(), options.get(),
+                                                  cardRoot.string());
       const acquire::AcquireCopyOutcome outcome =
           acquire::RunAcquireCopy(Record(controller), observer);
       whole = Whole(outcome);
@@ -182,7 +164,7 @@ struct World {
     QuietObserver observer;
     bool whole = false;
     bench::Timing timing = bench::TimeInProcess([&] {
-      acquire::CAcquireFLControllerCamera controller(hub.get(), options.get());
+      acquire::CAcquireFLControllerCamera controller(world.hub.get(), options.get());
       if (!controller.Connect(nullptr, camera, model)) return false;
       const acquire::AcquireCopyOutcome outcome =
           acquire::RunAcquireCopy(Record(controller), observer);
@@ -196,11 +178,9 @@ struct World {
   std::string dir;
   fs::path cardRoot, pictures, target;
   int runs = 0;
-  CDBNotificationHandlers handlers;
-  std::unique_ptr<plugins::PlugInManager> manager;
+  bench::AcquireWorld world;
   plugins::DC_PlugIn* camera = nullptr;
   int model = -1;
-  std::unique_ptr<DataManager> hub;
   std::unique_ptr<app::COptions> options;
   std::string lastError;
 };

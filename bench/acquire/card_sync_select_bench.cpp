@@ -17,6 +17,7 @@
 #include "acquire/devices/acquire_fl_controller_msd.h"
 #include "acquire/sync/card_records.h"
 #include "acquire/sync/card_removal.h"
+#include "acquire_world.h"
 #include "app/settings/options.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
@@ -69,36 +70,15 @@ struct World {
       std::fputs("picture", f);
       std::fclose(f);
     }
-    foundation::ThreadLib::Init();
-    FolderFactory::Init();
-    FileTypeRegistry::InstallServices();
-    CCategoryManager::InstallServices();
-    CFolderTree::InstallServices();
-    InstallMetadataService();
-    RegisterBrowseAndScanServices();
-    app::RegisterThumbnailCacheService();
-    // The controller lists what the image plug-ins read.
-    static plugins::MemorySettingsStore store;
-    manager = std::make_unique<plugins::PlugInManager>(&store);
-    plugins::InitRecord init;
-    init.applicationFolder = fs::read_symlink("/proc/self/exe").parent_path().string();
-    init.quiet = true;
-    manager->Initialize(init);
-    manager->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(manager.get());
-    if (catalog::DBClientStartup(&handlers) != 1) std::abort();
-    const std::string catalogFolder = dir + "/catalog/";
-    catalog::CLocalDatabase db(catalogFolder);
-    if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) std::abort();
-    hub = std::make_unique<DataManager>(catalogFolder);
+    world.Start(dir + "/catalog/");
     options = std::make_unique<app::COptions>("Software\\PicoraBench\\CardSync");
-    session = hub->GetDatabase();
+    session = world.hub->GetDatabase();
     const std::optional<std::int64_t> id =
         acquire::AddSyncDevice(session, "card", 0x1A2B3C4D, acquire::SyncRules{});
     if (!id) std::abort();
     cardId = *id;
     // Nine files in ten were taken before.
-    acquire::CAcquireFLControllerMSD controller(hub.get(), options.get(), card.string());
+    acquire::CAcquireFLControllerMSD controller(world.hub.get(), options.get(), card.string());
     const std::vector<acquire::CardFile> files = acquire::ReadCardFiles(controller);
     if (int(files.size()) != Count()) {
       std::fprintf(stderr, "the controller lists %zu of %d files\n", files.size(), Count());
@@ -112,7 +92,7 @@ struct World {
   bench::Timing Select() {
     int fresh = -1;
     bench::Timing timing = bench::TimeInProcess([&] {
-      acquire::CAcquireFLControllerMSD controller(hub.get(), options.get(), card.string());
+      acquire::CAcquireFLControllerMSD controller(world.hub.get(), options.get(), card.string());
       fresh = acquire::SelectNewCardFiles(controller, session, cardId);
       return true;
     });
@@ -122,9 +102,7 @@ struct World {
 
   std::string dir;
   fs::path card;
-  CDBNotificationHandlers handlers;
-  std::unique_ptr<plugins::PlugInManager> manager;
-  std::unique_ptr<DataManager> hub;
+  bench::AcquireWorld world;
   std::unique_ptr<app::COptions> options;
   CDatabaseSession* session = nullptr;
   std::int64_t cardId = 0;

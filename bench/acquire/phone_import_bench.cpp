@@ -18,6 +18,7 @@
 #include <string>
 
 #include "acquire/phone/mobile_phone_job.h"
+#include "acquire_world.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/metadata_manager.h"
@@ -110,28 +111,7 @@ struct World {
       std::ofstream(known / name, std::ios::binary).write(bytes.data(), 4096);
     }
 
-    foundation::ThreadLib::Init();
-    FolderFactory::Init();
-    FileTypeRegistry::InstallServices();
-    CCategoryManager::InstallServices();
-    CFolderTree::InstallServices();
-    InstallMetadataService();
-    RegisterBrowseAndScanServices();
-    app::RegisterThumbnailCacheService();
-    // The listing keeps what the image plug-ins read.
-    static plugins::MemorySettingsStore store;
-    manager = std::make_unique<plugins::PlugInManager>(&store);
-    plugins::InitRecord init;
-    init.applicationFolder = fs::read_symlink("/proc/self/exe").parent_path().string();
-    init.quiet = true;
-    manager->Initialize(init);
-    manager->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(manager.get());
-    if (catalog::DBClientStartup(&handlers) != 1) std::abort();
-    const std::string catalogFolder = dir + "/catalog/";
-    catalog::CLocalDatabase db(catalogFolder);
-    if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) std::abort();
-    hub = std::make_unique<DataManager>(catalogFolder);
+    world.Start(dir + "/catalog/");
 
     // The known folder's files are taken once, untimed.
     const fs::path taken = fs::path(dir) / "taken";
@@ -148,7 +128,7 @@ struct World {
     PassSink sink;
     int copied = -1;
     {
-      acquire::MobilePhoneImportJob job(key, hub.get());
+      acquire::MobilePhoneImportJob job(key, world.hub.get());
       job.Settings().sourceFolder = source.string();
       job.Settings().destinationFolder = destination.string();
       job.Settings().removePhotos = 0;
@@ -178,9 +158,7 @@ struct World {
   fs::path destination = fs::path(bench::BenchDir("picora-phone-import")) / "dest";
   fs::path cpDestination = fs::path(bench::BenchDir("picora-phone-import")) / "cp";
   std::size_t baseSize = 0;
-  CDBNotificationHandlers handlers;
-  std::unique_ptr<plugins::PlugInManager> manager;
-  std::unique_ptr<DataManager> hub;
+  bench::AcquireWorld world;
 };
 
 World& TheWorld() {

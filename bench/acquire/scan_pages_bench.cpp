@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "acquire/twain/twain_connection.h"
+#include "acquire_world.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/metadata_manager.h"
@@ -75,28 +76,8 @@ struct World {
               "geometry_max 300.0\nresolution 300.0\ntl_x 0.0\ntl_y 0.0\nbr_x 210.0\n"
               "br_y 297.0\n");
     setenv("SANE_CONFIG_DIR", sane.c_str(), 1);
-    foundation::ThreadLib::Init();
-    FolderFactory::Init();
-    FileTypeRegistry::InstallServices();
-    CCategoryManager::InstallServices();
-    CFolderTree::InstallServices();
-    InstallMetadataService();
-    RegisterBrowseAndScanServices();
-    app::RegisterThumbnailCacheService();
-    static plugins::MemorySettingsStore store;
-    manager = std::make_unique<plugins::PlugInManager>(&store);
-    plugins::InitRecord init;
-    init.applicationFolder = fs::read_symlink("/proc/self/exe").parent_path().string();
-    init.quiet = true;
-    manager->Initialize(init);
-    manager->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(manager.get());
-    if (catalog::DBClientStartup(&handlers) != 1) std::abort();
-    const std::string catalogFolder = dir + "/catalog/";
-    catalog::CLocalDatabase db(catalogFolder);
-    if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) std::abort();
-    hub = std::make_unique<DataManager>(catalogFolder);
-    connection = std::make_unique<acquire::TwainConnection>(hub.get());
+    world.Start(dir + "/catalog/");
+    connection = std::make_unique<acquire::TwainConnection>(world.hub.get());
     std::vector<std::string> names;
     if (!connection->OpenSourceManager(nullptr)) std::abort();
     connection->GetSourceNames(names);
@@ -142,9 +123,7 @@ struct World {
   }
 
   std::string dir;
-  CDBNotificationHandlers handlers;
-  std::unique_ptr<plugins::PlugInManager> manager;
-  std::unique_ptr<DataManager> hub;
+  bench::AcquireWorld world;
   std::unique_ptr<acquire::TwainConnection> connection;
 };
 
