@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@
 #include "properties/no_selection_page.h"
 #include "qt_environment.h"
 #include "test_env.h"
+#include "trees/folder_tree_ctrl.h"
 #include "ui/app.h"
 #include "ui/views/list_ctrl.h"
 
@@ -154,8 +156,20 @@ class QuietWindowTest : public browser_test::BrowserWindowFixture {
   std::unique_ptr<IdleApp> app;
 };
 
+// Counts the folder tree's refresh passes as they end (on the tree's refresh thread).
+class RefreshPasses : public foundation::Observer {
+ public:
+  int OnNotify(foundation::Observable*, foundation::ObserverEvent* event) override {
+    if (event->code == kFolderTreeRefreshEnded) ++ended;
+    return 1;
+  }
+  std::atomic<int> ended{0};
+};
+
 TEST_F(QuietWindowTest, AModalDialogOverASettledWindowLeavesItUnpainted) {
   options.GetDisplayOptions().Access()->showTipOfDay = 0;
+  const fs::path notes = folder.parent_path() / "notes.txt";  // what the other program writes
+  std::ofstream(notes) << "note";
   browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
   app = std::make_unique<IdleApp>(browser.get());
   ASSERT_TRUE(browser->LoadFrame());
@@ -169,6 +183,8 @@ TEST_F(QuietWindowTest, AModalDialogOverASettledWindowLeavesItUnpainted) {
   // The folder tree's items changing (a folder made or removed in a folder it shows).
   auto* tree = browser->GetFolderBar()->findChild<QTreeWidget*>();
   ASSERT_TRUE(tree);
+  auto* folderTree = dynamic_cast<CBaseFolderTreeCtrl*>(tree);
+  ASSERT_TRUE(folderTree && folderTree->GetModel());
   bool treeChanged = false;
   QAbstractItemModel* model = tree->model();
   const auto changed = [&] { treeChanged = true; };
@@ -186,6 +202,8 @@ TEST_F(QuietWindowTest, AModalDialogOverASettledWindowLeavesItUnpainted) {
   layout->addWidget(new QLabel("over the window", &dialog));
   dialog.resize(300, 200);
   int seen = -1;
+  constexpr int kWrites = 5;
+  int looks = 0;
   bool dialogActive = false;
   bool settled = false;
   std::string report;
@@ -207,21 +225,31 @@ TEST_F(QuietWindowTest, AModalDialogOverASettledWindowLeavesItUnpainted) {
           return sinceLast.elapsed() >= 1000;
         },
         30000);
+    // Another program writes a file now and then in the folder above the pictures, which the
+    // tree shows open and watches: the tree looks again each time. Its first look may still
+    // bring a node of its own in; after it the tree finds the same folders and shows what it
+    // showed. A window that repaints on a timer, after every idle pass or after every look at
+    // a watched folder paints in the span of the later looks; a quiet one not at all. Each
+    // look is waited for.
+    RefreshPasses passes;
+    CFolderTree* model = folderTree ? folderTree->GetModel() : nullptr;
+    if (model) model->AddObserver(&passes);
+    const auto look = [&](int write) {
+      const int before = passes.ended;
+      std::ofstream(notes) << "note " << write;
+      return PumpUntil([&] { return passes.ended > before; }, 30000);
+    };
+    const bool firstLook = model && look(0);
     paints.Reset();
     treeChanged = false;
-    // Nothing the window shows changes from here on. Another program writes a file now and
-    // then in the folder above the pictures, which the tree shows open and watches: the tree
-    // looks again, finds the same folders and shows what it showed. A window that repaints
-    // on a timer, after every idle pass or after every look at a watched folder paints
-    // several times in this span; a quiet one not at all.
-    QTimer writer;
-    int writes = 0;
-    QObject::connect(&writer, &QTimer::timeout, &dialog, [&] {
-      std::ofstream(folder.parent_path() / "notes.txt") << "note " << ++writes;
-    });
-    writer.start(300);
-    QTest::qWait(4000);
-    writer.stop();
+    for (int write = 1; firstLook && write <= kWrites && looks == write - 1; ++write)
+      if (look(write)) ++looks;
+    // The tree takes each look's end on this thread in the order it was posted: a turn
+    // queued now comes after the last of them.
+    bool drained = false;
+    QTimer::singleShot(0, &dialog, [&] { drained = true; });
+    PumpUntil([&] { return drained; }, 30000);
+    if (model) model->RemoveObserver(&passes);
     seen = paints.total;
     report = paints.Report();
     dialog.done(0);
@@ -229,6 +257,7 @@ TEST_F(QuietWindowTest, AModalDialogOverASettledWindowLeavesItUnpainted) {
   dialog.exec();
   ASSERT_TRUE(dialogActive);
   EXPECT_TRUE(settled) << "the window kept painting behind the dialog";
+  EXPECT_EQ(looks, kWrites) << "the folder tree did not look again at the folder it watches";
   EXPECT_EQ(seen, 0) << report;
 }
 
