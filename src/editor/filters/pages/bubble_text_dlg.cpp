@@ -66,7 +66,8 @@ std::string RectText(const RECT& r) {
 
 }  // namespace
 
-CBubbleTextDlg::CBubbleTextDlg() : CBuiltPage({kIdsTitle, 2900, {40}}, BubbleTemplate()) {
+CBubbleTextDlg::CBubbleTextDlg()
+    : CBuiltPage({kIdsTitle, 2900, {40}, kIdsPresetKey}, BubbleTemplate()) {
   infoFlags = 196;
   infoOptions = 21;
   SetControlClass(kFont,
@@ -93,10 +94,6 @@ const ui::MessageMap& CBubbleTextDlg::BaseMap() {
                               .Message(foundation::WM_ANGLE_CHANGED, &D::OnAngle)
                               .Message(foundation::WM_COLORPICKER_CHANGED, &D::OnColour);
   return map;
-}
-
-std::string CBubbleTextDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsPresetKey);
 }
 
 CBubbleTextTool* CBubbleTextDlg::Tool() const {
@@ -300,23 +297,18 @@ void CBubbleTextDlg::OnNotify(int code, void* data) {
   if (code == 0 && data) rect = *static_cast<const RECT*>(data);
 }
 
-int CBubbleTextDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                            int /*scaleNum*/, int /*scaleDen*/,
-                            imaging::DibProgressProc /*progress*/,
-                            imaging::DibProgressContext /*context*/, int* /*previewFlag*/) {
-  if (!source || !result || source->IsEmpty()) return 0;
-  *result = nullptr;
+imaging::Dib* CBubbleTextDlg::Render(const PageRender& run) {
+  if (run.source->IsEmpty()) return nullptr;
   const CBubbleTextTool* t = Tool();
   const TextBubble bubble = MakeBubble(t ? t->GetBubbleRect() : rect);
   std::unique_ptr<imaging::Dib> colour, mask;
-  if (!RenderTextBubbleAndMask(bubble, &colour, &mask)) return 0;
+  if (!RenderTextBubbleAndMask(bubble, &colour, &mask)) return nullptr;
   imaging::BlendSettings settings;
   settings.x = bubble.rect.left;
   settings.y = bubble.rect.top;
   settings.mode = imaging::kBlendNormal;
   settings.opacity = Opacity();
-  *result = imaging::BlendOverDib(source, nullptr, colour.get(), mask.get(), settings);
-  return *result ? 1 : 0;
+  return imaging::BlendOverDib(run.source, nullptr, colour.get(), mask.get(), settings);
 }
 
 void CBubbleTextDlg::Serialize(std::string* text) {

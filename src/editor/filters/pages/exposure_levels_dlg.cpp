@@ -107,7 +107,7 @@ bool ParseInt(const std::string& text, int* value) {
 }  // namespace
 
 CExposureLevelsDlg::CExposureLevelsDlg()
-    : CBuiltPage({kIdsTitle, 12120, {40, 48}}, LevelsTemplate()) {
+    : CBuiltPage({kIdsTitle, 12120, {40, 48}, kIdsPresetKey}, LevelsTemplate()) {
   infoFlags = 71;
   infoOptions = 71;
   for (UINT id : {kBlackEdit, kWhiteEdit})
@@ -663,14 +663,9 @@ void CExposureLevelsDlg::OnImageChanged() {
     if (const imaging::Dib* image = host->GetImage(0)) UpdateHistogram(image);
 }
 
-int CExposureLevelsDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                                const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                                imaging::DibProgressProc progress,
-                                imaging::DibProgressContext context, int* previewFlag) {
-  if (!source || !result) return 0;
-  *result = nullptr;
-  const bool showClipping = previewFlag && *previewFlag && IsDlgButtonChecked(kWarning);
-  const bool wide = source->GetPixelFormat() == 48;
+imaging::Dib* CExposureLevelsDlg::Render(const PageRender& run) {
+  const bool showClipping = run.preview && IsDlgButtonChecked(kWarning);
+  const bool wide = run.source->GetPixelFormat() == 48;
   const auto level = [wide](int v) { return wide ? int(v * 257.0 + 0.5) : v; };
   const auto params = [&](int c) {
     const std::size_t k = std::size_t(c);
@@ -681,15 +676,10 @@ int CExposureLevelsDlg::Process(const imaging::Dib* source, imaging::Dib** resul
     return p;
   };
   if (channel == kLuminance)
-    *result = imaging::LevelsDib(source, params(kLuminance), progress, context, showClipping);
-  else
-    *result = imaging::ChannelLevelsDib(source, params(kRed), params(kGreen), params(kBlue),
-                                        progress, context, showClipping);
-  return *result ? 1 : 0;
-}
-
-std::string CExposureLevelsDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsPresetKey);
+    return imaging::LevelsDib(run.source, params(kLuminance), run.progress, run.context,
+                              showClipping);
+  return imaging::ChannelLevelsDib(run.source, params(kRed), params(kGreen), params(kBlue),
+                                   run.progress, run.context, showClipping);
 }
 
 void CExposureLevelsDlg::Serialize(std::string* text) {
