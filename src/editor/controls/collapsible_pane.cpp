@@ -231,13 +231,7 @@ CCollapsiblePane::CCollapsiblePane(QWidget* parent)
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
   scrollBar->hide();
-  connect(scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-    const int code = ui::ScrollCodeOf(action);
-    if (code < 0) return;
-    const int track = scrollBar->sliderPosition();
-    SendMessage(ui::WM_VSCROLL, WPARAM(WORD(code)) | (WPARAM(WORD(track)) << 16), 0);
-    scrollBar->setSliderPosition(scrollPos);
-  });
+  ui::ForwardVerticalScroll(scrollBar, this, [this] { return scrollPos; });
   SetColorScheme(0);
 }
 
