@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/markup.h"
 #include "plugins/image/file_replace.h"
 
 namespace print {
@@ -14,29 +15,6 @@ namespace {
 
 constexpr const char* kMapName = "PicoraImageMap";
 constexpr const char* kLineEnd = "\r\n";
-
-std::string HtmlAttribute(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
@@ -83,14 +61,14 @@ std::string RelativeUrl(const std::string& fileName) {
 
 std::string ContactSheetImageMapText(const std::string& imageFileName,
                                      const std::vector<ImageMapArea>& areas) {
-  std::string text = "<img src=\"" + HtmlAttribute(RelativeUrl(imageFileName)) +
+  std::string text = "<img src=\"" + platform::EscapeMarkup(RelativeUrl(imageFileName)) +
                      "\" border=\"0\" usemap=\"#" + kMapName + "\">" + kLineEnd + kLineEnd;
   text += std::string("<map name=\"") + kMapName + "\">" + kLineEnd + kLineEnd;
   for (const ImageMapArea& area : areas) {
     char coords[64];
     std::snprintf(coords, sizeof coords, "%d,%d,%d,%d", area.left, area.top, area.right,
                   area.bottom);
-    text += "<area shape=\"rect\" href=\"" + HtmlAttribute(RelativeUrl(area.fileName)) +
+    text += "<area shape=\"rect\" href=\"" + platform::EscapeMarkup(RelativeUrl(area.fileName)) +
             "\" coords=\"" + coords + "\">" + kLineEnd;
   }
   text += kLineEnd;
