@@ -17,12 +17,12 @@
 #include "foundation/controls/angle_control.h"
 #include "foundation/controls/color_picker.h"
 #include "imaging/effects/effect.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/slider.h"
+#include "ui/icons.h"
 
 namespace editor {
 
@@ -155,10 +155,7 @@ bool CBubbleTextDlg::OnInitDialog() {
   for (const auto& [id, icon] : icons) {
     auto* button = GetDlgItem<ui::Button>(id);
     if (!button) continue;
-    const std::string png = resources::LoadIconPng(icon);
-    QPixmap picture;
-    if (!png.empty() &&
-        picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG"))
+    if (const QPixmap picture = ui::LoadAlphaIconPixmap(icon); !picture.isNull())
       button->SetIcon(QIcon(picture));
   }
   if (auto* fonts = GetDlgItem<CFontComboBox>(kFont)) fonts->FillFonts();

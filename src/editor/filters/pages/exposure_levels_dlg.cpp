@@ -18,11 +18,11 @@
 #include "editor/filters/support_controls.h"
 #include "editor/manager/filter_cb.h"
 #include "imaging/colour/levels.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/spin.h"
+#include "ui/icons.h"
 
 namespace editor {
 
@@ -194,10 +194,7 @@ void CExposureLevelsDlg::ShowPickers() {
     auto* button = GetDlgItem<ui::Button>(id);
     if (!button) continue;
     button->setCheckable(true);
-    const std::string png = resources::LoadIconPng(art.first);
-    QPixmap picture;
-    if (!png.empty() &&
-        picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG"))
+    if (const QPixmap picture = ui::LoadAlphaIconPixmap(art.first); !picture.isNull())
       button->SetIcon(QIcon(picture));
     button->setIconSize(QSize(32, 32));
     button->setToolTip(QString::fromStdString(resources::LoadString(art.second)));
@@ -736,8 +733,7 @@ void CExposureLevelsDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
     int b[4] = {0, 0, 0, p.black};
     int w[4] = {255, 255, 255, p.white};
     double g[4] = {1.0, 1.0, 1.0, p.gamma};
-    const std::string text = PresetText(1, b, g, w, 0);
-    set->AddPreset(resources::LoadString(p.name).c_str(), int(text.size()) + 1, text.c_str());
+    AddDefaultPreset(set, p.name, PresetText(1, b, g, w, 0));
   }
 }
 

@@ -17,10 +17,10 @@
 #include "imaging/effects/red_eye_rotate.h"
 #include "imaging/pixel_format.h"
 #include "imaging/rotate_flip.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/spin.h"
+#include "ui/icons.h"
 
 namespace editor {
 
@@ -186,10 +186,7 @@ bool CRotateAngleDlg::OnInitDialog() {
   for (const auto& [id, icon] : lines) {
     auto* button = GetDlgItem<ui::Button>(id);
     if (!button) continue;
-    const std::string png = resources::LoadIconPng(icon);
-    QPixmap picture;
-    if (!png.empty() &&
-        picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG"))
+    if (const QPixmap picture = ui::LoadAlphaIconPixmap(icon); !picture.isNull())
       button->SetIcon(QIcon(picture));
     button->setIconSize(QSize(16, 16));
   }
