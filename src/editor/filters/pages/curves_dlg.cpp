@@ -357,8 +357,7 @@ void CCurvesDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
   document.SetIntParameter("Warning", 0);
   std::string text;
   document.Write(&text);
-  set->AddPreset(resources::LoadString(kIdsColourConversion).c_str(), int(text.size()) + 1,
-                 text.c_str());
+  AddDefaultPreset(set, kIdsColourConversion, text);
 }
 
 }  // namespace editor

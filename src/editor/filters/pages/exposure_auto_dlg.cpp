@@ -237,10 +237,7 @@ int CExposureAutoDlg::ReadSettings(SettingsBlob* blob) {
 }
 
 void CExposureAutoDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
-  if (!set) return;
-  const std::string text = PresetText(40, 0, 0);
-  set->AddPreset(resources::LoadString(kIdsMoreContrast).c_str(), int(text.size()) + 1,
-                 text.c_str());
+  AddDefaultPreset(set, kIdsMoreContrast, PresetText(40, 0, 0));
 }
 
 }  // namespace editor

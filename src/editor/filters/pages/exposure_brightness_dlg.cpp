@@ -174,11 +174,8 @@ int CExposureBrightnessDlg::ReadSettings(SettingsBlob* blob) {
 }
 
 void CExposureBrightnessDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
-  if (!set) return;
-  const std::pair<UINT, std::string> presets[] = {{kIdsBrightenShadows, PresetText(0, 0, 71, 0)},
-                                                  {kIdsMoreContrast, PresetText(0, 80, 50, 0)}};
-  for (const auto& [nameId, text] : presets)
-    set->AddPreset(resources::LoadString(nameId).c_str(), int(text.size()) + 1, text.c_str());
+  AddDefaultPreset(set, kIdsBrightenShadows, PresetText(0, 0, 71, 0));
+  AddDefaultPreset(set, kIdsMoreContrast, PresetText(0, 80, 50, 0));
 }
 
 void CExposureBrightnessDlg::ResetToDefaults() {
