@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/markup.h"
+#include "platform/percent_encoding.h"
 #include "plugins/image/file_replace.h"
 
 namespace print {
@@ -43,20 +44,7 @@ int TestOutputFile(const std::string& name, int page, int pageCount) {
 }
 
 std::string RelativeUrl(const std::string& fileName) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : fileName) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return platform::PercentEncode(fileName);
 }
 
 std::string ContactSheetImageMapText(const std::string& imageFileName,
