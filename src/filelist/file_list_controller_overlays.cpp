@@ -11,7 +11,7 @@
 #include "foundation/controls/alpha_icons.h"
 #include "frames/browser.h"
 #include "model/virtual_folder.h"
-#include "resources/bitmaps.h"
+#include "ui/icons.h"
 
 using filelist_detail::ReadOptions;
 
@@ -49,12 +49,8 @@ bool Contains(const RECT& r, POINT p) {
 
 void CFileListController::LoadOverlayIcons() {
   for (std::size_t i = 0; i < overlayIcons_.size(); ++i) {
-    const std::string png = resources::LoadIconPng(kOverlayIconIds[i]);
-    const QByteArray bytes(png.data(), qsizetype(png.size()));
-    QImage image = QImage::fromData(bytes);
     // A missing or malformed icon is simply not drawn.
-    if (image.isNull() || image.width() != 16 || image.height() != 16) continue;
-    overlayIcons_[i] = image.convertToFormat(QImage::Format_ARGB32);
+    overlayIcons_[i] = ui::LoadAlphaIconImage(kOverlayIconIds[i], 16, 16);
   }
 }
 

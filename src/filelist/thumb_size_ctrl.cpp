@@ -12,20 +12,13 @@
 #include "foundation/controls/theme.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/browser.h"
-#include "resources/bitmaps.h"
 #include "ui/draw.h"
+#include "ui/icons.h"
 #include "ui/window.h"
 
 namespace {
 
 constexpr int kGradientWidth = 700;
-
-QImage LoadAlphaIcon(UINT id, int width, int height) {
-  const std::string png = resources::LoadIconPng(id);
-  QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()));
-  if (image.isNull() || image.width() != width || image.height() != height) return {};
-  return image.convertToFormat(QImage::Format_ARGB32);
-}
 
 // The bar's gradient continues under the control: it starts at the window's left edge.
 void PaintBackground(QWidget* self, QPainter& dc, COLORREF pane) {
@@ -49,7 +42,7 @@ CThumbSliderCtrl::CThumbSliderCtrl(QWidget* parent)
       background_(foundation::GetPaneBackgroundColor()),
       thumbColour_(foundation::GetSelectionColor()),
       dragColour_(ui::GetSysColor(ui::COLOR_ACTIVECAPTION)),
-      thumbBitmap_(LoadAlphaIcon(360, kThumbWidth, kThumbHeight)) {
+      thumbBitmap_(ui::LoadAlphaIconImage(360, kThumbWidth, kThumbHeight)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
 }
@@ -194,8 +187,8 @@ CThumbSizeCtrl::CThumbSizeCtrl(IBrowser* host, QWidget* parent)
   slider_->SetPos(width, false);
   slider_->onScroll = [this](int code, int position) { OnSliderScroll(code, position); };
   slider_->onMouseMove = [this] { OnMouseMoved(); };
-  plus_ = LoadAlphaIcon(362, 16, 16);
-  minus_ = LoadAlphaIcon(361, 16, 16);
+  plus_ = ui::LoadAlphaIconImage(362, 16, 16);
+  minus_ = ui::LoadAlphaIconImage(361, 16, 16);
   UpdateCaption();
 
   captionTimer_.setSingleShot(true);

@@ -6,30 +6,16 @@
 #include <QUrl>
 
 #include "model/dir_entries_data_object.h"
+#include "platform/file_uri.h"
 #include "ui/drag_drop.h"
 
 namespace dropformats {
 
 namespace {
 
-// Appends the file URI of an absolute path: every byte but the unreserved characters and
-// the separator is percent-encoded, so a blank, "#", "%", a line break or a name in any
-// script stays inside its one line and decodes back to the same bytes.
+// Appends the file URI of an absolute path.
 void AppendFileUri(QByteArray& out, const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += "file://";
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
+  out += QByteArray::fromStdString(platform::FileUri(path));
 }
 
 }  // namespace

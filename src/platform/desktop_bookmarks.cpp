@@ -6,55 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_uri.h"
+
 namespace platform {
 
 namespace {
-
-// A file URI of an absolute path: every byte but the unreserved ones and '/' percent-encoded,
-// so a blank (the label's separator) or a line break never enters the line.
-std::string FileUri(const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The path of a "file://" URI; empty for another scheme or a bad escape.
-std::string PathOfUri(const std::string& uri) {
-  static const std::string kScheme = "file://";
-  if (uri.compare(0, kScheme.size(), kScheme) != 0) return {};
-  std::string out;
-  for (std::size_t i = kScheme.size(); i < uri.size(); ++i) {
-    if (uri[i] != '%') {
-      out += uri[i];
-      continue;
-    }
-    if (i + 2 >= uri.size()) return {};
-    const int high = HexValue(uri[i + 1]), low = HexValue(uri[i + 2]);
-    if (high < 0 || low < 0) return {};
-    out += char(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
 
 // The folder without a trailing separator ("/" stays).
 std::string Trimmed(std::string path) {
@@ -82,7 +38,7 @@ std::vector<std::string> ReadFolderBookmarks() {
   std::string line;
   while (std::getline(in, line)) {
     const std::string uri = line.substr(0, line.find(' '));
-    std::string path = PathOfUri(uri);
+    std::string path = PathOfFileUri(uri);
     if (!path.empty()) out.push_back(Trimmed(path));
   }
   return out;

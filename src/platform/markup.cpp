@@ -3,7 +3,10 @@
 namespace platform {
 namespace {
 
-std::string Escape(std::string_view text, bool quotes) {
+// Which quotes become entities besides '<', '>' and '&'.
+enum class Quotes { kNone, kDouble, kBoth };
+
+std::string Escape(std::string_view text, Quotes quotes) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
@@ -18,8 +21,15 @@ std::string Escape(std::string_view text, bool quotes) {
         out += "&amp;";
         break;
       case '"':
-        if (quotes) {
+        if (quotes != Quotes::kNone) {
           out += "&quot;";
+          break;
+        }
+        out += c;
+        break;
+      case '\'':
+        if (quotes == Quotes::kBoth) {
+          out += "&apos;";
           break;
         }
         [[fallthrough]];
@@ -33,11 +43,15 @@ std::string Escape(std::string_view text, bool quotes) {
 }  // namespace
 
 std::string EscapeMarkup(std::string_view text) {
-  return Escape(text, true);
+  return Escape(text, Quotes::kDouble);
+}
+
+std::string EscapeMarkupValue(std::string_view text) {
+  return Escape(text, Quotes::kBoth);
 }
 
 std::string EscapeMarkupText(std::string_view text) {
-  return Escape(text, false);
+  return Escape(text, Quotes::kNone);
 }
 
 std::string ResolveMarkupText(std::string_view text) {

@@ -10,6 +10,9 @@ namespace platform {
 // other byte as it stands.
 std::string EscapeMarkup(std::string_view text);
 
+// The same and '\'' as "&apos;": a value that stays one in either quote (the catalog's XML).
+std::string EscapeMarkupValue(std::string_view text);
+
 // The same for the text of an element in formats whose writers leave quotes alone (the
 // editor's settings documents): '<', '>' and '&' only.
 std::string EscapeMarkupText(std::string_view text);

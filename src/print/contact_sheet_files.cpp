@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/markup.h"
+#include "platform/percent_encoding.h"
 #include "plugins/image/file_replace.h"
 
 namespace print {
@@ -14,29 +16,6 @@ namespace {
 
 constexpr const char* kMapName = "PicoraImageMap";
 constexpr const char* kLineEnd = "\r\n";
-
-std::string HtmlAttribute(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
@@ -65,32 +44,19 @@ int TestOutputFile(const std::string& name, int page, int pageCount) {
 }
 
 std::string RelativeUrl(const std::string& fileName) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : fileName) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return platform::PercentEncode(fileName);
 }
 
 std::string ContactSheetImageMapText(const std::string& imageFileName,
                                      const std::vector<ImageMapArea>& areas) {
-  std::string text = "<img src=\"" + HtmlAttribute(RelativeUrl(imageFileName)) +
+  std::string text = "<img src=\"" + platform::EscapeMarkup(RelativeUrl(imageFileName)) +
                      "\" border=\"0\" usemap=\"#" + kMapName + "\">" + kLineEnd + kLineEnd;
   text += std::string("<map name=\"") + kMapName + "\">" + kLineEnd + kLineEnd;
   for (const ImageMapArea& area : areas) {
     char coords[64];
     std::snprintf(coords, sizeof coords, "%d,%d,%d,%d", area.left, area.top, area.right,
                   area.bottom);
-    text += "<area shape=\"rect\" href=\"" + HtmlAttribute(RelativeUrl(area.fileName)) +
+    text += "<area shape=\"rect\" href=\"" + platform::EscapeMarkup(RelativeUrl(area.fileName)) +
             "\" coords=\"" + coords + "\">" + kLineEnd;
   }
   text += kLineEnd;

@@ -7,7 +7,7 @@
 
 #include "browse/metadata_manager.h"
 #include "model/metadata_value.h"
-#include "resources/bitmaps.h"
+#include "ui/icons.h"
 
 namespace {
 
@@ -21,10 +21,7 @@ constexpr int kWriteCatalog = 1;
 constexpr int kLoadWhenNeeded = 1;
 
 QIcon IconOf(UINT id) {
-  const std::string png = resources::LoadIconPng(id);
-  QPixmap pixmap;
-  pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()));
-  return QIcon(pixmap);
+  return QIcon(ui::LoadAlphaIconPixmap(id));
 }
 
 ui::DialogTemplate PickerTemplate() {

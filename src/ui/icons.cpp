@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStringList>
 
+#include "resources/bitmaps.h"
 #include "resources/icons.h"
 #include "ui/draw.h"
 
@@ -68,6 +69,22 @@ QPixmap LoadIconPixmap(UINT id, int size) {
 QIcon ToolBarIcon(UINT bitmap, int index) {
   const UINT id = resources::ToolBarImage(bitmap, index);
   return id ? LoadIcon(id) : QIcon();
+}
+
+QPixmap LoadAlphaIconPixmap(UINT id) {
+  const std::string png = resources::LoadIconPng(id);
+  QPixmap picture;
+  if (!png.empty())
+    picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG");
+  return picture;
+}
+
+QImage LoadAlphaIconImage(UINT id, int width, int height) {
+  const std::string png = resources::LoadIconPng(id);
+  if (png.empty()) return {};
+  QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()));
+  if (image.isNull() || image.width() != width || image.height() != height) return {};
+  return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace ui

@@ -83,13 +83,7 @@ bool CResizingDialog::OnInitDialog() {
   gripper_->move(width() - gripper_->width(), height() - gripper_->height());
   gripper_->show();
   ui::Dialog::AddControl(kGripperId, gripper_);
-  ResizeRule grip;
-  grip.controlId = kGripperId;
-  grip.horizontalMode = kResizeMove;
-  grip.verticalMode = kResizeMove;
-  grip.rect = gripper_->geometry();
-  grip.excludeFromErase = true;
-  rules_.push_back(grip);
+  AddControl(kGripperId, kResizeMove, kResizeMove, true);
 
   initialised_ = true;
   ApplySizeLimits();

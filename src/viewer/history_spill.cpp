@@ -12,48 +12,27 @@
 
 #include "imaging/bitmap_info.h"
 #include "platform/folders.h"
+#include "platform/positional_io.h"
 
 namespace viewer {
 
 namespace {
 
-// pwrite and pread move at most about 2 GiB at a time.
-constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
-
 std::string ErrorText(int error) {
   return std::strerror(error);
 }
 
-bool WriteAll(int fd, const BYTE* data, std::uint64_t length, std::uint64_t offset, int* error) {
-  while (length > 0) {
-    const std::size_t chunk = std::size_t(std::min<std::uint64_t>(length, kMaxChunk));
-    const ssize_t done = ::pwrite(fd, data, chunk, off_t(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      *error = done < 0 ? errno : ENOSPC;
-      return false;
-    }
-    data += done;
-    offset += std::uint64_t(done);
-    length -= std::uint64_t(done);
-  }
-  return true;
+bool WriteAll(int fd, const void* data, std::uint64_t length, std::uint64_t offset, int* error) {
+  if (platform::WriteAt(fd, data, length, offset)) return true;
+  *error = errno;
+  return false;
 }
 
-bool ReadAll(int fd, BYTE* data, std::uint64_t length, std::uint64_t offset, int* error) {
-  while (length > 0) {
-    const std::size_t chunk = std::size_t(std::min<std::uint64_t>(length, kMaxChunk));
-    const ssize_t done = ::pread(fd, data, chunk, off_t(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      *error = done < 0 ? errno : EIO;  // the file ends short of the slot
-      return false;
-    }
-    data += done;
-    offset += std::uint64_t(done);
-    length -= std::uint64_t(done);
-  }
-  return true;
+bool ReadAll(int fd, void* data, std::uint64_t length, std::uint64_t offset, int* error) {
+  const std::int64_t got = platform::ReadAt(fd, data, length, offset);
+  if (got == std::int64_t(length)) return true;
+  *error = got < 0 ? errno : EIO;  // the file ends short of the slot
+  return false;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/positional_io.h"
+
 namespace xbase {
 namespace {
 
@@ -123,18 +125,7 @@ bool PosixFile::ReadAt(void* buf, std::size_t n, std::int64_t offset) const {
 }
 
 std::int64_t PosixFile::ReadSome(void* buf, std::size_t n, std::int64_t offset) const {
-  auto* p = static_cast<char*>(buf);
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::pread(fd_, p + done, n - done, off_t(offset + std::int64_t(done)));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    done += std::size_t(r);
-  }
-  return std::int64_t(done);
+  return platform::ReadAt(fd_, buf, n, std::uint64_t(offset));
 }
 
 bool IsNoRoom(int err) {
@@ -142,17 +133,7 @@ bool IsNoRoom(int err) {
 }
 
 bool PosixFile::WriteAt(const void* buf, std::size_t n, std::int64_t offset) const {
-  const auto* p = static_cast<const char*>(buf);
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::pwrite(fd_, p + done, n - done, off_t(offset + std::int64_t(done)));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += std::size_t(r);
-  }
-  return true;
+  return platform::WriteAt(fd_, buf, n, std::uint64_t(offset));
 }
 
 std::int64_t PosixFile::Length() const {

@@ -1,6 +1,7 @@
 #include "catalog/storage/exchange_xml.h"
 
 #include "catalog/storage/xml_grammar.h"
+#include "platform/markup.h"
 
 namespace catalog {
 namespace {
@@ -163,7 +164,7 @@ void xmlCategory::AddCategory(std::unique_ptr<xmlCategory> sub) {
 
 void xmlAssetKeyword::Write(xmlBBuffer& out) const {
   out.Append("<AssetKeyword>");
-  if (Value) out.Append(EscapeText(*Value));
+  if (Value) out.Append(platform::EscapeMarkupValue(*Value));
   out.Append("</AssetKeyword>");
 }
 
@@ -173,7 +174,7 @@ void xmlAssetKeyword::Read(xmlBContext& c) {
 
 void xmlAssetCategory::Write(xmlBBuffer& out) const {
   out.Append("<AssetCategory>");
-  if (Value) out.Append(EscapeText(*Value));
+  if (Value) out.Append(platform::EscapeMarkupValue(*Value));
   out.Append("</AssetCategory>");
 }
 

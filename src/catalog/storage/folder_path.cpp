@@ -1,27 +1,9 @@
 #include "catalog/storage/folder_path.h"
 
+#include "platform/percent_encoding.h"
 #include "platform/utf8.h"
 
 namespace catalog::folder_path {
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-void AppendEscape(std::string& out, char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const auto byte = static_cast<unsigned char>(c);
-  out += '%';
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0xF];
-}
-
-}  // namespace
-
 std::string EscapeName(std::string_view nativeName) {
   // A text column loses trailing blanks: they are kept as escapes.
   std::size_t kept = nativeName.size();
@@ -50,7 +32,7 @@ std::string StoredFileName(std::string_view nativeName) {
     char32_t cp = 0;
     const std::size_t length = platform::utf8::Decode(nativeName, i, &cp);
     if (length == 0 || nativeName[i] == '%') {
-      AppendEscape(out, nativeName[i]);
+      platform::AppendPercentEscape(out, static_cast<unsigned char>(nativeName[i]));
       ++i;
     } else {
       out.append(nativeName.substr(i, length));
@@ -71,7 +53,8 @@ std::string UnescapeName(std::string_view storedName) {
   for (std::size_t i = 0; i < storedName.size(); ++i) {
     const char c = storedName[i];
     if (c == '%' && i + 2 < storedName.size()) {
-      const int hi = HexValue(storedName[i + 1]), lo = HexValue(storedName[i + 2]);
+      const int hi = platform::HexDigitValue(storedName[i + 1]),
+                lo = platform::HexDigitValue(storedName[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out += char(hi * 16 + lo);
         i += 2;

@@ -1,6 +1,7 @@
 #include "catalog/storage/table_dump_xml.h"
 
 #include "catalog/storage/xml_grammar.h"
+#include "platform/markup.h"
 
 namespace catalog {
 namespace {
@@ -29,7 +30,7 @@ void xmlField::Write(xmlBBuffer& out) const {
   std::string text = "<Field Name=\"";
   if (Name) text += *Name;
   text += "\">";
-  if (Value) text += EscapeText(*Value);
+  if (Value) text += platform::EscapeMarkupValue(*Value);
   text += "</Field>";
   out.Append(text);
 }

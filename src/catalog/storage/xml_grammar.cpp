@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/markup.h"
+
 namespace catalog::xml {
 namespace {
 
@@ -109,33 +111,6 @@ void ExpectString(xmlBContext& c, std::string_view expected) {
   c.ExpectString(expected);
 }
 
-std::string EscapeText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 void WriteTextElement(foundation::xmlBBuffer& out, std::string_view name,
                       const std::optional<std::string>& text) {
   std::string line;
@@ -143,7 +118,7 @@ void WriteTextElement(foundation::xmlBBuffer& out, std::string_view name,
   line += '<';
   line += name;
   line += '>';
-  if (text) line += EscapeText(*text);
+  if (text) line += platform::EscapeMarkupValue(*text);
   line += "</";
   line += name;
   line += '>';

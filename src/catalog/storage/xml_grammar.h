@@ -30,8 +30,6 @@ inline constexpr int kMaxDepth = 32;
 
 inline constexpr const char* kOneOrMore = "At least one element expected in repetition";
 
-// The text with '"', '&', '\'', '<' and '>' as entities; every other byte as it is.
-std::string EscapeText(std::string_view text);
 // "<Name>", the escaped text (nothing when absent), "</Name>" and a line end.
 void WriteTextElement(foundation::xmlBBuffer& out, std::string_view name,
                       const std::optional<std::string>& text);

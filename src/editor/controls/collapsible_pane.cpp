@@ -18,6 +18,7 @@
 #include "resources/strings.h"
 #include "ui/controls/slider.h"
 #include "ui/draw.h"
+#include "ui/icons.h"
 #include "ui/messages.h"
 
 namespace editor {
@@ -55,6 +56,27 @@ PaneColorBlock Block(int twoTone, COLORREF start, COLORREF end, COLORREF body, C
   return b;
 }
 
+// The fixed schemes 1 to 3: the background's ends, the ordinary block and the special
+// block's colours (one tone, a white caption).
+struct FixedScheme {
+  COLORREF top, bottom;
+  int twoTone;
+  COLORREF start, end, body, colour5, colour6, caption, hotCaption;
+  COLORREF specialStart, specialEnd, specialBody, specialHotCaption;
+};
+
+constexpr FixedScheme kFixedSchemes[] = {
+    {RGB(123, 162, 231), RGB(99, 117, 214), 1, RGB(255, 255, 255), RGB(198, 211, 247),
+     RGB(214, 223, 247), RGB(33, 93, 198), RGB(66, 142, 255), RGB(33, 93, 198), RGB(66, 142, 255),
+     RGB(0, 73, 181), RGB(41, 93, 206), RGB(239, 243, 254), RGB(67, 142, 255)},
+    {RGB(203, 216, 172), RGB(165, 189, 132), 0, RGB(255, 252, 236), RGB(224, 231, 184),
+     RGB(246, 246, 236), RGB(86, 102, 45), RGB(114, 146, 29), RGB(86, 102, 45), RGB(114, 146, 29),
+     RGB(119, 140, 64), RGB(150, 168, 103), RGB(246, 246, 236), RGB(224, 231, 184)},
+    {RGB(196, 200, 212), RGB(177, 179, 200), 0, RGB(255, 255, 255), RGB(214, 215, 224),
+     RGB(240, 241, 245), RGB(63, 61, 61), RGB(126, 124, 124), RGB(63, 61, 61), RGB(126, 124, 124),
+     RGB(119, 119, 146), RGB(180, 182, 199), RGB(240, 241, 245), RGB(230, 230, 230)},
+};
+
 }  // namespace
 
 // ---- items
@@ -82,8 +104,8 @@ PaneGroup::PaneGroup(CCollapsiblePane* owner, const PaneColorBlock& block, std::
                      const QImage& picture)
     : PaneItem(owner, block),
       caption(std::move(text)),
-      expandedIcon(LoadAlphaIconImage(kExpandedIcon, 16, 16)),
-      collapsedIcon(LoadAlphaIconImage(kCollapsedIcon, 16, 16)),
+      expandedIcon(ui::LoadAlphaIconImage(kExpandedIcon, 16, 16)),
+      collapsedIcon(ui::LoadAlphaIconImage(kCollapsedIcon, 16, 16)),
       image(picture) {}
 
 int PaneGroup::ImageShift() const {
@@ -231,13 +253,7 @@ CCollapsiblePane::CCollapsiblePane(QWidget* parent)
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
   scrollBar->hide();
-  connect(scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-    const int code = ui::ScrollCodeOf(action);
-    if (code < 0) return;
-    const int track = scrollBar->sliderPosition();
-    SendMessage(ui::WM_VSCROLL, WPARAM(WORD(code)) | (WPARAM(WORD(track)) << 16), 0);
-    scrollBar->setSliderPosition(scrollPos);
-  });
+  ui::ForwardVerticalScroll(scrollBar, this, [this] { return scrollPos; });
   SetColorScheme(0);
 }
 
@@ -363,40 +379,22 @@ void CCollapsiblePane::SetColorScheme(int scheme) {
   noBody = 0;
   switch (scheme) {
     case 1:
-      backgroundTop = RGB(123, 162, 231);
-      backgroundBottom = RGB(99, 117, 214);
-      ordinary = Block(1, RGB(255, 255, 255), RGB(198, 211, 247), RGB(214, 223, 247),
-                       RGB(33, 93, 198), RGB(66, 142, 255), RGB(33, 93, 198), RGB(66, 142, 255));
+    case 2:
+    case 3: {
+      const FixedScheme& f = kFixedSchemes[scheme - 1];
+      backgroundTop = f.top;
+      backgroundBottom = f.bottom;
+      ordinary =
+          Block(f.twoTone, f.start, f.end, f.body, f.colour5, f.colour6, f.caption, f.hotCaption);
       special = ordinary;
       special.twoTone = 0;
-      special.gradientStart = RGB(0, 73, 181);
-      special.gradientEnd = RGB(41, 93, 206);
-      special.body = RGB(239, 243, 254);
+      special.gradientStart = f.specialStart;
+      special.gradientEnd = f.specialEnd;
+      special.body = f.specialBody;
       special.caption = RGB(255, 255, 255);
-      special.hotCaption = RGB(67, 142, 255);
+      special.hotCaption = f.specialHotCaption;
       break;
-    case 2:
-      backgroundTop = RGB(203, 216, 172);
-      backgroundBottom = RGB(165, 189, 132);
-      ordinary = Block(0, RGB(255, 252, 236), RGB(224, 231, 184), RGB(246, 246, 236),
-                       RGB(86, 102, 45), RGB(114, 146, 29), RGB(86, 102, 45), RGB(114, 146, 29));
-      special = ordinary;
-      special.gradientStart = RGB(119, 140, 64);
-      special.gradientEnd = RGB(150, 168, 103);
-      special.caption = RGB(255, 255, 255);
-      special.hotCaption = RGB(224, 231, 184);
-      break;
-    case 3:
-      backgroundTop = RGB(196, 200, 212);
-      backgroundBottom = RGB(177, 179, 200);
-      ordinary = Block(0, RGB(255, 255, 255), RGB(214, 215, 224), RGB(240, 241, 245),
-                       RGB(63, 61, 61), RGB(126, 124, 124), RGB(63, 61, 61), RGB(126, 124, 124));
-      special = ordinary;
-      special.gradientStart = RGB(119, 119, 146);
-      special.gradientEnd = RGB(180, 182, 199);
-      special.caption = RGB(255, 255, 255);
-      special.hotCaption = RGB(230, 230, 230);
-      break;
+    }
     default: {
       using foundation::LightenColor;
       const COLORREF desktop = ui::GetSysColor(ui::COLOR_BACKGROUND);

@@ -1,9 +1,7 @@
 #include "editor/controls/drawing_helpers.h"
 
-#include <QImage>
 #include <QPainter>
 
-#include "resources/bitmaps.h"
 #include "ui/draw.h"
 
 namespace editor {
@@ -60,14 +58,6 @@ void FillGradientBand(QPainter& dc, const RECT& rect, COLORREF a, COLORREF b, bo
   Segment(dc, rect.left, rect.top, rise, rect.bottom, a, b);
   Segment(dc, rise, rect.top, plateauEnd, rect.bottom, b, b);
   Segment(dc, plateauEnd, rect.top, rect.right, rect.bottom, b, a);
-}
-
-QImage LoadAlphaIconImage(UINT id, int width, int height) {
-  const std::string png = resources::LoadIconPng(id);
-  if (png.empty()) return {};
-  QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()));
-  if (image.isNull() || image.width() != width || image.height() != height) return {};
-  return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace editor

@@ -45,13 +45,3 @@ class DCSelectionSaver {
 void FillGradientBand(QPainter& dc, const RECT& rect, COLORREF a, COLORREF b, bool threeSegments);
 
 }  // namespace editor
-
-class QImage;
-
-namespace editor {
-
-// The program's alpha icon `id` (32 bits per pixel) when it is exactly width x height;
-// a null image otherwise (the controls then draw no icon).
-QImage LoadAlphaIconImage(UINT id, int width, int height);
-
-}  // namespace editor

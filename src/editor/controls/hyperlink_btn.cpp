@@ -9,6 +9,7 @@
 #include "foundation/util/dialog_font.h"
 #include "resources/strings.h"
 #include "ui/draw.h"
+#include "ui/icons.h"
 #include "ui/window.h"
 
 namespace editor {
@@ -31,7 +32,7 @@ void CHyperlinkBtn::Setup(UINT iconId, UINT textId, int size, int isBold) {
 void CHyperlinkBtn::SetupText(UINT iconId, const std::string& newText, int size, int isBold) {
   text = newText;
   iconSize = size;
-  icon = LoadAlphaIconImage(iconId, size, size);
+  icon = ui::LoadAlphaIconImage(iconId, size, size);
   bold = isBold;
   QFont font = foundation::DefaultGuiFont();
   if (bold) {

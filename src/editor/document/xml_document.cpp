@@ -6,6 +6,7 @@
 
 #include "platform/markup.h"
 #include "platform/text_case.h"
+#include "platform/utf8.h"
 
 namespace editor {
 namespace {
@@ -110,21 +111,7 @@ bool ResolveReference(std::string_view digits, std::string& out) {
     if (cp > 0x10FFFF) return false;
   }
   if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
+  platform::utf8::Encode(char32_t(cp), out);
   return true;
 }
 

@@ -42,9 +42,18 @@ int CTabFilterPage::Initialize(FilterInfo* /*info*/, IFilterCB* newHost) {
   return 1;
 }
 
-int CTabFilterPage::Process(const imaging::Dib*, imaging::Dib**, const RECT*, int, int,
-                            imaging::DibProgressProc, imaging::DibProgressContext, int*) {
-  return 0;
+int CTabFilterPage::Process(const imaging::Dib* source, imaging::Dib** result, const RECT*,
+                            int scaleNum, int scaleDen, imaging::DibProgressProc progress,
+                            imaging::DibProgressContext context, int* previewFlag) {
+  if (!source || !result) return 0;
+  *result = Render({source, scaleNum, scaleDen, progress, context, previewFlag && *previewFlag});
+  return *result ? 1 : 0;
+}
+
+imaging::Dib* CTabFilterPage::UnchangedCopy(const imaging::Dib& source) {
+  auto copy = std::make_unique<imaging::Dib>();
+  copy->Copy(source);
+  return copy->IsEmpty() ? nullptr : copy.release();
 }
 
 std::string CTabFilterPage::GetDescription(int /*forHistory*/) {

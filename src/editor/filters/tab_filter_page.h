@@ -22,6 +22,18 @@ class CommandDocument;
 class IFilterCB;
 class SettingsBlob;
 
+// What a page renders from: the image (never null), the preview's scale (scaleNum/scaleDen
+// of the full size) and the progress callback.
+struct PageRender {
+  const imaging::Dib* source;
+  int scaleNum, scaleDen;
+  imaging::DibProgressProc progress;
+  imaging::DibProgressContext context;
+  // A preview, not the application: the clipping warning may show, and a running file-size
+  // estimate may go on.
+  bool preview;
+};
+
 class CTabFilterPage : public ui::Dialog, public IObserver {
  public:
   // The page's own child template (its dialog resource).
@@ -36,7 +48,8 @@ class CTabFilterPage : public ui::Dialog, public IObserver {
   // 2: keeps the host; pages write their flags, options and title into `info`.
   virtual int Initialize(FilterInfo* info, IFilterCB* host);
   // 3: a new image from `source` with the current settings into *result (the caller owns
-  // it); 0 on failure or when the progress callback answered 0.
+  // it); 0 on failure or when the progress callback answered 0. The base checks the call and
+  // asks Render.
   virtual int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area,
                       int scaleNum, int scaleDen, imaging::DibProgressProc progress,
                       imaging::DibProgressContext context, int* previewFlag);
@@ -102,6 +115,12 @@ class CTabFilterPage : public ui::Dialog, public IObserver {
   static bool ReadIntSetting(CommandDocument& document, std::string_view id, int* value);
   // Tells the editor that the settings changed.
   void SettingsChanged();
+  // What Process makes of a checked call: the new image (the caller owns it), null on failure
+  // or when the progress callback stopped it. The base makes none.
+  virtual imaging::Dib* Render(const PageRender& /*run*/) { return nullptr; }
+  // A copy of `source` for a page whose settings leave the picture as it is; null when the
+  // copy cannot be made.
+  static imaging::Dib* UnchangedCopy(const imaging::Dib& source);
 
   // ---- fields, in this order
   CPresetControlsDialog presets;

@@ -105,13 +105,7 @@ CFilterDlg::CFilterDlg(QWidget* parent)
   }
   scrollBar = new QScrollBar(Qt::Vertical, this);
   scrollBar->hide();
-  connect(scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-    const int code = ui::ScrollCodeOf(action);
-    if (code < 0) return;
-    const int track = scrollBar->sliderPosition();
-    SendMessage(ui::WM_VSCROLL, WPARAM(WORD(code)) | (WPARAM(WORD(track)) << 16), 0);
-    scrollBar->setSliderPosition(scrollPos);
-  });
+  ui::ForwardVerticalScroll(scrollBar, this, [this] { return scrollPos; });
   // The Z key is looked at before any control of the dialog (the group's pages included)
   // sees it; the buttons' tool-tip requests come here the same way.
   qApp->installEventFilter(this);

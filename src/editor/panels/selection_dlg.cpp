@@ -88,13 +88,7 @@ CSelectionDlg::CSelectionDlg(QWidget* parent)
   }
   scrollBar = new QScrollBar(Qt::Vertical, this);
   scrollBar->hide();
-  connect(scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-    const int code = ui::ScrollCodeOf(action);
-    if (code < 0) return;
-    const int track = scrollBar->sliderPosition();
-    SendMessage(ui::WM_VSCROLL, WPARAM(WORD(code)) | (WPARAM(WORD(track)) << 16), 0);
-    scrollBar->setSliderPosition(scrollPos);
-  });
+  ui::ForwardVerticalScroll(scrollBar, this, [this] { return scrollPos; });
 }
 
 CSelectionDlg::~CSelectionDlg() = default;

@@ -30,18 +30,6 @@ imaging::Dib* Blank(int w, int h, int bits) {
 
 }  // namespace
 
-CBubbleTextTool::~CBubbleTextTool() {
-  IEditViewManager* m = view ? view->GetManager() : nullptr;
-  if (m && CLayerContent::layer && CLayerContent::layer->list == m->GetToolLayers())
-    m->RemoveToolLayer();
-  if (CLayer* l = CLayerContent::layer) {
-    // A list that outlives the tool (no manager to remove it) keeps no way back to it.
-    l->content = nullptr;
-    l->handler = nullptr;
-  }
-  if (view && GetInstalledView() == view) view->setCursor(Qt::ArrowCursor);
-}
-
 void CBubbleTextTool::ClampToVisible(RECT* rect) const {
   if (!rect || !view) return;
   const RECT v = view->GetVisibleImageRect();
@@ -49,12 +37,6 @@ void CBubbleTextTool::ClampToVisible(RECT* rect) const {
   if (rect->right < v.left || rect->right > v.right) rect->right = v.right;
   if (rect->top < v.top || rect->top > v.bottom) rect->top = v.top;
   if (rect->bottom < v.top || rect->bottom > v.bottom) rect->bottom = v.bottom;
-}
-
-RECT CBubbleTextTool::GetBubbleRect() const {
-  const CLayer* l = CLayerContent::layer;
-  const POINT p = l ? l->GetPosition() : lastPosition;
-  return RECT{p.x, p.y, p.x + width, p.y + height};
 }
 
 int CBubbleTextTool::Attach(CEditDIBView* v) {
@@ -92,27 +74,12 @@ int CBubbleTextTool::Attach(CEditDIBView* v) {
 }
 
 void CBubbleTextTool::Place(POINT pos, bool report) {
-  IEditViewManager* m = view ? view->GetManager() : nullptr;
-  if (!m) return;
-  m->RemoveToolLayer();
-  m->AddToolLayer();
-  CLayerList* list = m->GetToolLayers();
-  if (!list) return;
-  placing = 1;
-  CLayer* l = list->AddLayer(this, this, false);
-  placing = 0;
-  if (CLayer* bottom = list->GetAt(0); bottom && bottom != l) bottom->selectable = 0;
-  l->AddFlags(CLayer::kFlagHandles | CLayer::kFlagMovable);
-  l->hitByMask = 0;
-  l->SetPosition(pos.x, pos.y);
-  lastPosition = pos;
+  CLayer* l = AddLayerAt(pos);
+  if (!l) return;
   RenderBubble(false);
-  if (CLayerTracker* tracker = list->GetTracker()) {
-    tracker->Select(l);
-    tracker->RefreshFrame();
-  }
+  Track(l);
   if (view->isVisible()) view->repaint();
-  list->Composite();
+  l->list->Composite();
   if (report) {
     RECT r = GetBubbleRect();
     // Last: the page may release (delete) the tool while it hears the report.
@@ -186,8 +153,7 @@ void CBubbleTextTool::Render() {
 void CBubbleTextTool::SetBubble(TextBubble* newBubble) {
   bubble.reset(newBubble);
   const bool report = RenderBubble(true);
-  if (CLayer* l = CLayerContent::layer)
-    if (l->list) l->list->Composite();
+  Recomposite();
   if (report) {
     RECT r = GetBubbleRect();
     Notify(0, &r);
@@ -200,18 +166,6 @@ void CBubbleTextTool::OnMoveEnd(RECT* rect) {
 
 void CBubbleTextTool::OnResizeEnd(RECT* rect) {
   if (rect) Notify(0, rect);
-}
-
-int CBubbleTextTool::OnSetCursor(CEditDIBView* window, int hitTest, UINT) {
-  CLayer* l = CLayerContent::layer;
-  CEditDIBView* target = window ? window : view.data();
-  if (hitTest != HTCLIENT || !l || !target) return 0;
-  const POINT c = target->GetCursorPoint();
-  const POINT p = target->ViewToImage(c.x, c.y);
-  const RECT r = l->GetRect();
-  if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) return 0;
-  target->setCursor(Qt::SizeAllCursor);
-  return 1;
 }
 
 }  // namespace editor

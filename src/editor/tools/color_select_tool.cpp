@@ -5,17 +5,14 @@
 
 #include "editor/dib_pixel.h"
 #include "editor/views/edit_dib_view.h"
-#include "resources/bitmaps.h"
+#include "ui/icons.h"
 
 namespace editor {
 namespace {
 
 QCursor DropperCursor(UINT icon) {
-  const std::string png = resources::LoadIconPng(icon);
-  QPixmap picture;
-  if (png.empty() ||
-      !picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG"))
-    return QCursor(Qt::CrossCursor);
+  const QPixmap picture = ui::LoadAlphaIconPixmap(icon);
+  if (picture.isNull()) return QCursor(Qt::CrossCursor);
   return QCursor(picture, CColorSelectTool::kHotSpotX, CColorSelectTool::kHotSpotY);
 }
 

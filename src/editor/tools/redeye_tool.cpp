@@ -22,19 +22,6 @@ void DashedEllipse(QPainter& p, int w, int h) {
 
 }  // namespace
 
-CRedeyeTool::~CRedeyeTool() {
-  // The image goes back to the view; the layers that show this tool go with the list.
-  IEditViewManager* m = view ? view->GetManager() : nullptr;
-  if (m && CLayerContent::layer && CLayerContent::layer->list == m->GetToolLayers())
-    m->RemoveToolLayer();
-  if (CLayer* l = CLayerContent::layer) {
-    // A list that outlives the tool (no manager to remove it) keeps no way back to it.
-    l->content = nullptr;
-    l->handler = nullptr;
-  }
-  if (view && GetInstalledView() == view) view->setCursor(Qt::ArrowCursor);
-}
-
 int CRedeyeTool::Attach(CEditDIBView* v) {
   if (v) view = v;
   if (!view) return 0;
@@ -55,37 +42,17 @@ int CRedeyeTool::Attach(CEditDIBView* v) {
 }
 
 void CRedeyeTool::Place(POINT pos) {
-  IEditViewManager* m = view ? view->GetManager() : nullptr;
-  if (!m) return;
-  m->RemoveToolLayer();
-  m->AddToolLayer();
-  CLayerList* list = m->GetToolLayers();
-  if (!list) return;
-  placing = 1;
-  CLayer* l = list->AddLayer(this, this, false);
-  placing = 0;
-  l->AddFlags(CLayer::kFlagHandles | CLayer::kFlagMovable);
-  l->hitByMask = 0;
-  l->SetPosition(pos.x, pos.y);
-  lastPosition = pos;
+  CLayer* l = AddLayerAt(pos);
+  if (!l) return;
   Render();
-  if (CLayerTracker* tracker = list->GetTracker()) {
-    tracker->Select(l);
-    tracker->RefreshFrame();
-  }
-  if (CLayer* bottom = list->GetAt(0); bottom && bottom != l) bottom->selectable = 0;
-  list->Composite();
+  Track(l);
+  l->list->Composite();
 }
 
 void CRedeyeTool::OnImageChanged() {
   // The list showed the image that went; it is made again over the new one, the ellipse
   // where it was.
   if (view) Place(lastPosition);
-}
-
-void CRedeyeTool::Recomposite() {
-  if (CLayer* l = CLayerContent::layer)
-    if (l->list) l->list->Composite();
 }
 
 int CRedeyeTool::OnButtonDown(UINT flags, int x, int y) {
@@ -112,18 +79,6 @@ int CRedeyeTool::OnButtonDown(UINT flags, int x, int y) {
     tracker->Select(l);
     tracker->BeginResizeWithHandle(1, p.x, p.y);
   }
-  return 1;
-}
-
-int CRedeyeTool::OnSetCursor(CEditDIBView* window, int hitTest, UINT) {
-  CLayer* l = CLayerContent::layer;
-  CEditDIBView* target = window ? window : view.data();
-  if (hitTest != HTCLIENT || !l || !target) return 0;
-  const POINT c = target->GetCursorPoint();
-  const POINT p = target->ViewToImage(c.x, c.y);
-  const RECT r = l->GetRect();
-  if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) return 0;
-  target->setCursor(Qt::SizeAllCursor);
   return 1;
 }
 
@@ -269,10 +224,7 @@ void CRedeyeTool::SetShowOutline(int show) {
 }
 
 void CRedeyeTool::GetEllipseRect(RECT* out) const {
-  if (!out) return;
-  const CLayer* l = CLayerContent::layer;
-  const POINT p = l ? l->GetPosition() : lastPosition;
-  *out = RECT{p.x, p.y, p.x + width, p.y + height};
+  if (out) *out = LayerRect();
 }
 
 }  // namespace editor

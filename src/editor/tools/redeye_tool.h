@@ -5,25 +5,17 @@
 // resizes the one there with the view's layer tracker; while the ellipse moves only its
 // outline shows, and the correction is made again when the move ends. The tool is the
 // layer's content and its handler; it reports nothing to the page.
-#include <QPointer>
-
-#include "editor/layers/layers.h"
-#include "editor/tools/edit_view_tool.h"
+#include "editor/tools/layer_tool.h"
 
 namespace editor {
 
-class CRedeyeTool : public CEditViewTool, public CLayerHandler, public CLayerContent {
+class CRedeyeTool : public CLayerTool {
  public:
   // A press this close to the ellipse (view pixels) goes to the tracker.
   static constexpr int kGrabMargin = 5;
 
-  CRedeyeTool() = default;
-  ~CRedeyeTool() override;
-
-  using CEditViewTool::Attach;  // the subject's, for the page
   int Attach(CEditDIBView* view) override;
   int OnButtonDown(UINT flags, int x, int y) override;
-  int OnSetCursor(CEditDIBView* window, int hitTest, UINT message) override;
   void OnImageChanged() override;
 
   // ---- CLayerHandler
@@ -46,7 +38,6 @@ class CRedeyeTool : public CEditViewTool, public CLayerHandler, public CLayerCon
   void GetEllipseRect(RECT* out) const;
 
   // ---- state the tests read
-  CLayer* GetLayer() const { return CLayerContent::layer; }
   int IsSettled() const { return settled; }
   int GetAmount() const { return amount; }
   int GetColorMode() const { return colorMode; }
@@ -57,20 +48,13 @@ class CRedeyeTool : public CEditViewTool, public CLayerHandler, public CLayerCon
   // Makes the tool layer list afresh with the ellipse at `pos`.
   void Place(POINT pos);
   void SetSettled(int on);
-  void Recomposite();
 
-  QPointer<CEditDIBView> view;
   int pressX = 0, pressY = 0;
-  int width = 100, height = 100;
   int settled = 1;
   int amount = 0;
   int colorMode = 0;
   COLORREF customColor = 0;
   int showOutline = 0;
-  // While the layer is being made, its first render waits for its position.
-  int placing = 0;
-  // Where the ellipse was, for the layer made again over a new image.
-  POINT lastPosition{};
 };
 
 }  // namespace editor

@@ -9,18 +9,15 @@
 
 #include "editor/edit_view_manager.h"
 #include "editor/views/edit_dib_view.h"
-#include "resources/bitmaps.h"
 #include "ui/draw.h"
+#include "ui/icons.h"
 
 namespace editor {
 namespace {
 
 QCursor LineCursor(UINT icon) {
-  const std::string png = resources::LoadIconPng(icon);
-  QPixmap picture;
-  if (png.empty() ||
-      !picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG"))
-    return QCursor(Qt::CrossCursor);
+  const QPixmap picture = ui::LoadAlphaIconPixmap(icon);
+  if (picture.isNull()) return QCursor(Qt::CrossCursor);
   return QCursor(picture, CRotateAngleTool::kHotSpot, CRotateAngleTool::kHotSpot);
 }
 

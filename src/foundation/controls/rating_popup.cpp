@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "foundation/controls/alpha_icons.h"
-#include "resources/bitmaps.h"
+#include "ui/icons.h"
 #include "ui/window.h"
 
 namespace {
@@ -30,11 +30,8 @@ CRatingPopup::CRatingPopup(QWidget* parent, bool captureMouse)
 
 void CRatingPopup::LoadImages() {
   for (std::size_t i = 0; i < images_.size(); ++i) {
-    const std::string png = resources::LoadIconPng(kCellIcons[i]);
-    QImage image = QImage::fromData(QByteArray(png.data(), qsizetype(png.size())));
     // A missing or malformed icon leaves its cell blank.
-    if (image.isNull() || image.width() != kCell || image.height() != kCell) continue;
-    images_[i] = image.convertToFormat(QImage::Format_ARGB32);
+    images_[i] = ui::LoadAlphaIconImage(kCellIcons[i], kCell, kCell);
   }
 }
 

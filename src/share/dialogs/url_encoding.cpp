@@ -1,39 +1,27 @@
 #include "share/dialogs/url_encoding.h"
 
+#include "platform/percent_encoding.h"
+
 namespace share {
-namespace {
-
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-std::string Encode(const std::string& text, bool spaceAsPlus) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(text.size() * 3);
-  for (const unsigned char c : text) {
-    if (IsUnreserved(c)) {
-      encoded += static_cast<char>(c);
-    } else if (c == ' ' && spaceAsPlus) {
-      encoded += '+';
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 0x0F];
-    }
-  }
-  return encoded;
-}
-
-}  // namespace
 
 std::string PercentEncode(const std::string& text) {
-  return Encode(text, false);
+  return platform::PercentEncode(text);
 }
 
 std::string FormEncode(const std::string& text) {
-  return Encode(text, true);
+  // A blank is the only byte that escapes to "%20" ('%' itself escapes to "%25").
+  std::string encoded = platform::PercentEncode(text);
+  std::string out;
+  out.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded.compare(i, 3, "%20") == 0) {
+      out += '+';
+      i += 2;
+    } else {
+      out += encoded[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace share

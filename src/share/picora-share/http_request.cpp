@@ -2,23 +2,13 @@
 
 #include <charconv>
 
+#include "platform/percent_encoding.h"
+
 namespace picora_share {
 namespace {
 
 // A query or form of more parts than this is no page's.
 constexpr std::size_t kMaxParameters = 64;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool Unreserved(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -38,7 +28,8 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace
       out += ' ';
     } else if (c == '%') {
       if (i + 2 >= text.size()) return std::nullopt;
-      const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+      const int high = platform::HexDigitValue(text[i + 1]),
+                low = platform::HexDigitValue(text[i + 2]);
       if (high < 0 || low < 0) return std::nullopt;
       const char decoded = char(high * 16 + low);
       if (decoded == '\0') return std::nullopt;
@@ -52,18 +43,7 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace
 }
 
 std::string PercentEncode(std::string_view text, bool keepSlash) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (Unreserved(c) || (keepSlash && c == '/')) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return platform::PercentEncode(text, keepSlash ? "/" : "");
 }
 
 std::optional<Parameters> ParseParameters(std::string_view text) {

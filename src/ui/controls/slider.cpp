@@ -1,5 +1,7 @@
 #include "ui/controls/slider.h"
 
+#include <QScrollBar>
+
 #include "ui/messages.h"
 #include "ui/window.h"
 
@@ -24,6 +26,18 @@ int ScrollCodeOf(int action) {
     default:
       return -1;
   }
+}
+
+void ForwardVerticalScroll(QScrollBar* bar, Window* window, std::function<int()> position) {
+  QObject::connect(bar, &QScrollBar::actionTriggered, bar,
+                   [bar, window, position = std::move(position)](int action) {
+                     const int code = ScrollCodeOf(action);
+                     if (code < 0) return;
+                     const int track = bar->sliderPosition();
+                     window->SendMessage(WM_VSCROLL,
+                                         WPARAM(WORD(code)) | (WPARAM(WORD(track)) << 16), 0);
+                     bar->setSliderPosition(position());
+                   });
 }
 
 SliderCtrl::SliderCtrl(Qt::Orientation orientation, QWidget* parent)

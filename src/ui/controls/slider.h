@@ -5,12 +5,22 @@
 // the position by code sends nothing.
 #include <QProgressBar>
 #include <QSlider>
+#include <functional>
+
+class QScrollBar;
 
 namespace ui {
+
+class Window;
 
 // The scroll code (SB_LINEUP ... SB_THUMBTRACK) of a slider's or scroll bar's action, or -1
 // for an action that does not scroll.
 int ScrollCodeOf(int action);
+
+// Each scrolling action of vertical `bar` becomes WM_VSCROLL to `window` (the code in the low
+// word, the bar's position in the high word); then the bar goes back to `position()`, where
+// the window really scrolled.
+void ForwardVerticalScroll(QScrollBar* bar, Window* window, std::function<int()> position);
 
 class SliderCtrl : public QSlider {
  public:

@@ -64,36 +64,65 @@ std::string MetadataPart(CDirEntry& item, const CompareTextSettings& settings, D
 
 }  // namespace
 
-CompareTextSettings ImageTextSettingsOf(const app::CCompareOptions& o) {
-  return {o.imageMetaDataFields, o.imageShowFileName, o.imageShowFileSize, o.imageShowDims,
-          o.imageShowType,       o.imageShowDate,     o.imageFieldNames,   o.imageShowMetaData};
+namespace {
+
+using app::CCompareOptions;
+
+// Where one record stands in the option group: its template and its flags, in the order of
+// kFlags.
+struct TextFields {
+  std::string CCompareOptions::*metadataTemplate;
+  int CCompareOptions::*flags[7];
+};
+
+constexpr int CompareTextSettings::*kFlags[7] = {
+    &CompareTextSettings::showName,       &CompareTextSettings::showSize,
+    &CompareTextSettings::showDimensions, &CompareTextSettings::showType,
+    &CompareTextSettings::showDate,       &CompareTextSettings::includeFieldNames,
+    &CompareTextSettings::showMetadata};
+
+constexpr TextFields kImageFields{
+    &CCompareOptions::imageMetaDataFields,
+    {&CCompareOptions::imageShowFileName, &CCompareOptions::imageShowFileSize,
+     &CCompareOptions::imageShowDims, &CCompareOptions::imageShowType,
+     &CCompareOptions::imageShowDate, &CCompareOptions::imageFieldNames,
+     &CCompareOptions::imageShowMetaData}};
+
+constexpr TextFields kThumbFields{
+    &CCompareOptions::thumbMetaDataFields,
+    {&CCompareOptions::thumbShowFileName, &CCompareOptions::thumbShowFileSize,
+     &CCompareOptions::thumbShowDims, &CCompareOptions::thumbShowType,
+     &CCompareOptions::thumbShowDate, &CCompareOptions::thumbFieldNames,
+     &CCompareOptions::thumbShowMetaData}};
+
+CompareTextSettings SettingsAt(const CCompareOptions& o, const TextFields& fields) {
+  CompareTextSettings s;
+  s.metadataTemplate = o.*fields.metadataTemplate;
+  for (std::size_t i = 0; i < std::size(kFlags); ++i) s.*kFlags[i] = o.*fields.flags[i];
+  return s;
 }
 
-CompareTextSettings ThumbTextSettingsOf(const app::CCompareOptions& o) {
-  return {o.thumbMetaDataFields, o.thumbShowFileName, o.thumbShowFileSize, o.thumbShowDims,
-          o.thumbShowType,       o.thumbShowDate,     o.thumbFieldNames,   o.thumbShowMetaData};
+void StoreAt(CCompareOptions& o, const TextFields& fields, const CompareTextSettings& s) {
+  o.*fields.metadataTemplate = s.metadataTemplate;
+  for (std::size_t i = 0; i < std::size(kFlags); ++i) o.*fields.flags[i] = s.*kFlags[i];
 }
 
-void StoreImageTextSettings(app::CCompareOptions& o, const CompareTextSettings& s) {
-  o.imageMetaDataFields = s.metadataTemplate;
-  o.imageShowFileName = s.showName;
-  o.imageShowFileSize = s.showSize;
-  o.imageShowDims = s.showDimensions;
-  o.imageShowType = s.showType;
-  o.imageShowDate = s.showDate;
-  o.imageFieldNames = s.includeFieldNames;
-  o.imageShowMetaData = s.showMetadata;
+}  // namespace
+
+CompareTextSettings ImageTextSettingsOf(const CCompareOptions& o) {
+  return SettingsAt(o, kImageFields);
 }
 
-void StoreThumbTextSettings(app::CCompareOptions& o, const CompareTextSettings& s) {
-  o.thumbMetaDataFields = s.metadataTemplate;
-  o.thumbShowFileName = s.showName;
-  o.thumbShowFileSize = s.showSize;
-  o.thumbShowDims = s.showDimensions;
-  o.thumbShowType = s.showType;
-  o.thumbShowDate = s.showDate;
-  o.thumbFieldNames = s.includeFieldNames;
-  o.thumbShowMetaData = s.showMetadata;
+CompareTextSettings ThumbTextSettingsOf(const CCompareOptions& o) {
+  return SettingsAt(o, kThumbFields);
+}
+
+void StoreImageTextSettings(CCompareOptions& o, const CompareTextSettings& s) {
+  StoreAt(o, kImageFields, s);
+}
+
+void StoreThumbTextSettings(CCompareOptions& o, const CompareTextSettings& s) {
+  StoreAt(o, kThumbFields, s);
 }
 
 std::string CompareTypeName(std::string typeName) {

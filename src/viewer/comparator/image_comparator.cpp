@@ -324,28 +324,26 @@ int CImageComparator::FindItemByPath(const std::string& path) {
   return -1;
 }
 
-void CImageComparator::ShowItemInPane(int item, int pane, double factor) {
+bool CImageComparator::PutItemInPane(int item, int pane) {
   std::unique_ptr<plugins::Image> image = GetItemImage(item);
-  if (!image) return;
+  if (!image) return false;
   plugins::Image* shown = image.get();
   bar_->SetPaneImage(pane, std::move(image));
   bar_->SetPaneHistogram(pane, shown);
   bar_->SetPaneItem(pane, item);
   bar_->SetPaneText(pane, BuildItemText(item, false));
-  bar_->SetPaneZoom(factor * 100, pane);
+  return true;
+}
+
+void CImageComparator::ShowItemInPane(int item, int pane, double factor) {
+  if (PutItemInPane(item, pane)) bar_->SetPaneZoom(factor * 100, pane);
 }
 
 void CImageComparator::ShowPathInPane(const std::string& path, int pane) {
   const int item = FindItemByPath(path);
   if (item == -1 || item == bar_->GetPaneItem(pane)) return;
   const double before = bar_->GetPaneZoom(pane);
-  std::unique_ptr<plugins::Image> image = GetItemImage(item);
-  if (!image) return;
-  plugins::Image* shown = image.get();
-  bar_->SetPaneImage(pane, std::move(image));
-  bar_->SetPaneHistogram(pane, shown);
-  bar_->SetPaneItem(pane, item);
-  bar_->SetPaneText(pane, BuildItemText(item, false));
+  if (!PutItemInPane(item, pane)) return;
   const double factor = manualZoom_ ? before : bar_->ModeZoom(zoomMode_, pane);
   bar_->SetPaneZoom(factor * 100, pane);
   RefreshTexts();

@@ -138,6 +138,9 @@ class CImageComparator : public ui::FrameWnd, public ComparatorHost {
   void RestorePlacement();
   void SaveSettings();
   void ReadSettings();
+  // The item's image, histogram, number and text in the pane; false when its image cannot be
+  // had.
+  bool PutItemInPane(int item, int pane);
   void ShowItemInPane(int item, int pane, double factor);
   void ApplyZoomMode(int mode);
   void ZoomStep(bool up);

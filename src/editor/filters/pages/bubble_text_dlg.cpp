@@ -17,12 +17,12 @@
 #include "foundation/controls/angle_control.h"
 #include "foundation/controls/color_picker.h"
 #include "imaging/effects/effect.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/slider.h"
+#include "ui/icons.h"
 
 namespace editor {
 
@@ -66,7 +66,8 @@ std::string RectText(const RECT& r) {
 
 }  // namespace
 
-CBubbleTextDlg::CBubbleTextDlg() : CBuiltPage({kIdsTitle, 2900, {40}}, BubbleTemplate()) {
+CBubbleTextDlg::CBubbleTextDlg()
+    : CBuiltPage({kIdsTitle, 2900, {40}, kIdsPresetKey}, BubbleTemplate()) {
   infoFlags = 196;
   infoOptions = 21;
   SetControlClass(kFont,
@@ -93,10 +94,6 @@ const ui::MessageMap& CBubbleTextDlg::BaseMap() {
                               .Message(foundation::WM_ANGLE_CHANGED, &D::OnAngle)
                               .Message(foundation::WM_COLORPICKER_CHANGED, &D::OnColour);
   return map;
-}
-
-std::string CBubbleTextDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsPresetKey);
 }
 
 CBubbleTextTool* CBubbleTextDlg::Tool() const {
@@ -158,10 +155,7 @@ bool CBubbleTextDlg::OnInitDialog() {
   for (const auto& [id, icon] : icons) {
     auto* button = GetDlgItem<ui::Button>(id);
     if (!button) continue;
-    const std::string png = resources::LoadIconPng(icon);
-    QPixmap picture;
-    if (!png.empty() &&
-        picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG"))
+    if (const QPixmap picture = ui::LoadAlphaIconPixmap(icon); !picture.isNull())
       button->SetIcon(QIcon(picture));
   }
   if (auto* fonts = GetDlgItem<CFontComboBox>(kFont)) fonts->FillFonts();
@@ -300,23 +294,18 @@ void CBubbleTextDlg::OnNotify(int code, void* data) {
   if (code == 0 && data) rect = *static_cast<const RECT*>(data);
 }
 
-int CBubbleTextDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                            int /*scaleNum*/, int /*scaleDen*/,
-                            imaging::DibProgressProc /*progress*/,
-                            imaging::DibProgressContext /*context*/, int* /*previewFlag*/) {
-  if (!source || !result || source->IsEmpty()) return 0;
-  *result = nullptr;
+imaging::Dib* CBubbleTextDlg::Render(const PageRender& run) {
+  if (run.source->IsEmpty()) return nullptr;
   const CBubbleTextTool* t = Tool();
   const TextBubble bubble = MakeBubble(t ? t->GetBubbleRect() : rect);
   std::unique_ptr<imaging::Dib> colour, mask;
-  if (!RenderTextBubbleAndMask(bubble, &colour, &mask)) return 0;
+  if (!RenderTextBubbleAndMask(bubble, &colour, &mask)) return nullptr;
   imaging::BlendSettings settings;
   settings.x = bubble.rect.left;
   settings.y = bubble.rect.top;
   settings.mode = imaging::kBlendNormal;
   settings.opacity = Opacity();
-  *result = imaging::BlendOverDib(source, nullptr, colour.get(), mask.get(), settings);
-  return *result ? 1 : 0;
+  return imaging::BlendOverDib(run.source, nullptr, colour.get(), mask.get(), settings);
 }
 
 void CBubbleTextDlg::Serialize(std::string* text) {

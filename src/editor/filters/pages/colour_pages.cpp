@@ -177,13 +177,8 @@ void CColorShiftPage::OnSliderChanged(WPARAM, LPARAM) {
   RefreshAdjustedSample();
 }
 
-int CColorShiftPage::Process(const imaging::Dib* source, imaging::Dib** result,
-                             const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                             imaging::DibProgressProc progress, imaging::DibProgressContext context,
-                             int* /*previewFlag*/) {
-  if (!source || !result) return 0;
-  *result = Adjust(source, GetValue(0), GetValue(1), GetValue(2), progress, context);
-  return *result ? 1 : 0;
+imaging::Dib* CColorShiftPage::Render(const PageRender& run) {
+  return Adjust(run.source, GetValue(0), GetValue(1), GetValue(2), run.progress, run.context);
 }
 
 std::string CColorShiftPage::Text(int first, int second, int third) const {
@@ -318,13 +313,8 @@ void CColorCastDlg::OnNotify(int code, void* data) {
   SettingsChanged();
 }
 
-int CColorCastDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                           int /*scaleNum*/, int /*scaleDen*/,
-                           imaging::DibProgressProc /*progress*/,
-                           imaging::DibProgressContext /*context*/, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
-  *result = imaging::RemoveColorCastDib(source, GetStrength(), cast);
-  return *result ? 1 : 0;
+imaging::Dib* CColorCastDlg::Render(const PageRender& run) {
+  return imaging::RemoveColorCastDib(run.source, GetStrength(), cast);
 }
 
 void CColorCastDlg::Serialize(std::string* text) {
@@ -357,30 +347,23 @@ CColorAutoDlg::CColorAutoDlg()
   infoOptions = 5;
 }
 
-int CColorAutoDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                           int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                           imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!host || !source || !result) return 0;
-  *result = nullptr;
-  const imaging::Dib* counted = GetSourceImage() ? GetSourceImage() : source;
+imaging::Dib* CColorAutoDlg::Render(const PageRender& run) {
+  if (!host) return nullptr;
+  const imaging::Dib* counted = GetSourceImage() ? GetSourceImage() : run.source;
   const imaging::DibHistogram* histogram = host->GetHistogram(counted);
-  if (!histogram) return 0;
+  if (!histogram) return nullptr;
   const double x = ClipPercent(GetStrength());
   int black[3] = {}, white[3] = {};
-  if (!imaging::FindChannelLevelPoints(source->header, histogram, x, x, nullptr, 0, black, white))
-    return 0;
+  if (!imaging::FindChannelLevelPoints(run.source->header, histogram, x, x, nullptr, 0, black,
+                                       white))
+    return nullptr;
   // A flat channel has no range to stretch: the balance leaves the picture as it is rather
   // than failing the editor's apply.
   for (int c = 0; c < 3; ++c) {
     if (black[c] < white[c]) continue;
-    auto copy = std::make_unique<imaging::Dib>();
-    copy->Copy(*source);
-    if (copy->IsEmpty()) return 0;
-    *result = copy.release();
-    return 1;
+    return UnchangedCopy(*run.source);
   }
-  *result = imaging::AutoColorDib(source, x, x, histogram, progress, context);
-  return *result ? 1 : 0;
+  return imaging::AutoColorDib(run.source, x, x, histogram, run.progress, run.context);
 }
 
 void CColorAutoDlg::GetDefaultPresets(IDefaultConfigListSet* set) {

@@ -31,9 +31,7 @@ class CColorShiftPage : public CBuiltPage<CColorShiftPage> {
 
   static const ui::MessageMap& BaseMap();
 
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   int ReadSettings(SettingsBlob* blob) override;
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;
@@ -107,9 +105,7 @@ class CColorCastDlg : public CBuiltPage<CColorCastDlg> {
 
   static const ui::MessageMap& BaseMap();
 
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
@@ -146,9 +142,7 @@ class CColorAutoDlg : public CStrengthPage {
   CColorAutoDlg();
 
   // A picture with a flat channel (its black not below its white) comes back unchanged.
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
 
   // The percentage clipped at each end: strength / 100.

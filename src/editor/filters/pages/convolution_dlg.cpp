@@ -202,23 +202,13 @@ void CUserDefinedConvolutionDlg::SelectListEntryByName() {
   list->SetCurSel(list->FindStringExact(-1, kernel.name));
 }
 
-int CUserDefinedConvolutionDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                                        const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                                        imaging::DibProgressProc progress,
-                                        imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
-  if (kernel.size == 0) {
-    auto copy = std::make_unique<imaging::Dib>();
-    copy->Copy(*source);
-    if (copy->IsEmpty()) return 0;
-    *result = copy.release();
-    return 1;
-  }
+imaging::Dib* CUserDefinedConvolutionDlg::Render(const PageRender& run) {
+  if (kernel.size == 0) return UnchangedCopy(*run.source);
   const imaging::ConvolutionPreset k = kernel;
-  *result = RunThroughColour(source, [&](const imaging::Dib* image) {
-    return imaging::ConvolveDib(image, k.kernel, k.size, k.divisor, k.bias, progress, context);
+  return RunThroughColour(run.source, [&](const imaging::Dib* image) {
+    return imaging::ConvolveDib(image, k.kernel, k.size, k.divisor, k.bias, run.progress,
+                                run.context);
   });
-  return *result ? 1 : 0;
 }
 
 void CUserDefinedConvolutionDlg::Serialize(std::string* text) {

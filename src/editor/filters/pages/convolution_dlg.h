@@ -36,9 +36,7 @@ class CUserDefinedConvolutionDlg : public CBuiltPage<CUserDefinedConvolutionDlg>
   CUserDefinedConvolutionDlg();
   static const ui::MessageMap& BaseMap();
 
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;

@@ -389,23 +389,20 @@ void CCropDlg::OnEstimate() {
   estimate.Start(std::move(cropped), 0, 0, encoderFormat);
 }
 
-int CCropDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                      int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                      imaging::DibProgressContext context, int* previewFlag) {
-  if (!source || !result || source->IsEmpty()) return 0;
-  *result = nullptr;
+imaging::Dib* CCropDlg::Render(const PageRender& run) {
+  if (run.source->IsEmpty()) return nullptr;
   // An estimate still running is stopped before an application, which replaces the image.
-  if (!previewFlag || *previewFlag == 0) estimate.Stop();
+  if (!run.preview) estimate.Stop();
   char size[64];
-  std::snprintf(size, sizeof size, " %d x %d", source->GetWidth(), source->GetHeight());
+  std::snprintf(size, sizeof size, " %d x %d", run.source->GetWidth(), run.source->GetHeight());
   if (IsCreated()) SetDlgItemText(kOriginal, resources::LoadString(kIdsOriginalSize) + size);
   const CCropTool* tool = Tool();
-  if (!host || !tool) return 0;
+  if (!host || !tool) return nullptr;
   RECT rect{};
   tool->GetRect(&rect);
-  *result = imaging::CropDib(source, ClampToImage(rect, source->GetWidth(), source->GetHeight()),
-                             progress, context);
-  return *result ? 1 : 0;
+  return imaging::CropDib(run.source,
+                          ClampToImage(rect, run.source->GetWidth(), run.source->GetHeight()),
+                          run.progress, run.context);
 }
 
 void CCropDlg::Serialize(std::string* text) {

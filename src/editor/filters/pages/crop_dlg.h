@@ -32,9 +32,7 @@ class CCropDlg : public CBuiltPage<CCropDlg> {
 
   static const ui::MessageMap& BaseMap();
 
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   int ReadSettings(SettingsBlob* blob) override;
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;

@@ -262,24 +262,15 @@ void CCurvesDlg::OnImageChanged() {
     if (const imaging::Dib* image = host->GetImage(0)) UpdateHistogram(image);
 }
 
-int CCurvesDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                        int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                        imaging::DibProgressContext context, int* previewFlag) {
-  if (!source || !result) return 0;
-  *result = nullptr;
-  if (!IsCreated()) return 0;
+imaging::Dib* CCurvesDlg::Render(const PageRender& run) {
+  if (!IsCreated()) return nullptr;
   // The tables must cover every level of the picture handed in.
-  const int needed = source->GetBitCount() == 64 ? 65536 : 256;
+  const int needed = run.source->GetBitCount() == 64 ? 65536 : 256;
   if (needed != tableSize) FillTables(needed);
-  const bool showClipping = previewFlag && *previewFlag && IsDlgButtonChecked(kWarning);
-  *result =
-      imaging::CurvesDib(source, tables[kRGB].data(), tables[kRed].data(), tables[kGreen].data(),
-                         tables[kBlue].data(), progress, context, showClipping ? 1 : 0);
-  return *result ? 1 : 0;
-}
-
-std::string CCurvesDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsTitle);
+  const bool showClipping = run.preview && IsDlgButtonChecked(kWarning);
+  return imaging::CurvesDib(run.source, tables[kRGB].data(), tables[kRed].data(),
+                            tables[kGreen].data(), tables[kBlue].data(), run.progress, run.context,
+                            showClipping ? 1 : 0);
 }
 
 void CCurvesDlg::Serialize(std::string* text) {
@@ -366,8 +357,7 @@ void CCurvesDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
   document.SetIntParameter("Warning", 0);
   std::string text;
   document.Write(&text);
-  set->AddPreset(resources::LoadString(kIdsColourConversion).c_str(), int(text.size()) + 1,
-                 text.c_str());
+  AddDefaultPreset(set, kIdsColourConversion, text);
 }
 
 }  // namespace editor

@@ -38,10 +38,7 @@ class CCurvesDlg : public CBuiltPage<CCurvesDlg> {
 
   static const ui::MessageMap& BaseMap();
 
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
-  std::string GetPresetKeyName() override;
+  imaging::Dib* Render(const PageRender& run) override;
   // Stored presets are outside input: a node count outside 2..256, a missing node or one
   // outside the table's levels refuses the whole document and every curve stays.
   int ReadSettings(SettingsBlob* blob) override;

@@ -318,20 +318,14 @@ namespace {
 constexpr CEdgeStreakPage::Ids kWindIds{
     26033, {26473, 26472, 26471, 0}, 26474, 26300, 26302, 26506, 26505, 26480, 26476, 26478};
 
-CEdgeStreakPage::Values WindDefaults() {
-  CEdgeStreakPage::Values v;
-  v.sliders[0] = 20;
-  v.sliders[1] = 60;
-  v.sliders[2] = 50;
-  v.kernelId = 3;
-  v.useImageBackground = 1;
-  v.background = 0;
-  v.useImageColour = 0;
-  v.colour = 0xFFFFFF;
-  v.angle = 160;
-  v.seed = 0;
-  return v;
-}
+constexpr CEdgeStreakPage::Values kWindDefaults{.sliders = {20, 60, 50},
+                                                .kernelId = 3,
+                                                .useImageBackground = 1,
+                                                .background = 0,
+                                                .useImageColour = 0,
+                                                .colour = 0xFFFFFF,
+                                                .angle = 160,
+                                                .seed = 0};
 
 constexpr CEdgeStreakPage::Names kWindNames{
     {"Strength", "Threshold", "ChanceOfWind", nullptr}, "UseOriginalWindColor", "WindColor"};
@@ -341,7 +335,7 @@ constexpr CEdgeStreakPage::Names kWindNames{
 CWindDlg::CWindDlg()
     : CEdgeStreakPage({26752, 12923, {40, 72}}, kWindIds,
                       {{26746, 1, 100, 20}, {26725, 1, 255, 60}, {26760, 1, 100, 50}},
-                      WindDefaults(), kIdsWindColour, kWindNames, &CWindDlg::Document) {}
+                      kWindDefaults, kIdsWindColour, kWindNames, &CWindDlg::Document) {}
 
 std::string CWindDlg::Document(const Values& v) {
   return IntDocument(kCommand, {{"Angle", v.angle},
@@ -388,18 +382,15 @@ void CWindDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
   }
 }
 
-int CWindDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                      int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                      imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
+imaging::Dib* CWindDlg::Render(const PageRender& run) {
   const Values v = GetValues();
   const imaging::ConvolutionPreset kernel = GetKernel();
-  *result = RunThroughColour(source, [&](const imaging::Dib* image) {
+  return RunThroughColour(run.source, [&](const imaging::Dib* image) {
     return imaging::WindDib(image, Modulo360(v.angle), v.sliders[kStrength], v.sliders[kThreshold],
                             v.colour, v.sliders[kChanceOfWind], v.useImageColour,
-                            v.useImageBackground, v.background, kernel, v.seed, progress, context);
+                            v.useImageBackground, v.background, kernel, v.seed, run.progress,
+                            run.context);
   });
-  return *result ? 1 : 0;
 }
 
 // ---- furry edges -----------------------------------------------------------------------------
@@ -409,21 +400,14 @@ namespace {
 constexpr CEdgeStreakPage::Ids kFurryIds{
     26035, {26475, 26489, 26477, 26479}, 26482, 26488, 26483, 26487, 26484, 26490, 26485, 26486};
 
-CEdgeStreakPage::Values FurryDefaults() {
-  CEdgeStreakPage::Values v;
-  v.sliders[0] = 200;
-  v.sliders[1] = 60;
-  v.sliders[2] = 150;
-  v.sliders[3] = 30;
-  v.kernelId = 8;
-  v.useImageBackground = 1;
-  v.background = 0xFFFFFF;
-  v.useImageColour = 0;
-  v.colour = 0;
-  v.angle = 90;
-  v.seed = 1;
-  return v;
-}
+constexpr CEdgeStreakPage::Values kFurryDefaults{.sliders = {200, 60, 150, 30},
+                                                 .kernelId = 8,
+                                                 .useImageBackground = 1,
+                                                 .background = 0xFFFFFF,
+                                                 .useImageColour = 0,
+                                                 .colour = 0,
+                                                 .angle = 90,
+                                                 .seed = 1};
 
 constexpr CEdgeStreakPage::Names kFurryNames{{"Frequency", "Threshold", "FurLength", "Variance"},
                                              "UseOriginalFurryEdgesColor",
@@ -435,7 +419,7 @@ CFurryEdgesDlg::CFurryEdgesDlg()
     : CEdgeStreakPage(
           {26766, 12909, {40, 72}}, kFurryIds,
           {{26832, 1, 1000, 200}, {26725, 1, 255, 60}, {26864, 1, 1000, 150}, {26865, 1, 359, 30}},
-          FurryDefaults(), kIdsFurColour, kFurryNames, &CFurryEdgesDlg::Document) {}
+          kFurryDefaults, kIdsFurColour, kFurryNames, &CFurryEdgesDlg::Document) {}
 
 std::string CFurryEdgesDlg::Document(const Values& v) {
   return IntDocument(kCommand, {{"Frequency", v.sliders[kFrequency]},
@@ -452,34 +436,26 @@ std::string CFurryEdgesDlg::Document(const Values& v) {
 }
 
 void CFurryEdgesDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
-  Values v;
-  v.sliders[kFrequency] = 345;
-  v.sliders[kThreshold] = 38;
-  v.sliders[kFurLength] = 302;
-  v.sliders[kVariance] = 100;
-  v.angle = 0;
-  v.colour = 0;
-  v.useImageColour = 0;
-  v.useImageBackground = 1;
-  v.background = 0;
-  v.kernelId = 8;
-  v.seed = 1;
-  AddDefaultPreset(set, 26767, Document(v));
+  static constexpr Values kFur{.sliders = {345, 38, 302, 100},
+                               .kernelId = 8,
+                               .useImageBackground = 1,
+                               .background = 0,
+                               .useImageColour = 0,
+                               .colour = 0,
+                               .angle = 0,
+                               .seed = 1};
+  AddDefaultPreset(set, 26767, Document(kFur));
 }
 
-int CFurryEdgesDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                            int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                            imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
+imaging::Dib* CFurryEdgesDlg::Render(const PageRender& run) {
   const Values v = GetValues();
   const imaging::ConvolutionPreset kernel = GetKernel();
-  *result = RunThroughColour(source, [&](const imaging::Dib* image) {
+  return RunThroughColour(run.source, [&](const imaging::Dib* image) {
     return imaging::FurryEdgesDib(
         image, v.sliders[kFrequency], v.sliders[kThreshold], v.sliders[kFurLength], kernel,
         v.useImageColour, v.colour, v.useImageBackground, v.background,
-        RoutineAngle(Modulo360(v.angle)), v.sliders[kVariance], v.seed, progress, context);
+        RoutineAngle(Modulo360(v.angle)), v.sliders[kVariance], v.seed, run.progress, run.context);
   });
-  return *result ? 1 : 0;
 }
 
 // ---- coloured edges --------------------------------------------------------------------------
@@ -594,19 +570,14 @@ void CColoredEdgesDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
   AddDefaultPreset(set, 26747, ColouredDocument(20, 0, 1, 0, 8));
 }
 
-int CColoredEdgesDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                              const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                              imaging::DibProgressProc progress,
-                              imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
+imaging::Dib* CColoredEdgesDlg::Render(const PageRender& run) {
   const imaging::ConvolutionPreset edge = KernelAt(EdgeKernelOrder(), edgePosition);
   const imaging::ConvolutionPreset blur = KernelAt(BlurKernelOrder(), blurPosition);
   const int strength = GetIntensity();
-  *result = RunThroughColour(source, [&](const imaging::Dib* image) {
-    return imaging::ColoredEdgesDib(image, strength, colour, edge, blur, useBlur, progress,
-                                    context);
+  return RunThroughColour(run.source, [&](const imaging::Dib* image) {
+    return imaging::ColoredEdgesDib(image, strength, colour, edge, blur, useBlur, run.progress,
+                                    run.context);
   });
-  return *result ? 1 : 0;
 }
 
 }  // namespace editor

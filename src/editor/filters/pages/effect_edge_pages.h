@@ -101,9 +101,7 @@ class CWindDlg : public CEdgeStreakPage {
   enum Slider { kStrength = 0, kThreshold = 1, kChanceOfWind = 2 };
 
   CWindDlg();
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   static std::string Document(const Values& v);
 };
@@ -114,9 +112,7 @@ class CFurryEdgesDlg : public CEdgeStreakPage {
   enum Slider { kFrequency = 0, kThreshold = 1, kFurLength = 2, kVariance = 3 };
 
   CFurryEdgesDlg();
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   static std::string Document(const Values& v);
   // The routine's direction: the dial's angle turned by -90 degrees.
@@ -136,9 +132,7 @@ class CColoredEdgesDlg : public CBuiltPage<CColoredEdgesDlg> {
   CColoredEdgesDlg();
   static const ui::MessageMap& BaseMap();
 
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;

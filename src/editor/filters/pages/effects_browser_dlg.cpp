@@ -160,24 +160,19 @@ bool CEffectsBrowserDlg::ChooseEffect(const std::string& text) {
   return true;
 }
 
-int CEffectsBrowserDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                                const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                                imaging::DibProgressProc progress,
-                                imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
+imaging::Dib* CEffectsBrowserDlg::Render(const PageRender& run) {
   imaging::Dib* out = nullptr;
   if (category == kFilterGroupEdges && entry == 0)
-    out = imaging::EdgeDetectDib(source, progress, context);
+    out = imaging::EdgeDetectDib(run.source, run.progress, run.context);
   else if (category == kFilterGroupEffectsColor && entry == 2)
-    out = imaging::NegativeDib(source, progress, context);
+    out = imaging::NegativeDib(run.source, run.progress, run.context);
   else if (category == kFilterGroupEffectsColor && entry == 3)
-    out = imaging::SepiaDib(source, 8, 24, progress, context);
+    out = imaging::SepiaDib(run.source, 8, 24, run.progress, run.context);
   else if (category == kFilterGroupArtistic && entry == 12)
-    out = imaging::CrosshatchDib(source, progress, context);
+    out = imaging::CrosshatchDib(run.source, run.progress, run.context);
   else if (category == kFilterGroupArtistic && entry == 13)
-    out = imaging::PencilDrawingDib(source, progress, context);
-  *result = out;
-  return out ? 1 : 0;
+    out = imaging::PencilDrawingDib(run.source, run.progress, run.context);
+  return out;
 }
 
 }  // namespace editor

@@ -26,9 +26,7 @@ class CEffectsBrowserDlg : public CBuiltPage<CEffectsBrowserDlg> {
   explicit CEffectsBrowserDlg(IFilterCB* editor = nullptr);
   static const ui::MessageMap& BaseMap();
 
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   std::string GetDescription(int forHistory) override;
   int HasPresets() override { return 0; }
   int IsModified() override { return runFlag; }

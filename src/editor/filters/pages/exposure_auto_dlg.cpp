@@ -54,7 +54,8 @@ imaging::LevelsParams Points(int black, int white) {
 
 }  // namespace
 
-CExposureAutoDlg::CExposureAutoDlg() : CBuiltPage({26633, 12100, {40, 48, 72}}, AutoTemplate()) {
+CExposureAutoDlg::CExposureAutoDlg()
+    : CBuiltPage({26633, 12100, {40, 48, 72}, kIdsPresetKey}, AutoTemplate()) {
   infoFlags = 7;
   infoOptions = 71;
 }
@@ -190,20 +191,18 @@ CExposureAutoDlg::Outcome CExposureAutoDlg::Run(const imaging::Dib* source,
                                         warning));
 }
 
-int CExposureAutoDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                              const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                              imaging::DibProgressProc progress,
-                              imaging::DibProgressContext context, int* previewFlag) {
-  if (!host || !source || !result) return 0;
-  *result = nullptr;
-  const bool fromPixels = source->GetPixelFormat() == 72;
-  const imaging::Dib* counted = GetSourceImage() ? GetSourceImage() : source;
+imaging::Dib* CExposureAutoDlg::Render(const PageRender& run) {
+  if (!host) return nullptr;
+  const bool fromPixels = run.source->GetPixelFormat() == 72;
+  const imaging::Dib* counted = GetSourceImage() ? GetSourceImage() : run.source;
   const imaging::DibHistogram* histogram = fromPixels ? nullptr : host->GetHistogram(counted);
-  if (!fromPixels && !histogram) return 0;
-  const bool showClipping = previewFlag && *previewFlag && GetWarning();
-  const Outcome outcome = Run(source, histogram, ClipPercent(GetStrength()), GetMatchColour() != 0,
-                              showClipping, result, progress, context);
-  return outcome != Outcome::kFailed && *result ? 1 : 0;
+  if (!fromPixels && !histogram) return nullptr;
+  const bool showClipping = run.preview && GetWarning();
+  // A failed run leaves no image.
+  imaging::Dib* result = nullptr;
+  Run(run.source, histogram, ClipPercent(GetStrength()), GetMatchColour() != 0, showClipping,
+      &result, run.progress, run.context);
+  return result;
 }
 
 int CExposureAutoDlg::IsModified() {
@@ -216,10 +215,6 @@ int CExposureAutoDlg::IsModified() {
                  Outcome::kUnchanged
              ? 0
              : 1;
-}
-
-std::string CExposureAutoDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsPresetKey);
 }
 
 void CExposureAutoDlg::Serialize(std::string* text) {
@@ -242,10 +237,7 @@ int CExposureAutoDlg::ReadSettings(SettingsBlob* blob) {
 }
 
 void CExposureAutoDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
-  if (!set) return;
-  const std::string text = PresetText(40, 0, 0);
-  set->AddPreset(resources::LoadString(kIdsMoreContrast).c_str(), int(text.size()) + 1,
-                 text.c_str());
+  AddDefaultPreset(set, kIdsMoreContrast, PresetText(40, 0, 0));
 }
 
 }  // namespace editor

@@ -56,7 +56,7 @@ std::string PresetText(int brightness, int contrast, int gamma, int warning) {
 }  // namespace
 
 CExposureBrightnessDlg::CExposureBrightnessDlg()
-    : CBuiltPage({kIdsTitle, 12110, {40, 48, 72}}, BrightnessTemplate()) {
+    : CBuiltPage({kIdsTitle, 12110, {40, 48, 72}, kIdsPresetKey}, BrightnessTemplate()) {
   infoFlags = 71;
   infoOptions = 71;
 }
@@ -142,24 +142,15 @@ void CExposureBrightnessDlg::OnWarning() {
   SettingsChanged();
 }
 
-int CExposureBrightnessDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                                    const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                                    imaging::DibProgressProc progress,
-                                    imaging::DibProgressContext context, int* previewFlag) {
-  if (!source || !result) return 0;
+imaging::Dib* CExposureBrightnessDlg::Render(const PageRender& run) {
   imaging::LevelsParams params;
   params.blackPoint = 0;
-  params.whitePoint = source->GetBitCount() == 64 ? 65535 : 255;
+  params.whitePoint = run.source->GetBitCount() == 64 ? 65535 : 255;
   params.contrast = GetContrast();
   params.brightness = GetBrightness();
   params.gamma = GammaOf(GetGamma());
-  const bool showClipping = previewFlag && *previewFlag && GetWarning();
-  *result = imaging::LevelsDib(source, params, progress, context, showClipping);
-  return *result ? 1 : 0;
-}
-
-std::string CExposureBrightnessDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsPresetKey);
+  const bool showClipping = run.preview && GetWarning();
+  return imaging::LevelsDib(run.source, params, run.progress, run.context, showClipping);
 }
 
 void CExposureBrightnessDlg::Serialize(std::string* text) {
@@ -183,11 +174,8 @@ int CExposureBrightnessDlg::ReadSettings(SettingsBlob* blob) {
 }
 
 void CExposureBrightnessDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
-  if (!set) return;
-  const std::pair<UINT, std::string> presets[] = {{kIdsBrightenShadows, PresetText(0, 0, 71, 0)},
-                                                  {kIdsMoreContrast, PresetText(0, 80, 50, 0)}};
-  for (const auto& [nameId, text] : presets)
-    set->AddPreset(resources::LoadString(nameId).c_str(), int(text.size()) + 1, text.c_str());
+  AddDefaultPreset(set, kIdsBrightenShadows, PresetText(0, 0, 71, 0));
+  AddDefaultPreset(set, kIdsMoreContrast, PresetText(0, 80, 50, 0));
 }
 
 void CExposureBrightnessDlg::ResetToDefaults() {

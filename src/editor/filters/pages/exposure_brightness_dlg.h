@@ -29,10 +29,7 @@ class CExposureBrightnessDlg : public CBuiltPage<CExposureBrightnessDlg> {
 
   static const ui::MessageMap& BaseMap();
 
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
-  std::string GetPresetKeyName() override;
+  imaging::Dib* Render(const PageRender& run) override;
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;

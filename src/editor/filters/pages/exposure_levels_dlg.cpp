@@ -18,11 +18,11 @@
 #include "editor/filters/support_controls.h"
 #include "editor/manager/filter_cb.h"
 #include "imaging/colour/levels.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/spin.h"
+#include "ui/icons.h"
 
 namespace editor {
 
@@ -107,7 +107,7 @@ bool ParseInt(const std::string& text, int* value) {
 }  // namespace
 
 CExposureLevelsDlg::CExposureLevelsDlg()
-    : CBuiltPage({kIdsTitle, 12120, {40, 48}}, LevelsTemplate()) {
+    : CBuiltPage({kIdsTitle, 12120, {40, 48}, kIdsPresetKey}, LevelsTemplate()) {
   infoFlags = 71;
   infoOptions = 71;
   for (UINT id : {kBlackEdit, kWhiteEdit})
@@ -194,10 +194,7 @@ void CExposureLevelsDlg::ShowPickers() {
     auto* button = GetDlgItem<ui::Button>(id);
     if (!button) continue;
     button->setCheckable(true);
-    const std::string png = resources::LoadIconPng(art.first);
-    QPixmap picture;
-    if (!png.empty() &&
-        picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG"))
+    if (const QPixmap picture = ui::LoadAlphaIconPixmap(art.first); !picture.isNull())
       button->SetIcon(QIcon(picture));
     button->setIconSize(QSize(32, 32));
     button->setToolTip(QString::fromStdString(resources::LoadString(art.second)));
@@ -663,14 +660,9 @@ void CExposureLevelsDlg::OnImageChanged() {
     if (const imaging::Dib* image = host->GetImage(0)) UpdateHistogram(image);
 }
 
-int CExposureLevelsDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                                const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                                imaging::DibProgressProc progress,
-                                imaging::DibProgressContext context, int* previewFlag) {
-  if (!source || !result) return 0;
-  *result = nullptr;
-  const bool showClipping = previewFlag && *previewFlag && IsDlgButtonChecked(kWarning);
-  const bool wide = source->GetPixelFormat() == 48;
+imaging::Dib* CExposureLevelsDlg::Render(const PageRender& run) {
+  const bool showClipping = run.preview && IsDlgButtonChecked(kWarning);
+  const bool wide = run.source->GetPixelFormat() == 48;
   const auto level = [wide](int v) { return wide ? int(v * 257.0 + 0.5) : v; };
   const auto params = [&](int c) {
     const std::size_t k = std::size_t(c);
@@ -681,15 +673,10 @@ int CExposureLevelsDlg::Process(const imaging::Dib* source, imaging::Dib** resul
     return p;
   };
   if (channel == kLuminance)
-    *result = imaging::LevelsDib(source, params(kLuminance), progress, context, showClipping);
-  else
-    *result = imaging::ChannelLevelsDib(source, params(kRed), params(kGreen), params(kBlue),
-                                        progress, context, showClipping);
-  return *result ? 1 : 0;
-}
-
-std::string CExposureLevelsDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsPresetKey);
+    return imaging::LevelsDib(run.source, params(kLuminance), run.progress, run.context,
+                              showClipping);
+  return imaging::ChannelLevelsDib(run.source, params(kRed), params(kGreen), params(kBlue),
+                                   run.progress, run.context, showClipping);
 }
 
 void CExposureLevelsDlg::Serialize(std::string* text) {
@@ -746,8 +733,7 @@ void CExposureLevelsDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
     int b[4] = {0, 0, 0, p.black};
     int w[4] = {255, 255, 255, p.white};
     double g[4] = {1.0, 1.0, 1.0, p.gamma};
-    const std::string text = PresetText(1, b, g, w, 0);
-    set->AddPreset(resources::LoadString(p.name).c_str(), int(text.size()) + 1, text.c_str());
+    AddDefaultPreset(set, p.name, PresetText(1, b, g, w, 0));
   }
 }
 

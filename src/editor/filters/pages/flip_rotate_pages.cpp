@@ -17,10 +17,10 @@
 #include "imaging/effects/red_eye_rotate.h"
 #include "imaging/pixel_format.h"
 #include "imaging/rotate_flip.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/spin.h"
+#include "ui/icons.h"
 
 namespace editor {
 
@@ -105,12 +105,9 @@ const ui::MessageMap& CFlipDlg::BaseMap() {
   return map;
 }
 
-int CFlipDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                      int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                      imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result || source->IsEmpty()) return 0;
-  *result = imaging::FlipDib(source, Box(kHorizontal), Box(kVertical), progress, context);
-  return *result ? 1 : 0;
+imaging::Dib* CFlipDlg::Render(const PageRender& run) {
+  if (run.source->IsEmpty()) return nullptr;
+  return imaging::FlipDib(run.source, Box(kHorizontal), Box(kVertical), run.progress, run.context);
 }
 
 void CFlipDlg::Serialize(std::string* text) {
@@ -147,7 +144,8 @@ int CFlipDlg::IsModified() {
 
 // ---- rotate by an angle -----------------------------------------------------------------------
 
-CRotateAngleDlg::CRotateAngleDlg() : CBuiltPage({kIdsRotateTitle, 12800, {}}, RotateTemplate()) {
+CRotateAngleDlg::CRotateAngleDlg()
+    : CBuiltPage({kIdsRotateTitle, 12800, {}, kIdsPresetKey}, RotateTemplate()) {
   infoFlags = 71;
   infoOptions = 37;
   SetControlClass(kAngleEdit, [](QWidget* p, const ui::ControlTemplate&) {
@@ -166,10 +164,6 @@ const ui::MessageMap& CRotateAngleDlg::BaseMap() {
                               .Command(kPlumbLine, &D::OnPlumbLine)
                               .Command(kLevelLine, &D::OnLevelLine);
   return map;
-}
-
-std::string CRotateAngleDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsPresetKey);
 }
 
 double CRotateAngleDlg::NormalizeAngle(double value) {
@@ -192,10 +186,7 @@ bool CRotateAngleDlg::OnInitDialog() {
   for (const auto& [id, icon] : lines) {
     auto* button = GetDlgItem<ui::Button>(id);
     if (!button) continue;
-    const std::string png = resources::LoadIconPng(icon);
-    QPixmap picture;
-    if (!png.empty() &&
-        picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG"))
+    if (const QPixmap picture = ui::LoadAlphaIconPixmap(icon); !picture.isNull())
       button->SetIcon(QIcon(picture));
     button->setIconSize(QSize(16, 16));
   }
@@ -387,13 +378,9 @@ imaging::Dib* CRotateAngleDlg::RotateByPageAngle(const imaging::Dib* source, dou
   return back;
 }
 
-int CRotateAngleDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                             const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                             imaging::DibProgressProc progress, imaging::DibProgressContext context,
-                             int* /*previewFlag*/) {
-  if (!source || !result || source->IsEmpty()) return 0;
-  *result = RotateByPageAngle(source, angle, backgroundColor, progress, context);
-  return *result ? 1 : 0;
+imaging::Dib* CRotateAngleDlg::Render(const PageRender& run) {
+  if (run.source->IsEmpty()) return nullptr;
+  return RotateByPageAngle(run.source, angle, backgroundColor, run.progress, run.context);
 }
 
 void CRotateAngleDlg::Serialize(std::string* text) {

@@ -185,13 +185,9 @@ void CNoiseAddDlg::OnSeedEdit() {
   SettingsChanged();
 }
 
-int CNoiseAddDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                          int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                          imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
-  *result = imaging::AddNoiseDib(source, GetIntensity(), GetProximity(), adjustColour, adjustArea,
-                                 monochrome, noiseColour, areaColour, seed, progress, context);
-  return *result ? 1 : 0;
+imaging::Dib* CNoiseAddDlg::Render(const PageRender& run) {
+  return imaging::AddNoiseDib(run.source, GetIntensity(), GetProximity(), adjustColour, adjustArea,
+                              monochrome, noiseColour, areaColour, seed, run.progress, run.context);
 }
 
 void CNoiseAddDlg::Serialize(std::string* text) {
@@ -291,24 +287,15 @@ int CNoiseRemoveDlg::ShapeOf(int type) {
   return type == kSquareType ? 0 : type == kPlusType ? 1 : 2;
 }
 
-int CNoiseRemoveDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                             const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                             imaging::DibProgressProc progress, imaging::DibProgressContext context,
-                             int* /*previewFlag*/) {
-  if (!source || !result) return 0;
-  *result = kind == kDespeckleType
-                ? imaging::DespeckleDib(source, progress, context)
-                : imaging::RemoveNoiseDib(source, ShapeOf(kind), progress, context);
-  return *result ? 1 : 0;
+imaging::Dib* CNoiseRemoveDlg::Render(const PageRender& run) {
+  return kind == kDespeckleType
+             ? imaging::DespeckleDib(run.source, run.progress, run.context)
+             : imaging::RemoveNoiseDib(run.source, ShapeOf(kind), run.progress, run.context);
 }
 
 std::string CNoiseRemoveDlg::GetDescription(int forHistory) {
   if (!forHistory) return CListedPage::GetDescription(0);
   return resources::LoadString(kind == kDespeckleType ? 26641 : 26642);
-}
-
-std::string CNoiseRemoveDlg::GetPresetKeyName() {
-  return CListedPage::GetDescription(0);
 }
 
 void CNoiseRemoveDlg::Serialize(std::string* text) {

@@ -14,7 +14,8 @@ CListedPage::CListedPage(const PageFacts& facts, ui::DialogTemplate pageTemplate
     : CTabFilterPage(std::move(pageTemplate)),
       titleId(facts.titleId),
       helpId(facts.helpId),
-      formats(facts.formats) {}
+      formats(facts.formats),
+      presetKeyId(facts.presetKeyId) {}
 
 int CListedPage::Initialize(FilterInfo* info, IFilterCB* newHost) {
   CTabFilterPage::Initialize(info, newHost);
@@ -24,6 +25,10 @@ int CListedPage::Initialize(FilterInfo* info, IFilterCB* newHost) {
 
 std::string CListedPage::GetDescription(int /*forHistory*/) {
   return resources::LoadString(titleId);
+}
+
+std::string CListedPage::GetPresetKeyName() {
+  return presetKeyId ? resources::LoadString(presetKeyId) : CTabFilterPage::GetPresetKeyName();
 }
 
 int CListedPage::Listed(int format) const {

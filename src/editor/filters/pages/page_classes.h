@@ -17,6 +17,7 @@ struct PageFacts {
   UINT titleId;
   int helpId;
   std::initializer_list<int> formats;  // empty: any format
+  UINT presetKeyId = 0;                // the presets' registry key name; 0: the title
 };
 
 class CListedPage : public CTabFilterPage {
@@ -26,6 +27,7 @@ class CListedPage : public CTabFilterPage {
   int Initialize(FilterInfo* info, IFilterCB* host) override;
   // The title (forHistory 0) as its undo step's text too.
   std::string GetDescription(int forHistory) override;
+  std::string GetPresetKeyName() override;
   int GetHelpId() override { return helpId; }
 
   // A settings document of int parameters, in the order given.
@@ -53,6 +55,7 @@ class CListedPage : public CTabFilterPage {
   UINT titleId;
   int helpId;
   std::vector<int> formats;
+  UINT presetKeyId;
 };
 
 // A built page: it answers with the message map of its own class (Page::BaseMap()) and takes

@@ -141,11 +141,8 @@ bool CRedeyeDlg::ClipMark(const RECT& mark, int width, int height, RECT* clipped
   return true;
 }
 
-int CRedeyeDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                        int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                        imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result || source->IsEmpty()) return 0;
-  *result = nullptr;
+imaging::Dib* CRedeyeDlg::Render(const PageRender& run) {
+  if (run.source->IsEmpty()) return nullptr;
   RECT mark{0, 0, 0, 0};
   int colour = GetEyeColour();
   COLORREF custom = customColour;
@@ -153,25 +150,24 @@ int CRedeyeDlg::Process(const imaging::Dib* source, imaging::Dib** result, const
     tool->GetEllipseRect(&mark);
     custom = tool->GetCustomColor();
   }
-  auto out = std::make_unique<imaging::Dib>();
-  out->Copy(*source);
-  if (out->IsEmpty()) return 0;
+  std::unique_ptr<imaging::Dib> out(UnchangedCopy(*run.source));
+  if (!out) return nullptr;
   // The mark may reach past the image (the view was resized after marking): only what lies
   // inside is repaired; nothing inside leaves the picture as it is.
   RECT inside;
-  if (ClipMark(mark, source->GetWidth(), source->GetHeight(), &inside)) {
+  if (ClipMark(mark, run.source->GetWidth(), run.source->GetHeight(), &inside)) {
     const int w = inside.right - inside.left, h = inside.bottom - inside.top;
     imaging::Dib work;
-    work.Create(w, h, source->GetBitCount());
-    if (work.IsEmpty() || !imaging::PasteDib(&work, source, -inside.left, -inside.top)) return 0;
+    work.Create(w, h, run.source->GetBitCount());
+    if (work.IsEmpty() || !imaging::PasteDib(&work, run.source, -inside.left, -inside.top))
+      return nullptr;
     const RECT box{0, 0, w, h};
     std::unique_ptr<imaging::Dib> repaired(
-        imaging::RedEyeDib(&work, GetAmount(), &box, colour, custom, progress, context));
-    if (!repaired) return 0;
+        imaging::RedEyeDib(&work, GetAmount(), &box, colour, custom, run.progress, run.context));
+    if (!repaired) return nullptr;
     imaging::PasteDib(out.get(), repaired.get(), inside.left, inside.top);
   }
-  *result = out.release();
-  return 1;
+  return out.release();
 }
 
 void CRedeyeDlg::Serialize(std::string* text) {

@@ -28,9 +28,7 @@ class CRedeyeDlg : public CBuiltPage<CRedeyeDlg> {
 
   // Repairs the tool's marked rectangle, clipped to the image; an image without a mark (or
   // with one wholly outside) comes back unchanged.
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   int ReadSettings(SettingsBlob* blob) override;
   void Serialize(std::string* text) override;
   void ResetToDefaults() override;

@@ -112,7 +112,7 @@ std::string PresetText(int percent, int width, int height, double ratio) {
 }  // namespace
 
 CResizeDlg::CResizeDlg()
-    : CBuiltPage({kIdsTitle, 12600, {}}, ResizeTemplate()),
+    : CBuiltPage({kIdsTitle, 12600, {}, kIdsPresetKey}, ResizeTemplate()),
       estimate(this, [this](const std::string& text) { SetDlgItemText(kEstimate, text); }) {
   infoFlags = 6;
   infoOptions = 33;
@@ -146,10 +146,6 @@ const ui::MessageMap& CResizeDlg::BaseMap() {
                               .Notify(kFilter, ui::CBN_SELCHANGE, &D::OnFilter)
                               .Command(kEstimateButton, &D::OnEstimate);
   return map;
-}
-
-std::string CResizeDlg::GetPresetKeyName() {
-  return resources::LoadString(kIdsPresetKey);
 }
 
 UINT CResizeDlg::FieldId(int field) {
@@ -488,29 +484,25 @@ void CResizeDlg::OnEstimate() {
   estimate.Start(std::move(copy), std::max(w, 3), std::max(h, 3), encoderFormat);
 }
 
-int CResizeDlg::Process(const imaging::Dib* source, imaging::Dib** result, const RECT* /*area*/,
-                        int /*scaleNum*/, int /*scaleDen*/, imaging::DibProgressProc progress,
-                        imaging::DibProgressContext context, int* previewFlag) {
-  if (!source || !result || source->IsEmpty()) return 0;
-  *result = nullptr;
+imaging::Dib* CResizeDlg::Render(const PageRender& run) {
+  if (run.source->IsEmpty()) return nullptr;
   // An estimate still running is stopped before an application, which replaces the image.
-  if (!previewFlag || *previewFlag == 0) estimate.Stop();
+  if (!run.preview) estimate.Stop();
   int w = 0, h = 0;
-  if (!ComputeTargetSize(&w, &h)) return 0;
+  if (!ComputeTargetSize(&w, &h)) return nullptr;
   w = std::max(w, 3);
   h = std::max(h, 3);
   // Refused before any allocation: more bytes than the library makes for one image.
   const std::int64_t bytes =
-      imaging::DibStride64(w, std::max(source->GetBitCount(), 24)) * std::int64_t(h);
+      imaging::DibStride64(w, std::max(run.source->GetBitCount(), 24)) * std::int64_t(h);
   if (bytes <= 0 || bytes > imaging::kMaxDibImageBytes) {
     SetDlgItemText(kMegapixels, kNoSize);
-    return 0;
+    return nullptr;
   }
   const auto* filter = GetDlgItem<ui::ComboBox>(kFilter);
   const int code =
       filter && filter->GetCurSel() >= 0 ? filter->GetCurSel() : int(imaging::kFilterLanczos3);
-  *result = imaging::ResampleDib(source, w, h, code, progress, context);
-  return *result ? 1 : 0;
+  return imaging::ResampleDib(run.source, w, h, code, run.progress, run.context);
 }
 
 void CResizeDlg::Serialize(std::string* text) {

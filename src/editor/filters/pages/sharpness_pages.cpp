@@ -96,27 +96,19 @@ CSharpnessSimpleDlg::CSharpnessSimpleDlg()
   infoOptions = 7;
 }
 
-int CSharpnessSimpleDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                                 const RECT* /*area*/, int scaleNum, int scaleDen,
-                                 imaging::DibProgressProc progress,
-                                 imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
+imaging::Dib* CSharpnessSimpleDlg::Render(const PageRender& run) {
   const int s = GetStrength();
-  const double r = scaleDen > 0 && scaleNum > 0 ? double(scaleNum) / double(scaleDen) : 1.0;
+  const double r =
+      run.scaleDen > 0 && run.scaleNum > 0 ? double(run.scaleNum) / double(run.scaleDen) : 1.0;
   const double x = r * s + 0.5;
   // Towards zero: -1 at full scale softens by 0, -50 by 49.
-  *result = s < 0 ? imaging::SoftenDib(source, -int(x), progress, context)
-                  : imaging::SharpenDib(source, int(x), progress, context);
-  return *result ? 1 : 0;
+  return s < 0 ? imaging::SoftenDib(run.source, -int(x), run.progress, run.context)
+               : imaging::SharpenDib(run.source, int(x), run.progress, run.context);
 }
 
 std::string CSharpnessSimpleDlg::GetDescription(int forHistory) {
   if (!forHistory) return CListedPage::GetDescription(0);
   return resources::LoadString(GetStrength() < 0 ? kIdsBlur : kIdsSharpen);
-}
-
-std::string CSharpnessSimpleDlg::GetPresetKeyName() {
-  return CListedPage::GetDescription(0);
 }
 
 void CSharpnessSimpleDlg::GetDefaultPresets(IDefaultConfigListSet* set) {
@@ -166,14 +158,10 @@ void CSharpnessUnsharpMaskDlg::SetValues(int amount, int radius, int threshold) 
   values[2] = SetSliderValue(kThreshold, std::clamp(threshold, kMinThreshold, kMaxThreshold));
 }
 
-int CSharpnessUnsharpMaskDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                                      const RECT* /*area*/, int scaleNum, int scaleDen,
-                                      imaging::DibProgressProc progress,
-                                      imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
-  *result = imaging::UnsharpMaskDib(source, GetAmount(), Scaled(GetRadius(), scaleNum, scaleDen),
-                                    GetThreshold(), progress, context);
-  return *result ? 1 : 0;
+imaging::Dib* CSharpnessUnsharpMaskDlg::Render(const PageRender& run) {
+  return imaging::UnsharpMaskDib(run.source, GetAmount(),
+                                 Scaled(GetRadius(), run.scaleNum, run.scaleDen), GetThreshold(),
+                                 run.progress, run.context);
 }
 
 void CSharpnessUnsharpMaskDlg::Serialize(std::string* text) {
@@ -222,7 +210,7 @@ std::string BlurText(int strength, int horizontal, int vertical, int type, int a
 
 }  // namespace
 
-CSharpnessBlurDlg::CSharpnessBlurDlg() : CBuiltPage({26639, 12420, {40}}, BlurTemplate()) {
+CSharpnessBlurDlg::CSharpnessBlurDlg() : CBuiltPage({26639, 12420, {40}, 26757}, BlurTemplate()) {
   infoFlags = 7;
   infoOptions = 7;
   for (int t = 0; t < kTypeCount; ++t) amounts[t] = kTypes[t].initialAmount;
@@ -379,44 +367,30 @@ void CSharpnessBlurDlg::OnNotify(int code, void* data) {
   SettingsChanged();
 }
 
-int CSharpnessBlurDlg::Process(const imaging::Dib* source, imaging::Dib** result,
-                               const RECT* /*area*/, int scaleNum, int scaleDen,
-                               imaging::DibProgressProc progress,
-                               imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result) return 0;
+imaging::Dib* CSharpnessBlurDlg::Render(const PageRender& run) {
   const int amount = GetAmount();
   switch (type) {
     case kGaussian:
-      *result =
-          imaging::GaussianBlurDib(source, Scaled(amount, scaleNum, scaleDen), progress, context);
-      break;
+      return imaging::GaussianBlurDib(run.source, Scaled(amount, run.scaleNum, run.scaleDen),
+                                      run.progress, run.context);
     case kLine:
-      *result = imaging::LinearBlurDib(source, angle, amount, progress, context);
-      break;
+      return imaging::LinearBlurDib(run.source, angle, amount, run.progress, run.context);
     case kRadial:
-      *result = imaging::RadialBlurDib(source, GetHorizontal(), GetVertical(), amount, clockwise,
-                                       progress, context);
-      break;
+      return imaging::RadialBlurDib(run.source, GetHorizontal(), GetVertical(), amount, clockwise,
+                                    run.progress, run.context);
     case kStretch:
-      *result = imaging::StretchBlurDib(source, amount, amount, 0, progress, context);
-      break;
+      return imaging::StretchBlurDib(run.source, amount, amount, 0, run.progress, run.context);
     case kZoom:
-      *result = imaging::ZoomBlurDib(source, GetHorizontal(), GetVertical(), amount, zoomIn,
-                                     progress, context);
-      break;
+      return imaging::ZoomBlurDib(run.source, GetHorizontal(), GetVertical(), amount, zoomIn,
+                                  run.progress, run.context);
     default:
-      *result = nullptr;
+      return nullptr;
   }
-  return *result ? 1 : 0;
 }
 
 std::string CSharpnessBlurDlg::GetDescription(int forHistory) {
   if (!forHistory) return CListedPage::GetDescription(0);
   return resources::LoadString(kTypes[Clamped(type)].nameId);
-}
-
-std::string CSharpnessBlurDlg::GetPresetKeyName() {
-  return resources::LoadString(26757);
 }
 
 void CSharpnessBlurDlg::Serialize(std::string* text) {

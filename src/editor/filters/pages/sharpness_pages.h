@@ -15,11 +15,8 @@ class CSharpnessSimpleDlg : public CStrengthPage {
   CSharpnessSimpleDlg();
 
   // Below 0 softens, from 0 sharpens; the amount follows the preview's scale.
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   std::string GetDescription(int forHistory) override;
-  std::string GetPresetKeyName() override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void ResetToDefaults() override;
   int IsModified() override { return GetStrength() != 0 ? 1 : 0; }
@@ -35,9 +32,7 @@ class CSharpnessUnsharpMaskDlg : public CBuiltPage<CSharpnessUnsharpMaskDlg> {
   static const ui::MessageMap& BaseMap();
 
   // The radius follows the preview's scale.
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;
@@ -79,11 +74,8 @@ class CSharpnessBlurDlg : public CBuiltPage<CSharpnessBlurDlg> {
   static const ui::MessageMap& BaseMap();
 
   // Only the Gaussian radius follows the preview's scale; an unknown type fails.
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   std::string GetDescription(int forHistory) override;
-  std::string GetPresetKeyName() override;
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
   void Serialize(std::string* text) override;

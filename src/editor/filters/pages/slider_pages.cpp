@@ -237,12 +237,8 @@ int CSliderTabFilterPage::GetImageChecked() const {
 
 // ---- pixels -------------------------------------------------------------------------------------
 
-int CSliderTabFilterPage::Process(const imaging::Dib* source, imaging::Dib** result,
-                                  const RECT* /*area*/, int /*scaleNum*/, int /*scaleDen*/,
-                                  imaging::DibProgressProc progress,
-                                  imaging::DibProgressContext context, int* /*previewFlag*/) {
-  if (!source || !result || effectCode < kEffectMirror || effectCode > kEffectTopographicMap)
-    return 0;
+imaging::Dib* CSliderTabFilterPage::Render(const PageRender& run) {
+  if (effectCode < kEffectMirror || effectCode > kEffectTopographicMap) return nullptr;
   imaging::GalleryControls controls;
   for (int i = 0; i < sliderCount; ++i) controls.s[i] = GetSliderValue(i);
   controls.button1 = GetButton(1);
@@ -251,8 +247,7 @@ int CSliderTabFilterPage::Process(const imaging::Dib* source, imaging::Dib** res
   controls.colorButton = GetImageChecked();
   controls.angle = GetAngle();
   controls.randomSeed = GetSeed();
-  *result = imaging::RunGalleryEffect(effectCode, source, controls, progress, context);
-  return *result ? 1 : 0;
+  return imaging::RunGalleryEffect(effectCode, run.source, controls, run.progress, run.context);
 }
 
 // ---- settings -----------------------------------------------------------------------------------

@@ -80,9 +80,7 @@ class CSliderTabFilterPage : public CTabFilterPage {
 
   // ---- CTabFilterPage
   int Initialize(FilterInfo* info, IFilterCB* host) override;
-  int Process(const imaging::Dib* source, imaging::Dib** result, const RECT* area, int scaleNum,
-              int scaleDen, imaging::DibProgressProc progress, imaging::DibProgressContext context,
-              int* previewFlag) override;
+  imaging::Dib* Render(const PageRender& run) override;
   std::string GetDescription(int forHistory) override;
   int ReadSettings(SettingsBlob* blob) override;
   void GetDefaultPresets(IDefaultConfigListSet* set) override;
