@@ -209,6 +209,26 @@ function(picora_plugin name)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# picora_module(<name> <sources>... [DEPS <targets>...] [FOR <libraries>...])
+# A program module "<name>.so" (platform/modules.h): code that calls a large library the first
+# window never needs, loaded on its first call. It keeps its symbols to itself, those of the
+# static libraries it takes in too, and needs only the libraries it really calls. Whatever links a
+# FOR library (the static library holding the program's side of the module) gets it built.
+function(picora_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;FOR" ${ARGN})
+  add_library(${name} MODULE ${ARG_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin/modules"
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,--as-needed)
+  foreach(library IN LISTS ARG_FOR)
+    add_dependencies(${library} ${name})
+  endforeach()
+  install(TARGETS ${name} LIBRARY DESTINATION lib/picora/modules)
+endfunction()
+
 # picora_links(<target> <library> <out-var>)
 # Whether <target> links <library>, directly or through the libraries it links.
 function(picora_links target library out)

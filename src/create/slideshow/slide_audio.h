@@ -4,7 +4,8 @@
 // conversion is a small timeline of our own: a group of tracks, each holding sources placed
 // on it and effects over spans of it (a volume envelope), rendered through FFmpeg's decoders,
 // resampler and the WMA encoder. It runs on the caller's thread; a progress callback keeps
-// the caller's window alive and can stop it.
+// the caller's window alive and can stop it. The conversion lives in a module of its own
+// (slide_audio_calls.h), loaded on its first call, so that the program starts without FFmpeg.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,7 +94,9 @@ class SlideAudioTimeline {
   struct Track;
   struct Timeline;
 
-  std::unique_ptr<Timeline> timeline_;
+  // Owned; a plain pointer, so that the program's side of the module (slide_audio_calls.h)
+  // holds the class without knowing the timeline.
+  Timeline* timeline_ = nullptr;
   Track* track_ = nullptr;
   MusicProfile profile_;
   bool profileLoaded_ = false;

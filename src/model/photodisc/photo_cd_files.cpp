@@ -1,13 +1,12 @@
 #include "model/photodisc/photo_cd_files.h"
 
-#include <Magick++.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "model/photodisc/photo_cd_calls.h"
+#include "platform/modules.h"
 #include "platform/regular_file.h"
 
 namespace model {
@@ -26,11 +25,6 @@ bool ReadPrefix(const std::string& path, long at, BYTE* out, size_t n) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!in || std::fseek(in.get(), at, SEEK_SET) != 0) return false;
   return std::fread(out, 1, n, in.get()) == n;
-}
-
-void InitializeMagickOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
 }
 
 }  // namespace
@@ -54,27 +48,16 @@ int PhotoCDOrientation(const std::string& packPath) {
 bool DecodePhotoCDPack(const std::string& packPath, bool small, imaging::Dib* out) {
   // The coder opens the pack itself: only a regular file is handed to it.
   if (!platform::IsRegularFile(packPath)) return false;
-  InitializeMagickOnce();
-  try {
-    Magick::Image picture;
-    // The coder picks the resolution by scene: 1 is base/16, 3 the base. It turns the
-    // picture upright by the pack's orientation itself.
-    picture.read("PCD:" + packPath + (small ? "[1]" : "[3]"));
-    const int width = int(picture.columns());
-    const int height = int(picture.rows());
-    out->Free();
-    out->Create(width, height, 24);
-    if (out->IsEmpty()) return false;
-    std::vector<BYTE> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-      picture.write(0, y, size_t(width), 1, "BGR", Magick::CharPixel, row.data());
-      std::memcpy(out->RowFromTop(y), row.data(), row.size());
-    }
-    return true;
-  } catch (const std::exception&) {
-    out->Free();
-    return false;
-  }
+  const auto* calls = platform::ModuleCalls<PhotoCDCalls>(kPhotoCDModule, kPhotoCDEntry);
+  int width = 0, height = 0;
+  std::vector<BYTE> bgr;
+  out->Free();
+  if (!calls || !calls->decodePixels(packPath, small, width, height, bgr)) return false;
+  out->Create(width, height, 24);
+  if (out->IsEmpty()) return false;
+  const size_t row = size_t(width) * 3;
+  for (int y = 0; y < height; ++y) std::memcpy(out->RowFromTop(y), bgr.data() + row * y, row);
+  return true;
 }
 
 }  // namespace model

@@ -400,7 +400,8 @@ SlideAudioTimeline::~SlideAudioTimeline() {
 }
 
 void SlideAudioTimeline::CreateAudioGroup() {
-  timeline_ = std::make_unique<Timeline>();
+  delete timeline_;
+  timeline_ = new Timeline;
   track_ = nullptr;
 }
 
@@ -535,7 +536,8 @@ int SlideAudioTimeline::RenderToWma(const std::string& destination, void* contex
 
 void SlideAudioTimeline::Release() {
   track_ = nullptr;
-  timeline_.reset();
+  delete timeline_;
+  timeline_ = nullptr;
   profileLoaded_ = false;
 }
 
