@@ -15,7 +15,6 @@
 #include "imaging/rotate_flip.h"
 #include "model/dir_entry.h"
 #include "platform/registry.h"
-#include "plugins/image/decode_params.h"
 #include "plugins/image/exif_tags.h"
 #include "plugins/image/file_operations.h"
 #include "plugins/image/file_replace.h"
@@ -197,11 +196,7 @@ bool BatchToolRotate::AllPagesOf(int index) const {
 
 void BatchToolRotate::PrepareRun() {
   TakeSourcePaths();
-  outputFolder_ = OutputFolder;
-  if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
-    const std::string base = SelectionFolder();
-    outputFolder_ = (base.empty() ? std::string("/") : base + "/") + outputFolder_;
-  }
+  outputFolder_ = RunOutputFolder(FileOutput, OutputFolder);
   targetRule_.overwrite = Overwrite;
   targetRule_.claims = &claims_;
   targetRule_.ask = nullptr;
@@ -220,27 +215,13 @@ std::unique_ptr<imaging::Dib> BatchToolRotate::RotatePage(int page, plugins::Ima
                                                           int operation, bool allPages,
                                                           BatchRun* run, std::string& error) {
   ProgressSink sink{run};
-  if (image.SetCurrentPage(page) != plugins::kImageOk) {
-    error = Text(kStringRotateError);
-    return nullptr;
-  }
-  plugins::DecodeParams params;
-  params.bitsPerPixel = 64;
-  params.raw = 1;
-  params.progress = &ProgressSink::Report;
-  params.progressContext = &sink;
-  if (!image.DecodePage(params)) {
-    error = image.GetErrorText();
-    if (error.empty()) error = Text(kStringRotateError);
-    return nullptr;
-  }
   // The page's pixels become ours: the image never frees what the driver gets.
-  std::unique_ptr<imaging::Dib> pixels = TakePagePixels(image, page);
-  image.FreePage(page);
-  if (!pixels) {
-    error = Text(kStringRotateError);
+  OwnPage own = DecodeOwnPage(image, page, &ProgressSink::Report, &sink);
+  if (!own.pixels) {
+    error = own.error.empty() ? Text(kStringRotateError) : std::move(own.error);
     return nullptr;
   }
+  std::unique_ptr<imaging::Dib> pixels = std::move(own.pixels);
   // Pages decode upright, so "upright by the orientation" (4) leaves the pixels as they are.
   const bool turn = (page == 0 || allPages) && operation != 0 && operation != 4;
   if (turn) {
