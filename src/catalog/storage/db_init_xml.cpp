@@ -95,20 +95,7 @@ void xmlDBInit::WriteContent(xmlBBuffer& out) const {
 }
 
 void xmlDBInit::Read(xmlBContext& c) {
-  for (;;) {
-    c.SkipMisc();
-    if (c.HasError() || !c.MatchString("Version=")) break;
-    ReadAttribute(c, "Version", Version);
-  }
-  if (c.HasError()) return;
-  if (!Version) {
-    c.SetError("Mandatory attribute missing: Version in DBInit");
-    return;
-  }
-  if (c.Match2('/', '>')) return;
-  ExpectChar(c, '>');
-  ReadContent(c);
-  ReadEndTag(c, "DBInit");
+  ReadVersionedRoot(c, "DBInit", Version, [&] { ReadContent(c); });
 }
 
 void xmlDBInit::ReadContent(xmlBContext& c) {

@@ -265,20 +265,7 @@ void xmlZavDB::WriteContent(xmlBBuffer& out) const {
 }
 
 void xmlZavDB::Read(xmlBContext& c) {
-  for (;;) {
-    c.SkipMisc();
-    if (c.HasError() || !c.MatchString("Version=")) break;
-    ReadAttribute(c, "Version", Version);
-  }
-  if (c.HasError()) return;
-  if (!Version) {
-    c.SetError("Mandatory attribute missing: Version in ZavDB");
-    return;
-  }
-  if (c.Match2('/', '>')) return;
-  ExpectChar(c, '>');
-  ReadContent(c);
-  ReadEndTag(c, "ZavDB");
+  ReadVersionedRoot(c, "ZavDB", Version, [&] { ReadContent(c); });
 }
 
 void xmlZavDB::ReadContent(xmlBContext& c) {

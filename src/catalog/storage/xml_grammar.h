@@ -81,6 +81,27 @@ void ExpectString(foundation::xmlBContext& c, std::string_view expected);
 // The end tag "</Name>" after skipping.
 void ReadEndTag(foundation::xmlBContext& c, std::string_view name);
 
+// A root element whose one attribute, Version, it must have, after its start tag has matched:
+// the attribute, then nothing ("/>") or ">", what `readContent` reads and the end tag.
+template <class ReadContent>
+void ReadVersionedRoot(foundation::xmlBContext& c, std::string_view name,
+                       std::optional<std::string>& version, ReadContent readContent) {
+  for (;;) {
+    c.SkipMisc();
+    if (c.HasError() || !c.MatchString("Version=")) break;
+    ReadAttribute(c, "Version", version);
+  }
+  if (c.HasError()) return;
+  if (!version) {
+    c.SetError("Mandatory attribute missing: Version in " + std::string(name));
+    return;
+  }
+  if (c.Match2('/', '>')) return;
+  ExpectChar(c, '>');
+  readContent();
+  ReadEndTag(c, name);
+}
+
 // The element after its start tag has matched, read whole; null once the context holds an
 // error.
 template <class Element>
