@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "batch/batch_run.h"
+#include "batch/int_settings.h"
 #include "batch/transform_and_save.h"
 #include "foundation/registry/reg_key.h"
 #include "imaging/dib.h"
@@ -33,11 +34,7 @@ constexpr int kResampleFilter = 5;
 constexpr int kDotsPerInch[] = {72, 96, 120, 300, 600};
 
 // The registry rows: name and field, by kind.
-struct IntRow {
-  const char* name;
-  int BatchToolResize::*field;
-};
-constexpr IntRow kIntRows[] = {
+constexpr IntSetting<BatchToolResize> kIntRows[] = {
     {"BatchResizeOperation", &BatchToolResize::Operation},
     {"BatchResizePercent", &BatchToolResize::Percent},
     {"BatchResizePercentageApplyTo", &BatchToolResize::PercentageApplyTo},
@@ -92,8 +89,7 @@ void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string
   RegistryKeyPath = keyPath;
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
-  for (const IntRow& row : kIntRows)
-    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  ReadIntSettings(key, *this, kIntRows);
   for (const DoubleRow& row : kDoubleRows) {
     DWORD size = 0;
     std::unique_ptr<BYTE[]> data = key.GetData(row.name, &size);
@@ -108,7 +104,7 @@ void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string
 void BatchToolResize::WriteSettings() const {
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
-  for (const IntRow& row : kIntRows) key.SetDWORD(row.name, DWORD(this->*row.field));
+  WriteIntSettings(key, *this, kIntRows);
   for (const DoubleRow& row : kDoubleRows)
     key.SetBinary(row.name, reinterpret_cast<const BYTE*>(&(this->*row.field)), sizeof(double));
   key.SetString(kOutputFolderValue, OutputFolder);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "batch/batch_run.h"
+#include "batch/int_settings.h"
 #include "batch/staged_output.h"
 #include "batch/transform_and_save.h"
 #include "foundation/registry/reg_key.h"
@@ -39,12 +40,8 @@ constexpr std::uint64_t kTaskOverhead = 8u << 20;
 // Operation code -> lossless transform code (IJG numbering).
 constexpr int kLosslessCode[kRotateOperationCount] = {0, 7, 6, 5, 0, 1, 2, 3, 4};
 
-struct IntRow {
-  const char* name;
-  int BatchToolRotate::*field;
-};
 // The order the values are read in; PreviousOperation is written apart.
-constexpr IntRow kIntRows[] = {
+constexpr IntSetting<BatchToolRotate> kIntRows[] = {
     {"BatchRotateForce", &BatchToolRotate::ForceLossless},
     {"BatchRotateSaveLastModified", &BatchToolRotate::SaveLastModified},
     {"BatchRotateFileOutput", &BatchToolRotate::FileOutput},
@@ -134,8 +131,7 @@ void BatchToolRotate::ReadSettings(const std::string& keyPath, const std::string
   SetItems(items);
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
-  for (const IntRow& row : kIntRows)
-    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  ReadIntSettings(key, *this, kIntRows);
   OutputFolder = ReadOutputFolder(key, kOutputFolderValue, defaultFolder);
   if (PreviousOperation < 0 || PreviousOperation >= kRotateOperationCount) PreviousOperation = 0;
   CurrentOperation = UsePreviousOperation ? PreviousOperation : 0;
@@ -150,7 +146,7 @@ void BatchToolRotate::ReadSettings(const std::string& keyPath, const std::string
 void BatchToolRotate::WriteSettings() const {
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
-  for (const IntRow& row : kIntRows)
+  for (const auto& row : kIntRows)
     if (row.field != &BatchToolRotate::PreviousOperation)
       key.SetDWORD(row.name, DWORD(this->*row.field));
   const int previous =
