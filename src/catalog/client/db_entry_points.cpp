@@ -98,75 +98,88 @@ int DBAsyncGetAssetList(CLocalDatabase* db, AssetListCallback callback, void* co
 
 int DBAsyncGetOrphanAssetCheckRecMap(CLocalDatabase* db, AsyncProgressCallback callback,
                                      void* context) {
-  return PostMaintenance(kAsyncGetOrphanAssetCheckRecMap, db,
-                         {.callback = callback, .context = context});
+  AsyncMaintenanceArgs args;
+  args.callback = callback;
+  args.context = context;
+  return PostMaintenance(kAsyncGetOrphanAssetCheckRecMap, db, args);
 }
 
 int DBAsyncOptimizeDB(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
                       std::int32_t options) {
-  return PostMaintenance(kAsyncOptimizeDB, db,
-                         {.callback = callback, .context = context, .value1 = options});
+  AsyncMaintenanceArgs args;
+  args.callback = callback;
+  args.context = context;
+  args.value1 = options;
+  return PostMaintenance(kAsyncOptimizeDB, db, args);
 }
 
 int DBAsyncExportCatalog(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
                          std::int32_t form, std::int32_t value, std::int16_t options,
                          const char* target, const std::int64_t* ids, std::int32_t count,
                          const char* folder1, const char* folder2) {
-  return PostMaintenance(kAsyncExportCatalog, db,
-                         {.callback = callback,
-                          .context = context,
-                          .text1 = target,
-                          .text2 = folder1,
-                          .text3 = folder2,
-                          .value1 = form,
-                          .value2 = value,
-                          .options = options,
-                          .ids = ids,
-                          .idCount = count});
+  AsyncMaintenanceArgs args;
+  args.callback = callback;
+  args.context = context;
+  args.value1 = form;
+  args.value2 = value;
+  args.options = options;
+  args.text1 = target;
+  args.ids = ids;
+  args.idCount = count;
+  args.text2 = folder1;
+  args.text3 = folder2;
+  return PostMaintenance(kAsyncExportCatalog, db, args);
 }
 
 int DBAsyncImportCatalog(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
                          std::int32_t form, const char* source, std::int16_t options,
                          std::int32_t value, const char* folder1, const char* folder2) {
-  return PostMaintenance(kAsyncImportCatalog, db,
-                         {.callback = callback,
-                          .context = context,
-                          .text1 = source,
-                          .text2 = folder1,
-                          .text3 = folder2,
-                          .value1 = form,
-                          .value2 = value,
-                          .options = options});
+  AsyncMaintenanceArgs args;
+  args.callback = callback;
+  args.context = context;
+  args.value1 = form;
+  args.text1 = source;
+  args.options = options;
+  args.value2 = value;
+  args.text2 = folder1;
+  args.text3 = folder2;
+  return PostMaintenance(kAsyncImportCatalog, db, args);
 }
 
 int DBAsyncBackupCatalog(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
                          std::int64_t unitId, const char* folder, std::int32_t flag) {
-  return PostMaintenance(
-      kAsyncBackupCatalog, db,
-      {.callback = callback, .context = context, .text1 = folder, .value1 = flag, .wide = unitId});
+  AsyncMaintenanceArgs args;
+  args.callback = callback;
+  args.context = context;
+  args.wide = unitId;
+  args.text1 = folder;
+  args.value1 = flag;
+  return PostMaintenance(kAsyncBackupCatalog, db, args);
 }
 
 int DBAsyncConvertDatabase(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
                            std::int32_t kind, const char* first, const char* second,
                            const CDBConvertParamsRec* params) {
-  return PostMaintenance(kAsyncConvertDatabase, db,
-                         {.callback = callback,
-                          .context = context,
-                          .text1 = first,
-                          .text2 = second,
-                          .value1 = kind,
-                          .params = params});
+  AsyncMaintenanceArgs args;
+  args.callback = callback;
+  args.context = context;
+  args.value1 = kind;
+  args.text1 = first;
+  args.text2 = second;
+  args.params = params;
+  return PostMaintenance(kAsyncConvertDatabase, db, args);
 }
 
 int DBAsyncImportCatalogFromConnection(CLocalDatabase* db, AsyncProgressCallback callback,
                                        void* context, std::int16_t options, const char* source,
                                        std::int32_t sourceTicket) {
-  return PostMaintenance(kAsyncImportCatalogFromConnection, db,
-                         {.callback = callback,
-                          .context = context,
-                          .text1 = source,
-                          .value1 = sourceTicket,
-                          .options = options});
+  AsyncMaintenanceArgs args;
+  args.callback = callback;
+  args.context = context;
+  args.options = options;
+  args.text1 = source;
+  args.value1 = sourceTicket;
+  return PostMaintenance(kAsyncImportCatalogFromConnection, db, args);
 }
 
 }  // namespace catalog

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fresh_process.h"
 #include "test_env.h"
 
 namespace foundation {
@@ -46,25 +47,12 @@ class MimeAppsTest : public testing::Test {
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     ::setenv(name, value.c_str(), 1);
   }
-  // GLib reads the XDG folders once a process, so the look-ups over this test's folders run
-  // in a process of their own: this program again, running only this test. True there.
-  static bool InFreshProcess() {
-    if (std::getenv("PICORA_FRESH_PROCESS")) return true;
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string command = "PICORA_FRESH_PROCESS=1 '" + ExecutablePath() +
-                                "' --gtest_filter='" + test->test_suite_name() + "." +
-                                test->name() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "the test failed in its own process";
-    return false;
-  }
-  static std::string ExecutablePath() { return fs::read_symlink("/proc/self/exe").string(); }
-
   fs::path root_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(MimeAppsTest, DefaultsThenAddedThenCacheWithoutRemoved) {
-  if (!InFreshProcess()) return;
+  if (!picora::test::InFreshProcess()) return;
   WriteFile(root_ / "config/mimeapps.list",
             "[Default Applications]\nimage/png=c.desktop;missing.desktop;\n"
             "[Added Associations]\nimage/png=a.desktop;c.desktop;\n"
