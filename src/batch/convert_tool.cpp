@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "batch/batch_run.h"
+#include "batch/int_settings.h"
 #include "batch/staged_output.h"
 #include "batch/transform_and_save.h"
 #include "foundation/registry/reg_key.h"
@@ -45,12 +46,8 @@ constexpr UINT kStringProfileQuestion = 4210;
 constexpr UINT kStringProfileSkipped = 4211;
 constexpr std::uint64_t kTaskOverhead = 8u << 20;
 
-struct IntRow {
-  const char* name;
-  int BatchToolConvert::*field;
-};
 // In the order they are written.
-constexpr IntRow kIntRows[] = {
+constexpr IntSetting<BatchToolConvert> kIntRows[] = {
     {"BatchConvertPreserveTimeStamps", &BatchToolConvert::PreserveTimeStamps},
     {"BatchConvertUseOutputFolder", &BatchToolConvert::UseOutputFolder},
     {"BatchConvertOverwrite", &BatchToolConvert::Overwrite},
@@ -128,8 +125,7 @@ void BatchToolConvert::ReadSettings(const std::string& keyPath, const std::strin
   if (items) SetItems(items);
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
-  for (const IntRow& row : kIntRows)
-    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  ReadIntSettings(key, *this, kIntRows);
   FormatId = key.GetDWORD(kFormatValue, FormatId);
   OutputFolder = ReadOutputFolder(key, kOutputFolderValue, defaultFolder);
   VectorResolution = std::clamp(VectorResolution, 1, 99);
@@ -145,7 +141,7 @@ void BatchToolConvert::ReadSettings(const std::string& keyPath, const std::strin
 void BatchToolConvert::WriteSettings() const {
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
-  for (const IntRow& row : kIntRows) key.SetDWORD(row.name, DWORD(this->*row.field));
+  WriteIntSettings(key, *this, kIntRows);
   key.SetDWORD(kFormatValue, FormatId);
   key.SetString(kOutputFolderValue, OutputFolder);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/batch_run.h"
+#include "batch/int_settings.h"
 #include "browse/metadata_manager.h"
 #include "foundation/registry/reg_key.h"
 #include "model/data_manager.h"
@@ -45,11 +46,7 @@ const FieldRow* RowOf(int id) {
   return nullptr;
 }
 
-struct IntRow {
-  const char* name;
-  int BatchToolCopyExif::*field;
-};
-constexpr IntRow kIntRows[] = {
+constexpr IntSetting<BatchToolCopyExif> kIntRows[] = {
     {"BatchCopyExifCopyFromExif", &BatchToolCopyExif::CopyFromExif},
     {"BatchCopyExifAppendData", &BatchToolCopyExif::AppendData},
     {"BatchCopyExifSrcFieldNameId", &BatchToolCopyExif::SourceFieldId},
@@ -82,8 +79,7 @@ void BatchToolCopyExif::ReadSettings(const std::string& keyPath) {
   RegistryKeyPath = keyPath;
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
-  for (const IntRow& row : kIntRows)
-    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  ReadIntSettings(key, *this, kIntRows);
   // A field id another version stored that is not in the table means none.
   if (!RowOf(SourceFieldId)) SourceFieldId = 0;
   if (!RowOf(DestinationFieldId)) DestinationFieldId = 0;
@@ -94,7 +90,7 @@ void BatchToolCopyExif::WriteSettings() const {
   if (!SaveSettings) return;
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
-  for (const IntRow& row : kIntRows) key.SetDWORD(row.name, DWORD(this->*row.field));
+  WriteIntSettings(key, *this, kIntRows);
 }
 
 // ---------------------------------------------------------------- the fields

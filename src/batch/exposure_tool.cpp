@@ -14,7 +14,6 @@
 #include "imaging/pixel_format.h"
 #include "model/dir_entry.h"
 #include "platform/registry.h"
-#include "plugins/image/decode_params.h"
 #include "plugins/image/image.h"
 #include "resources/strings.h"
 
@@ -58,7 +57,8 @@ std::unique_ptr<imaging::Dib> Converted(std::unique_ptr<imaging::Dib> source, in
 BatchToolExposure::BatchToolExposure(IBrowser* owner, std::list<std::string>* changedFiles,
                                      std::list<std::string>* newFiles,
                                      std::list<std::string>* removedFiles, std::string helpFile)
-    : BatchTool(owner, changedFiles, newFiles, removedFiles, std::move(helpFile)),
+    : RewritingTool(owner, changedFiles, newFiles, removedFiles, std::move(helpFile),
+                    kOverwriteQuestionId, kOverwriteCaptionId),
       CommonSettings(std::make_unique<editor::SettingsBlob>()) {}
 
 BatchToolExposure::~BatchToolExposure() = default;
@@ -77,8 +77,7 @@ void BatchToolExposure::ReadSettings(const std::string& keyPath, const std::stri
     this->*row.field = int(key.GetDWORD(ValueName(row.suffix).c_str(), DWORD(this->*row.field)));
   OutputFolder = ReadOutputFolder(key, ValueName(kOutputFolderSuffix).c_str(), defaultFolder);
   SaveSettings = 1;
-  readOnly_.Reset();
-  targetRule_.yesToAll = targetRule_.noToAll = false;
+  ForgetAnswers();
 }
 
 void BatchToolExposure::WriteSettings() const {
@@ -95,20 +94,13 @@ std::string BatchToolExposure::MakeOutputPath(const std::string& source) const {
   std::string lower = FilterName;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
-  return ToolOutputPath(source, FileOutput, lower,
-                        outputFolder_.empty() ? OutputFolder : outputFolder_);
+  return ToolOutputPath(source, FileOutput, lower, TargetFolder());
 }
 
 // ---------------------------------------------------------------- the run
 
 void BatchToolExposure::PrepareRun(int workers) {
-  TakeSourcePaths();
-  outputFolder_ = RunOutputFolder(FileOutput, OutputFolder);
-  jpegOptions_ =
-      plugins::LoadEncoderOptions(RegistryKeyPath, ValueName(kEncoderParams), kJpegFormatId);
-  targetRule_.overwrite = Overwrite;
-  targetRule_.claims = &claims_;
-  targetRule_.ask = nullptr;
+  PrepareTargets(ValueName(kEncoderParams));
   // Every picture's settings as they are now: the page's group is not read again.
   snapshots_.assign(std::size_t(std::max(GetItemCount(), 0)), {});
   const FilterSnapshot common =
@@ -143,30 +135,11 @@ const FilterSnapshot& BatchToolExposure::SettingsOf(int index) const {
 std::unique_ptr<imaging::Dib> BatchToolExposure::FilterImagePage(int index, int page,
                                                                  plugins::Image& image,
                                                                  BatchRun* run) {
+  std::unique_ptr<imaging::Dib> pixels =
+      DecodePage(index, page, image, run, resources::LoadString(kStringCannotOpen), true);
+  if (!pixels) return nullptr;
   const std::string& source = SourcePathOf(index);
   FileProgressSink sink{&FileProgress, run, index};
-  if (image.SetCurrentPage(page) != plugins::kImageOk) {
-    AddResultLine(index, source, resources::LoadString(kStringCannotOpen));
-    return nullptr;
-  }
-  plugins::DecodeParams params;
-  params.bitsPerPixel = 64;
-  params.raw = 1;
-  params.progress = &FileProgressSink::Codec;
-  params.progressContext = &sink;
-  if (!image.DecodePage(params)) {
-    if (run && run->IsCancelled()) return nullptr;
-    std::string text = image.GetErrorText();
-    AddResultLine(index, source,
-                  text.empty() ? resources::LoadString(kStringCannotOpen) : std::move(text));
-    return nullptr;
-  }
-  std::unique_ptr<imaging::Dib> pixels = TakePagePixels(image, page);
-  image.FreePage(page);
-  if (!pixels) {
-    AddResultLine(index, source, resources::LoadString(kStringCannotOpen));
-    return nullptr;
-  }
 
   // Deep pages keep their depth; the filter pages take 24-bit and 64-bit colour.
   int convertBack = 0;
@@ -231,21 +204,15 @@ bool BatchToolExposure::FilterFile(int index, BatchRun* run) {
   if (!ChooseTarget(index, source, FileOutput, target, resolved, targetRule_, readOnly_, run, {},
                     {}))
     return false;
-  FileProgressSink sink{&FileProgress, run, index};
-  ToolFileJob job(index, run, source, target, resolved, FileOutput != 0 ? &claims_ : nullptr,
-                  image);
-  job.BytesPerPixel = 16;
-  job.KeepModifiedTime = SaveLastModified != 0;
-  job.JpegOptions = &jpegOptions_;
-  job.PageRoutine = [&](int page) { return FilterImagePage(index, page, image, run); };
-  job.ProgressRoutine = &FileProgressSink::Codec;
-  job.ProgressContext = &sink;
-  const ToolFileResult result = WriteToolFile(*this, job);
+  std::string error;
+  const ToolFileResult result = WritePages(
+      index, run, target, resolved, image, 16,
+      [&](int page) { return FilterImagePage(index, page, image, run); }, error);
   if (result == ToolFileResult::kFailed) {
     if (IsOnCDROM(target))
       AddResultLine(index, source, resources::LoadString(kStringOnCdDrive));
-    else if (!job.ErrorText.empty())
-      AddResultLine(index, target, job.ErrorText);
+    else if (!error.empty())
+      AddResultLine(index, target, error);
     // An empty text: the page routine declined the page and said why.
   }
   return result == ToolFileResult::kWritten;

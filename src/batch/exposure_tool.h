@@ -8,26 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_tool.h"
 #include "batch/detached_filter.h"
-#include "batch/existing_target.h"
+#include "batch/rewriting_tool.h"
 #include "platform/wintypes.h"
-#include "plugins/image/encoder_options.h"
 
 namespace editor {
 class IFilterBase;
 class SettingsBlob;
 }  // namespace editor
-namespace imaging {
-class Dib;
-}  // namespace imaging
-namespace plugins {
-class Image;
-}  // namespace plugins
 
 namespace batch {
 
-class BatchRun;
 class CFilterDialog;
 
 // The read-only source is asked about with the overwrite question's texts.
@@ -35,7 +26,7 @@ inline constexpr unsigned kOverwriteQuestionId = 4245;
 inline constexpr unsigned kOverwriteCaptionId = 4121;
 inline constexpr const char* kFilterFolderHistory = "BatchRotateHistDstFolders";
 
-class BatchToolExposure : public BatchTool {
+class BatchToolExposure : public RewritingTool {
  public:
   BatchToolExposure(IBrowser* owner, std::list<std::string>* changedFiles,
                     std::list<std::string>* newFiles, std::list<std::string>* removedFiles,
@@ -51,14 +42,7 @@ class BatchToolExposure : public BatchTool {
 
   // ---- settings
   std::string FilterName = "EXPOSURE";
-  int FileOutput = 1;  // 0 in place, 1 beside the source, 2 into OutputFolder
-  int Overwrite = kOverwriteAsk;
-  int SaveLastModified = 0;
-  int SaveSettings = 1;
-  int AutoClose = 0;
   int ApplyToAll = 0;  // not stored
-  std::string OutputFolder;
-  std::string RegistryKeyPath;
 
   // ---- what the first page keeps here
   std::shared_ptr<imaging::Dib> CurrentImage;  // the picture the first page previews
@@ -91,20 +75,12 @@ class BatchToolExposure : public BatchTool {
   // Writes the file of picture `index`; true when written. Runs on a worker of `run`.
   bool FilterFile(int index, BatchRun* run);
 
-  // Per-file progress (done, total) of the file of `index`; may be empty.
-  std::function<void(int index, int done, int total)> FileProgress;
-
  private:
   std::unique_ptr<imaging::Dib> FilterImagePage(int index, int page, plugins::Image& image,
                                                 BatchRun* run);
 
-  std::string outputFolder_;
-  plugins::EncoderOptions jpegOptions_;
   std::vector<FilterSnapshot> snapshots_;
   std::unique_ptr<DetachedFilterPool> pool_;
-  TargetClaims claims_;
-  ExistingTargetRule targetRule_;
-  ReadOnlyQuestion readOnly_{kOverwriteQuestionId, kOverwriteCaptionId};
 };
 
 }  // namespace batch

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "batch/batch_run.h"
+#include "batch/int_settings.h"
 #include "batch/transform_and_save.h"
 #include "foundation/registry/reg_key.h"
 #include "imaging/dib.h"
@@ -12,7 +13,6 @@
 #include "model/dir_entry.h"
 #include "platform/mul_div.h"
 #include "platform/registry.h"
-#include "plugins/image/decode_params.h"
 #include "plugins/image/image.h"
 #include "plugins/result_texts.h"
 #include "resources/strings.h"
@@ -34,11 +34,7 @@ constexpr int kResampleFilter = 5;
 constexpr int kDotsPerInch[] = {72, 96, 120, 300, 600};
 
 // The registry rows: name and field, by kind.
-struct IntRow {
-  const char* name;
-  int BatchToolResize::*field;
-};
-constexpr IntRow kIntRows[] = {
+constexpr IntSetting<BatchToolResize> kIntRows[] = {
     {"BatchResizeOperation", &BatchToolResize::Operation},
     {"BatchResizePercent", &BatchToolResize::Percent},
     {"BatchResizePercentageApplyTo", &BatchToolResize::PercentageApplyTo},
@@ -93,8 +89,7 @@ void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string
   RegistryKeyPath = keyPath;
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
-  for (const IntRow& row : kIntRows)
-    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  ReadIntSettings(key, *this, kIntRows);
   for (const DoubleRow& row : kDoubleRows) {
     DWORD size = 0;
     std::unique_ptr<BYTE[]> data = key.GetData(row.name, &size);
@@ -103,14 +98,13 @@ void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string
   }
   OutputFolder = ReadOutputFolder(key, kOutputFolderValue, defaultFolder);
   SaveSettings = 1;
-  readOnly_.Reset();
-  targetRule_.yesToAll = targetRule_.noToAll = false;
+  ForgetAnswers();
 }
 
 void BatchToolResize::WriteSettings() const {
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
-  for (const IntRow& row : kIntRows) key.SetDWORD(row.name, DWORD(this->*row.field));
+  WriteIntSettings(key, *this, kIntRows);
   for (const DoubleRow& row : kDoubleRows)
     key.SetBinary(row.name, reinterpret_cast<const BYTE*>(&(this->*row.field)), sizeof(double));
   key.SetString(kOutputFolderValue, OutputFolder);
@@ -120,7 +114,7 @@ void BatchToolResize::WriteSettings() const {
 
 std::string BatchToolResize::MakeOutputPath(const std::string& source) const {
   return ToolOutputPath(source, FileOutput, resources::LoadString(kStringResizeSuffix),
-                        outputFolder_.empty() ? OutputFolder : outputFolder_);
+                        TargetFolder());
 }
 
 bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const std::string& path) {
@@ -167,12 +161,7 @@ bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const st
 // ---------------------------------------------------------------- one file
 
 void BatchToolResize::PrepareRun() {
-  TakeSourcePaths();
-  outputFolder_ = RunOutputFolder(FileOutput, OutputFolder);
-  jpegOptions_ = plugins::LoadEncoderOptions(RegistryKeyPath, kResizeEncoderParams, kJpegFormatId);
-  targetRule_.overwrite = Overwrite;
-  targetRule_.claims = &claims_;
-  targetRule_.ask = nullptr;
+  PrepareTargets(kResizeEncoderParams);
 }
 
 void BatchToolResize::PrepareRunForPaths(std::vector<std::string> paths) {
@@ -182,27 +171,10 @@ void BatchToolResize::PrepareRunForPaths(std::vector<std::string> paths) {
 
 std::unique_ptr<imaging::Dib> BatchToolResize::ResizePage(int index, int page,
                                                           plugins::Image& image, BatchRun* run) {
+  const std::unique_ptr<imaging::Dib> pixels =
+      DecodePage(index, page, image, run, resources::LoadString(kStringErrorResizing), false);
+  if (!pixels) return nullptr;
   const std::string& source = SourcePathOf(index);
-  FileProgressSink sink{&FileProgress, run, index};
-  if (image.SetCurrentPage(page) != plugins::kImageOk) return nullptr;
-  plugins::DecodeParams params;
-  params.bitsPerPixel = 64;
-  params.raw = 1;
-  params.progress = &FileProgressSink::Codec;
-  params.progressContext = &sink;
-  if (!image.DecodePage(params)) {
-    if (run && run->IsCancelled()) return nullptr;
-    std::string text = image.GetErrorText();
-    if (text.empty()) text = resources::LoadString(kStringErrorResizing);
-    AddResultLine(index, source, text);
-    return nullptr;
-  }
-  std::unique_ptr<imaging::Dib> pixels = TakePagePixels(image, page);
-  image.FreePage(page);
-  if (!pixels) {
-    AddResultLine(index, source, resources::LoadString(kStringErrorResizing));
-    return nullptr;
-  }
   const SIZE from{pixels->GetWidth(), pixels->GetHeight()};
   SIZE to{};
   if (!ComputeNewSize(from, to, index, source)) return nullptr;
@@ -214,6 +186,7 @@ std::unique_ptr<imaging::Dib> BatchToolResize::ResizePage(int index, int page,
     AddResultLine(index, source, resources::LoadString(kStringErrorResizing));
     return nullptr;
   }
+  FileProgressSink sink{&FileProgress, run, index};
   std::unique_ptr<imaging::Dib> resized(
       imaging::ResampleDib(pixels.get(), to.cx, to.cy, kResampleFilter, &FileProgressSink::Pixels,
                            sink.PixelsContext()));
@@ -247,20 +220,14 @@ bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
     release();
     return false;
   }
-  FileProgressSink sink{&FileProgress, run, index};
-  ToolFileJob job(index, run, source, target, resolved, FileOutput != 0 ? &claims_ : nullptr,
-                  image);
-  job.BytesPerPixel = 8;
-  job.KeepModifiedTime = SaveLastModified != 0;
-  job.JpegOptions = &jpegOptions_;
-  job.PageRoutine = [&](int page) { return ResizePage(index, page, image, run); };
-  job.ProgressRoutine = &FileProgressSink::Codec;
-  job.ProgressContext = &sink;
-  const ToolFileResult result = WriteToolFile(*this, job);
+  std::string error;
+  const ToolFileResult result = WritePages(
+      index, run, target, resolved, image, 8,
+      [&](int page) { return ResizePage(index, page, image, run); }, error);
   // An empty text: the page routine declined the page and said why.
-  if (result == ToolFileResult::kFailed && !job.ErrorText.empty())
+  if (result == ToolFileResult::kFailed && !error.empty())
     AddResultLine(index, source,
-                  IsOnCDROM(target) ? resources::LoadString(kStringOnCdDrive) : job.ErrorText);
+                  IsOnCDROM(target) ? resources::LoadString(kStringOnCdDrive) : error);
   return result == ToolFileResult::kWritten;
 }
 

@@ -2,27 +2,14 @@
 // The Resize Images tool: its settings (values under the key the caller names), the new
 // size of a page by percentage, pixel size or print size, the output path, and the work on
 // one file, which runs on a worker of the progress page's run.
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "batch/batch_tool.h"
-#include "batch/existing_target.h"
-#include "batch/transform_and_save.h"
+#include "batch/rewriting_tool.h"
 #include "platform/wintypes.h"
-#include "plugins/image/encoder_options.h"
-
-namespace imaging {
-class Dib;
-}  // namespace imaging
-namespace plugins {
-class Image;
-}  // namespace plugins
 
 namespace batch {
-
-class BatchRun;
 
 inline constexpr const char* kResizeEncoderParams = "BatchResizeEncoderParams";
 inline constexpr const char* kResizeFolderHistory = "BatchRotateHistDstFolders";
@@ -30,9 +17,9 @@ inline constexpr const char* kResizeFolderHistory = "BatchRotateHistDstFolders";
 // The fit rules: 0 width only, 1 height only, 2 inside the box, 3 covering the box.
 SIZE FitSizeToAspect(SIZE source, SIZE target, int fitMode);
 
-class BatchToolResize : public BatchTool {
+class BatchToolResize : public RewritingTool {
  public:
-  using BatchTool::BatchTool;
+  using RewritingTool::RewritingTool;
 
   // ---- settings
   int Operation = 1;  // 0 percentage, 1 pixel size, 2 actual size
@@ -49,13 +36,6 @@ class BatchToolResize : public BatchTool {
   int ActualResolution = 3;
   int KeepAspectForActual = 1;
   int FitModeForActual = 2;
-  int FileOutput = 1;  // 0 in place, 1 beside the source, 2 into OutputFolder
-  int Overwrite = kOverwriteAsk;
-  int SaveLastModified = 0;
-  int AutoClose = 0;
-  std::string OutputFolder;
-  int SaveSettings = 1;
-  std::string RegistryKeyPath;
 
   // Reads every value (missing ones keep their defaults) and forgets the run's answers.
   void ReadSettings(const std::string& keyPath, const std::string& defaultFolder);
@@ -73,9 +53,6 @@ class BatchToolResize : public BatchTool {
   // (null: on the calling thread, asking with `owner`).
   bool ResizeFile(int index, BatchRun* run);
 
-  // Per-file progress (done, total) of the file of `index`; may be empty.
-  std::function<void(int index, int done, int total)> FileProgress;
-
   // The local paths of the items, taken on the user-interface thread before a run.
   void PrepareRun();
   // The same for files given by path, without items (nothing is catalogued).
@@ -84,12 +61,6 @@ class BatchToolResize : public BatchTool {
  private:
   std::unique_ptr<imaging::Dib> ResizePage(int index, int page, plugins::Image& image,
                                            BatchRun* run);
-
-  std::string outputFolder_;  // OutputFolder made absolute for the run
-  plugins::EncoderOptions jpegOptions_;
-  TargetClaims claims_;
-  ExistingTargetRule targetRule_;
-  ReadOnlyQuestion readOnly_;
 };
 
 }  // namespace batch

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "batch/batch_run.h"
+#include "batch/int_settings.h"
 #include "batch/staged_output.h"
 #include "batch/transform_and_save.h"
 #include "foundation/registry/reg_key.h"
@@ -15,7 +16,6 @@
 #include "imaging/rotate_flip.h"
 #include "model/dir_entry.h"
 #include "platform/registry.h"
-#include "plugins/image/decode_params.h"
 #include "plugins/image/exif_tags.h"
 #include "plugins/image/file_operations.h"
 #include "plugins/image/file_replace.h"
@@ -40,12 +40,8 @@ constexpr std::uint64_t kTaskOverhead = 8u << 20;
 // Operation code -> lossless transform code (IJG numbering).
 constexpr int kLosslessCode[kRotateOperationCount] = {0, 7, 6, 5, 0, 1, 2, 3, 4};
 
-struct IntRow {
-  const char* name;
-  int BatchToolRotate::*field;
-};
 // The order the values are read in; PreviousOperation is written apart.
-constexpr IntRow kIntRows[] = {
+constexpr IntSetting<BatchToolRotate> kIntRows[] = {
     {"BatchRotateForce", &BatchToolRotate::ForceLossless},
     {"BatchRotateSaveLastModified", &BatchToolRotate::SaveLastModified},
     {"BatchRotateFileOutput", &BatchToolRotate::FileOutput},
@@ -135,8 +131,7 @@ void BatchToolRotate::ReadSettings(const std::string& keyPath, const std::string
   SetItems(items);
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
-  for (const IntRow& row : kIntRows)
-    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  ReadIntSettings(key, *this, kIntRows);
   OutputFolder = ReadOutputFolder(key, kOutputFolderValue, defaultFolder);
   if (PreviousOperation < 0 || PreviousOperation >= kRotateOperationCount) PreviousOperation = 0;
   CurrentOperation = UsePreviousOperation ? PreviousOperation : 0;
@@ -151,7 +146,7 @@ void BatchToolRotate::ReadSettings(const std::string& keyPath, const std::string
 void BatchToolRotate::WriteSettings() const {
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
-  for (const IntRow& row : kIntRows)
+  for (const auto& row : kIntRows)
     if (row.field != &BatchToolRotate::PreviousOperation)
       key.SetDWORD(row.name, DWORD(this->*row.field));
   const int previous =
@@ -197,11 +192,7 @@ bool BatchToolRotate::AllPagesOf(int index) const {
 
 void BatchToolRotate::PrepareRun() {
   TakeSourcePaths();
-  outputFolder_ = OutputFolder;
-  if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
-    const std::string base = SelectionFolder();
-    outputFolder_ = (base.empty() ? std::string("/") : base + "/") + outputFolder_;
-  }
+  outputFolder_ = RunOutputFolder(FileOutput, OutputFolder);
   targetRule_.overwrite = Overwrite;
   targetRule_.claims = &claims_;
   targetRule_.ask = nullptr;
@@ -220,27 +211,13 @@ std::unique_ptr<imaging::Dib> BatchToolRotate::RotatePage(int page, plugins::Ima
                                                           int operation, bool allPages,
                                                           BatchRun* run, std::string& error) {
   ProgressSink sink{run};
-  if (image.SetCurrentPage(page) != plugins::kImageOk) {
-    error = Text(kStringRotateError);
-    return nullptr;
-  }
-  plugins::DecodeParams params;
-  params.bitsPerPixel = 64;
-  params.raw = 1;
-  params.progress = &ProgressSink::Report;
-  params.progressContext = &sink;
-  if (!image.DecodePage(params)) {
-    error = image.GetErrorText();
-    if (error.empty()) error = Text(kStringRotateError);
-    return nullptr;
-  }
   // The page's pixels become ours: the image never frees what the driver gets.
-  std::unique_ptr<imaging::Dib> pixels = TakePagePixels(image, page);
-  image.FreePage(page);
-  if (!pixels) {
-    error = Text(kStringRotateError);
+  OwnPage own = DecodeOwnPage(image, page, &ProgressSink::Report, &sink);
+  if (!own.pixels) {
+    error = own.error.empty() ? Text(kStringRotateError) : std::move(own.error);
     return nullptr;
   }
+  std::unique_ptr<imaging::Dib> pixels = std::move(own.pixels);
   // Pages decode upright, so "upright by the orientation" (4) leaves the pixels as they are.
   const bool turn = (page == 0 || allPages) && operation != 0 && operation != 4;
   if (turn) {

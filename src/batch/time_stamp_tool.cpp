@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "batch/batch_run.h"
+#include "batch/int_settings.h"
 #include "catalog/storage/db_datetime.h"
 #include "foundation/registry/reg_key.h"
 #include "model/data_manager.h"
@@ -28,11 +29,7 @@ constexpr UINT kStringNoReference = 27400;
 // Catalog reads of the item (mode 1) and a read of the file that also updates the record.
 constexpr int kCatalogMode = 1, kFileAndWriteMode = 4, kWriteMode = 0;
 
-struct IntRow {
-  const char* name;
-  int BatchToolTimeStamp::*field;
-};
-constexpr IntRow kIntRows[] = {
+constexpr IntSetting<BatchToolTimeStamp> kIntRows[] = {
     {"BatchTimeStampSource", &BatchToolTimeStamp::StampToChange},
     {"BatchTimeStampDestination", &BatchToolTimeStamp::NewTimeMode},
     {"BatchTimeStampSyncTo", &BatchToolTimeStamp::SyncTo},
@@ -77,8 +74,7 @@ void BatchToolTimeStamp::ReadSettings(const std::string& keyPath) {
   RegistryKeyPath = keyPath;
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
-  for (const IntRow& row : kIntRows)
-    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  ReadIntSettings(key, *this, kIntRows);
   DWORD size = 0;
   std::unique_ptr<BYTE[]> data = key.GetData(kChosenTimeValue, &size);
   if (data && size == sizeof(std::uint64_t)) {
@@ -98,7 +94,7 @@ void BatchToolTimeStamp::WriteSettings() const {
   if (!SaveSettings) return;
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
-  for (const IntRow& row : kIntRows) key.SetDWORD(row.name, DWORD(this->*row.field));
+  WriteIntSettings(key, *this, kIntRows);
   const std::uint64_t value = ChosenTime.Value();
   BYTE bytes[sizeof value];
   std::memcpy(bytes, &value, sizeof value);

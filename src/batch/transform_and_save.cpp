@@ -17,6 +17,7 @@
 #include "model/data_manager.h"
 #include "model/database_session.h"
 #include "model/dir_entry.h"
+#include "plugins/image/decode_params.h"
 #include "plugins/image/encode_session.h"
 #include "plugins/image/file_replace.h"
 #include "plugins/image/image.h"
@@ -89,6 +90,28 @@ std::unique_ptr<imaging::Dib> TakePagePixels(plugins::Image& image, int page) {
   dib->AttachBitmap(bitmap.release(), 1);
   if (dib->IsEmpty()) return nullptr;
   return dib;
+}
+
+OwnPage DecodeOwnPage(plugins::Image& image, int page, PI_ProgressFn progress, void* context) {
+  OwnPage own;
+  if (image.SetCurrentPage(page) != plugins::kImageOk) {
+    own.failure = PageFailure::kNoPage;
+    return own;
+  }
+  plugins::DecodeParams params;
+  params.bitsPerPixel = 64;
+  params.raw = 1;
+  params.progress = progress;
+  params.progressContext = context;
+  if (!image.DecodePage(params)) {
+    own.failure = PageFailure::kNotDecoded;
+    own.error = image.GetErrorText();
+    return own;
+  }
+  own.pixels = TakePagePixels(image, page);
+  image.FreePage(page);
+  if (!own.pixels) own.failure = PageFailure::kNotTaken;
+  return own;
 }
 
 uint32_t EncoderFormatFlags(uint32_t formatId) {

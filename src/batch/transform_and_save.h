@@ -63,6 +63,17 @@ struct PageRecord {
 // The decoded page's pixels taken from the image as a Dib of their own.
 std::unique_ptr<imaging::Dib> TakePagePixels(plugins::Image& image, int page);
 
+// Why DecodeOwnPage gave no pixels.
+enum class PageFailure { kNone, kNoPage, kNotDecoded, kNotTaken };
+struct OwnPage {
+  std::unique_ptr<imaging::Dib> pixels;
+  PageFailure failure = PageFailure::kNone;
+  std::string error;  // the decoder's text when the page did not decode; may be empty
+};
+// Selects page `page`, decodes it raw at 64 bits per pixel (reporting to `progress`) and takes
+// its pixels; the image keeps no copy of a page it gave away.
+OwnPage DecodeOwnPage(plugins::Image& image, int page, PI_ProgressFn progress, void* context);
+
 // The IEP_FORMAT_ flags of the enabled encoder entry that writes the format; 0 without one.
 uint32_t EncoderFormatFlags(uint32_t formatId);
 

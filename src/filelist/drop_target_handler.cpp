@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "app/settings/options.h"
-#include "foundation/util/desktop_entry.h"
+#include "foundation/util/applications.h"
 #include "foundation/util/path_helpers.h"
 #include "model/data_manager.h"
 #include "model/file_operation_request.h"

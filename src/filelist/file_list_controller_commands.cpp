@@ -13,6 +13,7 @@
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
 #include "filelist/shell_context_menu.h"
+#include "foundation/util/applications.h"
 #include "foundation/util/desktop_entry.h"
 #include "foundation/util/format_helpers.h"
 #include "foundation/util/path_helpers.h"

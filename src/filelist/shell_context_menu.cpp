@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "filelist/file_list_controller_base.h"
-#include "foundation/util/desktop_entry.h"
+#include "foundation/util/applications.h"
 #include "foundation/util/path_helpers.h"
 #include "ui/menu.h"
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/util/path_helpers.h"
 #include "model/data_manager.h"
 #include "model/dir_entry.h"
 #include "model/file_operation_request.h"
@@ -60,16 +61,9 @@ std::string PathOf(const PidlHolder& list) {
   return foundation::PidlToPath(list.Get()).value_or(std::string());
 }
 
+// The root is its own name.
 std::string NamePart(const std::string& path) {
-  if (path == "/") return path;
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return path == "/" ? path : std::string(foundation::GetFileNamePart(path));
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -302,7 +296,7 @@ namespace {
 
 // Renaming, deleting and moving change the folder that holds the item.
 bool CanChangeEntry(const std::string& itemPath) {
-  const std::string folder = FolderPart(itemPath);
+  const std::string folder = foundation::GetFolderPart(itemPath);
   return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0 &&
          ::access(itemPath.c_str(), F_OK) == 0;
 }

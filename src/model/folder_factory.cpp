@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/util/path_helpers.h"
 #include "model/archive_folder.h"
 #include "model/catalog_ids.h"
 #include "model/dir_entry.h"
@@ -55,16 +56,9 @@ void Insert(const FolderPtr& folder) {
   if (!key.empty()) C().entries[key].push_back(folder);
 }
 
+// The root is its own name.
 std::string NamePart(const std::string& path) {
-  if (path == "/") return path;
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return path == "/" ? path : std::string(foundation::GetFileNamePart(path));
 }
 
 // A regular file with bytes in it (an empty file is no archive, whatever its name).
@@ -99,15 +93,16 @@ FolderPtr FolderFactory::GetArchiveFolder(const std::string& path, ItemHub* hub,
     if (!manager->IsArchiveFile(path)) return {};
     FolderPtr above = parent;
     if (!above) {
-      const std::string folder = FolderPart(path);
+      const std::string folder = foundation::GetFolderPart(path);
       if (!folder.empty()) above = GetFolder(folder, nullptr, hub, {});
     }
     return NewArchiveFolder(path, above);
   }
   if (Exists(path)) return {};
   // Inside an archive: the folders from the archive file down, each inside the one above.
-  std::string prefix = FolderPart(path);
-  while (!prefix.empty() && prefix != "/" && !Exists(prefix)) prefix = FolderPart(prefix);
+  std::string prefix = foundation::GetFolderPart(path);
+  while (!prefix.empty() && prefix != "/" && !Exists(prefix))
+    prefix = foundation::GetFolderPart(prefix);
   if (prefix.empty() || prefix == "/" || !IsNonEmptyFile(prefix) || !manager->IsArchiveFile(prefix))
     return {};
   FolderPtr folder = GetFolder(prefix, nullptr, hub, {});

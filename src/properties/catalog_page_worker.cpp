@@ -178,35 +178,33 @@ int WorkerMain(void* data) {
         s.Post(WM_PROPS_SUMMARY_DATES, std::move(result));
       continue;
     }
-    auto text = [&](int field, UINT message) {
-      auto result = std::make_unique<PropsTextResult>();
-      if (!M::GatherText(s, *items, field, *result) || s.Cancelled()) return false;
+    // Gathers one kind of result into `result` and posts it; false once a gather fails or
+    // the request is cancelled, which ends the round.
+    auto post = [&](UINT message, auto result, auto gather) {
+      if (!gather(*result) || s.Cancelled()) return false;
       s.Post(message, std::move(result));
       return true;
     };
+    auto text = [&](int field, UINT message) {
+      return post(message, std::make_unique<PropsTextResult>(),
+                  [&](PropsTextResult& r) { return M::GatherText(s, *items, field, r); });
+    };
     auto date = [&] {
-      auto result = std::make_unique<PropsDateResult>();
-      if (!M::GatherDate(s, *items, *result) || s.Cancelled()) return false;
-      s.Post(WM_PROPS_DATE, std::move(result));
-      return true;
+      return post(WM_PROPS_DATE, std::make_unique<PropsDateResult>(),
+                  [&](PropsDateResult& r) { return M::GatherDate(s, *items, r); });
     };
     auto rating = [&] {
-      auto result = std::make_unique<PropsRatingResult>();
-      if (!M::GatherRating(s, *items, *result) || s.Cancelled()) return false;
-      s.Post(WM_PROPS_RATING, std::move(result));
-      return true;
+      return post(WM_PROPS_RATING, std::make_unique<PropsRatingResult>(),
+                  [&](PropsRatingResult& r) { return M::GatherRating(s, *items, r); });
     };
     auto keywords = [&] {
-      auto result = std::make_unique<PropsKeywordsResult>();
-      if (!M::GatherKeywords(s, *items, *result) || s.Cancelled()) return false;
-      s.Post(WM_PROPS_KEYWORDS, std::move(result));
-      return true;
+      return post(WM_PROPS_KEYWORDS, std::make_unique<PropsKeywordsResult>(),
+                  [&](PropsKeywordsResult& r) { return M::GatherKeywords(s, *items, r); });
     };
     auto categories = [&] {
-      auto result = std::make_unique<PropsCategoriesResult>();
-      if (!M::GatherCategories(s, *items, s.hub, *result) || s.Cancelled()) return false;
-      s.Post(WM_PROPS_CATEGORIES, std::move(result));
-      return true;
+      return post(
+          WM_PROPS_CATEGORIES, std::make_unique<PropsCategoriesResult>(),
+          [&](PropsCategoriesResult& r) { return M::GatherCategories(s, *items, s.hub, r); });
     };
     (void)(text(kCaption, WM_PROPS_CAPTION) && date() && text(kAuthor, WM_PROPS_AUTHOR) &&
            rating() && text(kNotes, WM_PROPS_NOTES) && keywords() && categories());

@@ -1,6 +1,5 @@
 #include "properties/metadata_page.h"
 
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,8 +19,6 @@ using picora::CPropertyListItemHeader;
 
 namespace {
 
-constexpr UINT kHeaderId = 3366;
-constexpr UINT kEtchedLineId = 3620;
 constexpr const char* kSummaryTitle = "EXIF 元資料 (概要):";
 constexpr int kFieldMask = kFieldPropertiesTree;
 
@@ -66,17 +63,7 @@ CPropsMetadataDlg::CPropsMetadataDlg(CPropertyPageHost& host, IBrowser* browser,
   grid_->setWindowTitle("Control");
   if (mode_ == kSummaryMode) {
     column->setContentsMargins(5, 7, 5, 0);
-    auto* title = new QLabel(QString::fromUtf8(kSummaryTitle), this);
-    ui::SetControlId(title, kHeaderId);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
-    auto* line = new QFrame(this);
-    ui::SetControlId(line, kEtchedLineId);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    column->addWidget(line);
+    AddHeader(column, QString::fromUtf8(kSummaryTitle));
     // Where the grid begins.
     marker_ = new QWidget(this);
     ui::SetControlId(marker_, kGridMarkerId);

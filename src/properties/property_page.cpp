@@ -27,11 +27,8 @@ int CPropertyDialog::GetPageHeight() {
   return pageHeight_;
 }
 
-QGridLayout* CPropertyDialog::MakeLayout(const std::string& header) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(7, 7, 7, 7);
-  column->setSpacing(4);
-  auto* title = new QLabel(QString::fromStdString(header), this);
+void CPropertyDialog::AddHeader(QBoxLayout* column, const QString& header) {
+  auto* title = new QLabel(header, this);
   ui::SetControlId(title, kHeaderId);
   QFont bold = title->font();
   bold.setBold(true);
@@ -42,6 +39,13 @@ QGridLayout* CPropertyDialog::MakeLayout(const std::string& header) {
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   column->addWidget(line);
+}
+
+QGridLayout* CPropertyDialog::MakeLayout(const std::string& header) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(7, 7, 7, 7);
+  column->setSpacing(4);
+  AddHeader(column, QString::fromStdString(header));
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(3);

@@ -8,6 +8,7 @@
 #include "frames/property_pages.h"
 #include "ui/window.h"
 
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 
@@ -35,6 +36,8 @@ class CPropertyDialog : public ui::Wnd, public PropertyPage {
   // The page's header (control 3366) over an etched line (3620), then a grid of rows the
   // pages fill; every row stretches with the page's width.
   QGridLayout* MakeLayout(const std::string& header);
+  // The header and the etched line alone, added to `column`.
+  void AddHeader(QBoxLayout* column, const QString& header);
   // A read-only text field with the control id, not yet placed.
   QLineEdit* MakeField(UINT id);
   // A read-only text field with the control id in `row` of the grid, after its label.

@@ -96,6 +96,13 @@ ui::HTREEITEM CBaseTreeCtrl::ItemOfNode(NodeData node) const {
   return it == nodes_.end() ? nullptr : it->second;
 }
 
+CBaseTreeCtrl::HTREEITEM CBaseTreeCtrl::ContextMenuItem(QPoint& screen) const {
+  if (screen != QPoint(-1, -1)) return itemAt(viewport()->mapFromGlobal(screen));
+  const HTREEITEM caret = GetSelectedItem();
+  if (caret) screen = viewport()->mapToGlobal(ui::ToQRect(GetItemRect(caret, true)).center());
+  return caret;
+}
+
 void CBaseTreeCtrl::MapNode(NodeData node, HTREEITEM item) {
   nodes_[node] = item;
 }

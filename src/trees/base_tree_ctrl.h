@@ -88,6 +88,11 @@ class CBaseTreeCtrl : public ui::TreeCtrl, public ui::Window {
   LRESULT Notify(int code, ui::NotifyHeader& header) override;
 
  protected:
+  // The place of a context-menu request, (-1, -1) for the menu key, and the item it is for:
+  // the menu key takes the caret's item and moves `screen` to it, the pointer the item under
+  // it. Null when there is none.
+  HTREEITEM ContextMenuItem(QPoint& screen) const;
+
   void MapNode(NodeData node, HTREEITEM item);
   // Repaints without erasing, as after a scroll.
   void RedrawTree();

@@ -823,13 +823,10 @@ void CCategoryTreeCtrl::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void CCategoryTreeCtrl::ShowContextMenu(QPoint screen) {
-  HTREEITEM target = nullptr;
-  if (screen == QPoint(-1, -1)) {
-    target = GetSelectedItem();
-    if (!target) return;
-    screen = viewport()->mapToGlobal(ui::ToQRect(GetItemRect(target, true)).center());
-  } else {
-    target = itemAt(viewport()->mapFromGlobal(screen));
+  const bool byKey = screen == QPoint(-1, -1);
+  const HTREEITEM target = ContextMenuItem(screen);
+  if (byKey && !target) return;
+  if (!byKey) {
     if (target) SelectDropTarget(target);
     UpdateSelectionProperties();
   }

@@ -377,16 +377,10 @@ void CFolderTreeCtrl::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void CFolderTreeCtrl::ShowContextMenu(QPoint screen) {
-  HTREEITEM target = nullptr;
-  if (screen == QPoint(-1, -1)) {
-    target = GetSelectedItem();
-    if (!target) return;
-    screen = viewport()->mapToGlobal(ui::ToQRect(GetItemRect(target, true)).center());
-  } else {
-    target = itemAt(viewport()->mapFromGlobal(screen));
-    if (!target) return;
-    SelectDropTarget(target);
-  }
+  const bool byKey = screen == QPoint(-1, -1);
+  const HTREEITEM target = ContextMenuItem(screen);
+  if (!target) return;
+  if (!byKey) SelectDropTarget(target);
   // The summary follows the item the menu is for, so that its entries enable by it.
   if (GetBrowser()) GetBrowser()->UpdateSelectionProperties(CDirRefTable{GetNodeItem(target)});
   contextKind_ = TargetKindOf(target);

@@ -11,7 +11,7 @@
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
 #include "filelist/file_list_controller_base.h"
-#include "foundation/util/desktop_entry.h"
+#include "foundation/util/applications.h"
 #include "frames/product_name.h"
 #include "model/category_tree.h"
 #include "model/dir_entry.h"

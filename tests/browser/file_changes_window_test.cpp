@@ -176,17 +176,12 @@ TEST_F(FileChangesWindowTest, DeleteSendsTheFilesToTheTrashAndTheListDropsThem) 
   });
   CDirRefTable items = {Controller()->GetItem(IndexOf("p_0.jpg")),
                         Controller()->GetItem(IndexOf("p_4.jpg"))};
-  // The user's trash lies in a data folder of the test's own.
-  const fs::path data = folder.parent_path() / "data";
-  const char* before = std::getenv("XDG_DATA_HOME");
-  const std::string kept = before ? before : "";
-  fs::create_directories(data);
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  // The user's trash lies in the data folder of the test process's own root. (GLib reads the
+  // folder once a process, and the window has asked GIO for applications already.)
+  const char* home = std::getenv("XDG_DATA_HOME");
+  ASSERT_TRUE(home);
+  const fs::path data = home;
   const int result = Controller()->DeleteItems(items);
-  if (before)
-    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
-  else
-    ::unsetenv("XDG_DATA_HOME");
   ui::SetMessageBoxHook(previous);
   EXPECT_EQ(result, 0);
   EXPECT_LE(asked.size(), 1u) << "one question for the batch";

@@ -18,6 +18,7 @@
 #include "filelist/file_list_controller_base.h"
 #include "foundation/threads/thread_lib.h"
 #include "frames/browser.h"
+#include "fresh_process.h"
 #include "model/file_operation_request.h"
 #include "plugins/plugin_manager.h"
 #include "reorder_cases.h"
@@ -536,6 +537,7 @@ TEST_F(ControllerTest, OwnMenuSubMenuFollowsTheSelection) {
 }
 
 TEST_F(ControllerTest, ApplicationMenuListsTheAppsOfEveryFilesType) {
+  if (!picora::test::InFreshProcess()) return;
   // A private applications folder with one viewer for JPEG and one for plain text.
   const fs::path data = picora::test::MakeTempDir("xdg");
   fs::create_directories(data / "applications");

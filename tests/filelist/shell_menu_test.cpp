@@ -24,6 +24,7 @@
 #include "filelist/shell_context_menu.h"
 #include "foundation/threads/thread_lib.h"
 #include "frames/browser.h"
+#include "fresh_process.h"
 #include "qt_environment.h"
 #include "test_env.h"
 #include "ui/menu.h"
@@ -120,6 +121,7 @@ class ShellMenuTest : public picora::test::BundledPlugInsSuite {
 };
 
 TEST_F(ShellMenuTest, ShiftF10OffersTheTypesApplicationsAndLaunchesWithBothPaths) {
+  if (!picora::test::InFreshProcess()) return;
   CFileListCtrl* list = controller->GetList();
   list->SetItemState(0, ui::LVIS_SELECTED | ui::LVIS_FOCUSED, ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
   list->SetItemState(1, ui::LVIS_SELECTED, ui::LVIS_SELECTED);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "acquire/wizard/acquire_copy_thread.h"
+#include "batch/rename_template.h"
 #include "browse/metadata_manager.h"
 #include "model/data_manager.h"
 #include "platform/utf8.h"
@@ -22,22 +23,10 @@ constexpr std::size_t kMaxTemplateChars = 259;
 // The widest number a "#" run asks for: "%0*d" of a longer run only adds zeros.
 constexpr std::size_t kMaxNumberWidth = 64;
 
+// The rename tool's refused characters, and the C1 control characters as well.
 bool IsRefusedCharacter(char32_t cp) {
-  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
-  switch (cp) {
-    case '\\':
-    case '/':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
+  if (cp < 0x80) return batch::IsRefusedNameChar(static_cast<unsigned char>(cp));
+  return cp <= 0x9F;
 }
 
 // Every refused character becomes "-"; `kept` tells whether anything that names a file is

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "foundation/registry/reg_key.h"
-#include "foundation/util/desktop_entry.h"
+#include "foundation/util/applications.h"
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/version_info.h"
 #include "imaging/dib.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/settings/photo_editors.h"
-#include "foundation/util/desktop_entry.h"
+#include "foundation/util/applications.h"
 #include "platform/folders.h"
 
 namespace app {

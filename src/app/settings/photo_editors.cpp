@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "foundation/controls/theme.h"
+#include "foundation/util/applications.h"
 #include "foundation/util/desktop_entry.h"
 #include "foundation/util/shell_helpers.h"
 #include "foundation/util/ui_helpers.h"

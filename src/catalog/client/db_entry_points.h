@@ -33,140 +33,60 @@ struct ProtocolEntry<Operation> {
 template <auto Operation>
 inline constexpr auto& Entry = ProtocolEntry<Operation>::Call;
 
-inline constexpr auto& DBCreateCatalog = Entry<&CDBProtocolsBase::CreateCatalog>;
-inline constexpr auto& DBOpenExclusiveConnection =
-    Entry<&CDBProtocolsBase::OpenExclusiveConnection>;
-inline constexpr auto& DBOpenOptimizedConnection =
-    Entry<&CDBProtocolsBase::OpenOptimizedConnection>;
-inline constexpr auto& DBCloseExclusiveConnection =
-    Entry<&CDBProtocolsBase::CloseExclusiveConnection>;
-inline constexpr auto& DBCloseOptimizedConnection =
-    Entry<&CDBProtocolsBase::CloseOptimizedConnection>;
-inline constexpr auto& DBDeleteCatalog = Entry<&CDBProtocolsBase::DeleteCatalog>;
-inline constexpr auto& DBGetAssetInfo = Entry<&CDBProtocolsBase::GetAssetInfo>;
-inline constexpr auto& DBGetAssetInfoListByFields =
-    Entry<&CDBProtocolsBase::GetAssetInfoListByFields>;
-inline constexpr auto& DBAddAsset = Entry<&CDBProtocolsBase::AddAsset>;
-inline constexpr auto& DBEditAsset = Entry<&CDBProtocolsBase::EditAsset>;
-inline constexpr auto& DBUpdateAssets = Entry<&CDBProtocolsBase::UpdateAssets>;
-inline constexpr auto& DBUpdateAssetsAndNotify = Entry<&CDBProtocolsBase::UpdateAssetsAndNotify>;
-inline constexpr auto& DBDeleteAsset = Entry<&CDBProtocolsBase::DeleteAsset>;
-inline constexpr auto& DBSetAssetFolder = Entry<&CDBProtocolsBase::SetAssetFolder>;
-inline constexpr auto& DBCopyAsset = Entry<&CDBProtocolsBase::CopyAsset>;
-inline constexpr auto& DBGetScanInfo = Entry<&CDBProtocolsBase::GetScanInfo>;
-inline constexpr auto& DBUpdateFileAndImageTypes =
-    Entry<&CDBProtocolsBase::UpdateFileAndImageTypes>;
-inline constexpr auto& DBGetAssetList = Entry<&CDBProtocolsBase::GetAssetList>;
-inline constexpr auto& DBGetAssetID = Entry<&CDBProtocolsBase::GetAssetID>;
-inline constexpr auto& DBAreAssetsInCategories = Entry<&CDBProtocolsBase::AreAssetsInCategories>;
-inline constexpr auto& DBGetFieldSetDefnIDsOrderByClientID =
-    Entry<&CDBProtocolsBase::GetFieldSetDefnIDsOrderByClientID>;
-inline constexpr auto& DBAddFieldSetDefnToFileType =
-    Entry<&CDBProtocolsBase::AddFieldSetDefnToFileType>;
-inline constexpr auto& DBGetFieldSetDefnListForFileType =
-    Entry<&CDBProtocolsBase::GetFieldSetDefnListForFileType>;
-inline constexpr auto& DBGetFieldSetFieldIDsOrderByClientID =
-    Entry<&CDBProtocolsBase::GetFieldSetFieldIDsOrderByClientID>;
-inline constexpr auto& DBRemoveAllFieldSetDefnForFileType =
-    Entry<&CDBProtocolsBase::RemoveAllFieldSetDefnForFileType>;
-inline constexpr auto& DBGetThumbnailInfoByFolder =
-    Entry<&CDBProtocolsBase::GetThumbnailInfoByFolder>;
-inline constexpr auto& DBGetThumbnailInfo = Entry<&CDBProtocolsBase::GetThumbnailInfo>;
-inline constexpr auto& DBDeleteThumbnail = Entry<&CDBProtocolsBase::DeleteThumbnail>;
-inline constexpr auto& DBSetThumbnailInfo = Entry<&CDBProtocolsBase::SetThumbnailInfo>;
-inline constexpr auto& DBDoAnyThumbnailsExistInFolder =
-    Entry<&CDBProtocolsBase::DoAnyThumbnailsExistInFolder>;
-inline constexpr auto& DBDeleteThumbnailsInFolder =
-    Entry<&CDBProtocolsBase::DeleteThumbnailsInFolder>;
-inline constexpr auto& DBGetThumbnailCount = Entry<&CDBProtocolsBase::GetThumbnailCount>;
-inline constexpr auto& DBGetFolderRootList = Entry<&CDBProtocolsBase::GetFolderRootList>;
-inline constexpr auto& DBAddFolderRoot = Entry<&CDBProtocolsBase::AddFolderRoot>;
-inline constexpr auto& DBEditFolderRoot = Entry<&CDBProtocolsBase::EditFolderRoot>;
-inline constexpr auto& DBDeleteFolderRoot = Entry<&CDBProtocolsBase::DeleteFolderRoot>;
-inline constexpr auto& DBGetFolderIDByPath = Entry<&CDBProtocolsBase::GetFolderIDByPath>;
-inline constexpr auto& DBGetFolderInfoByPath = Entry<&CDBProtocolsBase::GetFolderInfoByPath>;
-inline constexpr auto& DBGetFolderInfoByName = Entry<&CDBProtocolsBase::GetFolderInfoByName>;
-inline constexpr auto& DBGetFolderInfo = Entry<&CDBProtocolsBase::GetFolderInfo>;
-inline constexpr auto& DBGetFolderPath = Entry<&CDBProtocolsBase::GetFolderPath>;
-inline constexpr auto& DBEditFolder = Entry<&CDBProtocolsBase::EditFolder>;
-inline constexpr auto& DBDeleteFolder = Entry<&CDBProtocolsBase::DeleteFolder>;
-inline constexpr auto& DBMoveFolderTree = Entry<&CDBProtocolsBase::MoveFolderTree>;
-inline constexpr auto& DBSetFolderExclusionState =
-    Entry<&CDBProtocolsBase::SetFolderExclusionState>;
-inline constexpr auto& DBGetChildList = Entry<&CDBProtocolsBase::GetChildList>;
-inline constexpr auto& DBGetExclusionPaths = Entry<&CDBProtocolsBase::GetExclusionPaths>;
-inline constexpr auto& DBRebindFolder = Entry<&CDBProtocolsBase::RebindFolder>;
-inline constexpr auto& DBGetFileTypeList = Entry<&CDBProtocolsBase::GetFileTypeList>;
-inline constexpr auto& DBAddFileType = Entry<&CDBProtocolsBase::AddFileType>;
-inline constexpr auto& DBEditFileType = Entry<&CDBProtocolsBase::EditFileType>;
-inline constexpr auto& DBDeleteFileType = Entry<&CDBProtocolsBase::DeleteFileType>;
-inline constexpr auto& DBGetAssetTypeList = Entry<&CDBProtocolsBase::GetAssetTypeList>;
-inline constexpr auto& DBAddAssetType = Entry<&CDBProtocolsBase::AddAssetType>;
-inline constexpr auto& DBAddFileTypeToAssetType = Entry<&CDBProtocolsBase::AddFileTypeToAssetType>;
-inline constexpr auto& DBGetCategoryRootList = Entry<&CDBProtocolsBase::GetCategoryRootList>;
-inline constexpr auto& DBAddCategoryRoot = Entry<&CDBProtocolsBase::AddCategoryRoot>;
-inline constexpr auto& DBEditCategoryRoot = Entry<&CDBProtocolsBase::EditCategoryRoot>;
-inline constexpr auto& DBDeleteCategoryRoot = Entry<&CDBProtocolsBase::DeleteCategoryRoot>;
-inline constexpr auto& DBGetCategoryIDByRootID = Entry<&CDBProtocolsBase::GetCategoryIDByRootID>;
-inline constexpr auto& DBGetCategoryInfo = Entry<&CDBProtocolsBase::GetCategoryInfo>;
-inline constexpr auto& DBAddCategory = Entry<&CDBProtocolsBase::AddCategory>;
-inline constexpr auto& DBEditCategory = Entry<&CDBProtocolsBase::EditCategory>;
-inline constexpr auto& DBDeleteCategory = Entry<&CDBProtocolsBase::DeleteCategory>;
-inline constexpr auto& DBGetCategoryTree = Entry<&CDBProtocolsBase::GetCategoryTree>;
-inline constexpr auto& DBMoveCategoryTree = Entry<&CDBProtocolsBase::MoveCategoryTree>;
-inline constexpr auto& DBAddAssetsToCategory = Entry<&CDBProtocolsBase::AddAssetsToCategory>;
-inline constexpr auto& DBRemoveAssetsFromCategory =
-    Entry<&CDBProtocolsBase::RemoveAssetsFromCategory>;
-inline constexpr auto& DBGetCategoryStatusList = Entry<&CDBProtocolsBase::GetCategoryStatusList>;
-inline constexpr auto& DBCopyCategoryTree = Entry<&CDBProtocolsBase::CopyCategoryTree>;
-inline constexpr auto& DBMergeCategories = Entry<&CDBProtocolsBase::MergeCategories>;
-inline constexpr auto& DBIsAssetCategorized = Entry<&CDBProtocolsBase::IsAssetCategorized>;
-inline constexpr auto& DBUncategorizeAssets = Entry<&CDBProtocolsBase::UncategorizeAssets>;
-inline constexpr auto& DBGetLookupListItemArray = Entry<&CDBProtocolsBase::GetLookupListItemArray>;
-inline constexpr auto& DBGetLookupListItemList = Entry<&CDBProtocolsBase::GetLookupListItemList>;
-inline constexpr auto& DBGetLookupListItemInfo = Entry<&CDBProtocolsBase::GetLookupListItemInfo>;
-inline constexpr auto& DBAddLookupListItem = Entry<&CDBProtocolsBase::AddLookupListItem>;
-inline constexpr auto& DBEditLookupListItem = Entry<&CDBProtocolsBase::EditLookupListItem>;
-inline constexpr auto& DBDeleteLookupListItem = Entry<&CDBProtocolsBase::DeleteLookupListItem>;
-inline constexpr auto& DBGetReScanVector = Entry<&CDBProtocolsBase::GetReScanVector>;
-inline constexpr auto& DBSetImageTypeMap = Entry<&CDBProtocolsBase::SetImageTypeMap>;
-inline constexpr auto& DBGetPhotoDiscVersion = Entry<&CDBProtocolsBase::GetPhotoDiscVersion>;
-inline constexpr auto& DBConvertDatabase = Entry<&CDBProtocolsBase::ConvertDatabase>;
-inline constexpr auto& DBBackupInit = Entry<&CDBProtocolsBase::BackupInit>;
-inline constexpr auto& DBBackupUninit = Entry<&CDBProtocolsBase::BackupUninit>;
-inline constexpr auto& DBBackupCatalog = Entry<&CDBProtocolsBase::BackupCatalog>;
-inline constexpr auto& DBBackupAddAssetBackupRecs =
-    Entry<&CDBProtocolsBase::BackupAddAssetBackupRecs>;
-inline constexpr auto& DBRemoveOrphans = Entry<&CDBProtocolsBase::RemoveOrphans>;
-inline constexpr auto& DBRestoreCatalog = Entry<&CDBProtocolsBase::RestoreCatalog>;
-inline constexpr auto& DBImportCatalogFromCD = Entry<&CDBProtocolsBase::ImportCatalogFromCD>;
-inline constexpr auto& DBGetBackupSize = Entry<&CDBProtocolsBase::GetBackupSize>;
-inline constexpr auto& DBGetBackupList = Entry<&CDBProtocolsBase::GetBackupList>;
-inline constexpr auto& DBAddBackupUnit = Entry<&CDBProtocolsBase::AddBackupUnit>;
-inline constexpr auto& DBRemoveBackupUnit = Entry<&CDBProtocolsBase::RemoveBackupUnit>;
-inline constexpr auto& DBGetBackupAssets = Entry<&CDBProtocolsBase::GetBackupAssets>;
-inline constexpr auto& DBAddBackupAssetInfo = Entry<&CDBProtocolsBase::AddBackupAssetInfo>;
-inline constexpr auto& DBGetRestoreAssets = Entry<&CDBProtocolsBase::GetRestoreAssets>;
-inline constexpr auto& DBAddBackupSpanDiscID = Entry<&CDBProtocolsBase::AddBackupSpanDiscID>;
-inline constexpr auto& DBSetBackupUnitSerial = Entry<&CDBProtocolsBase::SetBackupUnitSerial>;
-inline constexpr auto& DBRebindSpecialFolder = Entry<&CDBProtocolsBase::RebindSpecialFolder>;
-inline constexpr auto& DBGetSyncDeviceList = Entry<&CDBProtocolsBase::GetSyncDeviceList>;
-inline constexpr auto& DBAddSyncDevice = Entry<&CDBProtocolsBase::AddSyncDevice>;
-inline constexpr auto& DBEditSyncDevice = Entry<&CDBProtocolsBase::EditSyncDevice>;
-inline constexpr auto& DBDeleteSyncDevice = Entry<&CDBProtocolsBase::DeleteSyncDevice>;
-inline constexpr auto& DBGetJoinSyncDeviceAssetListBySyncDevice =
-    Entry<&CDBProtocolsBase::GetJoinSyncDeviceAssetListBySyncDevice>;
-inline constexpr auto& DBAddJoinSyncDeviceAsset = Entry<&CDBProtocolsBase::AddJoinSyncDeviceAsset>;
-inline constexpr auto& DBDeleteJoinSyncDeviceAsset =
-    Entry<&CDBProtocolsBase::DeleteJoinSyncDeviceAsset>;
-inline constexpr auto& DBGetShareDefinitionList = Entry<&CDBProtocolsBase::GetShareDefinitionList>;
-inline constexpr auto& DBAddShareDefinition = Entry<&CDBProtocolsBase::AddShareDefinition>;
-inline constexpr auto& DBEditShareDefinition = Entry<&CDBProtocolsBase::EditShareDefinition>;
-inline constexpr auto& DBDeleteShareDefinition = Entry<&CDBProtocolsBase::DeleteShareDefinition>;
-inline constexpr auto& DBGetShareDefinitionFolderID =
-    Entry<&CDBProtocolsBase::GetShareDefinitionFolderID>;
-inline constexpr auto& DBGetShareDefinitionCategoryID =
-    Entry<&CDBProtocolsBase::GetShareDefinitionCategoryID>;
+// Each name is the protocol's operation and, with "DB" before it, the entry point.
+// clang-format off
+#define PICORA_CATALOG_PROTOCOL_ENTRIES(X) \
+  /* catalog and connections */ \
+  X(CreateCatalog) X(OpenExclusiveConnection) X(OpenOptimizedConnection) \
+  X(CloseExclusiveConnection) X(CloseOptimizedConnection) X(DeleteCatalog) \
+  /* assets */ \
+  X(GetAssetInfo) X(GetAssetInfoListByFields) X(AddAsset) X(EditAsset) X(UpdateAssets) \
+  X(UpdateAssetsAndNotify) X(DeleteAsset) X(SetAssetFolder) X(CopyAsset) X(GetScanInfo) \
+  X(UpdateFileAndImageTypes) X(GetAssetList) X(GetAssetID) X(AreAssetsInCategories) \
+  /* field sets */ \
+  X(GetFieldSetDefnIDsOrderByClientID) X(AddFieldSetDefnToFileType) \
+  X(GetFieldSetDefnListForFileType) X(GetFieldSetFieldIDsOrderByClientID) \
+  X(RemoveAllFieldSetDefnForFileType) \
+  /* thumbnails */ \
+  X(GetThumbnailInfoByFolder) X(GetThumbnailInfo) X(DeleteThumbnail) X(SetThumbnailInfo) \
+  X(DoAnyThumbnailsExistInFolder) X(DeleteThumbnailsInFolder) X(GetThumbnailCount) \
+  /* folder roots and folders */ \
+  X(GetFolderRootList) X(AddFolderRoot) X(EditFolderRoot) X(DeleteFolderRoot) \
+  X(GetFolderIDByPath) X(GetFolderInfoByPath) X(GetFolderInfoByName) X(GetFolderInfo) \
+  X(GetFolderPath) X(EditFolder) X(DeleteFolder) X(MoveFolderTree) X(SetFolderExclusionState) \
+  X(GetChildList) X(GetExclusionPaths) X(RebindFolder) \
+  /* file and asset types */ \
+  X(GetFileTypeList) X(AddFileType) X(EditFileType) X(DeleteFileType) X(GetAssetTypeList) \
+  X(AddAssetType) X(AddFileTypeToAssetType) \
+  /* categories */ \
+  X(GetCategoryRootList) X(AddCategoryRoot) X(EditCategoryRoot) X(DeleteCategoryRoot) \
+  X(GetCategoryIDByRootID) X(GetCategoryInfo) X(AddCategory) X(EditCategory) X(DeleteCategory) \
+  X(GetCategoryTree) X(MoveCategoryTree) X(AddAssetsToCategory) X(RemoveAssetsFromCategory) \
+  X(GetCategoryStatusList) X(CopyCategoryTree) X(MergeCategories) X(IsAssetCategorized) \
+  X(UncategorizeAssets) \
+  /* lookup lists */ \
+  X(GetLookupListItemArray) X(GetLookupListItemList) X(GetLookupListItemInfo) \
+  X(AddLookupListItem) X(EditLookupListItem) X(DeleteLookupListItem) \
+  /* scanning, photo discs, conversion */ \
+  X(GetReScanVector) X(SetImageTypeMap) X(GetPhotoDiscVersion) X(ConvertDatabase) \
+  /* backup and restore */ \
+  X(BackupInit) X(BackupUninit) X(BackupCatalog) X(BackupAddAssetBackupRecs) X(RemoveOrphans) \
+  X(RestoreCatalog) X(ImportCatalogFromCD) X(GetBackupSize) X(GetBackupList) X(AddBackupUnit) \
+  X(RemoveBackupUnit) X(GetBackupAssets) X(AddBackupAssetInfo) X(GetRestoreAssets) \
+  X(AddBackupSpanDiscID) X(SetBackupUnitSerial) X(RebindSpecialFolder) \
+  /* sync devices */ \
+  X(GetSyncDeviceList) X(AddSyncDevice) X(EditSyncDevice) X(DeleteSyncDevice) \
+  X(GetJoinSyncDeviceAssetListBySyncDevice) X(AddJoinSyncDeviceAsset) \
+  X(DeleteJoinSyncDeviceAsset) \
+  /* share definitions */ \
+  X(GetShareDefinitionList) X(AddShareDefinition) X(EditShareDefinition) X(DeleteShareDefinition) \
+  X(GetShareDefinitionFolderID) X(GetShareDefinitionCategoryID)
+// clang-format on
+
+#define PICORA_CATALOG_DECLARE_ENTRY(name) \
+  inline constexpr auto& DB##name = Entry<&CDBProtocolsBase::name>;
+PICORA_CATALOG_PROTOCOL_ENTRIES(PICORA_CATALOG_DECLARE_ENTRY)
+#undef PICORA_CATALOG_DECLARE_ENTRY
 
 // The entries whose arguments stand apart from the protocol's: the idle connections of the
 // handle's catalog are closed by its path; the unread flag and the ignored word come last.

@@ -9,30 +9,12 @@ using foundation::xmlBBuffer;
 using foundation::xmlBContext;
 using namespace catalog::xml;
 
-void StartElement(xmlBBuffer& out, std::string_view tag) {
-  out.Append(tag);
-  out.Append(">");
-  out.Append(kLineEnd);
-}
-
-void Line(xmlBBuffer& out, std::string_view text) {
-  out.Append(text);
-  out.Append(kLineEnd);
-}
-
-template <class T>
-std::unique_ptr<T> Accepted(std::unique_ptr<T> element, xmlBContext& c) {
-  element->Read(c);
-  if (c.HasError()) return nullptr;
-  return element;
-}
-
 }  // namespace
 
 // ---- LookupListItem
 
 void xmlLookupListItem::Write(xmlBBuffer& out) const {
-  StartElement(out, "<LookupListItem");
+  WriteStartTag(out, "<LookupListItem");
   WriteContent(out);
   out.Append("</LookupListItem>");
 }
@@ -57,7 +39,7 @@ void xmlLookupListItem::ReadContent(xmlBContext& c) {
 // ---- LookupList
 
 void xmlLookupList::Write(xmlBBuffer& out) const {
-  StartElement(out, "<LookupList");
+  WriteStartTag(out, "<LookupList");
   WriteContent(out);
   out.Append("</LookupList>");
 }
@@ -66,9 +48,9 @@ void xmlLookupList::WriteContent(xmlBBuffer& out) const {
   WriteTextElement(out, "Name", Name);
   WriteBooleanElement(out, "IsKeyHidden", IsKeyHidden);
   WriteBooleanElement(out, "IsKeyAuto", IsKeyAuto);
-  Line(out, "<LookupListItems>");
+  WriteLine(out, "<LookupListItems>");
   for (const auto& item : items_) item->Write(out);
-  Line(out, "</LookupListItems>");
+  WriteLine(out, "</LookupListItems>");
 }
 
 void xmlLookupList::Read(xmlBContext& c) {
@@ -83,26 +65,15 @@ void xmlLookupList::ReadContent(xmlBContext& c) {
   ReadRequiredBoolean(c, "IsKeyHidden", IsKeyHidden);
   ReadRequiredBoolean(c, "IsKeyAuto", IsKeyAuto);
   ReadRequiredTag(c, "<LookupListItems");
-  int count = 0;
   const DBInitAcceptor_& acceptor = DBInitAcceptor_::Instance();
-  while (!c.HasError() && MatchOptionalTag(c, "<LookupListItem")) {
-    auto item = acceptor.CreateLookupListItem(c);
-    if (!item) return;
-    AddLookupListItem(std::move(item));
-    ++count;
-  }
-  if (c.HasError()) return;
-  if (count == 0) {
-    c.SetError(kOneOrMore);
-    return;
-  }
+  ReadRepetition(
+      c, "<LookupListItem", [&] { return acceptor.CreateLookupListItem(c); },
+      [this](auto item) { AddLookupListItem(std::move(item)); });
   ReadEndTag(c, "LookupListItems");
 }
 
 void xmlLookupList::AddLookupListItem(std::unique_ptr<xmlLookupListItem> item) {
-  if (!item) return;
-  Adopt(item.get());
-  items_.push_back(std::move(item));
+  AdoptInto(items_, std::move(item));
 }
 
 // ---- DBInit
@@ -118,51 +89,27 @@ void xmlDBInit::Write(xmlBBuffer& out) const {
 
 void xmlDBInit::WriteContent(xmlBBuffer& out) const {
   if (lists_.empty()) return;
-  Line(out, "<LookupListInit>");
+  WriteLine(out, "<LookupListInit>");
   for (const auto& list : lists_) list->Write(out);
-  Line(out, "</LookupListInit>");
+  WriteLine(out, "</LookupListInit>");
 }
 
 void xmlDBInit::Read(xmlBContext& c) {
-  for (;;) {
-    c.SkipMisc();
-    if (c.HasError() || !c.MatchString("Version=")) break;
-    ReadAttribute(c, "Version", Version);
-  }
-  if (c.HasError()) return;
-  if (!Version) {
-    c.SetError("Mandatory attribute missing: Version in DBInit");
-    return;
-  }
-  if (c.Match2('/', '>')) return;
-  ExpectChar(c, '>');
-  ReadContent(c);
-  ReadEndTag(c, "DBInit");
+  ReadVersionedRoot(c, "DBInit", Version, [&] { ReadContent(c); });
 }
 
 void xmlDBInit::ReadContent(xmlBContext& c) {
   if (!MatchOptionalTag(c, "<LookupListInit")) return;
   ExpectChar(c, '>');
-  int count = 0;
   const DBInitAcceptor_& acceptor = DBInitAcceptor_::Instance();
-  while (!c.HasError() && MatchOptionalTag(c, "<LookupList")) {
-    auto list = acceptor.CreateLookupList(c);
-    if (!list) return;
-    AddLookupList(std::move(list));
-    ++count;
-  }
-  if (c.HasError()) return;
-  if (count == 0) {
-    c.SetError(kOneOrMore);
-    return;
-  }
+  ReadRepetition(
+      c, "<LookupList", [&] { return acceptor.CreateLookupList(c); },
+      [this](auto list) { AddLookupList(std::move(list)); });
   ReadEndTag(c, "LookupListInit");
 }
 
 void xmlDBInit::AddLookupList(std::unique_ptr<xmlLookupList> list) {
-  if (!list) return;
-  Adopt(list.get());
-  lists_.push_back(std::move(list));
+  AdoptInto(lists_, std::move(list));
 }
 
 // ---- acceptor

@@ -13,12 +13,6 @@ using namespace catalog::xml;
 // The earlier writer's first line: a file that begins so is of the earlier form.
 constexpr std::string_view kEarlierDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-void StartElement(xmlBBuffer& out, std::string_view tag) {
-  out.Append(tag);
-  out.Append(">");
-  out.Append(kLineEnd);
-}
-
 // A list's tags around its elements, only when it holds one.
 template <class T>
 void WriteList(xmlBBuffer& out, std::string_view name, const xmlList<T>& list) {
@@ -50,18 +44,7 @@ template <class Create, class Add>
 void ReadOneOrMore(xmlBContext& c, std::string_view list, std::string_view item, bool allowEmpty,
                    Create create, Add add) {
   ExpectChar(c, '>');
-  int count = 0;
-  while (!c.HasError() && MatchOptionalTag(c, item)) {
-    auto element = create();
-    if (!element) return;
-    add(std::move(element));
-    ++count;
-  }
-  if (c.HasError()) return;
-  if (count == 0 && !allowEmpty) {
-    c.SetError(kOneOrMore);
-    return;
-  }
+  ReadRepetition(c, item, create, add, allowEmpty);
   ReadEndTag(c, list);
 }
 
@@ -72,11 +55,7 @@ void ReadZeroOrMore(xmlBContext& c, std::string_view list, std::string_view item
   c.SkipMisc();
   if (c.HasError() || c.Match2('/', '>')) return;
   ExpectChar(c, '>');
-  while (!c.HasError() && MatchOptionalTag(c, item)) {
-    auto element = create();
-    if (!element) return;
-    add(std::move(element));
-  }
+  ReadRepetition(c, item, create, add, true);
   ReadEndTag(c, list);
 }
 
@@ -98,7 +77,7 @@ void ReadValueText(xmlBContext& c, std::optional<std::string>& value, std::strin
 // ---- Keyword
 
 void xmlKeyword::Write(xmlBBuffer& out) const {
-  StartElement(out, "<Keyword");
+  WriteStartTag(out, "<Keyword");
   WriteContent(out);
   out.Append("</Keyword>");
 }
@@ -120,7 +99,7 @@ void xmlKeyword::ReadContent(xmlBContext& c) {
 // ---- Category
 
 void xmlCategory::Write(xmlBBuffer& out) const {
-  StartElement(out, "<Category");
+  WriteStartTag(out, "<Category");
   WriteContent(out);
   out.Append("</Category>");
 }
@@ -155,9 +134,7 @@ void xmlCategory::ReadContent(xmlBContext& c) {
 }
 
 void xmlCategory::AddCategory(std::unique_ptr<xmlCategory> sub) {
-  if (!sub) return;
-  Adopt(sub.get());
-  categories_.push_back(std::move(sub));
+  AdoptInto(categories_, std::move(sub));
 }
 
 // ---- AssetKeyword, AssetCategory
@@ -185,7 +162,7 @@ void xmlAssetCategory::Read(xmlBContext& c) {
 // ---- Asset
 
 void xmlAsset::Write(xmlBBuffer& out) const {
-  StartElement(out, "<Asset");
+  WriteStartTag(out, "<Asset");
   WriteContent(out);
   out.Append("</Asset>");
 }
@@ -234,21 +211,17 @@ void xmlAsset::ReadContent(xmlBContext& c) {
 }
 
 void xmlAsset::AddAssetKeyword(std::unique_ptr<xmlAssetKeyword> keyword) {
-  if (!keyword) return;
-  Adopt(keyword.get());
-  keywords_.push_back(std::move(keyword));
+  AdoptInto(keywords_, std::move(keyword));
 }
 
 void xmlAsset::AddAssetCategory(std::unique_ptr<xmlAssetCategory> category) {
-  if (!category) return;
-  Adopt(category.get());
-  categories_.push_back(std::move(category));
+  AdoptInto(categories_, std::move(category));
 }
 
 // ---- RemovableRoot
 
 void xmlRemovableRoot::Write(xmlBBuffer& out) const {
-  StartElement(out, "<RemovableRoot");
+  WriteStartTag(out, "<RemovableRoot");
   WriteContent(out);
   out.Append("</RemovableRoot>");
 }
@@ -293,20 +266,7 @@ void xmlZavDB::WriteContent(xmlBBuffer& out) const {
 }
 
 void xmlZavDB::Read(xmlBContext& c) {
-  for (;;) {
-    c.SkipMisc();
-    if (c.HasError() || !c.MatchString("Version=")) break;
-    ReadAttribute(c, "Version", Version);
-  }
-  if (c.HasError()) return;
-  if (!Version) {
-    c.SetError("Mandatory attribute missing: Version in ZavDB");
-    return;
-  }
-  if (c.Match2('/', '>')) return;
-  ExpectChar(c, '>');
-  ReadContent(c);
-  ReadEndTag(c, "ZavDB");
+  ReadVersionedRoot(c, "ZavDB", Version, [&] { ReadContent(c); });
 }
 
 void xmlZavDB::ReadContent(xmlBContext& c) {
@@ -337,41 +297,22 @@ void xmlZavDB::ReadContent(xmlBContext& c) {
 }
 
 void xmlZavDB::AddKeyword(std::unique_ptr<xmlKeyword> keyword) {
-  if (!keyword) return;
-  Adopt(keyword.get());
-  keywords_.push_back(std::move(keyword));
+  AdoptInto(keywords_, std::move(keyword));
 }
 
 void xmlZavDB::AddCategory(std::unique_ptr<xmlCategory> category) {
-  if (!category) return;
-  Adopt(category.get());
-  categories_.push_back(std::move(category));
+  AdoptInto(categories_, std::move(category));
 }
 
 void xmlZavDB::AddAsset(std::unique_ptr<xmlAsset> asset) {
-  if (!asset) return;
-  Adopt(asset.get());
-  assets_.push_back(std::move(asset));
+  AdoptInto(assets_, std::move(asset));
 }
 
 void xmlZavDB::AddRemovableRoot(std::unique_ptr<xmlRemovableRoot> root) {
-  if (!root) return;
-  Adopt(root.get());
-  roots_.push_back(std::move(root));
+  AdoptInto(roots_, std::move(root));
 }
 
 // ---- acceptor
-
-namespace {
-
-template <class T>
-std::unique_ptr<T> Accepted(std::unique_ptr<T> element, xmlBContext& c) {
-  element->Read(c);
-  if (c.HasError()) return nullptr;
-  return element;
-}
-
-}  // namespace
 
 const ZavDBAcceptor_& ZavDBAcceptor_::Instance() {
   static const ZavDBAcceptor_ instance;

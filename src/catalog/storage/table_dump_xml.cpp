@@ -10,18 +10,6 @@ using foundation::xmlBBuffer;
 using foundation::xmlBContext;
 using namespace catalog::xml;
 
-void Line(xmlBBuffer& out, std::string_view text) {
-  out.Append(text);
-  out.Append(kLineEnd);
-}
-
-template <class T>
-std::unique_ptr<T> Accepted(std::unique_ptr<T> element, xmlBContext& c) {
-  element->Read(c);
-  if (c.HasError()) return nullptr;
-  return element;
-}
-
 }  // namespace
 
 // ---- Field
@@ -55,7 +43,7 @@ void xmlField::Read(xmlBContext& c) {
 // ---- Record
 
 void xmlRecord::Write(xmlBBuffer& out) const {
-  Line(out, "<Record>");
+  WriteLine(out, "<Record>");
   WriteContent(out);
   out.Append("</Record>");
 }
@@ -73,20 +61,13 @@ void xmlRecord::Read(xmlBContext& c) {
 
 void xmlRecord::ReadContent(xmlBContext& c) {
   const CatalogAcceptor_& acceptor = CatalogAcceptor_::Instance();
-  int count = 0;
-  while (!c.HasError() && MatchOptionalTag(c, "<Field")) {
-    auto field = acceptor.CreateField(c);
-    if (!field) return;
-    AddField(std::move(field));
-    ++count;
-  }
-  if (!c.HasError() && count == 0) c.SetError(kOneOrMore);
+  ReadRepetition(
+      c, "<Field", [&] { return acceptor.CreateField(c); },
+      [this](auto field) { AddField(std::move(field)); });
 }
 
 void xmlRecord::AddField(std::unique_ptr<xmlField> field) {
-  if (!field) return;
-  Adopt(field.get());
-  fields_.push_back(std::move(field));
+  AdoptInto(fields_, std::move(field));
 }
 
 void xmlRecord::AddField(std::string name, std::string value) {
@@ -103,16 +84,16 @@ std::vector<const xmlField*> xmlRecord::Fields() const {
 // ---- Table
 
 void xmlTable::Write(xmlBBuffer& out) const {
-  Line(out, "<Table>");
+  WriteLine(out, "<Table>");
   WriteContent(out);
   out.Append("</Table>");
 }
 
 void xmlTable::WriteContent(xmlBBuffer& out) const {
   WriteTextElement(out, "Name", Name);
-  Line(out, "<Records>");
+  WriteLine(out, "<Records>");
   for (const auto& r : records_) r->Write(out);
-  Line(out, "</Records>");
+  WriteLine(out, "</Records>");
 }
 
 void xmlTable::Read(xmlBContext& c) {
@@ -135,33 +116,29 @@ void xmlTable::ReadContent(xmlBContext& c) {
   if (c.Match2('/', '>')) return;
   ExpectChar(c, '>');
   const CatalogAcceptor_& acceptor = CatalogAcceptor_::Instance();
-  while (!c.HasError() && MatchOptionalTag(c, "<Record")) {
-    auto record = acceptor.CreateRecord(c);
-    if (!record) return;
-    AddRecord(std::move(record));
-  }
+  ReadRepetition(
+      c, "<Record", [&] { return acceptor.CreateRecord(c); },
+      [this](auto record) { AddRecord(std::move(record)); }, true);
   ReadEndTag(c, "Records");
 }
 
 void xmlTable::AddRecord(std::unique_ptr<xmlRecord> record) {
-  if (!record) return;
-  Adopt(record.get());
-  records_.push_back(std::move(record));
+  AdoptInto(records_, std::move(record));
 }
 
 // ---- Catalog
 
 void xmlCatalog::Write(xmlBBuffer& out) const {
-  Line(out, "<Catalog>");
+  WriteLine(out, "<Catalog>");
   WriteContent(out);
   out.Append("</Catalog>");
 }
 
 void xmlCatalog::WriteContent(xmlBBuffer& out) const {
   WriteTextElement(out, "Location", Location);
-  Line(out, "<Tables>");
+  WriteLine(out, "<Tables>");
   for (const auto& t : tables_) t->Write(out);
-  Line(out, "</Tables>");
+  WriteLine(out, "</Tables>");
 }
 
 void xmlCatalog::Read(xmlBContext& c) {
@@ -175,25 +152,14 @@ void xmlCatalog::ReadContent(xmlBContext& c) {
   ReadRequiredText(c, "Location", Location);
   ReadRequiredTag(c, "<Tables");
   const CatalogAcceptor_& acceptor = CatalogAcceptor_::Instance();
-  int count = 0;
-  while (!c.HasError() && MatchOptionalTag(c, "<Table")) {
-    auto table = acceptor.CreateTable(c);
-    if (!table) return;
-    AddTable(std::move(table));
-    ++count;
-  }
-  if (c.HasError()) return;
-  if (count == 0) {
-    c.SetError(kOneOrMore);
-    return;
-  }
+  ReadRepetition(
+      c, "<Table", [&] { return acceptor.CreateTable(c); },
+      [this](auto table) { AddTable(std::move(table)); });
   ReadEndTag(c, "Tables");
 }
 
 void xmlCatalog::AddTable(std::unique_ptr<xmlTable> table) {
-  if (!table) return;
-  Adopt(table.get());
-  tables_.push_back(std::move(table));
+  AdoptInto(tables_, std::move(table));
 }
 
 bool xmlCatalog::WriteFile(const std::string& path) const {

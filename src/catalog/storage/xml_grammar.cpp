@@ -111,6 +111,17 @@ void ExpectString(xmlBContext& c, std::string_view expected) {
   c.ExpectString(expected);
 }
 
+void WriteLine(foundation::xmlBBuffer& out, std::string_view text) {
+  out.Append(text);
+  out.Append(kLineEnd);
+}
+
+void WriteStartTag(foundation::xmlBBuffer& out, std::string_view tag) {
+  out.Append(tag);
+  out.Append(">");
+  out.Append(kLineEnd);
+}
+
 void WriteTextElement(foundation::xmlBBuffer& out, std::string_view name,
                       const std::optional<std::string>& text) {
   std::string line;

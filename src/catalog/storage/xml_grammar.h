@@ -9,9 +9,11 @@
 // document type declaration is stepped over, never interpreted, so no entity it defines is
 // ever expanded.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/xml/xml_binding.h"
 
@@ -30,6 +32,10 @@ inline constexpr int kMaxDepth = 32;
 
 inline constexpr const char* kOneOrMore = "At least one element expected in repetition";
 
+// The text and a line end.
+void WriteLine(foundation::xmlBBuffer& out, std::string_view text);
+// The start tag without attributes ("<Name" given) closed, and a line end.
+void WriteStartTag(foundation::xmlBBuffer& out, std::string_view tag);
 // "<Name>", the escaped text (nothing when absent), "</Name>" and a line end.
 void WriteTextElement(foundation::xmlBBuffer& out, std::string_view name,
                       const std::optional<std::string>& text);
@@ -72,6 +78,52 @@ void ExpectString(foundation::xmlBContext& c, std::string_view expected);
 
 // The end tag "</Name>" after skipping.
 void ReadEndTag(foundation::xmlBContext& c, std::string_view name);
+
+// A root element whose one attribute, Version, it must have, after its start tag has matched:
+// the attribute, then nothing ("/>") or ">", what `readContent` reads and the end tag.
+template <class ReadContent>
+void ReadVersionedRoot(foundation::xmlBContext& c, std::string_view name,
+                       std::optional<std::string>& version, ReadContent readContent) {
+  for (;;) {
+    c.SkipMisc();
+    if (c.HasError() || !c.MatchString("Version=")) break;
+    ReadAttribute(c, "Version", version);
+  }
+  if (c.HasError()) return;
+  if (!version) {
+    c.SetError("Mandatory attribute missing: Version in " + std::string(name));
+    return;
+  }
+  if (c.Match2('/', '>')) return;
+  ExpectChar(c, '>');
+  readContent();
+  ReadEndTag(c, name);
+}
+
+// The element after its start tag has matched, read whole; null once the context holds an
+// error.
+template <class Element>
+std::unique_ptr<Element> Accepted(std::unique_ptr<Element> element, foundation::xmlBContext& c) {
+  element->Read(c);
+  if (c.HasError()) return nullptr;
+  return element;
+}
+
+// A repetition of `item` elements ("<Field"): each whose tag matches is read by `create`
+// (null on an error, which ends the repetition) and handed to `add`. None at all is the
+// grammar's error unless `allowEmpty`.
+template <class Create, class Add>
+void ReadRepetition(foundation::xmlBContext& c, std::string_view item, Create create, Add add,
+                    bool allowEmpty = false) {
+  int count = 0;
+  while (!c.HasError() && MatchOptionalTag(c, item)) {
+    auto element = create();
+    if (!element) return;
+    add(std::move(element));
+    ++count;
+  }
+  if (!c.HasError() && count == 0 && !allowEmpty) c.SetError(kOneOrMore);
+}
 
 }  // namespace catalog::xml
 

@@ -2,23 +2,18 @@
 
 #include <unistd.h>
 
-#include <QProcess>
-#include <QStringList>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 
 #include "platform/regular_file.h"
 
-// GLib's key-file reader and GDesktopAppInfo are not used here: the key-file reader takes keys
-// with blanks and merges a group given twice, both of which this reader refuses, and
-// GDesktopAppInfo drops every entry whose program is not on PATH (association lists name
-// such entries, and they are listed) and starts a "%f" program once for each file.
+// GLib's key-file reader is not used here: it takes keys with blanks and merges a group given
+// twice, both of which this reader refuses. Finding and starting the installed applications
+// is GIO's (applications.h).
 namespace foundation {
 namespace {
 
@@ -69,15 +64,6 @@ std::string Env(const char* name, const std::string& fallback) {
 
 std::string Home() {
   return Env("HOME", "/");
-}
-
-std::vector<std::string> SplitColon(const std::string& s) {
-  std::vector<std::string> out;
-  std::stringstream in(s);
-  std::string part;
-  while (std::getline(in, part, ':'))
-    if (!part.empty()) out.push_back(part);
-  return out;
 }
 
 // Splits on unescaped ';' and resolves escapes in each part.
@@ -474,86 +460,9 @@ std::optional<std::vector<std::string>> ExpandExec(const DesktopEntry& entry,
   return out;
 }
 
-std::vector<std::string> ApplicationFolders() {
-  std::vector<std::string> folders{Env("XDG_DATA_HOME", Home() + "/.local/share") +
-                                   "/applications"};
-  for (const std::string& d : SplitColon(Env("XDG_DATA_DIRS", "/usr/local/share:/usr/share")))
-    folders.push_back(d + "/applications");
-  return folders;
-}
-
 std::string AutostartFolder() {
   const std::string config = Env("XDG_CONFIG_HOME", "");
   return (!config.empty() && config.front() == '/' ? config : Home() + "/.config") + "/autostart";
-}
-
-std::optional<std::string> FindDesktopFile(const std::string& id) {
-  if (id.empty() || id.find('/') != std::string::npos || id.find("..") != std::string::npos)
-    return std::nullopt;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (const std::string& folder : ApplicationFolders()) {
-    const fs::path direct = fs::path(folder) / id;
-    if (fs::is_regular_file(direct, ec)) return direct.string();
-    // "vendor-app.desktop" may live as vendor/app.desktop.
-    std::string nested = id;
-    for (std::size_t dash = nested.find('-'); dash != std::string::npos;
-         dash = nested.find('-', dash + 1)) {
-      std::string candidate = nested;
-      candidate[dash] = '/';
-      const fs::path p = fs::path(folder) / candidate;
-      if (fs::is_regular_file(p, ec)) return p.string();
-    }
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> FindApplicationsForMimeType(const std::string& mimeType) {
-  std::vector<std::string> lists{Env("XDG_CONFIG_HOME", Home() + "/.config") + "/mimeapps.list"};
-  for (const std::string& d : SplitColon(Env("XDG_CONFIG_DIRS", "/etc/xdg")))
-    lists.push_back(d + "/mimeapps.list");
-  for (const std::string& folder : ApplicationFolders()) lists.push_back(folder + "/mimeapps.list");
-
-  std::vector<std::string> defaults, added, cached;
-  std::set<std::string> removed;
-  for (const std::string& path : lists) {
-    DesktopEntry list;
-    if (!list.Load(path)) continue;
-    for (const std::string& id : list.GetList(mimeType, "Removed Associations")) removed.insert(id);
-    for (const std::string& id : list.GetList(mimeType, "Default Applications"))
-      defaults.push_back(id);
-    for (const std::string& id : list.GetList(mimeType, "Added Associations")) added.push_back(id);
-  }
-  for (const std::string& folder : ApplicationFolders()) {
-    DesktopEntry cache;
-    if (!cache.Load(folder + "/mimeinfo.cache")) continue;
-    for (const std::string& id : cache.GetList(mimeType, "MIME Cache")) cached.push_back(id);
-  }
-  std::vector<std::string> result;
-  std::set<std::string> seen;
-  auto take = [&](const std::vector<std::string>& ids, bool honourRemoved) {
-    for (const std::string& id : ids) {
-      if (seen.count(id) || (honourRemoved && removed.count(id))) continue;
-      if (!FindDesktopFile(id)) continue;
-      seen.insert(id);
-      result.push_back(id);
-    }
-  };
-  take(defaults, false);
-  take(added, true);
-  take(cached, true);
-  return result;
-}
-
-bool LaunchDesktopEntry(const std::string& entryPath, const std::vector<std::string>& files) {
-  DesktopEntry entry;
-  if (!entry.Load(entryPath)) return false;
-  const auto args = ExpandExec(entry, files, entryPath);
-  if (!args || args->empty()) return false;
-  QStringList rest;
-  for (std::size_t i = 1; i < args->size(); ++i) rest << QString::fromStdString((*args)[i]);
-  const QString folder = QString::fromStdString(entry.GetString("Path").value_or(""));
-  return QProcess::startDetached(QString::fromStdString(args->front()), rest, folder);
 }
 
 }  // namespace foundation

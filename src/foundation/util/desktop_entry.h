@@ -1,9 +1,8 @@
 #pragma once
 // Desktop entries (".desktop" files): groups of keys with localized variants ("Name[zh_TW]"),
-// string escapes, the Exec line with its quoting and field codes, the applications that
-// open a MIME type (mimeapps.list, mimeinfo.cache), and starting one with an argument vector
-// (never through a shell). Shortcuts, the Open-With list, autostart and the external
-// editors read and write them here.
+// string escapes, the Exec line with its quoting and field codes. Shortcuts, autostart and
+// the external editors read and write them here; the installed applications that open a
+// type and starting them are GIO's (applications.h).
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,17 +78,7 @@ std::optional<std::vector<std::string>> ExpandExec(const DesktopEntry& entry,
                                                    const std::vector<std::string>& files,
                                                    const std::string& entryPath = {});
 
-// The folders searched for entries: $XDG_DATA_HOME/applications, then every
-// $XDG_DATA_DIRS/applications.
-std::vector<std::string> ApplicationFolders();
 // Where the entries started at log-on live: $XDG_CONFIG_HOME/autostart (~/.config/autostart).
 std::string AutostartFolder();
-// The path of an entry by its id ("org.example.App.desktop"; a '-' may stand for a folder).
-std::optional<std::string> FindDesktopFile(const std::string& id);
-// Entry ids for a MIME type in preference order: defaults, added associations, then the
-// mimeinfo.cache of every folder; removed associations are left out; each id once.
-std::vector<std::string> FindApplicationsForMimeType(const std::string& mimeType);
-// Starts the entry's program with the files, detached; true when it started.
-bool LaunchDesktopEntry(const std::string& entryPath, const std::vector<std::string>& files);
 
 }  // namespace foundation

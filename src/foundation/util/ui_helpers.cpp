@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <set>
 
+#include "foundation/util/applications.h"
 #include "foundation/util/desktop_entry.h"
 #include "foundation/util/dialog_font.h"
 #include "foundation/util/format_helpers.h"
@@ -109,20 +110,8 @@ std::vector<std::string> OpenWithCandidates(const std::string& file) {
         result.push_back(*path);
     }
   }
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (const std::string& folder : ApplicationFolders()) {
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string path = it->path().string();
-      if (it->path().extension() != ".desktop" || seen.count(path)) continue;
-      DesktopEntry entry;
-      if (!entry.Load(path) || entry.GetString("Type") != "Application" ||
-          entry.GetBool("NoDisplay") || entry.GetBool("Hidden") || !entry.GetRaw("Exec"))
-        continue;
-      seen.insert(path);
-      result.push_back(path);
-    }
-  }
+  for (const std::string& path : InstalledApplicationFiles())
+    if (seen.insert(path).second) result.push_back(path);
   return result;
 }
 

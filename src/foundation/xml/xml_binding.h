@@ -229,6 +229,13 @@ class xmlBBase {
   // Links an element that one of this element's typed lists owns: an orphan takes this
   // element as parent and goes to the head of its owned chain. Ownership stays with the list.
   void Adopt(xmlBBase* child);
+  // Adopts `child` for `list`, which then owns it; a null child is left out.
+  template <class Child>
+  void AdoptInto(std::vector<std::unique_ptr<Child>>& list, std::unique_ptr<Child> child) {
+    if (!child) return;
+    Adopt(child.get());
+    list.push_back(std::move(child));
+  }
 
  private:
   xmlBBase* link_ = nullptr;

@@ -91,6 +91,20 @@ std::uint64_t Order(const SYSTEMTIME& t) {
          t.wSecond;
 }
 
+// A value typed into the lower or the upper box; between two bounds, one may not pass the
+// other.
+template <class T>
+bool SetBound(int op, T value, bool upper, T& low, T& high) {
+  if (op == kBetween) {
+    if (!upper && value > high) return false;
+    if (upper && value < low) return false;
+    (upper ? high : low) = value;
+  } else {
+    low = value;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the family
@@ -210,14 +224,7 @@ bool CIntSearchProperty::SetValue(const std::string& text, bool upper) {
     Inform(kInvalidRatingString);
     return false;
   }
-  if (operator_ == kBetween) {
-    if (!upper && value > upper_) return false;
-    if (upper && value < lower_) return false;
-    (upper ? upper_ : lower_) = value;
-  } else {
-    lower_ = value;
-  }
-  return true;
+  return SetBound(operator_, value, upper, lower_, upper_);
 }
 
 // ---------------------------------------------------------------- floating point
@@ -238,14 +245,7 @@ void CDoubleSearchProperty::NormalizeRange() {
 bool CDoubleSearchProperty::SetValue(const std::string& text, bool upper) {
   double value = 0;
   if (!ReadNumber(text, value)) return false;
-  if (operator_ == kBetween) {
-    if (!upper && value > upper_) return false;
-    if (upper && value < lower_) return false;
-    (upper ? upper_ : lower_) = value;
-  } else {
-    lower_ = value;
-  }
-  return true;
+  return SetBound(operator_, value, upper, lower_, upper_);
 }
 
 std::string CDoubleSearchProperty::FormatValue(double value) {

@@ -27,6 +27,16 @@ std::string ReadValue(xmlBContext& c) {
   return c.HasError() ? std::string() : text.value_or(std::string());
 }
 
+// The value of an attribute whose "Name=" matched; a second one is the error "Duplicate
+// attribute: Name".
+void ReadAttributeOnce(xmlBContext& c, const char* name, std::optional<std::string>& out) {
+  if (out) {
+    c.SetError(std::string("Duplicate attribute: ") + name);
+    return;
+  }
+  out = ReadValue(c);
+}
+
 // A decimal number: sign, digits, an optional fraction and an optional signed exponent.
 std::string ReadNumberText(xmlBContext& c) {
   std::string text;
@@ -178,17 +188,9 @@ void xmlState::ParseAttributes(xmlBContext& c) {
     c.SkipMisc();
     if (c.HasError()) return;
     if (c.MatchString("Name=")) {
-      if (Name) {
-        c.SetError("Duplicate attribute: Name");
-        return;
-      }
-      Name = ReadValue(c);
+      ReadAttributeOnce(c, "Name", Name);
     } else if (c.MatchString("Dialog=")) {
-      if (Dialog) {
-        c.SetError("Duplicate attribute: Dialog");
-        return;
-      }
-      Dialog = ReadValue(c);
+      ReadAttributeOnce(c, "Dialog", Dialog);
     } else {
       break;
     }
@@ -234,11 +236,7 @@ void xmlCommand::ParseAttributes(xmlBContext& c) {
     c.SkipMisc();
     if (c.HasError()) return;
     if (c.MatchString("Name=")) {
-      if (Name) {
-        c.SetError("Duplicate attribute: Name");
-        return;
-      }
-      Name = ReadValue(c);
+      ReadAttributeOnce(c, "Name", Name);
     } else if (c.MatchString("Visible=")) {
       if (Visible) {
         c.SetError("Duplicate attribute: Visible");
