@@ -152,7 +152,7 @@ CGlimmerboxOutputPage::CGlimmerboxOutputPage(CGlimmerboxWizard& wizard)
     : CGlimmerboxPropertyPage(OutputTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringOutputTitle));
   SetHeaderSubTitle(Text(kStringOutputSubTitle));
-  SetHelpTopics({kSize, 6801, kStretch, 6802, kPath, 6803, 0, 0});
+  SetControlHelp({{kSize, 6801}, {kStretch, 6802}, {kPath, 6803}});
   path_ = wizard.GetOutputPath();
 }
 
@@ -271,7 +271,7 @@ CGlimmerboxFlashOutputPage::CGlimmerboxFlashOutputPage(CGlimmerboxWizard& wizard
     : CGlimmerboxPropertyPage(FlashOutputTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringOutputTitle));
   SetHeaderSubTitle(Text(kStringOutputSubTitle));
-  SetHelpTopics({kWidth, 6751, kHeight, 6752, kStretch, 6753, kPath, 6754, 0, 0});
+  SetControlHelp({{kWidth, 6751}, {kHeight, 6752}, {kStretch, 6753}, {kPath, 6754}});
   path_ = wizard.GetFlashOutputPath();
 }
 

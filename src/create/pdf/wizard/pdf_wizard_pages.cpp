@@ -218,7 +218,8 @@ bool CheckPdfShowFile(QWidget* owner, std::string& path) {
 
 // ================================================================ intro
 
-PDFIntroPage::PDFIntroPage(PDFWizard& wizard) : PDFPropertyPage(IntroTemplate()), wizard_(wizard) {
+PDFIntroPage::PDFIntroPage(PDFWizard& wizard)
+    : CGlimmerboxPropertyPage(IntroTemplate()), wizard_(wizard) {
   SetHideHeader(true);
 }
 
@@ -229,7 +230,7 @@ void PDFIntroPage::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool PDFIntroPage::OnInitDialog() {
-  PDFPropertyPage::OnInitDialog();
+  CGlimmerboxPropertyPage::OnInitDialog();
   // The welcome in 12-point bold Verdana (the desktop's font when it has no Verdana).
   welcomeFont_ = std::make_unique<QFont>(font());
   welcomeFont_->setFamilies({"Verdana", font().family()});
@@ -242,7 +243,7 @@ bool PDFIntroPage::OnInitDialog() {
 }
 
 bool PDFIntroPage::OnSetActive() {
-  PDFPropertyPage::OnSetActive();
+  CGlimmerboxPropertyPage::OnSetActive();
   if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(ui::PSWIZB_NEXT);
   return true;
 }
@@ -257,7 +258,7 @@ LRESULT PDFIntroPage::OnWizardNext() {
 // ================================================================ slide-show options
 
 PDFTransitionPage::PDFTransitionPage(PDFWizard& wizard)
-    : PDFPropertyPage(TransitionTemplate()), wizard_(wizard) {
+    : CGlimmerboxPropertyPage(TransitionTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringShowTitle));
   SetHeaderSubTitle(Text(kStringShowSubTitle));
   output_ = OnDesktop("PDFSlideShow.pdf");
@@ -265,7 +266,7 @@ PDFTransitionPage::PDFTransitionPage(PDFWizard& wizard)
 
 const ui::MessageMap& PDFTransitionPage::GetMessageMap() const {
   using P = PDFTransitionPage;
-  static const auto map = ui::MessageMap::For<P>(PDFPropertyPage::BaseMap())
+  static const auto map = ui::MessageMap::For<P>(PageMap())
                               .Notify(kAutomatic, ui::BN_CLICKED, &P::OnAutomatic)
                               .Notify(kManual, ui::BN_CLICKED, &P::OnManual)
                               .Notify(kDelay, ui::EN_CHANGE, &P::OnDelayChanged)
@@ -311,7 +312,7 @@ void PDFTransitionPage::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool PDFTransitionPage::OnInitDialog() {
-  PDFPropertyPage::OnInitDialog();
+  CGlimmerboxPropertyPage::OnInitDialog();
   if (auto* spin = GetDlgItem<ui::SpinButton>(kDelaySpin)) spin->SetRange(1, 60);
   if (auto* combo = GetDlgItem<ui::ComboBox>(kOrder)) {
     combo->ResetContent();
@@ -325,7 +326,7 @@ bool PDFTransitionPage::OnInitDialog() {
 }
 
 bool PDFTransitionPage::OnSetActive() {
-  PDFPropertyPage::OnSetActive();
+  CGlimmerboxPropertyPage::OnSetActive();
   ApplyAdvance();
   SetWizardButtons();
   return true;
@@ -404,14 +405,14 @@ LRESULT PDFTransitionPage::OnColourChanged(WPARAM, LPARAM) {
 // ================================================================ file options
 
 PDFConvertPage::PDFConvertPage(PDFWizard& wizard)
-    : PDFPropertyPage(ConvertTemplate()), wizard_(wizard) {
+    : CGlimmerboxPropertyPage(ConvertTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringFileTitle));
   SetHeaderSubTitle(Text(kStringFileSubTitle));
 }
 
 const ui::MessageMap& PDFConvertPage::GetMessageMap() const {
   using P = PDFConvertPage;
-  static const auto map = ui::MessageMap::For<P>(PDFPropertyPage::BaseMap())
+  static const auto map = ui::MessageMap::For<P>(PageMap())
                               .Notify(kOutput, ui::EN_CHANGE, &P::OnOutputChanged)
                               .Command(kBrowse, &P::OnBrowse);
   return map;
@@ -440,13 +441,13 @@ void PDFConvertPage::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool PDFConvertPage::OnInitDialog() {
-  PDFPropertyPage::OnInitDialog();
+  CGlimmerboxPropertyPage::OnInitDialog();
   UpdateData(false);
   return true;
 }
 
 bool PDFConvertPage::OnSetActive() {
-  PDFPropertyPage::OnSetActive();
+  CGlimmerboxPropertyPage::OnSetActive();
   output_ = wizard_.mode == PDFWizard::kDocumentPerPage ? proposedFolder_ : proposedFile_;
   UpdateData(false);
   SetWizardButtons();
@@ -510,21 +511,21 @@ LRESULT PDFConvertPage::OnWizardNext() {
 
 // ================================================================ build
 
-PDFBuildPage::PDFBuildPage(PDFWizard& wizard) : PDFPropertyPage(BuildTemplate()), wizard_(wizard) {
+PDFBuildPage::PDFBuildPage(PDFWizard& wizard)
+    : CGlimmerboxPropertyPage(BuildTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringBuildTitle));
   SetHeaderSubTitle(Text(kStringBuildSubTitle));
 }
 
 const ui::MessageMap& PDFBuildPage::GetMessageMap() const {
   using P = PDFBuildPage;
-  static const auto map = ui::MessageMap::For<P>(PDFPropertyPage::BaseMap())
-                              .Command(kOpen, &P::OnOpen)
-                              .Timer(&P::OnTimer);
+  static const auto map =
+      ui::MessageMap::For<P>(PageMap()).Command(kOpen, &P::OnOpen).Timer(&P::OnTimer);
   return map;
 }
 
 bool PDFBuildPage::OnSetActive() {
-  PDFPropertyPage::OnSetActive();
+  CGlimmerboxPropertyPage::OnSetActive();
   state_ = 0;
   if (ui::PropertySheet* sheet = GetSheet()) {
     sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
@@ -541,7 +542,7 @@ bool PDFBuildPage::OnSetActive() {
 bool PDFBuildPage::OnKillActive() {
   for (const UINT id : {kTimerStart, kTimerSucceeded, kTimerFailed}) KillTimer(id);
   if (ui::PropertySheet* sheet = GetSheet()) sheet->ShowButton(ui::IDCANCEL, true);
-  return PDFPropertyPage::OnKillActive();
+  return CGlimmerboxPropertyPage::OnKillActive();
 }
 
 LRESULT PDFBuildPage::OnWizardBack() {
