@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "acquire/wizard/acquire_pages.h"
@@ -245,13 +244,7 @@ void CMobilePhoneFileList::Clear() {
 CMobilePhoneCopyPhotosPage::CMobilePhoneCopyPhotosPage(MobilePhoneImportJob& job)
     : CMobilePhonePropertyPage(CopyTemplate(), job) {
   SetHeader(kStringDownloadTitle, kStringDownloadSubTitle);
-  SetControlClass(kListPlaceId, [](QWidget* parent, const ui::ControlTemplate&) -> QWidget* {
-    auto* host = new QWidget(parent);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    host->setMinimumSize(360, 220);
-    return host;
-  });
+  SetControlClass(kListPlaceId, &CTwainFileList::MakeHost);
 }
 
 CMobilePhoneCopyPhotosPage::~CMobilePhoneCopyPhotosPage() {
