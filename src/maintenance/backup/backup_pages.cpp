@@ -5,7 +5,6 @@
 
 #include <climits>
 
-#include "batch/dialog_pump.h"
 #include "batch/resize_wizard.h"
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/shell_helpers.h"
@@ -510,49 +509,27 @@ bool CBackupProgressPage::OnSetActive() {
 }
 
 LRESULT CBackupProgressPage::OnRunBackup(WPARAM, LPARAM) {
-  if (ran_) return 0;
-  ran_ = true;
-  if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) {
-    bar->SetRange32(0, 100);
-    bar->SetPos(0);
-  }
-  running_ = true;
-  const int done = engine_.RunBackup(*this);
-  running_ = false;
-  ui::PropertySheet* sheet = GetSheet();
-  if (!sheet) return 0;
-  if (done) {
-    sheet->SetWizardButtons(ui::PSWIZB_NEXT);
-    sheet->PressButton(ui::PSBTN_NEXT);
-  } else {
-    sheet->PressButton(ui::PSBTN_CANCEL);
-  }
+  run_.RunOnce([this] {
+    if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) {
+      bar->SetRange32(0, 100);
+      bar->SetPos(0);
+    }
+    return engine_.RunBackup(*this);
+  });
   return 0;
 }
 
 bool CBackupProgressPage::OnQueryCancel() {
-  // The run is on the stack below: it hears of the cancel at its next step and ends the
-  // sheet itself.
-  if (running_) {
-    cancelled_ = true;
-    return false;
-  }
-  return true;
-}
-
-void CBackupProgressPage::Pump() {
-  batch::PumpDialogMessages(this);
+  return run_.QueryCancel();
 }
 
 void CBackupProgressPage::SetActivityText(const std::string& text) {
   SetDlgItemText(kActivity, text);
-  Pump();
+  run_.Pump();
 }
 
 bool CBackupProgressPage::SetPos(int position) {
-  if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) bar->SetPos(position);
-  Pump();
-  return !cancelled_;
+  return run_.SetPos(kBar, position);
 }
 
 void CBackupProgressPage::SetStepIcon(UINT control, UINT icon) {
@@ -564,21 +541,21 @@ void CBackupProgressPage::ShowCopyStep() {
   SetStepIcon(kCopyIcon, kIconCurrent);
   SetStepIcon(kCompressIcon, kIconPending);
   if (burnRow_) SetStepIcon(kBurnIcon, kIconPending);
-  Pump();
+  run_.Pump();
 }
 
 void CBackupProgressPage::ShowCompressStep() {
   SetStepIcon(kCompressIcon, kIconCurrent);
   SetStepIcon(kCopyIcon, kIconPending);
   if (burnRow_) SetStepIcon(kBurnIcon, kIconPending);
-  Pump();
+  run_.Pump();
 }
 
 void CBackupProgressPage::ShowBurnStep() {
   SetStepIcon(kBurnIcon, kIconCurrent);
   SetStepIcon(kCopyIcon, kIconPending);
   SetStepIcon(kCompressIcon, kIconPending);
-  Pump();
+  run_.Pump();
 }
 
 void CBackupProgressPage::HideBurnStep(int show) {
@@ -586,17 +563,15 @@ void CBackupProgressPage::HideBurnStep(int show) {
   burnRow_ = false;
   ShowDlgItem(kBurnIcon, false);
   ShowDlgItem(kBurnLabel, false);
-  Pump();
+  run_.Pump();
 }
 
 void CBackupProgressPage::EnableSheetCancel() {
-  if (GetSheet()) GetSheet()->EnableButton(ui::IDCANCEL, true);
-  Pump();
+  run_.EnableCancel(true);
 }
 
 void CBackupProgressPage::DisableSheetCancel() {
-  if (GetSheet()) GetSheet()->EnableButton(ui::IDCANCEL, false);
-  Pump();
+  run_.EnableCancel(false);
 }
 
 QWidget* CBackupProgressPage::Owner() const {

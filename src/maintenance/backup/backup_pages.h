@@ -5,6 +5,7 @@
 #include <string>
 
 #include "maintenance/backup/backup_progress.h"
+#include "maintenance/wizard_page_run.h"
 #include "ui/property_sheet.h"
 
 namespace batch {
@@ -148,8 +149,8 @@ class CBackupProgressPage : public CBackupPage, public BackupProgress {
   bool OnInitDialog() override;
   bool OnSetActive() override;
   bool OnQueryCancel() override;
-  bool IsRunning() const { return running_; }
-  bool WasCancelled() const { return cancelled_; }
+  bool IsRunning() const { return run_.IsRunning(); }
+  bool WasCancelled() const { return run_.WasCancelled(); }
 
   // ---- BackupProgress
   void SetActivityText(const std::string& text) override;
@@ -165,10 +166,7 @@ class CBackupProgressPage : public CBackupPage, public BackupProgress {
  private:
   LRESULT OnRunBackup(WPARAM, LPARAM);
   void SetStepIcon(UINT control, UINT icon);
-  void Pump();
-  bool running_ = false;
-  bool ran_ = false;
-  bool cancelled_ = false;
+  WizardPageRun run_{*this};
   bool burnRow_ = true;
 };
 

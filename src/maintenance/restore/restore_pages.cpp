@@ -1,6 +1,5 @@
 #include "maintenance/restore/restore_pages.h"
 
-#include "batch/dialog_pump.h"
 #include "batch/resize_wizard.h"
 #include "foundation/controls/hyperlink_wnd.h"
 #include "foundation/controls/my_hyperlink.h"
@@ -361,34 +360,12 @@ bool CRestoreProgressPage::OnSetActive() {
 }
 
 LRESULT CRestoreProgressPage::OnRunRestore(WPARAM, LPARAM) {
-  if (ran_) return 0;
-  ran_ = true;
-  running_ = true;
-  const int done = engine_.Run(*this);
-  running_ = false;
-  ui::PropertySheet* sheet = GetSheet();
-  if (!sheet) return 0;
-  if (done) {
-    sheet->SetWizardButtons(ui::PSWIZB_NEXT);
-    sheet->PressButton(ui::PSBTN_NEXT);
-  } else {
-    sheet->PressButton(ui::PSBTN_CANCEL);
-  }
+  run_.RunOnce([this] { return engine_.Run(*this); });
   return 0;
 }
 
 bool CRestoreProgressPage::OnQueryCancel() {
-  // The run is on the stack below: it hears of the cancel at its next step and ends the
-  // sheet itself.
-  if (running_) {
-    cancelled_ = true;
-    return false;
-  }
-  return true;
-}
-
-void CRestoreProgressPage::Pump() {
-  batch::PumpDialogMessages(this);
+  return run_.QueryCancel();
 }
 
 void CRestoreProgressPage::SetRange(int lower, int upper) {
@@ -396,18 +373,15 @@ void CRestoreProgressPage::SetRange(int lower, int upper) {
     bar->SetRange32(lower, upper);
     bar->SetPos(lower);
   }
-  Pump();
+  run_.Pump();
 }
 
 bool CRestoreProgressPage::SetPos(int position) {
-  if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) bar->SetPos(position);
-  Pump();
-  return !cancelled_;
+  return run_.SetPos(kBar, position);
 }
 
 void CRestoreProgressPage::DisableSheetCancel() {
-  if (GetSheet()) GetSheet()->EnableButton(ui::IDCANCEL, false);
-  Pump();
+  run_.EnableCancel(false);
 }
 
 void CRestoreProgressPage::SetStepIcon(int control, int icon) {
@@ -415,7 +389,7 @@ void CRestoreProgressPage::SetStepIcon(int control, int icon) {
     image->SetIcon(ui::LoadIcon(UINT(icon)), kStepIconSize);
     image->setProperty("stepIcon", icon);
   }
-  Pump();
+  run_.Pump();
 }
 
 // ---------------------------------------------------------------- finish

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "maintenance/restore/restore_steps.h"
+#include "maintenance/wizard_page_run.h"
 #include "ui/property_sheet.h"
 
 namespace batch {
@@ -84,7 +85,7 @@ class CRestoreProgressPage : public CRestorePage, public RestoreProgress {
   const ui::MessageMap& GetMessageMap() const override;
   bool OnSetActive() override;
   bool OnQueryCancel() override;
-  bool IsRunning() const { return running_; }
+  bool IsRunning() const { return run_.IsRunning(); }
 
   // ---- RestoreProgress
   void SetRange(int lower, int upper) override;
@@ -95,8 +96,7 @@ class CRestoreProgressPage : public CRestorePage, public RestoreProgress {
  private:
   void SetUpProgressRows();
   LRESULT OnRunRestore(WPARAM, LPARAM);
-  void Pump();
-  bool running_ = false, ran_ = false, cancelled_ = false;
+  WizardPageRun run_{*this};
 };
 
 class CRestoreFinishPage : public CRestorePage {
