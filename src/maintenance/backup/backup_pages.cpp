@@ -80,36 +80,13 @@ int BackupEngine::RunWizard(QWidget* owner, const std::string& catalogFolder,
 
 CBackupPage::CBackupPage(ui::DialogTemplate t, BackupEngine& engine, UINT titleId, UINT subTitleId,
                          const DWORD* controlTopics)
-    : ui::PropertyPage(std::move(t)), engine_(engine), controlTopics_(controlTopics) {
-  if (titleId == 0) {
-    SetHideHeader(true);
-  } else {
-    SetHeaderTitle(Text(titleId));
-    SetHeaderSubTitle(Text(subTitleId));
-  }
-}
-
-const ui::MessageMap& CBackupPage::PageMap() {
-  static const auto map = ui::MessageMap::For<CBackupPage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CBackupPage::OnHelpCommand)
-                              .Message(ui::WM_HELP, &CBackupPage::OnHelpInfo);
-  return map;
-}
-
-void CBackupPage::SetButtons(DWORD flags) {
-  if (GetSheet()) GetSheet()->SetWizardButtons(flags);
-}
-
-void CBackupPage::OnHelp() {
-  engine_.Help(this, ui::HH_HELP_CONTEXT, kHelpTopic);
-}
-
-LRESULT CBackupPage::OnHelpInfo(WPARAM, LPARAM info) {
-  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
-  if (help && help->item && controlTopics_)
-    engine_.Help(help->item, ui::HH_TP_HELP_WM_HELP, std::uintptr_t(controlTopics_));
-  return 1;
-}
+    : CMaintenanceWizardPage(
+          std::move(t),
+          [&engine](QWidget* page, UINT command, std::uintptr_t data) {
+            engine.Help(page, command, data);
+          },
+          kHelpTopic, titleId, subTitleId, controlTopics),
+      engine_(engine) {}
 
 // ---------------------------------------------------------------- welcome
 

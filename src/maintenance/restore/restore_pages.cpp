@@ -115,28 +115,13 @@ int RestoreEngine::RunWizard(QWidget* owner) {
 
 CRestorePage::CRestorePage(ui::DialogTemplate t, RestoreEngine& engine, UINT titleId,
                            UINT subTitleId)
-    : ui::PropertyPage(std::move(t)), engine_(engine) {
-  if (titleId == 0) {
-    SetHideHeader(true);
-  } else {
-    SetHeaderTitle(Text(titleId));
-    SetHeaderSubTitle(Text(subTitleId));
-  }
-}
-
-const ui::MessageMap& CRestorePage::PageMap() {
-  static const auto map = ui::MessageMap::For<CRestorePage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CRestorePage::OnHelpCommand);
-  return map;
-}
-
-void CRestorePage::SetButtons(DWORD flags) {
-  if (GetSheet()) GetSheet()->SetWizardButtons(flags);
-}
-
-void CRestorePage::OnHelpCommand() {
-  engine_.Help(this, ui::HH_HELP_CONTEXT, RestoreEngine::kHelpTopic);
-}
+    : CMaintenanceWizardPage(
+          std::move(t),
+          [&engine](QWidget* page, UINT command, std::uintptr_t data) {
+            engine.Help(page, command, data);
+          },
+          RestoreEngine::kHelpTopic, titleId, subTitleId),
+      engine_(engine) {}
 
 // ---------------------------------------------------------------- welcome
 

@@ -4,6 +4,7 @@
 // the engine's RestoreProgress, and the finish page with the link to the error log.
 #include <string>
 
+#include "maintenance/maintenance_wizard_page.h"
 #include "maintenance/restore/restore_steps.h"
 #include "maintenance/wizard_page_run.h"
 #include "ui/property_sheet.h"
@@ -20,18 +21,12 @@ class RestoreEngine;
 batch::CResizePropertySheet* RunningRestoreSheet();
 
 // Every page: its engine and the wizard's help topic.
-class CRestorePage : public ui::PropertyPage {
+class CRestorePage : public CMaintenanceWizardPage {
  public:
   CRestorePage(ui::DialogTemplate t, RestoreEngine& engine, UINT titleId, UINT subTitleId);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
 
  protected:
-  void SetButtons(DWORD flags);
   RestoreEngine& engine_;
-
- private:
-  void OnHelpCommand();
 };
 
 class CRestoreWelcomePage : public CRestorePage {
