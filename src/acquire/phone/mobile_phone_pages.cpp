@@ -119,21 +119,7 @@ void MobilePhoneImportJob::RunWizard(IBrowser* browser) {
 // ---------------------------------------------------------------- page base
 
 CMobilePhonePropertyPage::CMobilePhonePropertyPage(ui::DialogTemplate t, MobilePhoneImportJob& job)
-    : batch::CWizardPage(std::move(t), app::kHelpFileName, kMobilePhoneHelpContext), job_(job) {}
-
-void CMobilePhonePropertyPage::SetButtons(DWORD flags) {
-  if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(flags);
-}
-
-void CMobilePhonePropertyPage::MakeTitleFont(UINT id) {
-  QWidget* title = GetDlgItem(id);
-  if (!title) return;
-  QFont font = title->font();
-  font.setFamily("Verdana");
-  font.setPointSize(12);
-  font.setBold(true);
-  title->setFont(font);
-}
+    : CAcquireWizardPage(std::move(t), kMobilePhoneHelpContext), job_(job) {}
 
 // ---------------------------------------------------------------- welcome
 
