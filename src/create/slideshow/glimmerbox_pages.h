@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "create/slideshow/creation_build_page.h"
 #include "create/slideshow/glimmerbox_wizard.h"
 #include "create/slideshow/picture_list_pages.h"
 #include "ui/logfont.h"
@@ -329,23 +330,15 @@ class CGlimmerboxFlashOutputPage : public CGlimmerboxPropertyPage {
 
 // ---------------------------------------------------------------- build (149)
 
-class CGlimmerboxBuildPage : public CGlimmerboxPropertyPage, public GlimmerboxBuildProgress {
+class CGlimmerboxBuildPage : public CCreationBuildPage, public GlimmerboxBuildProgress {
  public:
   static constexpr UINT kTemplateId = 149;
-  static constexpr UINT kMessage = 3395, kStatus = 3396, kProgress = 3322;
+  static constexpr UINT kProgress = 3322;
   static constexpr UINT kRun = 3500, kSendToDisc = 3513, kTest = 3509, kInstall = 3510;
   static constexpr UINT kDefault = 3511, kStop = 10377;
-  static constexpr UINT kTimerStart = 567, kTimerSucceeded = 568, kTimerFailed = 569;
 
   explicit CGlimmerboxBuildPage(CGlimmerboxWizard& wizard);
   const ui::MessageMap& GetMessageMap() const override;
-
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnKillActive() override;
-
-  // 0 building, 1 succeeded, 2 failed.
-  int GetState() const { return state_; }
 
   // ---- GlimmerboxBuildProgress
   void SetRange(int low, int high) override;
@@ -361,13 +354,17 @@ class CGlimmerboxBuildPage : public CGlimmerboxPropertyPage, public GlimmerboxBu
   void OnInstall();
   void OnStop() { cancel_ = 1; }
 
+ protected:
+  bool RunBuild() override;
+  void ShowBuilding() override;
+  // What to do with the show: run it or put it on a disc; test or install the screen saver.
+  void ShowBuilt() override { ShowResults(true); }
+
  private:
-  void OnTimer(UINT id);
   void ShowResults(bool show);
 
   CGlimmerboxWizard& wizard_;
   int cancel_ = 0;
-  int state_ = 0;
 };
 
 // The program's copy of a built screen saver: in the data folder, under the output's name.

@@ -512,37 +512,32 @@ LRESULT PDFConvertPage::OnWizardNext() {
 // ================================================================ build
 
 PDFBuildPage::PDFBuildPage(PDFWizard& wizard)
-    : CGlimmerboxPropertyPage(BuildTemplate()), wizard_(wizard) {
-  SetHeaderTitle(Text(kStringBuildTitle));
-  SetHeaderSubTitle(Text(kStringBuildSubTitle));
+    : CCreationBuildPage(BuildTemplate(), {kStringBuilding, kStringWorking, kStringBuilt,
+                                           kStringDone, kStringFailed, kStringError}),
+      wizard_(wizard) {
+  SetHeader(kStringBuildTitle, kStringBuildSubTitle);
 }
 
 const ui::MessageMap& PDFBuildPage::GetMessageMap() const {
-  using P = PDFBuildPage;
   static const auto map =
-      ui::MessageMap::For<P>(PageMap()).Command(kOpen, &P::OnOpen).Timer(&P::OnTimer);
+      ui::MessageMap::For<PDFBuildPage>(BuildPageMap()).Command(kOpen, &PDFBuildPage::OnOpen);
   return map;
 }
 
-bool PDFBuildPage::OnSetActive() {
-  CGlimmerboxPropertyPage::OnSetActive();
-  state_ = 0;
-  if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
-    sheet->ShowButton(ui::IDCANCEL, false);
-  }
-  SetDlgItemText(kMessage, Text(kStringBuilding));
-  SetDlgItemText(kStatus, Text(kStringWorking));
+void PDFBuildPage::ShowBuilding() {
   ShowDlgItem(kOpen, false);
   SetProgress(0, 1);
-  SetTimer(kTimerStart, 100);
-  return true;
 }
 
-bool PDFBuildPage::OnKillActive() {
-  for (const UINT id : {kTimerStart, kTimerSucceeded, kTimerFailed}) KillTimer(id);
-  if (ui::PropertySheet* sheet = GetSheet()) sheet->ShowButton(ui::IDCANCEL, true);
-  return CGlimmerboxPropertyPage::OnKillActive();
+void PDFBuildPage::ShowBuilt() {
+  ShowDlgItem(kOpen, wizard_.mode != PDFWizard::kDocumentPerPage);
+}
+
+bool PDFBuildPage::RunBuild() {
+  wizard_.SetProgress([this](int position, int range) { SetProgress(position, range); });
+  const bool built = wizard_.Build();
+  wizard_.SetProgress({});
+  return built;
 }
 
 LRESULT PDFBuildPage::OnWizardBack() {
@@ -555,37 +550,6 @@ void PDFBuildPage::SetProgress(int position, int range) {
   if (auto* bar = GetDlgItem<ui::ProgressCtrl>(kProgress)) {
     bar->SetRange32(0, std::max(range, 1));
     bar->SetPos(position);
-  }
-}
-
-void PDFBuildPage::OnTimer(UINT id) {
-  ui::PropertySheet* sheet = GetSheet();
-  switch (id) {
-    case kTimerStart: {
-      KillTimer(kTimerStart);
-      wizard_.SetProgress([this](int position, int range) { SetProgress(position, range); });
-      const bool built = wizard_.Build();
-      wizard_.SetProgress({});
-      SetTimer(built ? kTimerSucceeded : kTimerFailed, 100);
-      break;
-    }
-    case kTimerSucceeded:
-      KillTimer(kTimerSucceeded);
-      state_ = 1;
-      if (sheet) sheet->SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_FINISH);
-      SetDlgItemText(kMessage, Text(kStringBuilt));
-      SetDlgItemText(kStatus, Text(kStringDone));
-      ShowDlgItem(kOpen, wizard_.mode != PDFWizard::kDocumentPerPage);
-      break;
-    case kTimerFailed:
-      KillTimer(kTimerFailed);
-      state_ = 2;
-      if (sheet) sheet->SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_FINISH);
-      SetDlgItemText(kMessage, Text(kStringFailed));
-      SetDlgItemText(kStatus, Text(kStringError));
-      break;
-    default:
-      break;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "create/pdf/wizard/pdf_wizard.h"
+#include "create/slideshow/creation_build_page.h"
 #include "create/slideshow/glimmerbox_list_box.h"
 #include "create/slideshow/picture_list_pages.h"
 #include "model/item_fwd.h"
@@ -160,29 +161,27 @@ class PDFConvertPage : public CGlimmerboxPropertyPage {
 
 // ---------------------------------------------------------------- build (194)
 
-class PDFBuildPage : public CGlimmerboxPropertyPage {
+class PDFBuildPage : public CCreationBuildPage {
  public:
   static constexpr UINT kTemplateId = 194;
-  static constexpr UINT kMessage = 3395, kStatus = 3396, kProgress = 3518, kOpen = 10360;
-  static constexpr UINT kTimerStart = 567, kTimerSucceeded = 568, kTimerFailed = 569;
+  static constexpr UINT kProgress = 3518, kOpen = 10360;
 
   explicit PDFBuildPage(PDFWizard& wizard);
   const ui::MessageMap& GetMessageMap() const override;
 
-  bool OnSetActive() override;
-  bool OnKillActive() override;
   LRESULT OnWizardBack() override;
-
-  // 0 building, 1 succeeded, 2 failed.
-  int GetState() const { return state_; }
   void OnOpen();
 
+ protected:
+  bool RunBuild() override;
+  void ShowBuilding() override;
+  // Open, for one document.
+  void ShowBuilt() override;
+
  private:
-  void OnTimer(UINT id);
   void SetProgress(int position, int range);
 
   PDFWizard& wizard_;
-  int state_ = 0;
 };
 
 // The checks of the pages' outputs; each shows its own message and answers false to keep the
