@@ -69,11 +69,6 @@ std::uint64_t FileBytes(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 std::size_t Chars(const std::string& text) {
   return platform::utf8::Count(text);
 }
@@ -395,7 +390,7 @@ void BackupEngine::ClearStagingFolder() {
 int BackupEngine::GetCatalogArchiveSectors(DWORD& archive, DWORD& thumbnails) const {
   archive = thumbnails = 0;
   const std::string zip = stagingFolder_ + "/" + kArchiveName;
-  if (!Exists(zip)) {
+  if (!foundation::PathExists(zip)) {
     ui::MessageBox(progress_ ? progress_->Owner() : owner_,
                    resources::LoadString(kStringArchiveMissing) + "\r\n" + zip, {},
                    ui::MB_OK | ui::MB_ICONWARNING);
@@ -414,7 +409,7 @@ int BackupEngine::ListCatalogFilesForDisc(std::vector<BackupFileRec>& files,
   files.clear();
   const std::string discFolder = set_.location + "/";
   const std::string zip = folder + "/" + kArchiveName;
-  if (!Exists(zip)) {
+  if (!foundation::PathExists(zip)) {
     ui::MessageBox(progress_ ? progress_->Owner() : owner_,
                    resources::LoadString(kStringArchiveMissing) + "\r\n" + zip, {},
                    ui::MB_OK | ui::MB_ICONWARNING);
@@ -632,7 +627,7 @@ int BackupEngine::NextDiscLoop(std::vector<BackupFileRec>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     BackupFileRec& f = files[i];
     if (f.source.empty()) continue;
-    if (!Exists(f.source)) {
+    if (!foundation::PathExists(f.source)) {
       f.assetId = 0;
       f.source.clear();
       f.location.clear();

@@ -44,11 +44,6 @@ std::string Text(UINT id) {
   return resources::LoadString(id);
 }
 
-template <class Control>
-Control* Item(const ui::Dialog& page, UINT id) {
-  return dynamic_cast<Control*>(page.GetDlgItem(id));
-}
-
 }  // namespace
 
 batch::CResizePropertySheet* RunningBackupSheet() {
@@ -129,7 +124,7 @@ const ui::MessageMap& CBackupUpdatePage::GetMessageMap() const {
 
 bool CBackupUpdatePage::OnInitDialog() {
   CBackupPage::OnInitDialog();
-  if (auto* combo = Item<ui::ComboBox>(*this, kSetCombo)) {
+  if (auto* combo = GetDlgItem<ui::ComboBox>(kSetCombo)) {
     std::vector<BackupLocationEntry> sets;
     const int selected = engine_.InitUpdatePage(sets);
     combo->ResetContent();
@@ -141,7 +136,7 @@ bool CBackupUpdatePage::OnInitDialog() {
 }
 
 void CBackupUpdatePage::ShowSelectedSet() {
-  auto* combo = Item<ui::ComboBox>(*this, kSetCombo);
+  auto* combo = GetDlgItem<ui::ComboBox>(kSetCombo);
   const int selected = combo ? combo->GetCurSel() : -1;
   if (selected < 0 || std::size_t(selected) >= engine_.BackupList().size()) return;
   const BackupSetTexts texts =
@@ -162,7 +157,7 @@ bool CBackupUpdatePage::OnSetActive() {
 }
 
 LRESULT CBackupUpdatePage::OnWizardNext() {
-  auto* combo = Item<ui::ComboBox>(*this, kSetCombo);
+  auto* combo = GetDlgItem<ui::ComboBox>(kSetCombo);
   const int answer = engine_.AdoptSetForUpdate(combo ? combo->GetCurSel() : -1, this);
   if (answer == 0)
     return engine_.ChooseWriterLater() ? CBackupLocationPage::kTemplateId
@@ -295,7 +290,7 @@ const ui::MessageMap& CBackupLocationPage::GetMessageMap() const {
 
 bool CBackupLocationPage::OnInitDialog() {
   CBackupPage::OnInitDialog();
-  if (auto* list = Item<ui::ListBox>(*this, kList)) {
+  if (auto* list = GetDlgItem<ui::ListBox>(kList)) {
     list->ResetContent();
     for (const BackupLocationEntry& e : engine_.FillLocationList())
       list->SetItemData(list->AddString(e.text), e.data);
@@ -316,7 +311,7 @@ bool CBackupLocationPage::OnSetActive() {
 }
 
 void CBackupLocationPage::OnBrowse() {
-  auto* list = Item<ui::ListBox>(*this, kList);
+  auto* list = GetDlgItem<ui::ListBox>(kList);
   if (!list) return;
   std::string path;
   const int selected = list->GetCurSel();
@@ -343,7 +338,7 @@ LRESULT CBackupLocationPage::OnWizardBack() {
 }
 
 LRESULT CBackupLocationPage::OnWizardNext() {
-  auto* list = Item<ui::ListBox>(*this, kList);
+  auto* list = GetDlgItem<ui::ListBox>(kList);
   BackupLocationEntry entry;
   const int selected = list ? list->GetCurSel() : -1;
   if (selected >= 0) entry = {list->GetText(selected), list->GetItemData(selected)};
@@ -441,7 +436,7 @@ LRESULT CBackupWritePage::OnPrepareWriter(WPARAM, LPARAM) {
     if (ui::PropertySheet* sheet = GetSheet()) sheet->PressButton(ui::PSBTN_CANCEL);
     return 0;
   }
-  if (auto* combo = Item<ui::ComboBox>(*this, kSpeedCombo)) {
+  if (auto* combo = GetDlgItem<ui::ComboBox>(kSpeedCombo)) {
     combo->ResetContent();
     for (const BackupLocationEntry& speed : options.speeds)
       combo->SetItemData(combo->AddString(speed.text), speed.data);
@@ -454,7 +449,7 @@ LRESULT CBackupWritePage::OnPrepareWriter(WPARAM, LPARAM) {
 }
 
 LRESULT CBackupWritePage::OnWizardNext() {
-  auto* combo = Item<ui::ComboBox>(*this, kSpeedCombo);
+  auto* combo = GetDlgItem<ui::ComboBox>(kSpeedCombo);
   const int selected = combo ? combo->GetCurSel() : -1;
   engine_.ReadWriteOptions(selected >= 0 ? combo->GetItemData(selected) : 0,
                            IsDlgButtonChecked(kFinalizeCheck) != 0);
@@ -487,7 +482,7 @@ bool CBackupProgressPage::OnSetActive() {
 
 LRESULT CBackupProgressPage::OnRunBackup(WPARAM, LPARAM) {
   run_.RunOnce([this] {
-    if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) {
+    if (auto* bar = GetDlgItem<ui::ProgressCtrl>(kBar)) {
       bar->SetRange32(0, 100);
       bar->SetPos(0);
     }
@@ -510,7 +505,7 @@ bool CBackupProgressPage::SetPos(int position) {
 }
 
 void CBackupProgressPage::SetStepIcon(UINT control, UINT icon) {
-  if (auto* image = Item<ui::Static>(*this, control))
+  if (auto* image = GetDlgItem<ui::Static>(control))
     image->SetIcon(ui::LoadIcon(icon), kStepIconSize);
 }
 
@@ -570,7 +565,7 @@ bool CBackupFinishPage::OnSetActive() {
   if (QWidget* message = GetDlgItem(kMessage)) message->setFont(engine_.GetTitleFont());
   // The files that could not be copied, which the next update tries again.
   const std::vector<std::string>& failed = engine_.FailedFiles();
-  if (auto* list = Item<ui::ListBox>(*this, kFailedList)) {
+  if (auto* list = GetDlgItem<ui::ListBox>(kFailedList)) {
     list->ResetContent();
     for (const std::string& f : failed) list->AddString(f);
     list->setVisible(!failed.empty());

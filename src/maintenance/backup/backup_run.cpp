@@ -44,11 +44,6 @@ constexpr auto kPumpEvery = std::chrono::milliseconds(50);
 // How long the unit's removal waits for the catalog request that still holds the catalog.
 constexpr auto kRemoveWait = std::chrono::seconds(60);
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -141,7 +136,7 @@ int BackupEngine::BackupToFolder() {
     Message(kStringFolderFailed);
     return 0;
   }
-  if (!Exists(path)) {
+  if (!foundation::PathExists(path)) {
     if (!foundation::CreateDirectoryPath(path)) {
       Message(kStringFolderFailed);
       return 0;
@@ -222,7 +217,7 @@ bool BackupEngine::CopyFiles(std::vector<BackupFileRec>& files) {
   std::string failures;
   for (BackupFileRec& f : files) {
     if (f.source.empty()) continue;
-    if (!Exists(f.source)) {
+    if (!foundation::PathExists(f.source)) {
       // Gone since it was catalogued: left out.
       f.assetId = 0;
       f.source.clear();

@@ -33,11 +33,6 @@ std::string Text(UINT id) {
   return resources::LoadString(id);
 }
 
-template <class Control>
-Control* Item(const ui::Dialog& page, UINT id) {
-  return dynamic_cast<Control*>(page.GetDlgItem(id));
-}
-
 using namespace ui::tpl;
 
 ui::DialogTemplate WelcomeTemplate() {
@@ -174,7 +169,7 @@ bool CRestoreOptionPage::OnInitDialog() {
 }
 
 void CRestoreOptionPage::FillNameList() {
-  auto* names = Item<ui::ComboBox>(*this, kNameCombo);
+  auto* names = GetDlgItem<ui::ComboBox>(kNameCombo);
   if (!names) return;
   int selected = 0;
   names->ResetContent();
@@ -186,7 +181,7 @@ void CRestoreOptionPage::FillNameList() {
 }
 
 void CRestoreOptionPage::FillDateList(std::int64_t setId) {
-  auto* dates = Item<ui::ComboBox>(*this, kDateCombo);
+  auto* dates = GetDlgItem<ui::ComboBox>(kDateCombo);
   if (!dates) return;
   dates->ResetContent();
   for (const RestoreListEntry& e : engine_.DateEntries(setId))
@@ -230,7 +225,7 @@ void CRestoreOptionPage::OnListChoice() {
   EnableDlgItem(kSearch, false);
   EnableDlgItem(kNameCombo, true);
   EnableDlgItem(kDateCombo, true);
-  auto* dates = Item<ui::ComboBox>(*this, kDateCombo);
+  auto* dates = GetDlgItem<ui::ComboBox>(kDateCombo);
   const int selected = dates ? dates->GetCurSel() : -1;
   if (selected < 0) return;
   engine_.SelectUnit(std::int64_t(dates->GetItemData(selected)));
@@ -254,13 +249,13 @@ void CRestoreOptionPage::OnBrowseChoice() {
 }
 
 void CRestoreOptionPage::OnNameChange() {
-  auto* names = Item<ui::ComboBox>(*this, kNameCombo);
+  auto* names = GetDlgItem<ui::ComboBox>(kNameCombo);
   const int selected = names ? names->GetCurSel() : -1;
   if (selected >= 0) FillDateList(std::int64_t(names->GetItemData(selected)));
 }
 
 void CRestoreOptionPage::OnDateChange() {
-  auto* dates = Item<ui::ComboBox>(*this, kDateCombo);
+  auto* dates = GetDlgItem<ui::ComboBox>(kDateCombo);
   const int selected = dates ? dates->GetCurSel() : -1;
   if (selected < 0) return;
   engine_.SelectUnit(std::int64_t(dates->GetItemData(selected)));
@@ -354,7 +349,7 @@ bool CRestoreProgressPage::OnQueryCancel() {
 }
 
 void CRestoreProgressPage::SetRange(int lower, int upper) {
-  if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) {
+  if (auto* bar = GetDlgItem<ui::ProgressCtrl>(kBar)) {
     bar->SetRange32(lower, upper);
     bar->SetPos(lower);
   }
@@ -370,7 +365,7 @@ void CRestoreProgressPage::DisableSheetCancel() {
 }
 
 void CRestoreProgressPage::SetStepIcon(int control, int icon) {
-  if (auto* image = Item<ui::Static>(*this, UINT(control))) {
+  if (auto* image = GetDlgItem<ui::Static>(UINT(control))) {
     image->SetIcon(ui::LoadIcon(UINT(icon)), kStepIconSize);
     image->setProperty("stepIcon", icon);
   }

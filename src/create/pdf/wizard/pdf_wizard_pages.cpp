@@ -125,6 +125,19 @@ void PathButtons(ui::PropertyPage& page, UINT pathId) {
                             (page.GetDlgItemText(pathId).empty() ? 0 : ui::PSWIZB_NEXT));
 }
 
+// The save dialog of a PDF file, proposing `name` on the desktop; the chosen path, with the
+// "pdf" extension, goes into `path`. False when cancelled.
+bool AskPdfFile(QWidget* owner, const char* name, std::string& path) {
+  ui::FileDialog dialog(
+      false, "pdf", OnDesktop(name),
+      ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
+      Text(kStringFilter), owner);
+  dialog.SetInitialFolder(Desktop());
+  if (dialog.DoModal() != ui::IDOK) return false;
+  path = WithPdfExtension(dialog.GetPathName());
+  return true;
+}
+
 ui::DialogTemplate IntroTemplate() {
   using namespace ui::tpl;
   using P = PDFIntroPage;
@@ -372,14 +385,7 @@ void PDFTransitionPage::OnOutputChanged() {
 
 void PDFTransitionPage::OnBrowse() {
   UpdateData(true);
-  const std::string proposed = OnDesktop("PDFSlideShow.pdf");
-  ui::FileDialog dialog(
-      false, "pdf", proposed,
-      ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
-      Text(kStringFilter), this);
-  dialog.SetInitialFolder(Desktop());
-  if (dialog.DoModal() != ui::IDOK) return;
-  output_ = WithPdfExtension(dialog.GetPathName());
+  if (!AskPdfFile(this, "PDFSlideShow.pdf", output_)) return;
   SetDlgItemText(kOutput, output_);
   SetWizardButtons();
 }
@@ -469,14 +475,8 @@ void PDFConvertPage::OnBrowse() {
     dialog.m_strInitialPath = output_;
     if (!dialog.DoBrowse(this)) return;
     output_ = dialog.m_strPath;
-  } else {
-    ui::FileDialog dialog(
-        false, "pdf", OnDesktop("PDFImages.pdf"),
-        ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
-        Text(kStringFilter), this);
-    dialog.SetInitialFolder(Desktop());
-    if (dialog.DoModal() != ui::IDOK) return;
-    output_ = WithPdfExtension(dialog.GetPathName());
+  } else if (!AskPdfFile(this, "PDFImages.pdf", output_)) {
+    return;
   }
   SetDlgItemText(kOutput, output_);
   SetWizardButtons();
