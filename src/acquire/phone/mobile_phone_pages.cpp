@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "acquire/wizard/acquire_pages.h"
@@ -120,21 +119,7 @@ void MobilePhoneImportJob::RunWizard(IBrowser* browser) {
 // ---------------------------------------------------------------- page base
 
 CMobilePhonePropertyPage::CMobilePhonePropertyPage(ui::DialogTemplate t, MobilePhoneImportJob& job)
-    : batch::CWizardPage(std::move(t), app::kHelpFileName, kMobilePhoneHelpContext), job_(job) {}
-
-void CMobilePhonePropertyPage::SetButtons(DWORD flags) {
-  if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(flags);
-}
-
-void CMobilePhonePropertyPage::MakeTitleFont(UINT id) {
-  QWidget* title = GetDlgItem(id);
-  if (!title) return;
-  QFont font = title->font();
-  font.setFamily("Verdana");
-  font.setPointSize(12);
-  font.setBold(true);
-  title->setFont(font);
-}
+    : CAcquireWizardPage(std::move(t), kMobilePhoneHelpContext), job_(job) {}
 
 // ---------------------------------------------------------------- welcome
 
@@ -245,13 +230,7 @@ void CMobilePhoneFileList::Clear() {
 CMobilePhoneCopyPhotosPage::CMobilePhoneCopyPhotosPage(MobilePhoneImportJob& job)
     : CMobilePhonePropertyPage(CopyTemplate(), job) {
   SetHeader(kStringDownloadTitle, kStringDownloadSubTitle);
-  SetControlClass(kListPlaceId, [](QWidget* parent, const ui::ControlTemplate&) -> QWidget* {
-    auto* host = new QWidget(parent);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    host->setMinimumSize(360, 220);
-    return host;
-  });
+  SetControlClass(kListPlaceId, &CTwainFileList::MakeHost);
 }
 
 CMobilePhoneCopyPhotosPage::~CMobilePhoneCopyPhotosPage() {

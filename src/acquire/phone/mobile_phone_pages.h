@@ -5,6 +5,7 @@
 // destination in the browser. The pages only drive the job.
 #include <memory>
 
+#include "acquire/acquire_wizard_page.h"
 #include "acquire/phone/mobile_phone_job.h"
 #include "acquire/twain/twain_file_list.h"
 #include "batch/wizard_pages.h"
@@ -34,14 +35,10 @@ class CMobilePhoneWizardSheet : public batch::CWizardSheet {
 };
 
 // What the three pages share: the job, the help topic, the title font.
-class CMobilePhonePropertyPage : public batch::CWizardPage {
+class CMobilePhonePropertyPage : public CAcquireWizardPage {
  public:
   CMobilePhonePropertyPage(ui::DialogTemplate t, MobilePhoneImportJob& job);
   MobilePhoneImportJob& Job() const { return job_; }
-
- protected:
-  void SetButtons(DWORD flags);
-  void MakeTitleFont(UINT id);
 
  private:
   MobilePhoneImportJob& job_;

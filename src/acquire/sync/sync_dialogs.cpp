@@ -331,12 +331,12 @@ void SyncOptionsForm::OnLogLocation(SyncProfileRules& rules) {
 // ---------------------------------------------------------------- the wizard's pages
 
 CSyncWelcome::CSyncWelcome(CSyncWizard& wizard)
-    : ui::PropertyPage(WelcomeTemplate()), wizard_(wizard) {
+    : batch::CWizardPage(WelcomeTemplate(), app::kHelpFileName, 0), wizard_(wizard) {
   SetHideHeader(true);
 }
 
 bool CSyncWelcome::OnInitDialog() {
-  ui::PropertyPage::OnInitDialog();
+  batch::CWizardPage::OnInitDialog();
   TitleFont(GetDlgItem(kTitleId));
   return true;
 }
@@ -347,16 +347,17 @@ bool CSyncWelcome::OnSetActive() {
 }
 
 CSyncSettings::CSyncSettings(CSyncWizard& wizard)
-    : ui::PropertyPage(OptionsTemplate()), wizard_(wizard), form_(*this) {
-  SetHeaderTitle(resources::LoadString(kStringOptionsTitle));
-  SetHeaderSubTitle(resources::LoadString(kStringOptionsSubTitle));
+    : batch::CWizardPage(OptionsTemplate(), app::kHelpFileName, kHelpOptions),
+      wizard_(wizard),
+      form_(*this) {
+  SetHeader(kStringOptionsTitle, kStringOptionsSubTitle);
 }
 
 const ui::MessageMap& CSyncSettings::GetMessageMap() const {
   using P = CSyncSettings;
   using F = SyncOptionsForm;
   static const auto map =
-      ui::MessageMap::For<P>(ui::Dialog::BaseMap())
+      ui::MessageMap::For<P>(PageMap())
           .Notify(F::kSourceId, ui::EN_CHANGE, &P::ReadControls)
           .Notify(F::kDestinationId, ui::EN_CHANGE, &P::ReadControls)
           .Notify(F::kSourceBrowseId, ui::BN_CLICKED, &P::OnBrowseSource)
@@ -368,8 +369,7 @@ const ui::MessageMap& CSyncSettings::GetMessageMap() const {
           .Notify(F::kDetailedLogId, ui::BN_CLICKED, &P::ReadControls)
           .Notify(F::kAskId, ui::BN_CLICKED, &P::ReadControls)
           .Notify(F::kReplaceId, ui::BN_CLICKED, &P::ReadControls)
-          .Notify(F::kSkipId, ui::BN_CLICKED, &P::ReadControls)
-          .Command(ui::ID_HELP, &P::OnHelp);
+          .Notify(F::kSkipId, ui::BN_CLICKED, &P::ReadControls);
   return map;
 }
 
@@ -413,20 +413,15 @@ void CSyncSettings::OnLogLocation() {
   wizard_.rules = rules_;
 }
 
-void CSyncSettings::OnHelp() {
-  ui::HtmlHelp(this, app::kHelpFileName, ui::HH_HELP_CONTEXT, kHelpOptions);
-}
-
-SyncFinish::SyncFinish(CSyncWizard& wizard) : ui::PropertyPage(FinishTemplate()), wizard_(wizard) {
-  SetHeaderTitle(resources::LoadString(kStringScheduleTitle));
-  SetHeaderSubTitle(resources::LoadString(kStringScheduleSubTitle));
+SyncFinish::SyncFinish(CSyncWizard& wizard)
+    : batch::CWizardPage(FinishTemplate(), app::kHelpFileName, kHelpFinish), wizard_(wizard) {
+  SetHeader(kStringScheduleTitle, kStringScheduleSubTitle);
 }
 
 const ui::MessageMap& SyncFinish::GetMessageMap() const {
   using P = SyncFinish;
-  static const auto map = ui::MessageMap::For<P>(ui::Dialog::BaseMap())
-                              .Notify(kNameId, ui::EN_CHANGE, &P::OnNameChanged)
-                              .Command(ui::ID_HELP, &P::OnHelp);
+  static const auto map =
+      ui::MessageMap::For<P>(PageMap()).Notify(kNameId, ui::EN_CHANGE, &P::OnNameChanged);
   return map;
 }
 
@@ -467,10 +462,6 @@ bool SyncFinish::OnWizardFinish() {
   wizard_.runNow = IsDlgButtonChecked(kRunNowId) != 0;
   wizard_.schedule = IsDlgButtonChecked(kScheduleId) != 0;
   return true;
-}
-
-void SyncFinish::OnHelp() {
-  ui::HtmlHelp(this, app::kHelpFileName, ui::HH_HELP_CONTEXT, kHelpFinish);
 }
 
 std::string SyncFinish::MakeDefaultName(CDatabaseSession* session) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "acquire/sync/sync_tasks.h"
+#include "batch/wizard_pages.h"
 #include "batch/wizard_sheet.h"
 #include "frames/device_sync.h"
 #include "ui/dialog.h"
@@ -79,7 +80,7 @@ class SyncOptionsForm {
 
 class CSyncWizard;
 
-class CSyncWelcome : public ui::PropertyPage {
+class CSyncWelcome : public batch::CWizardPage {
  public:
   static constexpr UINT kTemplateId = 209, kTitleId = 3721;
   explicit CSyncWelcome(CSyncWizard& wizard);
@@ -90,7 +91,7 @@ class CSyncWelcome : public ui::PropertyPage {
   CSyncWizard& wizard_;
 };
 
-class CSyncSettings : public ui::PropertyPage {
+class CSyncSettings : public batch::CWizardPage {
  public:
   static constexpr UINT kTemplateId = 210;
   explicit CSyncSettings(CSyncWizard& wizard);
@@ -104,13 +105,12 @@ class CSyncSettings : public ui::PropertyPage {
   void OnBrowseSource();
   void OnBrowseDestination();
   void OnLogLocation();
-  void OnHelp();
   CSyncWizard& wizard_;
   SyncProfileRules rules_;
   SyncOptionsForm form_;
 };
 
-class SyncFinish : public ui::PropertyPage {
+class SyncFinish : public batch::CWizardPage {
  public:
   static constexpr UINT kTemplateId = 211;
   static constexpr UINT kNameId = 3543, kRunNowId = 3492, kScheduleId = 3728;
@@ -124,7 +124,6 @@ class SyncFinish : public ui::PropertyPage {
 
  private:
   void OnNameChanged();
-  void OnHelp();
   CSyncWizard& wizard_;
 };
 

@@ -1,6 +1,7 @@
 #include "acquire/twain/twain_file_list.h"
 
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "filelist/file_list_ctrl.h"
@@ -10,9 +11,17 @@
 
 namespace acquire {
 
+QWidget* CTwainFileList::MakeHost(QWidget* parent, const ui::ControlTemplate&) {
+  auto* host = new QWidget(parent);
+  auto* layout = new QVBoxLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  host->setMinimumSize(360, 220);
+  return host;
+}
+
 CTwainFileList::CTwainFileList(IBrowser* browser, QWidget* host, QWidget* page, UINT listId,
                                int listKind)
-    : CFileListControllerBase(browser, listKind), page_(page) {
+    : CThumbnailsOnlyController(browser, listKind), page_(page) {
   SetReorderable(true);
   SetFullPathsInTips(true);
   auto* list = new CFileListCtrl(host);
@@ -38,16 +47,16 @@ void CTwainFileList::AddImage(const DirEntryRefCountPtr& item) {
 }
 
 bool CTwainFileList::GetItemDisplayName(int item, std::string& text) {
-  if (!numbered_) return CFileListControllerBase::GetItemDisplayName(item, text);
+  if (!numbered_) return CThumbnailsOnlyController::GetItemDisplayName(item, text);
   if (item < 0 || item >= GetItemCount(true)) return false;
   text = foundation::FormatResString(kStringPageNumber, item + 1);
   return true;
 }
 
 imaging::SharedDib* CTwainFileList::QueryItemThumbnail(int item, bool flag) {
-  if (imaging::SharedDib* thumbnail = CFileListControllerBase::QueryItemThumbnail(item, flag))
+  if (imaging::SharedDib* thumbnail = CThumbnailsOnlyController::QueryItemThumbnail(item, flag))
     return thumbnail;
-  return CFileListControllerBase::QueryItemThumbnail(item, flag);
+  return CThumbnailsOnlyController::QueryItemThumbnail(item, flag);
 }
 
 void CTwainFileList::TellPage() {

@@ -3,8 +3,9 @@
 // user's order (the page's move buttons change it). Numbered, it names its items "page 1",
 // "page 2", ... as they will stand in the multi-page file. Its page hears of every selection
 // change through WM_FILELIST_SELCHANGED.
-#include "filelist/file_list_controller_base.h"
+#include "filelist/thumbnails_only_controller.h"
 #include "foundation/threads/observer.h"
+#include "ui/dialog_template.h"
 
 class CFileListCtrl;
 class IBrowser;
@@ -12,9 +13,13 @@ class QWidget;
 
 namespace acquire {
 
-class CTwainFileList : public CFileListControllerBase, public foundation::Observer {
+class CTwainFileList : public CThumbnailsOnlyController, public foundation::Observer {
  public:
   static constexpr UINT kStringPageNumber = 47;
+
+  // The control class of the place the list is made in: a host that lays it out, at least
+  // 360 by 220.
+  static QWidget* MakeHost(QWidget* parent, const ui::ControlTemplate& control);
 
   // The list is made in `host` (which lays it out) with the control id.
   CTwainFileList(IBrowser* browser, QWidget* host, QWidget* page, UINT listId, int listKind = 0);
@@ -35,31 +40,11 @@ class CTwainFileList : public CFileListControllerBase, public foundation::Observ
   // A page just scanned may not be in the thumbnail cache yet: it is asked for once more.
   imaging::SharedDib* QueryItemThumbnail(int item, bool flag) override;
 
-  bool HasCaptionLines() override { return false; }
-  bool HasOverlays() override { return false; }
-  int GetThumbCaptionLineTotal() override { return 0; }
-  void DrawItemOverlays(int, QPainter&, const RECT&, bool) override {}
-  bool HitTestOverlay(int, POINT, POINT) override { return false; }
-  void StepThumbSize(bool) override {}
-  void ShowContextMenu(int, int) override {}
-  UINT GetContextMenuId() override { return 0; }
-  void OnColumnClick(int) override {}
-  bool CanRenameItem(int) override { return false; }
   void OnBeginDrag(int) override {}
-  int GetViewMode() override { return 0; }
-  bool IsThumbnailsView() override { return true; }
-  bool IsDetailsView() override { return false; }
-  bool IsTilesView() override { return false; }
-  bool IsThumbsDetailsView() override { return false; }
-  bool IsCustomDrawnView() override { return false; }
-  bool IsFilmstripMode() override { return false; }
-  SIZE GetThumbSpacing() override { return SIZE{5, 5}; }
 
   void OnDragLeave(QWidget*) override {}
   DWORD OnDragOver(QWidget*, const QMimeData*, DWORD, POINT) override { return 0; }
   int OnDrop(QWidget*, const QMimeData*, DWORD, POINT) override { return 0; }
-  int OnDropEx(QWidget*, const QMimeData*, DWORD, DWORD, POINT) override { return -1; }
-  void GetTargetAt(DirEntryRefCountPtr& out, const POINT*, int) override { out.reset(); }
 
  protected:
   void OnItemsChanged() override;

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QVBoxLayout>
 #include <QWidget>
 #include <cstring>
 #include <ctime>
@@ -412,13 +411,7 @@ LRESULT CTwainFilenamePage::OnWizardNext() {
 CTwainOrganizePage::CTwainOrganizePage(CAcquireWizard& wizard)
     : CAcquirePage(OrganizeTemplate(), wizard) {
   SetHeader(kOrganizeTitleId, kOrganizeSubTitleId);
-  SetControlClass(kListPlaceId, [](QWidget* parent, const ui::ControlTemplate&) -> QWidget* {
-    auto* host = new QWidget(parent);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    host->setMinimumSize(360, 220);
-    return host;
-  });
+  SetControlClass(kListPlaceId, &CTwainFileList::MakeHost);
 }
 
 CTwainOrganizePage::~CTwainOrganizePage() {

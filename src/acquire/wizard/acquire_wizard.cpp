@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QFont>
-#include <QPixmap>
 #include <QWidget>
 
 #include "acquire/devices/acquire_fl_controller.h"
@@ -29,7 +28,6 @@
 #include "platform/volume_serial.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/help.h"
@@ -55,14 +53,6 @@ std::string LastPart(std::string text) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-QPixmap Bitmap(UINT id) {
-  QPixmap pixmap;
-  const std::string png = resources::LoadBitmapPng(id);
-  if (!png.empty())
-    pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG");
-  return pixmap;
-}
-
 QWidget* OwnerOf(IBrowser* browser) {
   return browser ? static_cast<QWidget*>(browser->GetFrameWnd()) : nullptr;
 }
@@ -72,10 +62,10 @@ QWidget* OwnerOf(IBrowser* browser) {
 // ---------------------------------------------------------------- the pages' common part
 
 CAcquirePage::CAcquirePage(ui::DialogTemplate t, CAcquireWizard& wizard)
-    : ui::PropertyPage(std::move(t)), wizard_(wizard) {}
+    : CAcquireWizardPage(std::move(t), kAcquireHelpContext), wizard_(wizard) {}
 
 const ui::MessageMap& CAcquirePage::PageMap() {
-  static const auto map = ui::MessageMap::For<CAcquirePage>(ui::Dialog::BaseMap())
+  static const auto map = ui::MessageMap::For<CAcquirePage>(batch::CWizardPage::PageMap())
                               .Command(ui::ID_HELP, &CAcquirePage::OnHelp);
   return map;
 }
@@ -88,38 +78,17 @@ void CAcquirePage::OnHelp() {
   ui::HtmlHelp(this, app::kHelpFileName, ui::HH_HELP_CONTEXT, HelpContext());
 }
 
-void CAcquirePage::SetButtons(DWORD flags) {
-  if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(flags);
-}
-
-void CAcquirePage::SetHeader(UINT titleId, UINT subTitleId) {
-  SetHeaderTitle(resources::LoadString(titleId));
-  SetHeaderSubTitle(resources::LoadString(subTitleId));
-}
-
-void CAcquirePage::MakeTitleFont(UINT id) {
-  QWidget* title = GetDlgItem(id);
-  if (!title) return;
-  QFont font = title->font();
-  font.setFamily("Verdana");
-  font.setPointSize(12);
-  font.setBold(true);
-  title->setFont(font);
-}
-
 // ---------------------------------------------------------------- the sheet
 
 CAcquireWizard::CAcquireWizard(IBrowser* browser, const DeviceArrivalRecord* device, bool scanner)
-    : ui::PropertySheet(kAcquireCaptionId, OwnerOf(browser)), browser_(browser), scanner_(scanner) {
+    : batch::CWizardSheet(kAcquireCaptionId, OwnerOf(browser), kAcquireHeaderBitmap,
+                          kAcquireWatermarkBitmap),
+      browser_(browser),
+      scanner_(scanner) {
   if (app::COptions* options = GetOptions()) acquireOptions_ = options->GetAcquireOptions();
   twain_ = std::make_unique<TwainConnection>(GetDataManager());
   twainSettings_ = std::make_unique<TwainWizardSettings>();
   if (app::COptions* options = GetOptions()) twainSettings_->Load(options->GetKeyPath());
-  SetWizardMode();
-  SetHeaderBitmap(Bitmap(kAcquireHeaderBitmap));
-  SetWatermark(Bitmap(kAcquireWatermarkBitmap));
-  SetHasHelp(true);
-  setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
   if (device) {
     deviceText_ = device->text;
     OpenDevice(*device);

@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "acquire/acquire_wizard_page.h"
 #include "acquire/sync/sync_rules.h"
 #include "acquire/twain/twain_connection.h"
 #include "app/settings/options.h"
+#include "batch/wizard_sheet.h"
 #include "model/dir_entry.h"
-#include "ui/property_sheet.h"
 
 class DataManager;
 class IBrowser;
@@ -65,7 +66,7 @@ inline constexpr UINT kAcquireWatermarkBitmap = 503;
 using AcquireOptionsHandle = app::COptions::Handle<app::CAcquireOptions>;
 
 // What a page of the wizard shares: the wizard, its help topic and Back through the history.
-class CAcquirePage : public ui::PropertyPage {
+class CAcquirePage : public CAcquireWizardPage {
  public:
   CAcquirePage(ui::DialogTemplate t, CAcquireWizard& wizard);
   static const ui::MessageMap& PageMap();
@@ -78,17 +79,12 @@ class CAcquirePage : public ui::PropertyPage {
   void OnHelp();
   // The help topic the page's Help opens.
   virtual UINT HelpContext() const { return kAcquireHelpContext; }
-  void SetButtons(DWORD flags);
-  // The header's title and subtitle from the string table.
-  void SetHeader(UINT titleId, UINT subTitleId);
-  // The title of a welcome or completion page: bold Verdana of 12 points.
-  void MakeTitleFont(UINT id);
 
  private:
   CAcquireWizard& wizard_;
 };
 
-class CAcquireWizard : public ui::PropertySheet, public CTwainCallback {
+class CAcquireWizard : public batch::CWizardSheet, public CTwainCallback {
  public:
   // The wizard for `browser`'s window. `device` (copied; may be null) names a mounted folder
   // or a camera: the wizard then opens its controller and leaves out the source page.

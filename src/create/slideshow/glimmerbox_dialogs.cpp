@@ -13,6 +13,7 @@
 #include "browse/metadata_utility.h"
 #include "create/slideshow/glimmerbox_pages.h"
 #include "create/slideshow/glimmerbox_wizard.h"
+#include "create/slideshow/picture_lists.h"
 #include "foundation/util/path_helpers.h"
 #include "frames/picker_dialogs.h"
 #include "frames/slide_show.h"

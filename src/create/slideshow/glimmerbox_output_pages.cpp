@@ -152,7 +152,7 @@ CGlimmerboxOutputPage::CGlimmerboxOutputPage(CGlimmerboxWizard& wizard)
     : CGlimmerboxPropertyPage(OutputTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringOutputTitle));
   SetHeaderSubTitle(Text(kStringOutputSubTitle));
-  SetHelpTopics({kSize, 6801, kStretch, 6802, kPath, 6803, 0, 0});
+  SetControlHelp({{kSize, 6801}, {kStretch, 6802}, {kPath, 6803}});
   path_ = wizard.GetOutputPath();
 }
 
@@ -271,7 +271,7 @@ CGlimmerboxFlashOutputPage::CGlimmerboxFlashOutputPage(CGlimmerboxWizard& wizard
     : CGlimmerboxPropertyPage(FlashOutputTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringOutputTitle));
   SetHeaderSubTitle(Text(kStringOutputSubTitle));
-  SetHelpTopics({kWidth, 6751, kHeight, 6752, kStretch, 6753, kPath, 6754, 0, 0});
+  SetControlHelp({{kWidth, 6751}, {kHeight, 6752}, {kStretch, 6753}, {kPath, 6754}});
   path_ = wizard.GetFlashOutputPath();
 }
 
@@ -391,26 +391,21 @@ std::string InstalledScreenSaverPath(const std::string& outputPath) {
 }
 
 CGlimmerboxBuildPage::CGlimmerboxBuildPage(CGlimmerboxWizard& wizard)
-    : CGlimmerboxPropertyPage(BuildTemplate()), wizard_(wizard) {
-  SetHeaderTitle(Text(kStringBuildTitle));
-  SetHeaderSubTitle(Text(kStringBuildSubTitle));
+    : CCreationBuildPage(BuildTemplate(), {kStringBuilding, 0, kStringBuilt, kStringDone,
+                                           kStringFailed, kStringDone}),
+      wizard_(wizard) {
+  SetHeader(kStringBuildTitle, kStringBuildSubTitle);
 }
 
 const ui::MessageMap& CGlimmerboxBuildPage::GetMessageMap() const {
   using P = CGlimmerboxBuildPage;
-  static const auto map = ui::MessageMap::For<P>(PageMap())
+  static const auto map = ui::MessageMap::For<P>(BuildPageMap())
                               .Command(kRun, &P::OnRun)
                               .Command(kTest, &P::OnTest)
                               .Command(kSendToDisc, &P::OnSendToDisc)
                               .Command(kInstall, &P::OnInstall)
-                              .Command(kStop, &P::OnStop)
-                              .Timer(&P::OnTimer);
+                              .Command(kStop, &P::OnStop);
   return map;
-}
-
-bool CGlimmerboxBuildPage::OnInitDialog() {
-  CGlimmerboxPropertyPage::OnInitDialog();
-  return true;
 }
 
 void CGlimmerboxBuildPage::ShowResults(bool show) {
@@ -419,57 +414,17 @@ void CGlimmerboxBuildPage::ShowResults(bool show) {
   for (const UINT id : {kTest, kInstall, kDefault}) ShowDlgItem(id, show && saver);
 }
 
-bool CGlimmerboxBuildPage::OnSetActive() {
-  CGlimmerboxPropertyPage::OnSetActive();
-  state_ = 0;
-  if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
-    sheet->ShowButton(ui::IDCANCEL, false);
-  }
-  SetDlgItemText(kMessage, Text(kStringBuilding));
-  SetDlgItemText(kStatus, {});
+void CGlimmerboxBuildPage::ShowBuilding() {
   ShowResults(false);
   ShowDlgItem(kStop, false);
-  SetTimer(kTimerStart, 100);
-  return true;
 }
 
-bool CGlimmerboxBuildPage::OnKillActive() {
-  KillTimer(kTimerStart);
-  if (ui::PropertySheet* sheet = GetSheet()) sheet->ShowButton(ui::IDCANCEL, true);
-  return CGlimmerboxPropertyPage::OnKillActive();
-}
-
-void CGlimmerboxBuildPage::OnTimer(UINT id) {
-  ui::PropertySheet* sheet = GetSheet();
-  switch (id) {
-    case kTimerStart: {
-      KillTimer(kTimerStart);
-      cancel_ = 0;
-      wizard_.SetBuildProgress(this);
-      const int built = wizard_.BuildOutput();
-      wizard_.SetBuildProgress(nullptr);
-      SetTimer(built ? kTimerSucceeded : kTimerFailed, 100);
-      break;
-    }
-    case kTimerSucceeded:
-      KillTimer(kTimerSucceeded);
-      state_ = 1;
-      if (sheet) sheet->SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_FINISH);
-      SetDlgItemText(kMessage, Text(kStringBuilt));
-      SetDlgItemText(kStatus, Text(kStringDone));
-      ShowResults(true);
-      break;
-    case kTimerFailed:
-      KillTimer(kTimerFailed);
-      state_ = 2;
-      if (sheet) sheet->SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_FINISH);
-      SetDlgItemText(kStatus, Text(kStringDone));
-      SetDlgItemText(kMessage, Text(kStringFailed));
-      break;
-    default:
-      break;
-  }
+bool CGlimmerboxBuildPage::RunBuild() {
+  cancel_ = 0;
+  wizard_.SetBuildProgress(this);
+  const int built = wizard_.BuildOutput();
+  wizard_.SetBuildProgress(nullptr);
+  return built != 0;
 }
 
 void CGlimmerboxBuildPage::SetRange(int low, int high) {

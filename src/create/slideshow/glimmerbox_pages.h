@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "create/slideshow/creation_build_page.h"
 #include "create/slideshow/glimmerbox_wizard.h"
+#include "create/slideshow/picture_list_pages.h"
 #include "ui/logfont.h"
 
 class IBrowser;
@@ -27,15 +29,6 @@ class CGlimmerboxTextTab;
 
 // The wizard's own pages, made for one wizard and owned by it.
 GlimmerboxPages MakeGlimmerboxPages(CGlimmerboxWizard& wizard);
-
-// The browser window the wizard was opened from, as its host interface; null without one.
-IBrowser* BrowserOf(const CGlimmerboxWizard& wizard);
-
-// Whether the item's file is a still image (its local copy, for a member of an archive).
-bool IsStillImageItem(const DirEntryRefCountPtr& item);
-
-// Puts `control` where `placeholder` stands in its parent's layout and hides the placeholder.
-void ReplacePlaceholder(QWidget* placeholder, QWidget* control);
 
 // ---------------------------------------------------------------- intro (dialog 181)
 
@@ -63,72 +56,47 @@ class CGlimmerboxIntroPage : public CGlimmerboxPropertyPage {
 
 // ---------------------------------------------------------------- files (dialog 146)
 
-class CGlimmerboxFilesPage : public CGlimmerboxPropertyPage {
+class CGlimmerboxFilesPage : public CPictureFilesPage {
  public:
   static constexpr UINT kTemplateId = 146;
-  static constexpr UINT kPlaceholder = 3386;
-  static constexpr UINT kAdd = 3319, kRemove = 3321, kMoveUp = 3503, kMoveDown = 3505;
 
   explicit CGlimmerboxFilesPage(CGlimmerboxWizard& wizard);
-  ~CGlimmerboxFilesPage() override;
-  const ui::MessageMap& GetMessageMap() const override;
 
   void UseImageBasket() { useImageBasket_ = true; }
-  int OnIdle() override;
-  // The wizard's files in the list's order: records of items still listed are kept with
-  // their caption, sound and transition; new items get fresh records.
-  void CommitFiles();
-  // The index in the wizard's files of the record of `item`; -1 when none.
-  int FindFile(const DirEntryRefCountPtr& item) const;
 
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
-
-  CKespaFileList* GetFileList() const { return list_.get(); }
-  void OnAdd();
-  void OnRemove();
-  void OnMoveUp();
-  void OnMoveDown();
+ protected:
+  // The browser's selection, folders opened (each sorted by name) before the files, only
+  // still images.
+  CDirRefTable InitialItems() override;
+  // Two pictures, or one of several pages.
+  bool HasEnoughPictures() override;
+  // Only images are offered.
+  void PrepareAddRequest(SelectItemsRequest& request) override;
+  // With the picture's own sound, else its sound file.
+  CGlimmerboxFile* NewRecord(const DirEntryRefCountPtr& item) override;
 
  private:
-  LRESULT OnSelChanged(WPARAM, LPARAM);
-  // The first list: the browser's selection, folders opened (each sorted by name) before the
-  // files, only still images.
-  CDirRefTable InitialItems();
-  void UpdateButtons();
-  void SetWizardButtons();
-
-  CGlimmerboxWizard& wizard_;
-  std::unique_ptr<CKespaFileList> list_;
   bool useImageBasket_ = false;
-  bool firstTime_ = true;
 };
 
 // ---------------------------------------------------------------- file settings (112)
 
-class CGlimmerboxFileSettingsPage : public CGlimmerboxPropertyPage {
+class CGlimmerboxFileSettingsPage : public CPictureSettingsPage {
  public:
   static constexpr UINT kTemplateId = 112;
-  static constexpr UINT kPlaceholder = 3386;
 
   explicit CGlimmerboxFileSettingsPage(CGlimmerboxWizard& wizard);
-  ~CGlimmerboxFileSettingsPage() override;
-  const ui::MessageMap& GetMessageMap() const override;
 
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnKillActive() override;
+  // 0 sound, 1 caption, 2 transition; the Flash movie has no caption or sound.
+  LRESULT OnLinkClicked(WPARAM index, LPARAM link) override;
 
-  CGlimmerboxListBox* GetListBox() const { return listBox_; }
-  // A link under an entry was clicked (WM_APP+1): the entry's index, 0 sound, 1 caption, 2
-  // transition.
-  LRESULT OnLinkClicked(WPARAM index, LPARAM link);
+ protected:
+  void EnableLinks() override;
+  // The thumbnails as the browser's file list reads them.
+  void PrepareScan(CScanParam& scan) override;
 
  private:
   CGlimmerboxWizard& wizard_;
-  CGlimmerboxListBox* listBox_ = nullptr;
 };
 
 // ---------------------------------------------------------------- settings (147, 150, 178)
@@ -362,23 +330,15 @@ class CGlimmerboxFlashOutputPage : public CGlimmerboxPropertyPage {
 
 // ---------------------------------------------------------------- build (149)
 
-class CGlimmerboxBuildPage : public CGlimmerboxPropertyPage, public GlimmerboxBuildProgress {
+class CGlimmerboxBuildPage : public CCreationBuildPage, public GlimmerboxBuildProgress {
  public:
   static constexpr UINT kTemplateId = 149;
-  static constexpr UINT kMessage = 3395, kStatus = 3396, kProgress = 3322;
+  static constexpr UINT kProgress = 3322;
   static constexpr UINT kRun = 3500, kSendToDisc = 3513, kTest = 3509, kInstall = 3510;
   static constexpr UINT kDefault = 3511, kStop = 10377;
-  static constexpr UINT kTimerStart = 567, kTimerSucceeded = 568, kTimerFailed = 569;
 
   explicit CGlimmerboxBuildPage(CGlimmerboxWizard& wizard);
   const ui::MessageMap& GetMessageMap() const override;
-
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnKillActive() override;
-
-  // 0 building, 1 succeeded, 2 failed.
-  int GetState() const { return state_; }
 
   // ---- GlimmerboxBuildProgress
   void SetRange(int low, int high) override;
@@ -394,13 +354,17 @@ class CGlimmerboxBuildPage : public CGlimmerboxPropertyPage, public GlimmerboxBu
   void OnInstall();
   void OnStop() { cancel_ = 1; }
 
+ protected:
+  bool RunBuild() override;
+  void ShowBuilding() override;
+  // What to do with the show: run it or put it on a disc; test or install the screen saver.
+  void ShowBuilt() override { ShowResults(true); }
+
  private:
-  void OnTimer(UINT id);
   void ShowResults(bool show);
 
   CGlimmerboxWizard& wizard_;
   int cancel_ = 0;
-  int state_ = 0;
 };
 
 // The program's copy of a built screen saver: in the data folder, under the output's name.

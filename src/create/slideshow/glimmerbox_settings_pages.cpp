@@ -579,9 +579,15 @@ CGlimmerboxFlashSettingsPage::CGlimmerboxFlashSettingsPage(CGlimmerboxWizard& wi
     : CGlimmerboxPropertyPage(FlashSettingsTemplate()), wizard_(wizard) {
   SetHeaderTitle(Str(kStringTitle));
   SetHeaderSubTitle(Str(kStringSubTitle));
-  SetHelpTopics({kAutomatic,  6701,   kManual,    6702,    kTransition, 6703,      kSlide,
-                 6704,        kOrder, 6705,       kRepeat, 6707,        kAutoHide, 6708,
-                 kBackground, 6706,   kFrameRate, 6709,    0,           0});
+  SetControlHelp({{kAutomatic, 6701},
+                  {kManual, 6702},
+                  {kTransition, 6703},
+                  {kSlide, 6704},
+                  {kOrder, 6705},
+                  {kRepeat, 6707},
+                  {kAutoHide, 6708},
+                  {kBackground, 6706},
+                  {kFrameRate, 6709}});
 }
 
 const ui::MessageMap& CGlimmerboxFlashSettingsPage::GetMessageMap() const {

@@ -1,6 +1,5 @@
 #include "create/slideshow/glimmerbox_wizard.h"
 
-#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -13,7 +12,6 @@
 #include "frames/help_file.h"
 #include "platform/folders.h"
 #include "plugins/image/image.h"
-#include "resources/bitmaps.h"
 #include "ui/app.h"
 #include "ui/dialog.h"
 #include "ui/help.h"
@@ -32,14 +30,6 @@ constexpr UINT kHelpContext = 6500;
 // The bytes a second of the shows' sound takes, about.
 constexpr double kSoundBytesPerSecond = 2867.2;
 
-QPixmap Bitmap(UINT id) {
-  QPixmap pixmap;
-  const std::string png = resources::LoadBitmapPng(id);
-  if (!png.empty())
-    pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG");
-  return pixmap;
-}
-
 unsigned SoundBytes(double ms) {
   return unsigned(ms * 0.001 * kSoundBytesPerSecond + 0.5);
 }
@@ -53,17 +43,13 @@ bool FileExists(const std::string& path) {
 
 CGlimmerboxWizard::CGlimmerboxWizard(DataManager* hub, QWidget* browser, const PageFactory& pages,
                                      std::string keyPath)
-    : ui::PropertySheet(kStringWizardTitle, browser),
+    : batch::CWizardSheet(kStringWizardTitle, browser, kHeaderBitmap, kWatermarkBitmap),
       options(std::move(keyPath)),
       files(CGlimmerboxFileTable::kDefaultCapacity, &DeleteGlimmerboxFile),
       hub_(hub) {
   files.ownsItems = 1;
   browserWidget_ = browser;
   if (const ui::Window* window = ui::Window::FromWidget(browser)) browser_ = window->GetSafeHwnd();
-  SetWizardMode();
-  SetHeaderBitmap(Bitmap(kHeaderBitmap));
-  SetWatermark(Bitmap(kWatermarkBitmap));
-  SetHasHelp(true);
   outputPath_ = DefaultOutputPath(kExecutable);
   flashOutputPath_ = DefaultOutputPath(kFlashMovie);
   if (pages) pages_ = pages(*this);
@@ -89,21 +75,11 @@ CGlimmerboxWizard::~CGlimmerboxWizard() {
 
 // ---------------------------------------------------------------- help
 
-const ui::MessageMap& CGlimmerboxPropertyPage::PageMap() {
-  static const auto map = ui::MessageMap::For<CGlimmerboxPropertyPage>(ui::PropertyPage::BaseMap())
-                              .Message(ui::WM_HELP, &CGlimmerboxPropertyPage::OnHelp);
-  return map;
-}
-
-LRESULT CGlimmerboxPropertyPage::OnHelp(WPARAM, LPARAM info) {
-  return ShowGlimmerboxHelp(this, info, helpTopics_);
-}
+CGlimmerboxPropertyPage::CGlimmerboxPropertyPage(ui::DialogTemplate t, const std::string& caption)
+    : batch::CWizardPage(std::move(t), app::kHelpFileName, 0, caption) {}
 
 LRESULT ShowGlimmerboxHelp(QWidget* dialog, LPARAM info, const std::vector<DWORD>& topics) {
-  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
-  if (help && help->item && !topics.empty())
-    ui::ShowControlHelp(help->item, app::kHelpFileName, ui::HH_TP_HELP_WM_HELP, topics, dialog);
-  return 1;
+  return batch::ShowControlHelpTopic(dialog, app::kHelpFileName, topics, info);
 }
 
 // ---------------------------------------------------------------- pages

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/wizard_pages.h"
+#include "batch/wizard_sheet.h"
 #include "create/slideshow/glimmerbox_file.h"
 #include "create/slideshow/glimmerbox_options.h"
 #include "ui/property_sheet.h"
@@ -29,29 +31,21 @@ class FlashImageTrans;
 struct FlashImageInfo;
 class CGlimmerboxWizard;
 
-// Every page of the wizard: idle work, and the values it shows, taken from the settings when
-// the wizard opens and stored back before a build.
-class CGlimmerboxPropertyPage : public ui::PropertyPage {
+// Every page of the creation wizards (the slide show's and the PDF's), on the batch wizards'
+// page base: F1 on a control opens that control's topic of the program's help (the sheet's
+// Help button opens the wizard's topic); idle work, and the values it shows, taken from the
+// settings when the wizard opens and stored back before a build.
+class CGlimmerboxPropertyPage : public batch::CWizardPage {
  public:
-  using ui::PropertyPage::PropertyPage;
+  explicit CGlimmerboxPropertyPage(ui::DialogTemplate t, const std::string& caption = {});
   virtual int OnIdle() { return 0; }
   virtual void LoadFromOptions(CGlimmerboxWizard& /*wizard*/) {}
   virtual void StoreToOptions(CGlimmerboxWizard& /*wizard*/) {}
-
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
-  // The pop-up help of the page's controls: (control, topic) pairs ended by two zeros.
-  void SetHelpTopics(std::vector<DWORD> topics) { helpTopics_ = std::move(topics); }
-
- protected:
-  LRESULT OnHelp(WPARAM, LPARAM info);
-
- private:
-  std::vector<DWORD> helpTopics_;
 };
 
 // The pop-up help of the control a help request (WM_HELP's lParam) names, from the program's
-// help file with the table of (control, topic) pairs; then the request is answered.
+// help file with the table of (control, topic) pairs ended by two zeros; then the request is
+// answered.
 LRESULT ShowGlimmerboxHelp(QWidget* dialog, LPARAM info, const std::vector<DWORD>& topics);
 
 // What a build shows on the build page and asks of it.
@@ -80,7 +74,7 @@ struct GlimmerboxPages {
   CGlimmerboxPropertyPage* build = nullptr;
 };
 
-class CGlimmerboxWizard : public ui::PropertySheet {
+class CGlimmerboxWizard : public batch::CWizardSheet {
  public:
   enum OutputKind : int { kExecutable = 0, kScreenSaver = 1, kFlashMovie = 2, kDiscVideo = 3 };
   // Makes the pages; they live as long as the wizard.

@@ -6,15 +6,15 @@
 
 #include "app/settings/slide_show_options.h"
 #include "create/slideshow/glimmerbox_options.h"
-#include "create/slideshow/glimmerbox_pages.h"
+#include "create/slideshow/glimmerbox_wizard.h"
 #include "create/slideshow/kespa_data.h"
 #include "create/slideshow/kespa_file_list.h"
+#include "create/slideshow/picture_lists.h"
 #include "create/slideshow/player_program.h"
 #include "create/slideshow/screen_saver_install.h"
 #include "create/slideshow/slide_pictures.h"
 #include "filelist/file_list_ctrl.h"
 #include "frames/browser.h"
-#include "frames/browser_dialogs.h"
 #include "frames/help_file.h"
 #include "frames/product_name.h"
 #include "frames/select_items_request.h"
@@ -33,7 +33,6 @@ namespace create {
 
 namespace {
 
-constexpr UINT kStringUnsupported = 1468;
 constexpr UINT kStringTooFew = 1477;
 constexpr UINT kStringWriteFailed = 27850;
 constexpr UINT kStringNoXScreenSaver = 27851;
@@ -48,13 +47,6 @@ std::string Format(UINT id, const std::string& first, const std::string& second 
   if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, first);
   if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, second);
   return text;
-}
-
-QWidget* MakePlaceholder(QWidget* parent, const ui::ControlTemplate&) {
-  auto* placeholder = new QWidget(parent);
-  placeholder->setMinimumSize(460, 220);
-  placeholder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  return placeholder;
 }
 
 ui::DialogTemplate KespaTemplate() {
@@ -77,12 +69,6 @@ ui::DialogTemplate KespaTemplate() {
            Push(ui::IDCANCEL, "取消"), Push(D::kHelp, "說明(&H)"));
 }
 
-bool Contains(const CDirRefTable& items, const DirEntryRefCountPtr& item) {
-  for (const DirEntryRefCountPtr& held : items)
-    if (held == item) return true;
-  return false;
-}
-
 }  // namespace
 
 CKespaDlg::CKespaDlg(IBrowser* browser, QWidget* parent, std::string dataPath,
@@ -91,7 +77,7 @@ CKespaDlg::CKespaDlg(IBrowser* browser, QWidget* parent, std::string dataPath,
       browser_(browser),
       dataPath_(dataPath.empty() ? KespaDataPath() : std::move(dataPath)),
       configPath_(configPath.empty() ? XScreenSaverConfigPath() : std::move(configPath)) {
-  SetControlClass(kPlaceholder, MakePlaceholder);
+  SetControlClass(kPlaceholder, ListPlaceholder(QSize(460, 220)));
 }
 
 CKespaDlg::~CKespaDlg() = default;
@@ -114,13 +100,7 @@ void CKespaDlg::DoDataExchange(ui::DataExchange& dx) {
 
 bool CKespaDlg::OnInitDialog() {
   ui::Dialog::OnInitDialog();
-  QWidget* placeholder = GetDlgItem(kPlaceholder);
-  list_ = std::make_unique<CKespaFileList>(browser_, this,
-                                           placeholder ? placeholder->geometry() : QRect(), false);
-  if (CFileListCtrl* list = list_->GetList()) {
-    list->setMinimumSize(placeholder ? placeholder->minimumSize() : QSize(460, 220));
-    ReplacePlaceholder(placeholder, list);
-  }
+  list_ = MakePictureList(browser_, this, GetDlgItem(kPlaceholder), false);
   // The list tells of its selection changes from the program's idle processing.
   if (ui::App* app = ui::App::Instance())
     app->AddIdleUpdate(this, [this] {
@@ -137,7 +117,7 @@ bool CKespaDlg::OnInitDialog() {
     std::error_code ec;
     if (!hub || entry.path.empty() || !std::filesystem::exists(entry.path, ec)) continue;
     const DirEntryRefCountPtr item = hub->GetItem(entry.path);
-    if (item && !Contains(items, item)) items.push_back(item);
+    if (item && !HoldsItem(items, item)) items.push_back(item);
   }
   list_->SetItems(items);
   list_->RequestVisibleThumbnails();
@@ -152,26 +132,17 @@ LRESULT CKespaDlg::OnSelChanged(WPARAM, LPARAM) {
 }
 
 void CKespaDlg::OnAdd() {
-  BrowserDialogs* dialogs = BrowserDialogsSlot();
-  DataManager* hub = browser_ ? browser_->GetDataManager() : nullptr;
-  if (!dialogs || !hub || !list_) return;
+  if (!list_) return;
   SelectItemsRequest request;
   request.hasFilter = true;
   request.filter.flags = kSelectLeaveOutNonImages;
-  std::vector<std::string> paths;
-  if (dialogs->RunSelectItemsDialog(this, browser_, request, paths) != 1) return;
   CDirRefTable items = list_->GetItems();
-  bool refused = false;
-  for (const std::string& path : paths) {
-    const DirEntryRefCountPtr item = hub->LookupItem(path);
-    if (!IsStillImageItem(item)) {
-      refused = true;
-      continue;
-    }
-    if (!Contains(items, item)) items.push_back(item);
-  }
+  CDirRefTable added;
+  if (!ChooseMorePictures(this, browser_, browser_ ? browser_->GetDataManager() : nullptr, request,
+                          items, app::kProductName, added))
+    return;
+  items.insert(items.end(), added.begin(), added.end());
   list_->SetItems(items);
-  if (refused) ui::MessageBox(this, Text(kStringUnsupported), app::kProductName, ui::MB_OK);
 }
 
 void CKespaDlg::OnRemove() {

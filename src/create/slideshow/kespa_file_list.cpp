@@ -16,7 +16,7 @@ constexpr int kDragImageSize = 80;
 
 CKespaFileList::CKespaFileList(IBrowser* host, QWidget* owner, const QRect& rect, bool reorder,
                                UINT listId)
-    : CFileListControllerBase(host, 0), owner_(owner) {
+    : CThumbnailsOnlyController(host, 0), owner_(owner) {
   SetReorderable(reorder);
   SetFullPathsInTips(true);
   auto* list = new CFileListCtrl(owner);

@@ -7,7 +7,7 @@
 #include <QRect>
 
 #include "filelist/drop_target.h"
-#include "filelist/file_list_controller_base.h"
+#include "filelist/thumbnails_only_controller.h"
 #include "foundation/threads/observer.h"
 
 class CFileListCtrl;
@@ -16,7 +16,7 @@ class QWidget;
 
 namespace create {
 
-class CKespaFileList : public CFileListControllerBase, public foundation::Observer {
+class CKespaFileList : public CThumbnailsOnlyController, public foundation::Observer {
  public:
   static constexpr UINT kListId = 100;
 
@@ -32,28 +32,10 @@ class CKespaFileList : public CFileListControllerBase, public foundation::Observ
   QWidget* GetOwner() const { return owner_; }
 
   // ---- the controller's answers
-  bool HasCaptionLines() override { return false; }
-  bool HasOverlays() override { return false; }
   bool IsShortcutOverlayShown() override { return true; }
-  int GetThumbCaptionLineTotal() override { return 0; }
-  void DrawItemOverlays(int, QPainter&, const RECT&, bool) override {}
-  bool HitTestOverlay(int, POINT, POINT) override { return false; }
-  void StepThumbSize(bool) override {}
-  void ShowContextMenu(int, int) override {}
-  UINT GetContextMenuId() override { return 0; }
-  void OnColumnClick(int) override {}
-  bool CanRenameItem(int) override { return false; }
   void OnSelectionChangedDelayed() override;
   void OnItemActivate() override;
   void OnBeginDrag(int item) override;
-  int GetViewMode() override { return 0; }
-  bool IsThumbnailsView() override { return true; }
-  bool IsDetailsView() override { return false; }
-  bool IsTilesView() override { return false; }
-  bool IsThumbsDetailsView() override { return false; }
-  bool IsCustomDrawnView() override { return false; }
-  bool IsFilmstripMode() override { return false; }
-  SIZE GetThumbSpacing() override { return SIZE{5, 5}; }
 
   // ---- drops: only a list that reorders takes them, never into an item
   void OnDragLeave(QWidget* window) override { ReorderDragLeave(window); }
@@ -63,8 +45,6 @@ class CKespaFileList : public CFileListControllerBase, public foundation::Observ
   int OnDrop(QWidget* window, const QMimeData* data, DWORD, POINT) override {
     return ReorderDrop(window, data);
   }
-  int OnDropEx(QWidget*, const QMimeData*, DWORD, DWORD, POINT) override { return -1; }
-  void GetTargetAt(DirEntryRefCountPtr& out, const POINT*, int) override { out.reset(); }
 
  protected:
   void OnItemsChanged() override;

@@ -118,12 +118,12 @@ bool CBurnWizardSheet::CancelRequested() {
 
 // ---------------------------------------------------------------- building the tree
 
-bool CBurnWizardSheet::AddItem(const DirEntryRefCountPtr& item, CNode* parent, int kind) {
-  if (!item || !parent) {
+bool CBurnWizardSheet::ReadSource(const DirEntryRefCountPtr& item, std::string& path, bool& folder,
+                                  std::uint64_t& size) {
+  if (!item) {
     SetError(kBuildFailed);
     return false;
   }
-  std::string path;
   if (!item->GetLocalPath(path, true, nullptr, 0) || path.empty()) path = item->GetPath();
   if (item->IsRoot()) {
     SetError(kBuildInvalidName, path);
@@ -135,8 +135,22 @@ bool CBurnWizardSheet::AddItem(const DirEntryRefCountPtr& item, CNode* parent, i
     return false;
   }
   if (item->IsExtractedCopy(path)) temporaryPaths_.push_back(path);
+  folder = S_ISDIR(st.st_mode);
+  size = std::uint64_t(st.st_size);
+  return true;
+}
+
+bool CBurnWizardSheet::AddItem(const DirEntryRefCountPtr& item, CNode* parent, int kind) {
+  if (!parent) {
+    SetError(kBuildFailed);
+    return false;
+  }
+  std::string path;
+  bool isFolder = false;
+  std::uint64_t size = 0;
+  if (!ReadSource(item, path, isFolder, size)) return false;
   const std::string name = FileNamePart(item->GetPath());
-  if (S_ISDIR(st.st_mode)) {
+  if (isFolder) {
     CDirRefTable listed;
     EnumerateFolderArgs args;
     args.quit = &quitBuild_;
@@ -159,7 +173,7 @@ bool CBurnWizardSheet::AddItem(const DirEntryRefCountPtr& item, CNode* parent, i
   }
   CNode* file = parent->Append(std::make_unique<CNode>(kind, name, false, item));
   file->localPath = path;
-  file->size = std::uint64_t(st.st_size);
+  file->size = size;
   return true;
 }
 
@@ -195,26 +209,14 @@ bool CBurnWizardSheet::AddCategoryItems(CCategoryTreeNode* category, CNode* pare
       SetError(kBuildStopped);
       return false;
     }
-    if (!item) {
-      SetError(kBuildFailed);
-      return false;
-    }
     std::string path;
-    if (!item->GetLocalPath(path, true, nullptr, 0) || path.empty()) path = item->GetPath();
-    if (item->IsRoot()) {
-      SetError(kBuildInvalidName, path);
-      return false;
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-      SetErrorFromErrno(errno, path);
-      return false;
-    }
-    if (item->IsExtractedCopy(path)) temporaryPaths_.push_back(path);
+    bool isFolder = false;
+    std::uint64_t size = 0;
+    if (!ReadSource(item, path, isFolder, size)) return false;
     CNode* file = target->Append(
         std::make_unique<CNode>(kNodeFiles, FileNamePart(item->GetPath()), false, item));
     file->localPath = path;
-    file->size = std::uint64_t(st.st_size);
+    file->size = size;
   }
   if (!flat)
     for (CCategoryTreeNode* child = CCategoryTree::GetFirstChild(category); child;

@@ -89,8 +89,7 @@ CBurnWizardSheet* CBurnWizardSheet::Running() {
 
 // ---------------------------------------------------------------- construction
 
-CBurnWizardSheet::CBurnWizardSheet(const std::string& caption, IBrowser* browser,
-                                   bool fileListFocused, bool imageBasketFocused, int startPage)
+CBurnWizardSheet::CBurnWizardSheet(const std::string& caption, IBrowser* browser, int startPage)
     : batch::CWizardSheet(caption, FrameOf(browser), kBurnHeaderBitmap, kBurnWatermarkBitmap,
                           startPage),
       wrapper_(std::make_unique<CBurnerWrapper>()),
@@ -101,28 +100,22 @@ CBurnWizardSheet::CBurnWizardSheet(const std::string& caption, IBrowser* browser
       summary_(*this),
       progress_(*this),
       finish_(*this),
-      fileListFocused_(fileListFocused),
-      basketFocused_(imageBasketFocused),
-      browser_(browser) {
+      browser_(browser) {}
+
+CBurnWizardSheet::CBurnWizardSheet(const std::string& caption, IBrowser* browser,
+                                   bool fileListFocused, bool imageBasketFocused, int startPage)
+    : CBurnWizardSheet(caption, browser, startPage) {
+  fileListFocused_ = fileListFocused;
+  basketFocused_ = imageBasketFocused;
   SetHasHelp(false);
   AddPages();
 }
 
 CBurnWizardSheet::CBurnWizardSheet(const std::string& caption, IBrowser* browser,
                                    const DirEntryRefCountPtr& preparedFile, int startPage)
-    : batch::CWizardSheet(caption, FrameOf(browser), kBurnHeaderBitmap, kBurnWatermarkBitmap,
-                          startPage),
-      wrapper_(std::make_unique<CBurnerWrapper>()),
-      welcome_(*this),
-      tab_(*this),
-      slideshow_(*this),
-      media_(*this),
-      summary_(*this),
-      progress_(*this),
-      finish_(*this),
-      singleFile_(true),
-      preparedFile_(preparedFile),
-      browser_(browser) {
+    : CBurnWizardSheet(caption, browser, startPage) {
+  singleFile_ = true;
+  preparedFile_ = preparedFile;
   // Only the single-file form has a Help button.
   SetHasHelp(true);
   AddPages();

@@ -181,6 +181,10 @@ class CBurnWizardSheet : public batch::CWizardSheet {
   bool PrepareTree(bool flat);
   bool BuildSourceTree(bool flat);
   bool AddCategoryItems(CCategoryTreeNode* category, CNode* parent, bool flat, bool noFolder);
+  // The file `item` stands for (its local copy, for a member of an archive), whether it is a
+  // folder and its size; a failure sets the build's error.
+  bool ReadSource(const DirEntryRefCountPtr& item, std::string& path, bool& folder,
+                  std::uint64_t& size);
   bool AddItem(const DirEntryRefCountPtr& item, CNode* parent, int kind);
   bool AddPath(const std::string& path, int kind);
   bool FlattenInto(CNode* node);
@@ -297,6 +301,8 @@ class CBurnWizardSheet : public batch::CWizardSheet {
   LRESULT OnStatusTree(WPARAM wParam, LPARAM lParam);
   LRESULT OnStatusChecking(WPARAM wParam, LPARAM lParam);
   LRESULT OnStatusMpv(WPARAM wParam, LPARAM lParam);
+  // What both forms share; they then say how the wizard was started and add the pages.
+  CBurnWizardSheet(const std::string& caption, IBrowser* browser, int startPage);
   LRESULT OnStatusHighMat(WPARAM wParam, LPARAM lParam);
   LRESULT OnTranscodeDialog(WPARAM wParam, LPARAM lParam);
   LRESULT OnBuildDone(WPARAM wParam, LPARAM lParam);

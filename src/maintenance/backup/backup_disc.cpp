@@ -22,6 +22,7 @@
 #include "maintenance/backup/backup_descriptor.h"
 #include "maintenance/backup/backup_disc_dialogs.h"
 #include "maintenance/backup/backup_engine.h"
+#include "maintenance/backup/backup_places.h"
 #include "maintenance/maintenance_utilities.h"
 #include "platform/disc_drives.h"
 #include "platform/folders.h"
@@ -68,35 +69,8 @@ std::uint64_t FileBytes(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 std::size_t Chars(const std::string& text) {
   return platform::utf8::Count(text);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool IsBelow(const std::string& folder, const std::string& prefix) {
-  return !prefix.empty() && folder.starts_with(prefix) &&
-         (folder.size() == prefix.size() || folder[prefix.size()] == '/');
-}
-
-std::string AssetIdName(std::int64_t assetId, const std::string& name) {
-  std::string renamed = std::to_string(assetId);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && Chars(name.substr(dot)) < 6) renamed += name.substr(dot);
-  return renamed;
 }
 
 // The program's per-user cache folder, made private when missing.
@@ -353,33 +327,8 @@ int BackupEngine::MapFilesOnDisc(std::vector<BackupFileRec>& files, const std::s
                                  const std::vector<FolderPrefix>& special) {
   const std::string root = discFolder + "/";
   if (Chars(root) > kDiscRootLimit) return 0;
-  std::vector<FolderPrefix> prefixes;
-  const std::size_t slash = rootFolder.rfind('/');
-  if (!rootFolder.empty() && slash != std::string::npos && slash + 1 < rootFolder.size())
-    prefixes.push_back({rootFolder, rootFolder.substr(0, slash + 1)});
-  else
-    prefixes = special;
-
-  // Folder by folder, so that a folder's files go onto one disc as far as they fit.
-  std::stable_sort(files.begin(), files.end(), [](const BackupFileRec& a, const BackupFileRec& b) {
-    if (a.source.empty() != b.source.empty()) return a.source.empty();
-    const std::string fa = FolderOf(a.source), fb = FolderOf(b.source);
-    return fa != fb ? fa < fb : a.source < b.source;
-  });
-  std::set<std::string> taken;
-  for (BackupFileRec& f : files) {
-    if (f.source.empty()) continue;
-    std::string folder = FolderOf(f.source);
-    std::string name = NameOf(f.source);
-    bool matched = false;
-    for (const FolderPrefix& p : prefixes) {
-      if (!IsBelow(folder, p.folder)) continue;
-      folder.erase(0, p.parent.size());
-      matched = true;
-      break;
-    }
-    if (!matched)
-      while (!folder.empty() && folder.front() == '/') folder.erase(0, 1);
+  const auto place = [&](const BackupFileRec& f, const std::string& below, const std::string& own) {
+    std::string folder = below, name = own;
     // The folder's components, and whether one is longer than a disc's name may be.
     std::size_t components = 0;
     bool longComponent = false;
@@ -400,23 +349,14 @@ int BackupEngine::MapFilesOnDisc(std::vector<BackupFileRec>& files, const std::s
       folder = kRenamedFolder;
       dropped = true;
     }
-    const std::string target = root + folder + "/";
+    std::string target = root + folder + "/";
     if (dropped || Chars(target) + Chars(name) > limit || Chars(name) > kDiscNameLimit)
       name = AssetIdName(f.assetId, name);
-    std::string location = target + name;
+    return std::pair{std::move(target), std::move(name)};
+  };
+  MapFilesToPlaces(files, rootFolder, special, place, [](std::string& location) {
     std::replace(location.begin(), location.end(), ';', '_');
-    if (taken.count(location)) {
-      location = target + AssetIdName(f.assetId, name);
-      std::replace(location.begin(), location.end(), ';', '_');
-    }
-    if (!taken.insert(location).second) {
-      f.assetId = 0;
-      f.source.clear();
-      f.location.clear();
-      continue;
-    }
-    f.location = std::move(location);
-  }
+  });
   return 1;
 }
 
@@ -450,7 +390,7 @@ void BackupEngine::ClearStagingFolder() {
 int BackupEngine::GetCatalogArchiveSectors(DWORD& archive, DWORD& thumbnails) const {
   archive = thumbnails = 0;
   const std::string zip = stagingFolder_ + "/" + kArchiveName;
-  if (!Exists(zip)) {
+  if (!foundation::PathExists(zip)) {
     ui::MessageBox(progress_ ? progress_->Owner() : owner_,
                    resources::LoadString(kStringArchiveMissing) + "\r\n" + zip, {},
                    ui::MB_OK | ui::MB_ICONWARNING);
@@ -469,7 +409,7 @@ int BackupEngine::ListCatalogFilesForDisc(std::vector<BackupFileRec>& files,
   files.clear();
   const std::string discFolder = set_.location + "/";
   const std::string zip = folder + "/" + kArchiveName;
-  if (!Exists(zip)) {
+  if (!foundation::PathExists(zip)) {
     ui::MessageBox(progress_ ? progress_->Owner() : owner_,
                    resources::LoadString(kStringArchiveMissing) + "\r\n" + zip, {},
                    ui::MB_OK | ui::MB_ICONWARNING);
@@ -687,7 +627,7 @@ int BackupEngine::NextDiscLoop(std::vector<BackupFileRec>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     BackupFileRec& f = files[i];
     if (f.source.empty()) continue;
-    if (!Exists(f.source)) {
+    if (!foundation::PathExists(f.source)) {
       f.assetId = 0;
       f.source.clear();
       f.location.clear();

@@ -5,7 +5,6 @@
 
 #include <climits>
 
-#include "batch/dialog_pump.h"
 #include "batch/resize_wizard.h"
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/shell_helpers.h"
@@ -45,11 +44,6 @@ std::string Text(UINT id) {
   return resources::LoadString(id);
 }
 
-template <class Control>
-Control* Item(const ui::Dialog& page, UINT id) {
-  return dynamic_cast<Control*>(page.GetDlgItem(id));
-}
-
 }  // namespace
 
 batch::CResizePropertySheet* RunningBackupSheet() {
@@ -81,36 +75,13 @@ int BackupEngine::RunWizard(QWidget* owner, const std::string& catalogFolder,
 
 CBackupPage::CBackupPage(ui::DialogTemplate t, BackupEngine& engine, UINT titleId, UINT subTitleId,
                          const DWORD* controlTopics)
-    : ui::PropertyPage(std::move(t)), engine_(engine), controlTopics_(controlTopics) {
-  if (titleId == 0) {
-    SetHideHeader(true);
-  } else {
-    SetHeaderTitle(Text(titleId));
-    SetHeaderSubTitle(Text(subTitleId));
-  }
-}
-
-const ui::MessageMap& CBackupPage::PageMap() {
-  static const auto map = ui::MessageMap::For<CBackupPage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CBackupPage::OnHelpCommand)
-                              .Message(ui::WM_HELP, &CBackupPage::OnHelpInfo);
-  return map;
-}
-
-void CBackupPage::SetButtons(DWORD flags) {
-  if (GetSheet()) GetSheet()->SetWizardButtons(flags);
-}
-
-void CBackupPage::OnHelp() {
-  engine_.Help(this, ui::HH_HELP_CONTEXT, kHelpTopic);
-}
-
-LRESULT CBackupPage::OnHelpInfo(WPARAM, LPARAM info) {
-  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
-  if (help && help->item && controlTopics_)
-    engine_.Help(help->item, ui::HH_TP_HELP_WM_HELP, std::uintptr_t(controlTopics_));
-  return 1;
-}
+    : CMaintenanceWizardPage(
+          std::move(t),
+          [&engine](QWidget* page, UINT command, std::uintptr_t data) {
+            engine.Help(page, command, data);
+          },
+          kHelpTopic, titleId, subTitleId, controlTopics),
+      engine_(engine) {}
 
 // ---------------------------------------------------------------- welcome
 
@@ -153,7 +124,7 @@ const ui::MessageMap& CBackupUpdatePage::GetMessageMap() const {
 
 bool CBackupUpdatePage::OnInitDialog() {
   CBackupPage::OnInitDialog();
-  if (auto* combo = Item<ui::ComboBox>(*this, kSetCombo)) {
+  if (auto* combo = GetDlgItem<ui::ComboBox>(kSetCombo)) {
     std::vector<BackupLocationEntry> sets;
     const int selected = engine_.InitUpdatePage(sets);
     combo->ResetContent();
@@ -165,7 +136,7 @@ bool CBackupUpdatePage::OnInitDialog() {
 }
 
 void CBackupUpdatePage::ShowSelectedSet() {
-  auto* combo = Item<ui::ComboBox>(*this, kSetCombo);
+  auto* combo = GetDlgItem<ui::ComboBox>(kSetCombo);
   const int selected = combo ? combo->GetCurSel() : -1;
   if (selected < 0 || std::size_t(selected) >= engine_.BackupList().size()) return;
   const BackupSetTexts texts =
@@ -186,7 +157,7 @@ bool CBackupUpdatePage::OnSetActive() {
 }
 
 LRESULT CBackupUpdatePage::OnWizardNext() {
-  auto* combo = Item<ui::ComboBox>(*this, kSetCombo);
+  auto* combo = GetDlgItem<ui::ComboBox>(kSetCombo);
   const int answer = engine_.AdoptSetForUpdate(combo ? combo->GetCurSel() : -1, this);
   if (answer == 0)
     return engine_.ChooseWriterLater() ? CBackupLocationPage::kTemplateId
@@ -319,7 +290,7 @@ const ui::MessageMap& CBackupLocationPage::GetMessageMap() const {
 
 bool CBackupLocationPage::OnInitDialog() {
   CBackupPage::OnInitDialog();
-  if (auto* list = Item<ui::ListBox>(*this, kList)) {
+  if (auto* list = GetDlgItem<ui::ListBox>(kList)) {
     list->ResetContent();
     for (const BackupLocationEntry& e : engine_.FillLocationList())
       list->SetItemData(list->AddString(e.text), e.data);
@@ -340,7 +311,7 @@ bool CBackupLocationPage::OnSetActive() {
 }
 
 void CBackupLocationPage::OnBrowse() {
-  auto* list = Item<ui::ListBox>(*this, kList);
+  auto* list = GetDlgItem<ui::ListBox>(kList);
   if (!list) return;
   std::string path;
   const int selected = list->GetCurSel();
@@ -367,7 +338,7 @@ LRESULT CBackupLocationPage::OnWizardBack() {
 }
 
 LRESULT CBackupLocationPage::OnWizardNext() {
-  auto* list = Item<ui::ListBox>(*this, kList);
+  auto* list = GetDlgItem<ui::ListBox>(kList);
   BackupLocationEntry entry;
   const int selected = list ? list->GetCurSel() : -1;
   if (selected >= 0) entry = {list->GetText(selected), list->GetItemData(selected)};
@@ -465,7 +436,7 @@ LRESULT CBackupWritePage::OnPrepareWriter(WPARAM, LPARAM) {
     if (ui::PropertySheet* sheet = GetSheet()) sheet->PressButton(ui::PSBTN_CANCEL);
     return 0;
   }
-  if (auto* combo = Item<ui::ComboBox>(*this, kSpeedCombo)) {
+  if (auto* combo = GetDlgItem<ui::ComboBox>(kSpeedCombo)) {
     combo->ResetContent();
     for (const BackupLocationEntry& speed : options.speeds)
       combo->SetItemData(combo->AddString(speed.text), speed.data);
@@ -478,7 +449,7 @@ LRESULT CBackupWritePage::OnPrepareWriter(WPARAM, LPARAM) {
 }
 
 LRESULT CBackupWritePage::OnWizardNext() {
-  auto* combo = Item<ui::ComboBox>(*this, kSpeedCombo);
+  auto* combo = GetDlgItem<ui::ComboBox>(kSpeedCombo);
   const int selected = combo ? combo->GetCurSel() : -1;
   engine_.ReadWriteOptions(selected >= 0 ? combo->GetItemData(selected) : 0,
                            IsDlgButtonChecked(kFinalizeCheck) != 0);
@@ -510,53 +481,31 @@ bool CBackupProgressPage::OnSetActive() {
 }
 
 LRESULT CBackupProgressPage::OnRunBackup(WPARAM, LPARAM) {
-  if (ran_) return 0;
-  ran_ = true;
-  if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) {
-    bar->SetRange32(0, 100);
-    bar->SetPos(0);
-  }
-  running_ = true;
-  const int done = engine_.RunBackup(*this);
-  running_ = false;
-  ui::PropertySheet* sheet = GetSheet();
-  if (!sheet) return 0;
-  if (done) {
-    sheet->SetWizardButtons(ui::PSWIZB_NEXT);
-    sheet->PressButton(ui::PSBTN_NEXT);
-  } else {
-    sheet->PressButton(ui::PSBTN_CANCEL);
-  }
+  run_.RunOnce([this] {
+    if (auto* bar = GetDlgItem<ui::ProgressCtrl>(kBar)) {
+      bar->SetRange32(0, 100);
+      bar->SetPos(0);
+    }
+    return engine_.RunBackup(*this);
+  });
   return 0;
 }
 
 bool CBackupProgressPage::OnQueryCancel() {
-  // The run is on the stack below: it hears of the cancel at its next step and ends the
-  // sheet itself.
-  if (running_) {
-    cancelled_ = true;
-    return false;
-  }
-  return true;
-}
-
-void CBackupProgressPage::Pump() {
-  batch::PumpDialogMessages(this);
+  return run_.QueryCancel();
 }
 
 void CBackupProgressPage::SetActivityText(const std::string& text) {
   SetDlgItemText(kActivity, text);
-  Pump();
+  run_.Pump();
 }
 
 bool CBackupProgressPage::SetPos(int position) {
-  if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) bar->SetPos(position);
-  Pump();
-  return !cancelled_;
+  return run_.SetPos(kBar, position);
 }
 
 void CBackupProgressPage::SetStepIcon(UINT control, UINT icon) {
-  if (auto* image = Item<ui::Static>(*this, control))
+  if (auto* image = GetDlgItem<ui::Static>(control))
     image->SetIcon(ui::LoadIcon(icon), kStepIconSize);
 }
 
@@ -564,21 +513,21 @@ void CBackupProgressPage::ShowCopyStep() {
   SetStepIcon(kCopyIcon, kIconCurrent);
   SetStepIcon(kCompressIcon, kIconPending);
   if (burnRow_) SetStepIcon(kBurnIcon, kIconPending);
-  Pump();
+  run_.Pump();
 }
 
 void CBackupProgressPage::ShowCompressStep() {
   SetStepIcon(kCompressIcon, kIconCurrent);
   SetStepIcon(kCopyIcon, kIconPending);
   if (burnRow_) SetStepIcon(kBurnIcon, kIconPending);
-  Pump();
+  run_.Pump();
 }
 
 void CBackupProgressPage::ShowBurnStep() {
   SetStepIcon(kBurnIcon, kIconCurrent);
   SetStepIcon(kCopyIcon, kIconPending);
   SetStepIcon(kCompressIcon, kIconPending);
-  Pump();
+  run_.Pump();
 }
 
 void CBackupProgressPage::HideBurnStep(int show) {
@@ -586,17 +535,15 @@ void CBackupProgressPage::HideBurnStep(int show) {
   burnRow_ = false;
   ShowDlgItem(kBurnIcon, false);
   ShowDlgItem(kBurnLabel, false);
-  Pump();
+  run_.Pump();
 }
 
 void CBackupProgressPage::EnableSheetCancel() {
-  if (GetSheet()) GetSheet()->EnableButton(ui::IDCANCEL, true);
-  Pump();
+  run_.EnableCancel(true);
 }
 
 void CBackupProgressPage::DisableSheetCancel() {
-  if (GetSheet()) GetSheet()->EnableButton(ui::IDCANCEL, false);
-  Pump();
+  run_.EnableCancel(false);
 }
 
 QWidget* CBackupProgressPage::Owner() const {
@@ -618,7 +565,7 @@ bool CBackupFinishPage::OnSetActive() {
   if (QWidget* message = GetDlgItem(kMessage)) message->setFont(engine_.GetTitleFont());
   // The files that could not be copied, which the next update tries again.
   const std::vector<std::string>& failed = engine_.FailedFiles();
-  if (auto* list = Item<ui::ListBox>(*this, kFailedList)) {
+  if (auto* list = GetDlgItem<ui::ListBox>(kFailedList)) {
     list->ResetContent();
     for (const std::string& f : failed) list->AddString(f);
     list->setVisible(!failed.empty());

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "maintenance/backup/backup_progress.h"
+#include "maintenance/maintenance_wizard_page.h"
+#include "maintenance/wizard_page_run.h"
 #include "ui/property_sheet.h"
 
 namespace batch {
@@ -19,23 +21,14 @@ class BackupEngine;
 batch::CResizePropertySheet* RunningBackupSheet();
 
 // Every page: its engine, the wizard's help topic and the pop-up help of its controls.
-class CBackupPage : public ui::PropertyPage {
+class CBackupPage : public CMaintenanceWizardPage {
  public:
   static constexpr UINT kHelpTopic = 4300;
   CBackupPage(ui::DialogTemplate t, BackupEngine& engine, UINT titleId, UINT subTitleId,
               const DWORD* controlTopics);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
 
  protected:
-  void SetButtons(DWORD flags);
-  virtual void OnHelp();
-  LRESULT OnHelpInfo(WPARAM, LPARAM info);
   BackupEngine& engine_;
-
- private:
-  void OnHelpCommand() { OnHelp(); }
-  const DWORD* controlTopics_;
 };
 
 class CBackupWelcomePage : public CBackupPage {
@@ -127,7 +120,7 @@ class CBackupWritePage : public CBackupPage {
   LRESULT OnWizardNext() override;
 
  protected:
-  void OnHelp() override {}
+  UINT HelpTopic() const override { return 0; }
 
  private:
   LRESULT OnPrepareWriter(WPARAM, LPARAM);
@@ -148,8 +141,8 @@ class CBackupProgressPage : public CBackupPage, public BackupProgress {
   bool OnInitDialog() override;
   bool OnSetActive() override;
   bool OnQueryCancel() override;
-  bool IsRunning() const { return running_; }
-  bool WasCancelled() const { return cancelled_; }
+  bool IsRunning() const { return run_.IsRunning(); }
+  bool WasCancelled() const { return run_.WasCancelled(); }
 
   // ---- BackupProgress
   void SetActivityText(const std::string& text) override;
@@ -165,10 +158,7 @@ class CBackupProgressPage : public CBackupPage, public BackupProgress {
  private:
   LRESULT OnRunBackup(WPARAM, LPARAM);
   void SetStepIcon(UINT control, UINT icon);
-  void Pump();
-  bool running_ = false;
-  bool ran_ = false;
-  bool cancelled_ = false;
+  WizardPageRun run_{*this};
   bool burnRow_ = true;
 };
 

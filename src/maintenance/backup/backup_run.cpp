@@ -19,6 +19,7 @@
 #include "foundation/util/path_helpers.h"
 #include "maintenance/backup/backup_descriptor.h"
 #include "maintenance/backup/backup_engine.h"
+#include "maintenance/backup/backup_places.h"
 #include "maintenance/last_backup_time.h"
 #include "maintenance/maintenance_utilities.h"
 #include "plugins/archive_session.h"
@@ -43,11 +44,6 @@ constexpr auto kPumpEvery = std::chrono::milliseconds(50);
 // How long the unit's removal waits for the catalog request that still holds the catalog.
 constexpr auto kRemoveWait = std::chrono::seconds(60);
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -56,30 +52,6 @@ bool IsRegularFile(const std::string& path) {
 double FileSize(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? double(st.st_size) : 0;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// True when `folder` is `prefix` or lies below it.
-bool IsBelow(const std::string& folder, const std::string& prefix) {
-  return !prefix.empty() && folder.starts_with(prefix) &&
-         (folder.size() == prefix.size() || folder[prefix.size()] == '/');
-}
-
-// A file stored under its asset id keeps an extension of up to five characters with its dot.
-std::string AssetIdName(std::int64_t assetId, const std::string& name) {
-  std::string renamed = std::to_string(assetId);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && name.size() - dot < 6) renamed += name.substr(dot);
-  return renamed;
 }
 
 }  // namespace
@@ -164,7 +136,7 @@ int BackupEngine::BackupToFolder() {
     Message(kStringFolderFailed);
     return 0;
   }
-  if (!Exists(path)) {
+  if (!foundation::PathExists(path)) {
     if (!foundation::CreateDirectoryPath(path)) {
       Message(kStringFolderFailed);
       return 0;
@@ -245,7 +217,7 @@ bool BackupEngine::CopyFiles(std::vector<BackupFileRec>& files) {
   std::string failures;
   for (BackupFileRec& f : files) {
     if (f.source.empty()) continue;
-    if (!Exists(f.source)) {
+    if (!foundation::PathExists(f.source)) {
       // Gone since it was catalogued: left out.
       f.assetId = 0;
       f.source.clear();
@@ -316,58 +288,21 @@ int BackupEngine::MapFiles(std::vector<BackupFileRec>& files, const std::string&
   const std::string renamedFolder = std::string(kRenamedFolder) + "/";
   if (root.size() + renamedFolder.size() > kFolderRoom) return 0;
   const std::size_t room = kFolderRoom - root.size();
-
-  // The set's own tree keeps its folders below the root folder's parent; without one the
-  // user's special folders keep theirs below their parents.
-  std::vector<FolderPrefix> prefixes;
-  const std::size_t slash = rootFolder.rfind('/');
-  if (!rootFolder.empty() && slash != std::string::npos && slash + 1 < rootFolder.size())
-    prefixes.push_back({rootFolder, rootFolder.substr(0, slash + 1)});
-  else
-    prefixes = special;
-
-  std::stable_sort(files.begin(), files.end(), [](const BackupFileRec& a, const BackupFileRec& b) {
-    if (a.source.empty() != b.source.empty()) return a.source.empty();
-    const std::string fa = FolderOf(a.source), fb = FolderOf(b.source);
-    return fa != fb ? fa < fb : a.source < b.source;
-  });
-
-  std::set<std::string> taken;
-  for (BackupFileRec& f : files) {
-    if (f.source.empty()) continue;
-    std::string folder = FolderOf(f.source);
-    std::string name = NameOf(f.source);
-    bool matched = false;
-    for (const FolderPrefix& p : prefixes) {
-      if (!IsBelow(folder, p.folder)) continue;
-      folder.erase(0, p.parent.size());
-      matched = true;
-      break;
-    }
-    // Any other folder keeps its whole path below the backup folder, its mount point
-    // included as a drive letter would be.
-    if (!matched)
-      while (!folder.empty() && folder.front() == '/') folder.erase(0, 1);
-    bool renamed = false;
-    if (folder.empty()) {
-      folder = kRenamedFolder;  // never at the top, where the catalog's files lie
-    } else if (folder.size() > room) {
-      folder = kRenamedFolder;
-      renamed = true;
-    }
-    const std::string target = root + folder + "/";
-    if (renamed || target.size() + name.size() >= kPathLimit) name = AssetIdName(f.assetId, name);
-    std::string location = target + name;
-    // Two sources that map to one place: the later is stored under its asset id.
-    if (taken.count(location)) location = target + AssetIdName(f.assetId, name);
-    if (!taken.insert(location).second) {
-      f.assetId = 0;
-      f.source.clear();
-      f.location.clear();
-      continue;
-    }
-    f.location = std::move(location);
-  }
+  MapFilesToPlaces(files, rootFolder, special,
+                   [&](const BackupFileRec& f, const std::string& below, const std::string& own) {
+                     std::string folder = below, name = own;
+                     bool renamed = false;
+                     if (folder.empty()) {
+                       folder = kRenamedFolder;  // never at the top, where the catalog's files lie
+                     } else if (folder.size() > room) {
+                       folder = kRenamedFolder;
+                       renamed = true;
+                     }
+                     std::string target = root + folder + "/";
+                     if (renamed || target.size() + name.size() >= kPathLimit)
+                       name = AssetIdName(f.assetId, name);
+                     return std::pair{std::move(target), std::move(name)};
+                   });
   return 1;
 }
 

@@ -1,6 +1,5 @@
 #include "maintenance/restore/restore_pages.h"
 
-#include "batch/dialog_pump.h"
 #include "batch/resize_wizard.h"
 #include "foundation/controls/hyperlink_wnd.h"
 #include "foundation/controls/my_hyperlink.h"
@@ -32,11 +31,6 @@ batch::CWizardSheet* g_running = nullptr;
 
 std::string Text(UINT id) {
   return resources::LoadString(id);
-}
-
-template <class Control>
-Control* Item(const ui::Dialog& page, UINT id) {
-  return dynamic_cast<Control*>(page.GetDlgItem(id));
 }
 
 using namespace ui::tpl;
@@ -116,28 +110,13 @@ int RestoreEngine::RunWizard(QWidget* owner) {
 
 CRestorePage::CRestorePage(ui::DialogTemplate t, RestoreEngine& engine, UINT titleId,
                            UINT subTitleId)
-    : ui::PropertyPage(std::move(t)), engine_(engine) {
-  if (titleId == 0) {
-    SetHideHeader(true);
-  } else {
-    SetHeaderTitle(Text(titleId));
-    SetHeaderSubTitle(Text(subTitleId));
-  }
-}
-
-const ui::MessageMap& CRestorePage::PageMap() {
-  static const auto map = ui::MessageMap::For<CRestorePage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CRestorePage::OnHelpCommand);
-  return map;
-}
-
-void CRestorePage::SetButtons(DWORD flags) {
-  if (GetSheet()) GetSheet()->SetWizardButtons(flags);
-}
-
-void CRestorePage::OnHelpCommand() {
-  engine_.Help(this, ui::HH_HELP_CONTEXT, RestoreEngine::kHelpTopic);
-}
+    : CMaintenanceWizardPage(
+          std::move(t),
+          [&engine](QWidget* page, UINT command, std::uintptr_t data) {
+            engine.Help(page, command, data);
+          },
+          RestoreEngine::kHelpTopic, titleId, subTitleId),
+      engine_(engine) {}
 
 // ---------------------------------------------------------------- welcome
 
@@ -190,7 +169,7 @@ bool CRestoreOptionPage::OnInitDialog() {
 }
 
 void CRestoreOptionPage::FillNameList() {
-  auto* names = Item<ui::ComboBox>(*this, kNameCombo);
+  auto* names = GetDlgItem<ui::ComboBox>(kNameCombo);
   if (!names) return;
   int selected = 0;
   names->ResetContent();
@@ -202,7 +181,7 @@ void CRestoreOptionPage::FillNameList() {
 }
 
 void CRestoreOptionPage::FillDateList(std::int64_t setId) {
-  auto* dates = Item<ui::ComboBox>(*this, kDateCombo);
+  auto* dates = GetDlgItem<ui::ComboBox>(kDateCombo);
   if (!dates) return;
   dates->ResetContent();
   for (const RestoreListEntry& e : engine_.DateEntries(setId))
@@ -246,7 +225,7 @@ void CRestoreOptionPage::OnListChoice() {
   EnableDlgItem(kSearch, false);
   EnableDlgItem(kNameCombo, true);
   EnableDlgItem(kDateCombo, true);
-  auto* dates = Item<ui::ComboBox>(*this, kDateCombo);
+  auto* dates = GetDlgItem<ui::ComboBox>(kDateCombo);
   const int selected = dates ? dates->GetCurSel() : -1;
   if (selected < 0) return;
   engine_.SelectUnit(std::int64_t(dates->GetItemData(selected)));
@@ -270,13 +249,13 @@ void CRestoreOptionPage::OnBrowseChoice() {
 }
 
 void CRestoreOptionPage::OnNameChange() {
-  auto* names = Item<ui::ComboBox>(*this, kNameCombo);
+  auto* names = GetDlgItem<ui::ComboBox>(kNameCombo);
   const int selected = names ? names->GetCurSel() : -1;
   if (selected >= 0) FillDateList(std::int64_t(names->GetItemData(selected)));
 }
 
 void CRestoreOptionPage::OnDateChange() {
-  auto* dates = Item<ui::ComboBox>(*this, kDateCombo);
+  auto* dates = GetDlgItem<ui::ComboBox>(kDateCombo);
   const int selected = dates ? dates->GetCurSel() : -1;
   if (selected < 0) return;
   engine_.SelectUnit(std::int64_t(dates->GetItemData(selected)));
@@ -361,61 +340,36 @@ bool CRestoreProgressPage::OnSetActive() {
 }
 
 LRESULT CRestoreProgressPage::OnRunRestore(WPARAM, LPARAM) {
-  if (ran_) return 0;
-  ran_ = true;
-  running_ = true;
-  const int done = engine_.Run(*this);
-  running_ = false;
-  ui::PropertySheet* sheet = GetSheet();
-  if (!sheet) return 0;
-  if (done) {
-    sheet->SetWizardButtons(ui::PSWIZB_NEXT);
-    sheet->PressButton(ui::PSBTN_NEXT);
-  } else {
-    sheet->PressButton(ui::PSBTN_CANCEL);
-  }
+  run_.RunOnce([this] { return engine_.Run(*this); });
   return 0;
 }
 
 bool CRestoreProgressPage::OnQueryCancel() {
-  // The run is on the stack below: it hears of the cancel at its next step and ends the
-  // sheet itself.
-  if (running_) {
-    cancelled_ = true;
-    return false;
-  }
-  return true;
-}
-
-void CRestoreProgressPage::Pump() {
-  batch::PumpDialogMessages(this);
+  return run_.QueryCancel();
 }
 
 void CRestoreProgressPage::SetRange(int lower, int upper) {
-  if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) {
+  if (auto* bar = GetDlgItem<ui::ProgressCtrl>(kBar)) {
     bar->SetRange32(lower, upper);
     bar->SetPos(lower);
   }
-  Pump();
+  run_.Pump();
 }
 
 bool CRestoreProgressPage::SetPos(int position) {
-  if (auto* bar = Item<ui::ProgressCtrl>(*this, kBar)) bar->SetPos(position);
-  Pump();
-  return !cancelled_;
+  return run_.SetPos(kBar, position);
 }
 
 void CRestoreProgressPage::DisableSheetCancel() {
-  if (GetSheet()) GetSheet()->EnableButton(ui::IDCANCEL, false);
-  Pump();
+  run_.EnableCancel(false);
 }
 
 void CRestoreProgressPage::SetStepIcon(int control, int icon) {
-  if (auto* image = Item<ui::Static>(*this, UINT(control))) {
+  if (auto* image = GetDlgItem<ui::Static>(UINT(control))) {
     image->SetIcon(ui::LoadIcon(UINT(icon)), kStepIconSize);
     image->setProperty("stepIcon", icon);
   }
-  Pump();
+  run_.Pump();
 }
 
 // ---------------------------------------------------------------- finish

@@ -4,7 +4,9 @@
 // the engine's RestoreProgress, and the finish page with the link to the error log.
 #include <string>
 
+#include "maintenance/maintenance_wizard_page.h"
 #include "maintenance/restore/restore_steps.h"
+#include "maintenance/wizard_page_run.h"
 #include "ui/property_sheet.h"
 
 namespace batch {
@@ -19,18 +21,12 @@ class RestoreEngine;
 batch::CResizePropertySheet* RunningRestoreSheet();
 
 // Every page: its engine and the wizard's help topic.
-class CRestorePage : public ui::PropertyPage {
+class CRestorePage : public CMaintenanceWizardPage {
  public:
   CRestorePage(ui::DialogTemplate t, RestoreEngine& engine, UINT titleId, UINT subTitleId);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
 
  protected:
-  void SetButtons(DWORD flags);
   RestoreEngine& engine_;
-
- private:
-  void OnHelpCommand();
 };
 
 class CRestoreWelcomePage : public CRestorePage {
@@ -84,7 +80,7 @@ class CRestoreProgressPage : public CRestorePage, public RestoreProgress {
   const ui::MessageMap& GetMessageMap() const override;
   bool OnSetActive() override;
   bool OnQueryCancel() override;
-  bool IsRunning() const { return running_; }
+  bool IsRunning() const { return run_.IsRunning(); }
 
   // ---- RestoreProgress
   void SetRange(int lower, int upper) override;
@@ -95,8 +91,7 @@ class CRestoreProgressPage : public CRestorePage, public RestoreProgress {
  private:
   void SetUpProgressRows();
   LRESULT OnRunRestore(WPARAM, LPARAM);
-  void Pump();
-  bool running_ = false, ran_ = false, cancelled_ = false;
+  WizardPageRun run_{*this};
 };
 
 class CRestoreFinishPage : public CRestorePage {

@@ -137,37 +137,13 @@ int MaintenanceWizard::Run() {
 
 CMaintenancePage::CMaintenancePage(ui::DialogTemplate t, MaintenanceWizard& wizard, UINT titleId,
                                    UINT subTitleId, const DWORD* controlHelp)
-    : ui::PropertyPage(std::move(t)), wizard_(wizard), controlHelp_(controlHelp) {
-  if (titleId == 0) {
-    SetHideHeader(true);
-  } else {
-    SetHeaderTitle(Text(titleId));
-    SetHeaderSubTitle(Text(subTitleId));
-  }
-}
-
-const ui::MessageMap& CMaintenancePage::PageMap() {
-  static const auto map = ui::MessageMap::For<CMaintenancePage>(ui::Dialog::BaseMap())
-                              .Command(ui::ID_HELP, &CMaintenancePage::OnHelpCommand)
-                              .Message(ui::WM_HELP, &CMaintenancePage::OnHelpInfo);
-  return map;
-}
-
-void CMaintenancePage::SetButtons(DWORD flags) {
-  if (GetSheet()) GetSheet()->SetWizardButtons(flags);
-}
-
-void CMaintenancePage::OnHelpCommand() {
-  if (Data().helpContext != 0)
-    wizard_.Help(this, ui::HH_HELP_CONTEXT, std::uintptr_t(Data().helpContext));
-}
-
-LRESULT CMaintenancePage::OnHelpInfo(WPARAM, LPARAM info) {
-  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
-  if (help && help->item && controlHelp_)
-    wizard_.Help(help->item, ui::HH_TP_HELP_WM_HELP, std::uintptr_t(controlHelp_));
-  return 1;
-}
+    : CMaintenanceWizardPage(
+          std::move(t),
+          [&wizard](QWidget* page, UINT command, std::uintptr_t data) {
+            wizard.Help(page, command, data);
+          },
+          0, titleId, subTitleId, controlHelp),
+      wizard_(wizard) {}
 
 // ---------------------------------------------------------------- welcome
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frames/db_maintenance.h"
+#include "maintenance/maintenance_wizard_page.h"
 #include "maintenance/tools/maintenance_worker.h"
 #include "ui/property_sheet.h"
 
@@ -80,22 +81,15 @@ class MaintenanceWizard {
 
 // The shared page base: the wizard, its header from two string ids (none: the page shows
 // the watermark), the Help button at the state's topic and F1 on a control at `controlHelp`.
-class CMaintenancePage : public ui::PropertyPage {
+class CMaintenancePage : public CMaintenanceWizardPage {
  public:
   CMaintenancePage(ui::DialogTemplate t, MaintenanceWizard& wizard, UINT titleId = 0,
                    UINT subTitleId = 0, const DWORD* controlHelp = nullptr);
-  static const ui::MessageMap& PageMap();
-  const ui::MessageMap& GetMessageMap() const override { return PageMap(); }
 
  protected:
-  void SetButtons(DWORD flags);
+  UINT HelpTopic() const override { return UINT(wizard_.Data().helpContext); }
   MaintenanceWizardData& Data() { return wizard_.Data(); }
   MaintenanceWizard& wizard_;
-
- private:
-  void OnHelpCommand();
-  LRESULT OnHelpInfo(WPARAM, LPARAM info);
-  const DWORD* controlHelp_;
 };
 
 class CMaintenanceWelcomePage : public CMaintenancePage {

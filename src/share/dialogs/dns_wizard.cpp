@@ -153,19 +153,29 @@ ui::DialogTemplate UseOwnDomainTemplate() {
       .Row(Stretch());
 }
 
-void Headed(ui::PropertyPage& page, UINT title, UINT subtitle) {
-  page.SetHeaderTitle(Text(title));
-  page.SetHeaderSubTitle(Text(subtitle));
+}  // namespace
+
+// ---------------------------------------------------------------- page base
+
+CPhotoServerDNSPage::CPhotoServerDNSPage(ui::DialogTemplate t, CPhotoServerWizardsBase& wizard,
+                                         UINT titleId, UINT subTitleId)
+    : batch::CWizardPage(std::move(t), std::string(), 0), wizard_(wizard) {
+  if (titleId == 0)
+    SetHideHeader(true);
+  else
+    SetHeader(titleId, subTitleId);
 }
 
-}  // namespace
+bool CPhotoServerDNSPage::OnSetActive() {
+  batch::CWizardPage::OnSetActive();
+  wizard_.SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
+  return true;
+}
 
 // ---------------------------------------------------------------- Page_1
 
 CPhotoServerDNSPage_1::CPhotoServerDNSPage_1(CPhotoServerWizardsBase& wizard)
-    : ui::PropertyPage(Page1Template()), wizard_(wizard) {
-  Headed(*this, 10043, 10044);
-}
+    : CPhotoServerDNSPage(Page1Template(), wizard, 10043, 10044) {}
 
 void CPhotoServerDNSPage_1::DoDataExchange(ui::DataExchange& dx) {
   dx.Radio(kYesRadio, choice_);
@@ -187,18 +197,10 @@ LRESULT CPhotoServerDNSPage_1::OnWizardNext() {
 // ---------------------------------------------------------------- Page_2
 
 CPhotoServerDNSPage_2::CPhotoServerDNSPage_2(CPhotoServerWizardsBase& wizard)
-    : ui::PropertyPage(Page2Template()), wizard_(wizard) {
-  Headed(*this, 10045, 10046);
-}
+    : CPhotoServerDNSPage(Page2Template(), wizard, 10045, 10046) {}
 
 void CPhotoServerDNSPage_2::DoDataExchange(ui::DataExchange& dx) {
   dx.Radio(kNewUserRadio, choice_);
-}
-
-bool CPhotoServerDNSPage_2::OnSetActive() {
-  ui::PropertyPage::OnSetActive();
-  wizard_.SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
-  return true;
 }
 
 LRESULT CPhotoServerDNSPage_2::OnWizardNext() {
@@ -215,9 +217,7 @@ LRESULT CPhotoServerDNSPage_2::OnWizardNext() {
 
 CPhotoServerDNSPage_AccountNew::CPhotoServerDNSPage_AccountNew(CPhotoServerWizardsBase& wizard,
                                                                const PhotoServerDnsAccount& dns)
-    : ui::PropertyPage(AccountNewTemplate()), account(dns), wizard_(wizard) {
-  Headed(*this, 10047, 10048);
-}
+    : CPhotoServerDNSPage(AccountNewTemplate(), wizard, 10047, 10048), account(dns) {}
 
 bool CPhotoServerDNSPage_AccountNew::OnInitDialog() {
   if (auto* list = GetDlgItem<ui::ComboBox>(kCountryList)) {
@@ -234,12 +234,6 @@ void CPhotoServerDNSPage_AccountNew::DoDataExchange(ui::DataExchange& dx) {
   dx.ComboTextExact(kCountryList, country);
   dx.Text(kPasswordEdit, password);
   dx.Text(kConfirmEdit, confirmation);
-}
-
-bool CPhotoServerDNSPage_AccountNew::OnSetActive() {
-  ui::PropertyPage::OnSetActive();
-  wizard_.SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
-  return true;
 }
 
 LRESULT CPhotoServerDNSPage_AccountNew::OnWizardNext() {
@@ -262,14 +256,12 @@ LRESULT CPhotoServerDNSPage_AccountNew::OnWizardNext() {
 
 CPhotoServerDNSPage_AccountOld::CPhotoServerDNSPage_AccountOld(CPhotoServerWizardsBase& wizard,
                                                                const PhotoServerDnsAccount& dns)
-    : ui::PropertyPage(AccountOldTemplate()), account(dns), wizard_(wizard) {
-  Headed(*this, 10055, 10056);
-}
+    : CPhotoServerDNSPage(AccountOldTemplate(), wizard, 10055, 10056), account(dns) {}
 
 const ui::MessageMap& CPhotoServerDNSPage_AccountOld::GetMessageMap() const {
   using P = CPhotoServerDNSPage_AccountOld;
-  static const auto map = ui::MessageMap::For<P>(ui::PropertyPage::BaseMap())
-                              .Notify(kMailPasswordButton, ui::BN_CLICKED, &P::OnMailPassword);
+  static const auto map = ui::MessageMap::For<P>(PageMap()).Notify(
+      kMailPasswordButton, ui::BN_CLICKED, &P::OnMailPassword);
   return map;
 }
 
@@ -291,12 +283,6 @@ bool CPhotoServerDNSPage_AccountOld::OnInitDialog() {
 void CPhotoServerDNSPage_AccountOld::DoDataExchange(ui::DataExchange& dx) {
   dx.Text(kSiteEdit, site);
   dx.Text(kPasswordEdit, password);
-}
-
-bool CPhotoServerDNSPage_AccountOld::OnSetActive() {
-  ui::PropertyPage::OnSetActive();
-  wizard_.SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
-  return true;
 }
 
 std::string CPhotoServerDNSPage_AccountOld::ChosenDomain() const {
@@ -359,9 +345,7 @@ void CPhotoServerDNSPage_AccountOld::OnMailPassword() {
 
 CPhotoServerDNSPage_Server::CPhotoServerDNSPage_Server(CPhotoServerWizardsBase& wizard,
                                                        const PhotoServerDnsAccount& dns)
-    : ui::PropertyPage(ServerTemplate()), account(dns), wizard_(wizard) {
-  Headed(*this, 10060, 10061);
-}
+    : CPhotoServerDNSPage(ServerTemplate(), wizard, 10060, 10061), account(dns) {}
 
 bool CPhotoServerDNSPage_Server::OnInitDialog() {
   const bool result = ui::PropertyPage::OnInitDialog();
@@ -374,8 +358,7 @@ void CPhotoServerDNSPage_Server::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool CPhotoServerDNSPage_Server::OnSetActive() {
-  ui::PropertyPage::OnSetActive();
-  wizard_.SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
+  CPhotoServerDNSPage::OnSetActive();
   const CPhotoServerDNSPage_AccountNew& owner = wizard_.AccountNewPage();
   account = owner.account;
   password = owner.password;
@@ -414,7 +397,7 @@ LRESULT CPhotoServerDNSPage_Server::OnWizardBack() {
 // ---------------------------------------------------------------- Finished, Error
 
 CPhotoServerDNSPage_Finished::CPhotoServerDNSPage_Finished()
-    : ui::PropertyPage(FinishedTemplate()) {
+    : batch::CWizardPage(FinishedTemplate(), std::string(), 0) {
   SetHideHeader(true);
 }
 
@@ -425,9 +408,7 @@ bool CPhotoServerDNSPage_Finished::OnSetActive() {
 }
 
 CPhotoServerDNSPage_Error::CPhotoServerDNSPage_Error(CPhotoServerWizardsBase& wizard)
-    : ui::PropertyPage(ErrorTemplate()), wizard_(wizard) {
-  SetHideHeader(true);
-}
+    : CPhotoServerDNSPage(ErrorTemplate(), wizard, 0, 0) {}
 
 bool CPhotoServerDNSPage_Error::OnSetActive() {
   ui::PropertyPage::OnSetActive();
@@ -444,18 +425,10 @@ LRESULT CPhotoServerDNSPage_Error::OnWizardNext() {
 
 CPhotoServerDNSPage_UseOwnDomain::CPhotoServerDNSPage_UseOwnDomain(CPhotoServerWizardsBase& wizard,
                                                                    const std::string& userDns)
-    : ui::PropertyPage(UseOwnDomainTemplate()), domain(userDns), wizard_(wizard) {
-  Headed(*this, 10401, 10402);
-}
+    : CPhotoServerDNSPage(UseOwnDomainTemplate(), wizard, 10401, 10402), domain(userDns) {}
 
 void CPhotoServerDNSPage_UseOwnDomain::DoDataExchange(ui::DataExchange& dx) {
   dx.Text(kDomainEdit, domain);
-}
-
-bool CPhotoServerDNSPage_UseOwnDomain::OnSetActive() {
-  ui::PropertyPage::OnSetActive();
-  wizard_.SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
-  return true;
 }
 
 LRESULT CPhotoServerDNSPage_UseOwnDomain::OnWizardNext() {

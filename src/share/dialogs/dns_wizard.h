@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/wizard_pages.h"
 #include "batch/wizard_sheet.h"
 #include "share/server/settings/photo_server_settings.h"
 #include "ui/property_sheet.h"
@@ -17,8 +18,20 @@ namespace share {
 
 class CPhotoServerWizardsBase;
 
+// Every account page: the sheet it runs on, its header from two string ids (none: the page
+// shows the watermark), and Back and Next when it shows.
+class CPhotoServerDNSPage : public batch::CWizardPage {
+ public:
+  CPhotoServerDNSPage(ui::DialogTemplate t, CPhotoServerWizardsBase& wizard, UINT titleId,
+                      UINT subTitleId);
+  bool OnSetActive() override;
+
+ protected:
+  CPhotoServerWizardsBase& wizard_;
+};
+
 // Whether the user wants a site name of the service (yes) or not (the own-domain page).
-class CPhotoServerDNSPage_1 : public ui::PropertyPage {
+class CPhotoServerDNSPage_1 : public CPhotoServerDNSPage {
  public:
   static constexpr UINT kTemplateId = 275;
   static constexpr UINT kYesRadio = 4055, kNoRadio = 4056;
@@ -29,29 +42,26 @@ class CPhotoServerDNSPage_1 : public ui::PropertyPage {
   bool WantsSiteName() const { return choice_ == 0; }
 
  private:
-  CPhotoServerWizardsBase& wizard_;
   int choice_ = 0;  // 0 yes, 1 no
 };
 
 // A new account or an existing one; Next fetches the service's domains for the page it leads
 // to, or shows the error page when there are none.
-class CPhotoServerDNSPage_2 : public ui::PropertyPage {
+class CPhotoServerDNSPage_2 : public CPhotoServerDNSPage {
  public:
   static constexpr UINT kTemplateId = 276;
   static constexpr UINT kNewUserRadio = 4047, kExistingUserRadio = 4046;
   explicit CPhotoServerDNSPage_2(CPhotoServerWizardsBase& wizard);
   void DoDataExchange(ui::DataExchange& dx) override;
-  bool OnSetActive() override;
   LRESULT OnWizardNext() override;
   bool NewUser() const { return choice_ == 0; }
 
  private:
-  CPhotoServerWizardsBase& wizard_;
   int choice_ = 0;  // 0 new user, 1 existing user
 };
 
 // Who the new account is for; Next checks the fields and goes on to the site name.
-class CPhotoServerDNSPage_AccountNew : public ui::PropertyPage {
+class CPhotoServerDNSPage_AccountNew : public CPhotoServerDNSPage {
  public:
   static constexpr UINT kTemplateId = 272;
   static constexpr UINT kNameEdit = 4062, kCompanyEdit = 4063, kEmailEdit = 4064;
@@ -62,18 +72,16 @@ class CPhotoServerDNSPage_AccountNew : public ui::PropertyPage {
                                  const PhotoServerDnsAccount& account);
   bool OnInitDialog() override;
   void DoDataExchange(ui::DataExchange& dx) override;
-  bool OnSetActive() override;
   LRESULT OnWizardNext() override;
 
   PhotoServerDnsAccount account;
   std::string name, company, email, country, password, confirmation;
 
  private:
-  CPhotoServerWizardsBase& wizard_;
 };
 
 // Signs in to an existing account (updatedns), or has its password mailed (sendpass).
-class CPhotoServerDNSPage_AccountOld : public ui::PropertyPage {
+class CPhotoServerDNSPage_AccountOld : public CPhotoServerDNSPage {
  public:
   static constexpr UINT kTemplateId = 280;
   static constexpr UINT kSiteEdit = 4049, kDomainList = 4048, kDomainEdit = 4051;
@@ -83,7 +91,6 @@ class CPhotoServerDNSPage_AccountOld : public ui::PropertyPage {
   const ui::MessageMap& GetMessageMap() const override;
   bool OnInitDialog() override;
   void DoDataExchange(ui::DataExchange& dx) override;
-  bool OnSetActive() override;
   LRESULT OnWizardNext() override;
   LRESULT OnWizardBack() override;
   void OnMailPassword();
@@ -97,12 +104,10 @@ class CPhotoServerDNSPage_AccountOld : public ui::PropertyPage {
  private:
   // After data exchange: the domain the controls name.
   std::string ChosenDomain() const;
-
-  CPhotoServerWizardsBase& wizard_;
 };
 
 // The new account's site name and domain; Next registers the account (registernew).
-class CPhotoServerDNSPage_Server : public ui::PropertyPage {
+class CPhotoServerDNSPage_Server : public CPhotoServerDNSPage {
  public:
   static constexpr UINT kTemplateId = 277;
   static constexpr UINT kSiteEdit = 4057, kDomainList = 4054, kDomainEdit = 4058;
@@ -120,10 +125,9 @@ class CPhotoServerDNSPage_Server : public ui::PropertyPage {
   std::string password, email, company, country, name;
 
  private:
-  CPhotoServerWizardsBase& wizard_;
 };
 
-class CPhotoServerDNSPage_Finished : public ui::PropertyPage {
+class CPhotoServerDNSPage_Finished : public batch::CWizardPage {
  public:
   static constexpr UINT kTemplateId = 279;
   CPhotoServerDNSPage_Finished();
@@ -131,7 +135,7 @@ class CPhotoServerDNSPage_Finished : public ui::PropertyPage {
 };
 
 // The domain list could not be fetched: the user is told to check the network and may go on.
-class CPhotoServerDNSPage_Error : public ui::PropertyPage {
+class CPhotoServerDNSPage_Error : public CPhotoServerDNSPage {
  public:
   static constexpr UINT kTemplateId = 10001;
   explicit CPhotoServerDNSPage_Error(CPhotoServerWizardsBase& wizard);
@@ -139,23 +143,20 @@ class CPhotoServerDNSPage_Error : public ui::PropertyPage {
   LRESULT OnWizardNext() override;
 
  private:
-  CPhotoServerWizardsBase& wizard_;
 };
 
-class CPhotoServerDNSPage_UseOwnDomain : public ui::PropertyPage {
+class CPhotoServerDNSPage_UseOwnDomain : public CPhotoServerDNSPage {
  public:
   static constexpr UINT kTemplateId = 10005;
   static constexpr UINT kDomainEdit = 3534;
   CPhotoServerDNSPage_UseOwnDomain(CPhotoServerWizardsBase& wizard, const std::string& userDns);
   void DoDataExchange(ui::DataExchange& dx) override;
-  bool OnSetActive() override;
   LRESULT OnWizardNext() override;
   LRESULT OnWizardBack() override;
 
   std::string domain;
 
  private:
-  CPhotoServerWizardsBase& wizard_;
 };
 
 // The sheet the photo server's wizards run on (header 520, watermark 519), with the eight

@@ -77,14 +77,14 @@ CShareWithPhotoServerWizard* RunningShareWizard() {
 // ---------------------------------------------------------------- welcome
 
 CShareWithPhotoServerPage_Welcome::CShareWithPhotoServerPage_Welcome(bool showWelcome)
-    : ui::PropertyPage(WelcomeTemplate()), showWelcome(showWelcome) {
+    : batch::CWizardPage(WelcomeTemplate(), std::string(), 0), showWelcome(showWelcome) {
   SetHideHeader(true);
 }
 
 const ui::MessageMap& CShareWithPhotoServerPage_Welcome::GetMessageMap() const {
   using P = CShareWithPhotoServerPage_Welcome;
-  static const auto map = ui::MessageMap::For<P>(ui::PropertyPage::BaseMap())
-                              .Notify(kSkipCheck, ui::BN_CLICKED, &P::OnSkip);
+  static const auto map =
+      ui::MessageMap::For<P>(PageMap()).Notify(kSkipCheck, ui::BN_CLICKED, &P::OnSkip);
   return map;
 }
 
@@ -115,7 +115,7 @@ void CShareWithPhotoServerPage_Welcome::OnSkip() {
 CShareWithPhotoServerPage_ShareProp::CShareWithPhotoServerPage_ShareProp(
     CShareWithPhotoServerWizard& wizard, DataManager* hub, const PhotoServerSettings& settings,
     int shareType, const catalog::CDBShareDefinitionRec& share, const std::string& location)
-    : ui::PropertyPage(SharePropTemplate()),
+    : batch::CWizardPage(SharePropTemplate(), std::string(), 0),
       wizard_(wizard),
       hub_(hub),
       settings_(settings),
@@ -193,7 +193,7 @@ LRESULT CShareWithPhotoServerPage_ShareProp::OnWizardNext() {
 
 CShareWithPhotoServerPage_Complete::CShareWithPhotoServerPage_Complete(DataManager* hub,
                                                                        bool tellFriend)
-    : ui::PropertyPage(CompleteTemplate()), tellFriend(tellFriend), hub_(hub) {
+    : batch::CWizardPage(CompleteTemplate(), std::string(), 0), tellFriend(tellFriend), hub_(hub) {
   SetHideHeader(true);
 }
 
@@ -230,7 +230,7 @@ bool CShareWithPhotoServerPage_Complete::OnWizardFinish() {
 // ---------------------------------------------------------------- error
 
 CShareWithPhotoServerPage_Error::CShareWithPhotoServerPage_Error()
-    : ui::PropertyPage(ErrorTemplate()) {
+    : batch::CWizardPage(ErrorTemplate(), std::string(), 0) {
   SetHideHeader(true);
 }
 

@@ -6,6 +6,7 @@
 // server without a public name gets one first, on the account pages (dns_wizard.h).
 #include <string>
 
+#include "batch/wizard_pages.h"
 #include "catalog/storage/records.h"
 #include "share/dialogs/dns_wizard.h"
 #include "share/server/settings/photo_server_settings.h"
@@ -23,7 +24,7 @@ namespace share {
 class CPhotoServerSharesPropOnlyDlg;
 class CShareWithPhotoServerWizard;
 
-class CShareWithPhotoServerPage_Welcome : public ui::PropertyPage {
+class CShareWithPhotoServerPage_Welcome : public batch::CWizardPage {
  public:
   static constexpr UINT kTemplateId = 261;
   static constexpr UINT kTitleId = 4030, kSkipCheck = 3988;
@@ -37,7 +38,7 @@ class CShareWithPhotoServerPage_Welcome : public ui::PropertyPage {
   void OnSkip();
 };
 
-class CShareWithPhotoServerPage_ShareProp : public ui::PropertyPage {
+class CShareWithPhotoServerPage_ShareProp : public batch::CWizardPage {
  public:
   static constexpr UINT kTemplateId = 269;
   static constexpr UINT kFormHost = 3995;
@@ -67,7 +68,7 @@ class CShareWithPhotoServerPage_ShareProp : public ui::PropertyPage {
   CPhotoServerSharesPropOnlyDlg* form_;
 };
 
-class CShareWithPhotoServerPage_Complete : public ui::PropertyPage {
+class CShareWithPhotoServerPage_Complete : public batch::CWizardPage {
  public:
   static constexpr UINT kTemplateId = 266;
   static constexpr UINT kLinkId = 4051, kTellFriendCheck = 4027;
@@ -86,7 +87,7 @@ class CShareWithPhotoServerPage_Complete : public ui::PropertyPage {
   foundation::CMyHyperLink* link_ = nullptr;
 };
 
-class CShareWithPhotoServerPage_Error : public ui::PropertyPage {
+class CShareWithPhotoServerPage_Error : public batch::CWizardPage {
  public:
   static constexpr UINT kTemplateId = 273;
   CShareWithPhotoServerPage_Error();

@@ -53,41 +53,29 @@ CSlideShowItem::~CSlideShowItem() {
 
 void CSlideShowItem::SetHeader(const std::string& text, bool useBackground, COLORREF bg,
                                int align) {
-  header_.text = text;
-  header_.useBackground = useBackground;
-  header_.background = bg;
-  header_.align = align;
+  header_.SetText(text, useBackground, bg, align);
 }
 
 void CSlideShowItem::SetHeaderFont(const ui::LOGFONT& font, COLORREF textColor) {
-  header_.font = font;
-  header_.textColor = textColor;
+  header_.SetFont(font, textColor);
 }
 
 void CSlideShowItem::SetFooter(const std::string& text, bool useBackground, COLORREF bg,
                                int align) {
-  footer_.text = text;
-  footer_.useBackground = useBackground;
-  footer_.background = bg;
-  footer_.align = align;
+  footer_.SetText(text, useBackground, bg, align);
 }
 
 void CSlideShowItem::SetFooterFont(const ui::LOGFONT& font, COLORREF textColor) {
-  footer_.font = font;
-  footer_.textColor = textColor;
+  footer_.SetFont(font, textColor);
 }
 
 void CSlideShowItem::SetCaption(const std::string& text, bool useBackground, COLORREF bg,
                                 int align) {
-  caption_.text = text;
-  caption_.useBackground = useBackground;
-  caption_.background = bg;
-  caption_.align = align;
+  caption_.SetText(text, useBackground, bg, align);
 }
 
 void CSlideShowItem::SetCaptionFont(const ui::LOGFONT& font, COLORREF textColor) {
-  caption_.font = font;
-  caption_.textColor = textColor;
+  caption_.SetFont(font, textColor);
 }
 
 // ---------------------------------------------------------------- transitions

@@ -89,6 +89,16 @@ class CSlideShowItem {
     COLORREF textColor;
     int align = 0;  // 0 left, 1 centre, 2 right
     ui::LOGFONT font;
+    void SetText(const std::string& value, bool withBackground, COLORREF backColor, int alignment) {
+      text = value;
+      useBackground = withBackground;
+      background = backColor;
+      align = alignment;
+    }
+    void SetFont(const ui::LOGFONT& value, COLORREF color) {
+      font = value;
+      textColor = color;
+    }
   };
   plugins::Image* TakeImage();
   void GiveBack(plugins::Image* image);

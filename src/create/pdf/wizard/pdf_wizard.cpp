@@ -1,6 +1,5 @@
 #include "create/pdf/wizard/pdf_wizard.h"
 
-#include <QPixmap>
 #include <random>
 
 #include "create/pdf/wizard/pdf_builder.h"
@@ -9,7 +8,6 @@
 #include "frames/browser.h"
 #include "frames/creation_wizards.h"
 #include "frames/help_file.h"
-#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/app.h"
 #include "ui/help.h"
@@ -25,28 +23,16 @@ constexpr UINT kHeaderBitmap = 10333;
 constexpr UINT kHelpContext = 15000;
 constexpr unsigned kCreatePdf = 2535;
 
-QPixmap Bitmap(UINT id) {
-  QPixmap pixmap;
-  const std::string png = resources::LoadBitmapPng(id);
-  if (!png.empty())
-    pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG");
-  return pixmap;
-}
-
 }  // namespace
 
 PDFWizard::PDFWizard(DataManager* hub, QWidget* browser, const std::string& caption,
                      std::string keyPath)
-    : ui::PropertySheet(caption, browser),
+    : batch::CWizardSheet(caption, browser, kHeaderBitmap, kWatermarkBitmap),
       files(CGlimmerboxFileTable::kDefaultCapacity, &DeleteGlimmerboxFile),
       options(std::move(keyPath)),
       hub_(hub),
       browserWidget_(browser) {
   files.ownsItems = 1;
-  SetWizardMode();
-  SetWatermark(Bitmap(kWatermarkBitmap));
-  SetHeaderBitmap(Bitmap(kHeaderBitmap));
-  SetHasHelp(true);
   auto adopt = [this](auto page) {
     auto* kept = page.get();
     ownedPages_.push_back(std::move(page));
@@ -75,7 +61,7 @@ PDFWizard::~PDFWizard() {
 }
 
 void PDFWizard::showEvent(QShowEvent* e) {
-  ui::PropertySheet::showEvent(e);
+  batch::CWizardSheet::showEvent(e);
   setWindowTitle(QString::fromStdString(resources::LoadString(kStringTitle)));
 }
 
@@ -97,7 +83,7 @@ void PDFWizard::ApplyPageSequence() {
 }
 
 void PDFWizard::RunPageIdle() {
-  if (auto* page = dynamic_cast<PDFPropertyPage*>(GetActivePage())) page->OnIdle();
+  if (auto* page = dynamic_cast<CGlimmerboxPropertyPage*>(GetActivePage())) page->OnIdle();
 }
 
 void PDFWizard::OnHelp() {

@@ -14,7 +14,7 @@
 #include "create/pdf/wizard/pdf_builder.h"
 #include "create/pdf/wizard/pdf_options.h"
 #include "create/slideshow/glimmerbox_file.h"
-#include "ui/property_sheet.h"
+#include "create/slideshow/glimmerbox_wizard.h"
 
 class DataManager;
 class IBrowser;
@@ -22,13 +22,6 @@ class IBrowser;
 namespace create {
 
 class PDFWizard;
-
-// Every page of the wizard: its idle work (the picture list's pending input).
-class PDFPropertyPage : public ui::PropertyPage {
- public:
-  using ui::PropertyPage::PropertyPage;
-  virtual int OnIdle() { return 0; }
-};
 
 class PDFIntroPage;
 class PDFFilesPage;
@@ -46,7 +39,7 @@ struct PDFWizardPages {
   PDFBuildPage* build = nullptr;
 };
 
-class PDFWizard : public ui::PropertySheet {
+class PDFWizard : public batch::CWizardSheet {
  public:
   enum Mode : int { kSlideShow = 0, kOneDocument = 1, kDocumentPerPage = 2 };
 
@@ -96,7 +89,7 @@ class PDFWizard : public ui::PropertySheet {
   std::function<void(int, int)> progress_;
   std::optional<std::uint32_t> seed_;
   // Last: the pages go before the pictures and settings they show.
-  std::vector<std::unique_ptr<PDFPropertyPage>> ownedPages_;
+  std::vector<std::unique_ptr<CGlimmerboxPropertyPage>> ownedPages_;
 };
 
 // Puts the PDF wizard into the creation wizards' slot beside the wizards already there.

@@ -125,6 +125,19 @@ void PathButtons(ui::PropertyPage& page, UINT pathId) {
                             (page.GetDlgItemText(pathId).empty() ? 0 : ui::PSWIZB_NEXT));
 }
 
+// The save dialog of a PDF file, proposing `name` on the desktop; the chosen path, with the
+// "pdf" extension, goes into `path`. False when cancelled.
+bool AskPdfFile(QWidget* owner, const char* name, std::string& path) {
+  ui::FileDialog dialog(
+      false, "pdf", OnDesktop(name),
+      ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
+      Text(kStringFilter), owner);
+  dialog.SetInitialFolder(Desktop());
+  if (dialog.DoModal() != ui::IDOK) return false;
+  path = WithPdfExtension(dialog.GetPathName());
+  return true;
+}
+
 ui::DialogTemplate IntroTemplate() {
   using namespace ui::tpl;
   using P = PDFIntroPage;
@@ -218,7 +231,8 @@ bool CheckPdfShowFile(QWidget* owner, std::string& path) {
 
 // ================================================================ intro
 
-PDFIntroPage::PDFIntroPage(PDFWizard& wizard) : PDFPropertyPage(IntroTemplate()), wizard_(wizard) {
+PDFIntroPage::PDFIntroPage(PDFWizard& wizard)
+    : CGlimmerboxPropertyPage(IntroTemplate()), wizard_(wizard) {
   SetHideHeader(true);
 }
 
@@ -229,7 +243,7 @@ void PDFIntroPage::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool PDFIntroPage::OnInitDialog() {
-  PDFPropertyPage::OnInitDialog();
+  CGlimmerboxPropertyPage::OnInitDialog();
   // The welcome in 12-point bold Verdana (the desktop's font when it has no Verdana).
   welcomeFont_ = std::make_unique<QFont>(font());
   welcomeFont_->setFamilies({"Verdana", font().family()});
@@ -242,7 +256,7 @@ bool PDFIntroPage::OnInitDialog() {
 }
 
 bool PDFIntroPage::OnSetActive() {
-  PDFPropertyPage::OnSetActive();
+  CGlimmerboxPropertyPage::OnSetActive();
   if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(ui::PSWIZB_NEXT);
   return true;
 }
@@ -257,7 +271,7 @@ LRESULT PDFIntroPage::OnWizardNext() {
 // ================================================================ slide-show options
 
 PDFTransitionPage::PDFTransitionPage(PDFWizard& wizard)
-    : PDFPropertyPage(TransitionTemplate()), wizard_(wizard) {
+    : CGlimmerboxPropertyPage(TransitionTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringShowTitle));
   SetHeaderSubTitle(Text(kStringShowSubTitle));
   output_ = OnDesktop("PDFSlideShow.pdf");
@@ -265,7 +279,7 @@ PDFTransitionPage::PDFTransitionPage(PDFWizard& wizard)
 
 const ui::MessageMap& PDFTransitionPage::GetMessageMap() const {
   using P = PDFTransitionPage;
-  static const auto map = ui::MessageMap::For<P>(PDFPropertyPage::BaseMap())
+  static const auto map = ui::MessageMap::For<P>(PageMap())
                               .Notify(kAutomatic, ui::BN_CLICKED, &P::OnAutomatic)
                               .Notify(kManual, ui::BN_CLICKED, &P::OnManual)
                               .Notify(kDelay, ui::EN_CHANGE, &P::OnDelayChanged)
@@ -311,7 +325,7 @@ void PDFTransitionPage::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool PDFTransitionPage::OnInitDialog() {
-  PDFPropertyPage::OnInitDialog();
+  CGlimmerboxPropertyPage::OnInitDialog();
   if (auto* spin = GetDlgItem<ui::SpinButton>(kDelaySpin)) spin->SetRange(1, 60);
   if (auto* combo = GetDlgItem<ui::ComboBox>(kOrder)) {
     combo->ResetContent();
@@ -325,7 +339,7 @@ bool PDFTransitionPage::OnInitDialog() {
 }
 
 bool PDFTransitionPage::OnSetActive() {
-  PDFPropertyPage::OnSetActive();
+  CGlimmerboxPropertyPage::OnSetActive();
   ApplyAdvance();
   SetWizardButtons();
   return true;
@@ -371,14 +385,7 @@ void PDFTransitionPage::OnOutputChanged() {
 
 void PDFTransitionPage::OnBrowse() {
   UpdateData(true);
-  const std::string proposed = OnDesktop("PDFSlideShow.pdf");
-  ui::FileDialog dialog(
-      false, "pdf", proposed,
-      ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
-      Text(kStringFilter), this);
-  dialog.SetInitialFolder(Desktop());
-  if (dialog.DoModal() != ui::IDOK) return;
-  output_ = WithPdfExtension(dialog.GetPathName());
+  if (!AskPdfFile(this, "PDFSlideShow.pdf", output_)) return;
   SetDlgItemText(kOutput, output_);
   SetWizardButtons();
 }
@@ -404,14 +411,14 @@ LRESULT PDFTransitionPage::OnColourChanged(WPARAM, LPARAM) {
 // ================================================================ file options
 
 PDFConvertPage::PDFConvertPage(PDFWizard& wizard)
-    : PDFPropertyPage(ConvertTemplate()), wizard_(wizard) {
+    : CGlimmerboxPropertyPage(ConvertTemplate()), wizard_(wizard) {
   SetHeaderTitle(Text(kStringFileTitle));
   SetHeaderSubTitle(Text(kStringFileSubTitle));
 }
 
 const ui::MessageMap& PDFConvertPage::GetMessageMap() const {
   using P = PDFConvertPage;
-  static const auto map = ui::MessageMap::For<P>(PDFPropertyPage::BaseMap())
+  static const auto map = ui::MessageMap::For<P>(PageMap())
                               .Notify(kOutput, ui::EN_CHANGE, &P::OnOutputChanged)
                               .Command(kBrowse, &P::OnBrowse);
   return map;
@@ -440,13 +447,13 @@ void PDFConvertPage::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool PDFConvertPage::OnInitDialog() {
-  PDFPropertyPage::OnInitDialog();
+  CGlimmerboxPropertyPage::OnInitDialog();
   UpdateData(false);
   return true;
 }
 
 bool PDFConvertPage::OnSetActive() {
-  PDFPropertyPage::OnSetActive();
+  CGlimmerboxPropertyPage::OnSetActive();
   output_ = wizard_.mode == PDFWizard::kDocumentPerPage ? proposedFolder_ : proposedFile_;
   UpdateData(false);
   SetWizardButtons();
@@ -468,14 +475,8 @@ void PDFConvertPage::OnBrowse() {
     dialog.m_strInitialPath = output_;
     if (!dialog.DoBrowse(this)) return;
     output_ = dialog.m_strPath;
-  } else {
-    ui::FileDialog dialog(
-        false, "pdf", OnDesktop("PDFImages.pdf"),
-        ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
-        Text(kStringFilter), this);
-    dialog.SetInitialFolder(Desktop());
-    if (dialog.DoModal() != ui::IDOK) return;
-    output_ = WithPdfExtension(dialog.GetPathName());
+  } else if (!AskPdfFile(this, "PDFImages.pdf", output_)) {
+    return;
   }
   SetDlgItemText(kOutput, output_);
   SetWizardButtons();
@@ -510,38 +511,33 @@ LRESULT PDFConvertPage::OnWizardNext() {
 
 // ================================================================ build
 
-PDFBuildPage::PDFBuildPage(PDFWizard& wizard) : PDFPropertyPage(BuildTemplate()), wizard_(wizard) {
-  SetHeaderTitle(Text(kStringBuildTitle));
-  SetHeaderSubTitle(Text(kStringBuildSubTitle));
+PDFBuildPage::PDFBuildPage(PDFWizard& wizard)
+    : CCreationBuildPage(BuildTemplate(), {kStringBuilding, kStringWorking, kStringBuilt,
+                                           kStringDone, kStringFailed, kStringError}),
+      wizard_(wizard) {
+  SetHeader(kStringBuildTitle, kStringBuildSubTitle);
 }
 
 const ui::MessageMap& PDFBuildPage::GetMessageMap() const {
-  using P = PDFBuildPage;
-  static const auto map = ui::MessageMap::For<P>(PDFPropertyPage::BaseMap())
-                              .Command(kOpen, &P::OnOpen)
-                              .Timer(&P::OnTimer);
+  static const auto map =
+      ui::MessageMap::For<PDFBuildPage>(BuildPageMap()).Command(kOpen, &PDFBuildPage::OnOpen);
   return map;
 }
 
-bool PDFBuildPage::OnSetActive() {
-  PDFPropertyPage::OnSetActive();
-  state_ = 0;
-  if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
-    sheet->ShowButton(ui::IDCANCEL, false);
-  }
-  SetDlgItemText(kMessage, Text(kStringBuilding));
-  SetDlgItemText(kStatus, Text(kStringWorking));
+void PDFBuildPage::ShowBuilding() {
   ShowDlgItem(kOpen, false);
   SetProgress(0, 1);
-  SetTimer(kTimerStart, 100);
-  return true;
 }
 
-bool PDFBuildPage::OnKillActive() {
-  for (const UINT id : {kTimerStart, kTimerSucceeded, kTimerFailed}) KillTimer(id);
-  if (ui::PropertySheet* sheet = GetSheet()) sheet->ShowButton(ui::IDCANCEL, true);
-  return PDFPropertyPage::OnKillActive();
+void PDFBuildPage::ShowBuilt() {
+  ShowDlgItem(kOpen, wizard_.mode != PDFWizard::kDocumentPerPage);
+}
+
+bool PDFBuildPage::RunBuild() {
+  wizard_.SetProgress([this](int position, int range) { SetProgress(position, range); });
+  const bool built = wizard_.Build();
+  wizard_.SetProgress({});
+  return built;
 }
 
 LRESULT PDFBuildPage::OnWizardBack() {
@@ -554,37 +550,6 @@ void PDFBuildPage::SetProgress(int position, int range) {
   if (auto* bar = GetDlgItem<ui::ProgressCtrl>(kProgress)) {
     bar->SetRange32(0, std::max(range, 1));
     bar->SetPos(position);
-  }
-}
-
-void PDFBuildPage::OnTimer(UINT id) {
-  ui::PropertySheet* sheet = GetSheet();
-  switch (id) {
-    case kTimerStart: {
-      KillTimer(kTimerStart);
-      wizard_.SetProgress([this](int position, int range) { SetProgress(position, range); });
-      const bool built = wizard_.Build();
-      wizard_.SetProgress({});
-      SetTimer(built ? kTimerSucceeded : kTimerFailed, 100);
-      break;
-    }
-    case kTimerSucceeded:
-      KillTimer(kTimerSucceeded);
-      state_ = 1;
-      if (sheet) sheet->SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_FINISH);
-      SetDlgItemText(kMessage, Text(kStringBuilt));
-      SetDlgItemText(kStatus, Text(kStringDone));
-      ShowDlgItem(kOpen, wizard_.mode != PDFWizard::kDocumentPerPage);
-      break;
-    case kTimerFailed:
-      KillTimer(kTimerFailed);
-      state_ = 2;
-      if (sheet) sheet->SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_FINISH);
-      SetDlgItemText(kMessage, Text(kStringFailed));
-      SetDlgItemText(kStatus, Text(kStringError));
-      break;
-    default:
-      break;
   }
 }
 

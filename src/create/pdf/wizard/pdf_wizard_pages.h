@@ -6,7 +6,9 @@
 #include <string>
 
 #include "create/pdf/wizard/pdf_wizard.h"
+#include "create/slideshow/creation_build_page.h"
 #include "create/slideshow/glimmerbox_list_box.h"
+#include "create/slideshow/picture_list_pages.h"
 #include "model/item_fwd.h"
 
 class QFont;
@@ -17,7 +19,7 @@ class CKespaFileList;
 
 // ---------------------------------------------------------------- intro (dialog 197)
 
-class PDFIntroPage : public PDFPropertyPage {
+class PDFIntroPage : public CGlimmerboxPropertyPage {
  public:
   static constexpr UINT kTemplateId = 197;
   static constexpr UINT kSlideShow = 3681, kOneDocument = 3684, kDocumentPerPage = 3685;
@@ -39,40 +41,21 @@ class PDFIntroPage : public PDFPropertyPage {
 
 // ---------------------------------------------------------------- files (dialog 196)
 
-class PDFFilesPage : public PDFPropertyPage {
+class PDFFilesPage : public CPictureFilesPage {
  public:
   static constexpr UINT kTemplateId = 196;
-  static constexpr UINT kPlaceholder = 3386;
-  static constexpr UINT kAdd = 3319, kRemove = 3321, kMoveUp = 3503, kMoveDown = 3505;
 
   explicit PDFFilesPage(PDFWizard& wizard);
-  ~PDFFilesPage() override;
-  const ui::MessageMap& GetMessageMap() const override;
 
-  int OnIdle() override;
-  // The wizard's pictures in the list's order: a picture still listed keeps its record (and
-  // transition), a new one gets a record without a transition.
-  void CommitFiles();
-
-  bool OnInitDialog() override;
+  // The move buttons only where the order counts (not for one PDF per picture).
   bool OnSetActive() override;
-  LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
-  CKespaFileList* GetFileList() const { return list_.get(); }
-  void OnAdd();
-  void OnRemove();
-  void OnMoveUp();
-  void OnMoveDown();
+ protected:
+  // The browser's selection, its still images only.
+  CDirRefTable InitialItems() override;
 
  private:
-  LRESULT OnSelChanged(WPARAM, LPARAM);
-  void UpdateButtons();
-  void SetWizardButtons();
-
   PDFWizard& wizard_;
-  std::unique_ptr<CKespaFileList> list_;
-  bool firstTime_ = true;
 };
 
 // ---------------------------------------------------------------- file settings (112)
@@ -85,31 +68,25 @@ class PDFListBox : public CGlimmerboxListBox {
              const QRect& rect);
 };
 
-class PDFFileSettingsPage : public PDFPropertyPage {
+class PDFFileSettingsPage : public CPictureSettingsPage {
  public:
   static constexpr UINT kTemplateId = 112;
-  static constexpr UINT kPlaceholder = 3386;
 
   explicit PDFFileSettingsPage(PDFWizard& wizard);
-  ~PDFFileSettingsPage() override;
-  const ui::MessageMap& GetMessageMap() const override;
 
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnKillActive() override;
+  PDFListBox* GetListBox() const {
+    return static_cast<PDFListBox*>(CPictureSettingsPage::GetListBox());
+  }
+  // Only the transition link is on.
+  LRESULT OnLinkClicked(WPARAM index, LPARAM link) override;
 
-  PDFListBox* GetListBox() const { return listBox_; }
-  // A link was clicked (WM_APP+1): the entry's index and the link.
-  LRESULT OnLinkClicked(WPARAM index, LPARAM link);
-
- private:
-  PDFWizard& wizard_;
-  PDFListBox* listBox_ = nullptr;
+ protected:
+  CGlimmerboxListBox* MakeListBox(QWidget* parent, const QRect& rect) override;
 };
 
 // ---------------------------------------------------------------- slide-show options (198)
 
-class PDFTransitionPage : public PDFPropertyPage {
+class PDFTransitionPage : public CGlimmerboxPropertyPage {
  public:
   static constexpr UINT kTemplateId = 198;
   static constexpr UINT kAutomatic = 3560, kManual = 3659;
@@ -152,7 +129,7 @@ class PDFTransitionPage : public PDFPropertyPage {
 
 // ---------------------------------------------------------------- file options (195)
 
-class PDFConvertPage : public PDFPropertyPage {
+class PDFConvertPage : public CGlimmerboxPropertyPage {
  public:
   static constexpr UINT kTemplateId = 195;
   static constexpr UINT kOutput = 3690, kBrowse = 3687, kFullScreen = 3464;
@@ -184,29 +161,27 @@ class PDFConvertPage : public PDFPropertyPage {
 
 // ---------------------------------------------------------------- build (194)
 
-class PDFBuildPage : public PDFPropertyPage {
+class PDFBuildPage : public CCreationBuildPage {
  public:
   static constexpr UINT kTemplateId = 194;
-  static constexpr UINT kMessage = 3395, kStatus = 3396, kProgress = 3518, kOpen = 10360;
-  static constexpr UINT kTimerStart = 567, kTimerSucceeded = 568, kTimerFailed = 569;
+  static constexpr UINT kProgress = 3518, kOpen = 10360;
 
   explicit PDFBuildPage(PDFWizard& wizard);
   const ui::MessageMap& GetMessageMap() const override;
 
-  bool OnSetActive() override;
-  bool OnKillActive() override;
   LRESULT OnWizardBack() override;
-
-  // 0 building, 1 succeeded, 2 failed.
-  int GetState() const { return state_; }
   void OnOpen();
 
+ protected:
+  bool RunBuild() override;
+  void ShowBuilding() override;
+  // Open, for one document.
+  void ShowBuilt() override;
+
  private:
-  void OnTimer(UINT id);
   void SetProgress(int position, int range);
 
   PDFWizard& wizard_;
-  int state_ = 0;
 };
 
 // The checks of the pages' outputs; each shows its own message and answers false to keep the
