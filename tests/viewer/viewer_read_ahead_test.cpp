@@ -14,6 +14,7 @@
 #include "panes/status_bar.h"
 #include "plugins/fit_size.h"
 #include "plugins/image/image.h"
+#include "plugins/view/image_view.h"
 #include "resources/strings.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_navigation.h"
@@ -123,6 +124,53 @@ TEST_F(ViewerReadAheadTest, EachStepLandsOnThePictureDecodedAheadAtTheFitSize) {
   EXPECT_EQ(plugins::Image::DecodesBegun() - before, 1u);
   EXPECT_EQ(Ahead(viewer).index, 3);
   EXPECT_TRUE(Near(ViewColour(viewer, viewer->GetView()->rect().center()), kColours[4]));
+}
+
+// The picture read ahead is decoded into the box the view decodes a shown picture into at
+// its fit zoom (the page's size times the factor, rounded), not the fit box itself: for a box
+// of odd height a 3:2 picture fits 1505 pixels wide where the zoom gives 1504, and the picture
+// read ahead would be shown a hair scaled. Each window size and fit mode of the table steps
+// onto a picture that is the one a decode at the shown zoom gives, with no decode of its own.
+TEST_F(ViewerReadAheadTest, ThePictureReadAheadHasTheSizeTheShownZoomDecodesTo) {
+  const std::vector<fs::path> files = MakePictures("read-ahead-rounding", 3, 1200, 800);
+  SetViewerOption(&app::CViewerOptions::autoSizeWindow, 0);
+  SetViewerOption(&app::CViewerOptions::ssWrap, 0);
+  struct Case {
+    int mode, width, height;
+  };
+  const Case cases[] = {{viewer::kZoomFitImage, 800, 600},  {viewer::kZoomFitImage, 801, 603},
+                        {viewer::kZoomFitImage, 1000, 707}, {viewer::kZoomFitImage, 777, 555},
+                        {viewer::kZoomFitWidth, 777, 999},  {viewer::kZoomFitHeight, 900, 403}};
+  int boxFitDiffers = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.width) + " x " +
+                 std::to_string(c.height));
+    SetViewerOption(&app::CViewerOptions::zoomMode, c.mode);
+    Viewer* viewer = MakeViewer(c.width, c.height);
+    viewer->show();
+    ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, true));
+    ASSERT_TRUE(Decoded(viewer));
+    Idle(viewer);
+    const viewer::CachedImage& ahead = Ahead(viewer);
+    ASSERT_EQ(ahead.index, 1);
+    ASSERT_TRUE(ahead.image && viewer::IsPageComplete(ahead.image.get()));
+    const plugins::FittedSize decodedAhead{ahead.image->GetDecodedWidth(),
+                                           ahead.image->GetDecodedHeight()};
+    boxFitDiffers += decodedAhead != FitSizeOf(viewer, *ahead.image);
+    const plugins::Image* expected = ahead.image.get();
+    const std::uint64_t before = plugins::Image::DecodesBegun();
+    viewer->SendCommand(NEXTIMAGE);
+    ASSERT_EQ(viewer->GetCurrentImage(), expected);
+    EXPECT_FALSE(viewer->GetView()->IsDecodeThreadRunning());
+    // Only the picture after it begins decoding.
+    EXPECT_EQ(plugins::Image::DecodesBegun() - before, 1u);
+    const SIZE box = plugins::ImageView::DecodeBoxAtZoom(1200, 800, viewer->GetView()->GetZoom());
+    EXPECT_EQ(decodedAhead, plugins::FitSize(box.cx, box.cy, 1200, 800));
+    EXPECT_LT(decodedAhead.width, 1200);
+    viewer->hide();
+  }
+  // The table holds sizes where fitting the box itself would have given another size.
+  EXPECT_GT(boxFitDiffers, 0);
 }
 
 TEST_F(ViewerReadAheadTest, TheRandomOrderIsReadAheadInItsOrder) {

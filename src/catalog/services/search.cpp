@@ -153,9 +153,19 @@ void FoldName(std::string_view name, std::string& out) {
 bool NameMatches(const std::vector<foundation::WildcardPattern>& patterns, std::string_view name,
                  std::string& scratch) {
   if (patterns.empty()) return true;
-  FoldName(name, scratch);
-  for (const foundation::WildcardPattern& p : patterns)
+  // A mask such as "*.jpg" is decided by the name's last bytes where they are ASCII: the
+  // whole name is folded only for the masks those bytes cannot decide.
+  name = TrimBlanks(name);
+  bool folded = false;
+  for (const foundation::WildcardPattern& p : patterns) {
+    if (const std::optional<bool> atEnd = p.MatchesUpperCasedEnd(name)) {
+      if (*atEnd) return true;
+      continue;
+    }
+    if (!folded) FoldName(name, scratch);
+    folded = true;
     if (p.Matches(scratch)) return true;
+  }
   return false;
 }
 
