@@ -5,10 +5,12 @@
 // on the step, and the idle slices keep out of modal dialogs and hidden windows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/util/format_helpers.h"
 #include "panes/status_bar.h"
@@ -138,18 +140,45 @@ TEST_F(ViewerReadAheadTest, ThePictureReadAheadHasTheSizeTheShownZoomDecodesTo) 
   struct Case {
     int mode, width, height;
   };
-  const Case cases[] = {{viewer::kZoomFitImage, 800, 600},  {viewer::kZoomFitImage, 801, 603},
-                        {viewer::kZoomFitImage, 1000, 707}, {viewer::kZoomFitImage, 777, 555},
-                        {viewer::kZoomFitWidth, 777, 999},  {viewer::kZoomFitHeight, 900, 403}};
+  std::vector<Case> cases = {{viewer::kZoomFitImage, 800, 600},
+                             {viewer::kZoomFitImage, 1000, 707},
+                             {viewer::kZoomFitWidth, 777, 999},
+                             {viewer::kZoomFitHeight, 900, 403}};
+  // And a window whose box height is one where the two roundings part: the window's frame
+  // and bars measured on a first window, the height sought among the heights of a box.
+  SetViewerOption(&app::CViewerOptions::zoomMode, viewer::kZoomFitImage);
+  const auto sized = [&](int width, int height) {
+    // The first display places the window (maximised on the small screen off screen): the
+    // size is set after it, and the list shown again in the window of that size.
+    Viewer* viewer = MakeViewer(width, height);
+    EXPECT_TRUE(viewer->SetItems(Items(files), 0, false, true));
+    EXPECT_TRUE(Decoded(viewer));
+    viewer->showNormal();
+    viewer->resize(width, height);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer->SetItems(Items(files), 0, false, true));
+    EXPECT_TRUE(Decoded(viewer));
+    return viewer;
+  };
+  Viewer* probe = sized(1000, 700);
+  const SIZE probed = probe->GetAutoSizeFitBox();
+  probe->hide();
+  int parting = 0;
+  for (int height = 500; height < 700 && parting == 0; ++height) {
+    const SIZE zoomed = plugins::ImageView::DecodeBoxAtZoom(1200, 800, height / 800.0);
+    if (plugins::FitSize(zoomed.cx, zoomed.cy, 1200, 800) !=
+        plugins::FitSize(2000, height, 1200, 800))
+      parting = height;
+  }
+  ASSERT_GT(parting, 0);
+  cases.push_back(
+      {viewer::kZoomFitImage, 1000 - probed.cx + parting * 3 / 2 + 100, 700 - probed.cy + parting});
   int boxFitDiffers = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.width) + " x " +
                  std::to_string(c.height));
     SetViewerOption(&app::CViewerOptions::zoomMode, c.mode);
-    Viewer* viewer = MakeViewer(c.width, c.height);
-    viewer->show();
-    ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, true));
-    ASSERT_TRUE(Decoded(viewer));
+    Viewer* viewer = sized(c.width, c.height);
     Idle(viewer);
     const viewer::CachedImage& ahead = Ahead(viewer);
     ASSERT_EQ(ahead.index, 1);
