@@ -645,6 +645,10 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // A bar's height plus 2 when its option shows it (0 menu, 1 main tool bar, 2 status bar).
   int GetBarHeight(int bar) const;
   void ApplyFitZoom();
+  // The factor the fit mode gives a page of `image` pixels in the fit box, with the fit
+  // options and the view's zoom; none when the fit has nothing to fit (as ApplyFitZoom
+  // decides for the picture shown, so the read-ahead decodes the size it will be shown at).
+  std::optional<double> FitZoomFor(SIZE image, bool editing) const;
   void SetZoomFactor(double factor, bool refit);
   // Opens the current image afresh and shows it again on its page, with its scroll position
   // and (with `keepZoom`) its zoom.

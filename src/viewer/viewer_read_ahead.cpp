@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
@@ -115,11 +116,19 @@ void Viewer::StartAheadDecode() {
   bandsPerStep_ = 1;
   if (ahead->GetLastError() != plugins::kImageOk) return;
   plugins::DecodeParams p;
-  if ((zoomMode_ == viewer::kZoomLock || IsPanLocked()) && view_) {
-    // The kept factor: the image is shown at its own size times the zoom.
-    const double zoom = view_->GetZoom();
-    p.width = int(ahead->GetWidth() * zoom + 0.5);
-    p.height = int(ahead->GetHeight() * zoom + 0.5);
+  // The box the view will decode the picture into once it is shown, computed as it will be
+  // then: a box one pixel off gives a bitmap of another size, which the view would show
+  // scaled by a hair instead of as decoded.
+  std::optional<double> zoom;
+  if ((zoomMode_ == viewer::kZoomLock || IsPanLocked()) && view_)
+    zoom = view_->GetZoom();  // the kept factor
+  else if (viewer::IsFitMode(zoomMode_) && view_)
+    zoom = FitZoomFor(SIZE{ahead->GetWidth(), ahead->GetHeight()}, false);
+  if (zoom) {
+    const SIZE box =
+        plugins::ImageView::DecodeBoxAtZoom(ahead->GetWidth(), ahead->GetHeight(), *zoom);
+    p.width = box.cx;
+    p.height = box.cy;
   } else {
     const SIZE box = GetAutoSizeFitBox();
     p.width = box.cx;

@@ -207,9 +207,7 @@ void Viewer::SetZoomFactor(double factor, bool refit) {
   if (navigatorPane_ && navigatorPane_->isVisible()) SetTimer(kNavigatorTimer, 100);
 }
 
-void Viewer::ApplyFitZoom() {
-  const bool editing = editMode_ && editor_;
-  if (!editing && (!view_ || !view_->GetImage())) return;
+std::optional<double> Viewer::FitZoomFor(SIZE image, bool editing) const {
   bool autoSize = false;
   FitRequest r;
   if (parts_.options) {
@@ -219,6 +217,21 @@ void Viewer::ApplyFitZoom() {
     r.autoShrink = access->autoShrink != 0;
     r.autoZoom = access->autoZoom != 0;
   }
+  const SIZE box = GetFitBox(!editing && autoSize && !isMaximized() && !sizing_);
+  // Edit views not laid out yet have no area to fit into.
+  if (editing && (box.cx <= 0 || box.cy <= 0)) return std::nullopt;
+  r.mode = zoomMode_;
+  r.imageWidth = image.cx;
+  r.imageHeight = image.cy;
+  r.boxWidth = box.cx;
+  r.boxHeight = box.cy;
+  r.currentZoom = editing ? editor_->GetZoom() : view_ ? view_->GetZoom() : 1.0;
+  return FitZoomFactor(r);
+}
+
+void Viewer::ApplyFitZoom() {
+  const bool editing = editMode_ && editor_;
+  if (!editing && (!view_ || !view_->GetImage())) return;
   SIZE image = SIZE{0, 0};
   if (editing) {
     const QSize edited = editor_->GetViewImageSize();
@@ -226,16 +239,7 @@ void Viewer::ApplyFitZoom() {
   } else {
     image = view_->GetPageSize();
   }
-  const SIZE box = GetFitBox(!editing && autoSize && !isMaximized() && !sizing_);
-  // Edit views not laid out yet have no area to fit into.
-  if (editing && (box.cx <= 0 || box.cy <= 0)) return;
-  r.mode = zoomMode_;
-  r.imageWidth = image.cx;
-  r.imageHeight = image.cy;
-  r.boxWidth = box.cx;
-  r.boxHeight = box.cy;
-  r.currentZoom = editing ? editor_->GetZoom() : view_->GetZoom();
-  const std::optional<double> factor = FitZoomFactor(r);
+  const std::optional<double> factor = FitZoomFor(image, editing);
   if (!factor) return;
   if (editing) {
     // The tabs zoom by whole percents: rounded down, the picture stays inside its area.

@@ -5,15 +5,18 @@
 // on the step, and the idle slices keep out of modal dialogs and hidden windows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/util/format_helpers.h"
 #include "panes/status_bar.h"
 #include "plugins/fit_size.h"
 #include "plugins/image/image.h"
+#include "plugins/view/image_view.h"
 #include "resources/strings.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_navigation.h"
@@ -123,6 +126,80 @@ TEST_F(ViewerReadAheadTest, EachStepLandsOnThePictureDecodedAheadAtTheFitSize) {
   EXPECT_EQ(plugins::Image::DecodesBegun() - before, 1u);
   EXPECT_EQ(Ahead(viewer).index, 3);
   EXPECT_TRUE(Near(ViewColour(viewer, viewer->GetView()->rect().center()), kColours[4]));
+}
+
+// The picture read ahead is decoded into the box the view decodes a shown picture into at
+// its fit zoom (the page's size times the factor, rounded), not the fit box itself: for a box
+// of odd height a 3:2 picture fits 1505 pixels wide where the zoom gives 1504, and the picture
+// read ahead would be shown a hair scaled. Each window size and fit mode of the table steps
+// onto a picture that is the one a decode at the shown zoom gives, with no decode of its own.
+TEST_F(ViewerReadAheadTest, ThePictureReadAheadHasTheSizeTheShownZoomDecodesTo) {
+  const std::vector<fs::path> files = MakePictures("read-ahead-rounding", 3, 1200, 800);
+  SetViewerOption(&app::CViewerOptions::autoSizeWindow, 0);
+  SetViewerOption(&app::CViewerOptions::ssWrap, 0);
+  struct Case {
+    int mode, width, height;
+  };
+  std::vector<Case> cases = {{viewer::kZoomFitImage, 800, 600},
+                             {viewer::kZoomFitImage, 1000, 707},
+                             {viewer::kZoomFitWidth, 777, 999},
+                             {viewer::kZoomFitHeight, 900, 403}};
+  // And a window whose box height is one where the two roundings part: the window's frame
+  // and bars measured on a first window, the height sought among the heights of a box.
+  SetViewerOption(&app::CViewerOptions::zoomMode, viewer::kZoomFitImage);
+  const auto sized = [&](int width, int height) {
+    // The first display places the window (maximised on the small screen off screen): the
+    // size is set after it, and the list shown again in the window of that size.
+    Viewer* viewer = MakeViewer(width, height);
+    EXPECT_TRUE(viewer->SetItems(Items(files), 0, false, true));
+    EXPECT_TRUE(Decoded(viewer));
+    viewer->showNormal();
+    viewer->resize(width, height);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer->SetItems(Items(files), 0, false, true));
+    EXPECT_TRUE(Decoded(viewer));
+    return viewer;
+  };
+  Viewer* probe = sized(1000, 700);
+  const SIZE probed = probe->GetAutoSizeFitBox();
+  probe->hide();
+  int parting = 0;
+  for (int height = 500; height < 700 && parting == 0; ++height) {
+    const SIZE zoomed = plugins::ImageView::DecodeBoxAtZoom(1200, 800, height / 800.0);
+    if (plugins::FitSize(zoomed.cx, zoomed.cy, 1200, 800) !=
+        plugins::FitSize(2000, height, 1200, 800))
+      parting = height;
+  }
+  ASSERT_GT(parting, 0);
+  cases.push_back(
+      {viewer::kZoomFitImage, 1000 - probed.cx + parting * 3 / 2 + 100, 700 - probed.cy + parting});
+  int boxFitDiffers = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.width) + " x " +
+                 std::to_string(c.height));
+    SetViewerOption(&app::CViewerOptions::zoomMode, c.mode);
+    Viewer* viewer = sized(c.width, c.height);
+    Idle(viewer);
+    const viewer::CachedImage& ahead = Ahead(viewer);
+    ASSERT_EQ(ahead.index, 1);
+    ASSERT_TRUE(ahead.image && viewer::IsPageComplete(ahead.image.get()));
+    const plugins::FittedSize decodedAhead{ahead.image->GetDecodedWidth(),
+                                           ahead.image->GetDecodedHeight()};
+    boxFitDiffers += decodedAhead != FitSizeOf(viewer, *ahead.image);
+    const plugins::Image* expected = ahead.image.get();
+    const std::uint64_t before = plugins::Image::DecodesBegun();
+    viewer->SendCommand(NEXTIMAGE);
+    ASSERT_EQ(viewer->GetCurrentImage(), expected);
+    EXPECT_FALSE(viewer->GetView()->IsDecodeThreadRunning());
+    // Only the picture after it begins decoding.
+    EXPECT_EQ(plugins::Image::DecodesBegun() - before, 1u);
+    const SIZE box = plugins::ImageView::DecodeBoxAtZoom(1200, 800, viewer->GetView()->GetZoom());
+    EXPECT_EQ(decodedAhead, plugins::FitSize(box.cx, box.cy, 1200, 800));
+    EXPECT_LT(decodedAhead.width, 1200);
+    viewer->hide();
+  }
+  // The table holds sizes where fitting the box itself would have given another size.
+  EXPECT_GT(boxFitDiffers, 0);
 }
 
 TEST_F(ViewerReadAheadTest, TheRandomOrderIsReadAheadInItsOrder) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -104,14 +105,18 @@ std::vector<foundation::WildcardPattern> CompileMasks(const std::vector<std::str
   return out;
 }
 
-// Without its trailing blanks, 32 bytes at a time: a name column is mostly blanks.
+// Without its trailing blanks, 32 bytes at a time: a name column is mostly blanks. The
+// bytes are compared as words in place, without a call per block.
 std::string_view TrimBlanks(std::string_view s) {
-  static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  const auto word = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + at, 8);
+    return w ^ kBlanks;
+  };
   std::size_t n = s.size();
-  while (n >= 32 && std::memcmp(s.data() + n - 32, kBlanks, 32) == 0) n -= 32;
-  while (n >= 8 && std::memcmp(s.data() + n - 8, kBlanks, 8) == 0) n -= 8;
+  while (n >= 32 && (word(n - 32) | word(n - 24) | word(n - 16) | word(n - 8)) == 0) n -= 32;
+  while (n >= 8 && word(n - 8) == 0) n -= 8;
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }
@@ -153,9 +158,19 @@ void FoldName(std::string_view name, std::string& out) {
 bool NameMatches(const std::vector<foundation::WildcardPattern>& patterns, std::string_view name,
                  std::string& scratch) {
   if (patterns.empty()) return true;
-  FoldName(name, scratch);
-  for (const foundation::WildcardPattern& p : patterns)
+  // A mask such as "*.jpg" is decided by the name's last bytes where they are ASCII: the
+  // whole name is folded only for the masks those bytes cannot decide.
+  name = TrimBlanks(name);
+  bool folded = false;
+  for (const foundation::WildcardPattern& p : patterns) {
+    if (const std::optional<bool> atEnd = p.MatchesUpperCasedEnd(name)) {
+      if (*atEnd) return true;
+      continue;
+    }
+    if (!folded) FoldName(name, scratch);
+    folded = true;
     if (p.Matches(scratch)) return true;
+  }
   return false;
 }
 

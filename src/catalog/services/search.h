@@ -11,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog/storage/calendar_date_range.h"
 #include "catalog/storage/field_value.h"
 #include "catalog/storage/records.h"
+#include "catalog/storage/tables/asset_table.h"
 #include "foundation/containers/collection.h"
 #include "foundation/util/wildcard.h"
 #include "xbase/relation.h"
@@ -222,6 +224,7 @@ class CDBSearch {
   std::vector<foundation::WildcardPattern> maskPatterns_;
   std::string foldedName_;                   // NamePasses' buffer, kept between names
   const xbase::Field* nameField_ = nullptr;  // the Asset table's NAME, found at its first read
+  std::optional<CDBAssetTable::BasicColumns> basicColumns_;  // found at the first record read
   std::vector<std::string> words_;
   std::vector<std::int64_t> textFieldIds_;
   std::int64_t lookupFieldId_ = 0;

@@ -183,6 +183,8 @@ int CDBSearch::AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress) {
     return kDbOk;
   }
   if (!results_) return kDbCancelled;
+  // A request cancelled while this batch fills stops here, not after the batch is read.
+  if (queue_ && queue_->Refuses()) return kDbCancelled;
   if (results_->Add(rec->id, rec.get())) rec.release();
   if (queue_ && results_->GetCount() >= kSearchBatchSize) return PostBatch(0, progress);
   return kDbOk;
@@ -222,10 +224,17 @@ int CDBSearch::DeliverRecord(std::int64_t assetId, int progress) {
     if (const int rc = InitFields(catalog_, *rec->fieldValues, fieldIds); rc != kDbOk) return rc;
   }
   const std::uint32_t mask = resultMask_ & ~(kRootTypeBit | kFullPathBit);
-  if (const int rc =
-          assets->GetRecord(assetId, mask, fieldIds.GetCount() ? &fieldIds : nullptr, *rec, false);
-      rc != kDbOk)
+  if (mask == kSearchDefaultMask && fieldIds.GetCount() == 0) {
+    // The columns a list shows are the basic ones: found once for the whole search, not
+    // by name for every record.
+    if (!basicColumns_) basicColumns_ = assets->FindBasicColumns();
+    if (const int rc = assets->ReadBasic(*rec, *basicColumns_); rc != kDbOk) return rc;
+    rec->columnMask |= mask;
+  } else if (const int rc = assets->GetRecord(
+                 assetId, mask, fieldIds.GetCount() ? &fieldIds : nullptr, *rec, false);
+             rc != kDbOk) {
     return rc;
+  }
   if (rec->id == 0) rec->id = assetId;
   if (resultMask_ & kFullPathBit) {
     if (!pathCache_) pathCache_ = std::make_unique<FolderPathCache>(core_);

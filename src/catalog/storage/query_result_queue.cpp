@@ -195,8 +195,18 @@ void QueryResultQueue::Reopen() {
     open_ = 1;
     waiting_ = 0;
     waitingProducers_ = 0;
+    closed_.store(false, std::memory_order_relaxed);
   }
   lock_.Unlock();
+}
+
+bool QueryResultQueue::Refuses() {
+  if (!closed_.load(std::memory_order_relaxed)) return false;
+  lock_.Lock();
+  const bool open = open_ != 0;
+  if (!open) producerEnded_ = true;
+  lock_.Unlock();
+  return !open;
 }
 
 int QueryResultQueue::Remove(void*& outData, int& outStatus, int& outProgress) {
@@ -231,6 +241,7 @@ int QueryResultQueue::Close() {
     return 0;
   }
   open_ = 0;
+  closed_.store(true, std::memory_order_relaxed);
   std::vector<QueryResultMessage*> pending = TakePendingLocked();
   for (; waiting_ > 0; --waiting_) signal_.Unlock();
   for (; waitingProducers_ > 0; --waitingProducers_) space_.Unlock();

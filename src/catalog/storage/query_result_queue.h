@@ -8,6 +8,7 @@
 // (null allowed), status 0 for progress and, on the final message, kQueryStatusDone or the
 // request's result code; progress is the percentage. After Remove the consumer owns the
 // data; what Close finds still pending is freed by the queue's data type.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +109,10 @@ class QueryResultQueue : public foundation::BlockingQueue {
 
   int DataType() const { return dataType_; }
   int PendingCount();
+  // For a producer between its messages: whether the queue is closed, so that its next
+  // Insert would be refused (the producer counts as ended then, as on that refusal). Costs
+  // one atomic read while the queue is open: a search asks it of every record it delivers.
+  bool Refuses();
 
  private:
   // 1 when queued; 0 when the queue is or becomes closed.
@@ -124,6 +129,8 @@ class QueryResultQueue : public foundation::BlockingQueue {
   int waitingProducers_ = 0;
   // The producer will post nothing more: its final message was queued, or it was refused.
   bool producerEnded_ = false;
+  // Set by Close, cleared as the queue opens again: Refuses' look without the lock.
+  std::atomic<bool> closed_{false};
 };
 
 // The client side's record of one asynchronous request: its queue, its worker thread and

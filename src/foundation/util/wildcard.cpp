@@ -119,6 +119,22 @@ bool WildcardPattern::MatchesOne(const Element& e, char32_t c) {
   return false;
 }
 
+std::optional<bool> WildcardPattern::MatchesUpperCasedEnd(std::string_view text) const {
+  if (shape_ != Shape::kPrefix && shape_ != Shape::kSuffix) return std::nullopt;
+  const std::size_t n = literal_.size();
+  // A shorter text may still grow to the length when its other characters are upper-cased.
+  if (text.size() < n) return std::nullopt;
+  const std::string_view end =
+      shape_ == Shape::kPrefix ? text.substr(0, n) : text.substr(text.size() - n);
+  bool same = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = end[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    same = same && (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) == literal_[i];
+  }
+  return same;
+}
+
 bool WildcardPattern::Matches(std::string_view text) const {
   switch (shape_) {
     case Shape::kExact:

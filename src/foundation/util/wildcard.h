@@ -3,6 +3,7 @@
 // one character of a set, "[!abc]" one outside it, "a-c" inside brackets a range, "\" takes
 // the next character literally. A UTF-8 character counts as one. Comparison is exact:
 // callers that want no case distinction fold both texts first.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,11 @@ class WildcardPattern {
   explicit WildcardPattern(std::string_view pattern);
   // Whether the whole text matches the whole pattern; MatchWildcard's answer.
   bool Matches(std::string_view text) const;
+  // Matches' answer for the text with its letters made upper case, for a pattern made upper
+  // case already, read from the text as it is: known where the pattern is ASCII letters
+  // before or after one star and the text's bytes at that end are ASCII (an ASCII byte is a
+  // character of its own, upper-cased alone); else none, and the caller folds the text.
+  std::optional<bool> MatchesUpperCasedEnd(std::string_view text) const;
 
  private:
   enum class Kind { kAny, kOne, kSet, kLiteral };

@@ -510,12 +510,17 @@ void ImageView::AfterViewChange() {
 
 // ---- decoding ----------------------------------------------------------------------------
 
+SIZE ImageView::DecodeBoxAtZoom(int width, int height, double zoom) {
+  return SIZE{Round(width * zoom), Round(height * zoom)};
+}
+
 bool ImageView::BeginDecode(bool repaint) {
   if (!image_ || ImageBusy()) return false;
   DecodeParams p;
   if (explicitZoom_) {
-    p.width = Round(facts_.width * zoom_);
-    p.height = Round(facts_.height * zoom_);
+    const SIZE box = DecodeBoxAtZoom(facts_.width, facts_.height, zoom_);
+    p.width = box.cx;
+    p.height = box.cy;
   } else {
     p.width = fitWidth_;
     p.height = fitHeight_;

@@ -166,6 +166,9 @@ class ImageView : public QWidget, public ui::Window {
   bool IsScrollable() const { return range_.x > 0 || range_.y > 0; }
 
   // ---- decoding ----
+  // The box a page of width x height is decoded into for a zoom the view was given: what
+  // a picture decoded elsewhere for this view (read ahead) must match to be shown as is.
+  static SIZE DecodeBoxAtZoom(int width, int height, double zoom);
   bool BeginDecode(bool repaint);
   bool DecodeSteps(int rows, bool invalidate);
   bool DecodeChunk(int milliseconds, bool invalidate);

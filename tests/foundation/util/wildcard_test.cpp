@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using foundation::MatchWildcard;
@@ -97,5 +98,32 @@ TEST(Wildcard, CompiledPatternServesManyTexts) {
   for (const auto& c : cases) {
     EXPECT_EQ(png.Matches(c.text), c.png) << c.text;
     EXPECT_EQ(one.Matches(c.text), c.one) << c.text;
+  }
+}
+
+// An upper-cased pattern asked of a text not yet upper-cased: the answer is Matches' on the
+// upper-cased text where the pattern's letters lie at one end of ASCII bytes, and none where
+// the text must be upper-cased whole first (a non-ASCII end, a short text, another shape).
+TEST(Wildcard, UpperCasedEndsAreReadFromTheTextAsItIs) {
+  const foundation::WildcardPattern suffix("*.JPG"), prefix("IMG*"), inside("*SEA*"),
+      general("*.J?G");
+  const std::optional<bool> none;
+  const struct {
+    const char* text;
+    std::optional<bool> suffix, prefix;
+  } cases[] = {
+      {"img_1.jpg", true, true},
+      {"IMG_1.Jpg", true, true},
+      {"photo.jpeg", false, false},
+      {"\xC3\xA9t\xC3\xA9.jpg", true, none},  // "été.jpg": the ASCII end decides
+      {"img.jp\xC3\xA9", none, true},         // a non-ASCII byte at the end: fold first
+      {"jpg", none, false},                   // shorter than the suffix letters
+      {"imgx", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(suffix.MatchesUpperCasedEnd(c.text), c.suffix) << c.text;
+    EXPECT_EQ(prefix.MatchesUpperCasedEnd(c.text), c.prefix) << c.text;
+    EXPECT_EQ(inside.MatchesUpperCasedEnd(c.text), none) << c.text;
+    EXPECT_EQ(general.MatchesUpperCasedEnd(c.text), none) << c.text;
   }
 }
