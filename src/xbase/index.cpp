@@ -976,10 +976,11 @@ bool IndexFile::ReadLeaves(std::string& why) {
       t.Refit(leaf, page.entries);
       t.count_ += leaf.count;
       t.leaves_.push_back(leaf);
+      // A tag's first and last leaves stay, as far as the cache has room: the first moves of
+      // a walk and of an append find them there. The rest are read again when looked at,
+      // so a handle loaded over a large index holds its upper level, not its every leaf.
+      if ((p == t.firstPage_ || page.next == 0) && live_ < cacheLimit_) Keep(page);
       p = page.next;
-      // The first pages read stay, as far as the cache has room, so the first moves find
-      // them there.
-      if (live_ < cacheLimit_) Keep(page);
     }
     if (t.leaves_.empty()) {
       why = "index tag without pages: " + t.Name();
