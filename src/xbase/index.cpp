@@ -511,6 +511,7 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   Refit(leaf, entries);
   leaf.next = upper.page;
   file_->Change(*this, p.leaf, half);  // takes the new link
+  if (appending) file_->LeaveBehind();
   file_->KeepNew(std::move(upper));
   leaves_.insert(leaves_.begin() + std::ptrdiff_t(p.leaf + 1), summary);
 }
@@ -1492,6 +1493,7 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
     page.dirty = false;
     --dirtyPages_;
     written.emplace_back(page.page, page.tag);
+    if (page.behind && !page.used) Drop(page.page);
   }
   dirtySlots_.clear();
   std::sort(written.begin(), written.end());
