@@ -2,8 +2,9 @@
 // catalogued into a fresh catalog on a fixed number of workers, each size in a process of
 // its own (this program run again as a child), so that each peak is its own. Reported per
 // size: the wall time of the cataloguing, the CPU time of the whole child process (its
-// threads, the kernel's work for it, and its own children), and its peak resident memory;
-// then the peak of the largest size over the smallest's (goal: at most 1.2).
+// threads, the kernel's work for it, and its own children), its peak resident memory and the
+// catalog connections it made; then the peak of the largest size over the smallest's (goal: at
+// most 1.2).
 //
 //   bench_browse_catalog_memory [--sizes 1000,10000] [--workers 4] [--pixels 4000x3000]
 //
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/client/connection_manager.h"
 #include "support/catalog_run.h"
 #include "support/load_average.h"
 #include "support/picture_folder.h"
@@ -48,7 +50,8 @@ bool MakeSeed(const fs::path& seed, const std::string& pixels) {
                       seed.string() + "'");
 }
 
-// The child: catalogues `folder` and writes its wall seconds to `result`.
+// The child: catalogues `folder` and writes its wall seconds and the catalog connections it
+// made to `result`.
 int Child(const std::string& folder, int workers, const std::string& result) {
   bench::CatalogClient client(kRoot);
   double seconds = -1;
@@ -58,13 +61,15 @@ int Child(const std::string& folder, int workers, const std::string& result) {
     if (run.Catalog(folder, workers))
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  std::ofstream(result) << seconds << "\n";
+  std::ofstream(result) << seconds << " " << catalog::CConnectionManager::Instance().ConnectCount()
+                        << "\n";
   // The catalog client's threads are not wound down: the peak is what was measured.
   std::_Exit(seconds < 0 ? 1 : 0);
 }
 
 struct Measured {
   double wall = -1, cpu = 0, peakMb = 0;
+  long connects = 0;
 };
 
 Measured RunChild(const std::string& self, const fs::path& folder, int workers) {
@@ -82,7 +87,7 @@ Measured RunChild(const std::string& self, const fs::path& folder, int workers) 
   // The child's own figures, its children's included (the catalog client may start some).
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return m;
-  std::ifstream(result) >> m.wall;
+  std::ifstream(result) >> m.wall >> m.connects;
   auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
   m.cpu = secs(usage.ru_utime) + secs(usage.ru_stime);
   m.peakMb = double(usage.ru_maxrss) / 1024.0;
@@ -121,7 +126,8 @@ int main(int argc, char** argv) {
   }
   std::printf("cataloguing %s JPEGs on %d workers, load %.2f\n", options.pixels.c_str(),
               options.workers, bench::LoadAverage());
-  std::printf("%8s %10s %10s %12s %10s\n", "files", "wall s", "cpu s", "cpu ms/file", "peak MB");
+  std::printf("%8s %10s %10s %12s %10s %9s\n", "files", "wall s", "cpu s", "cpu ms/file", "peak MB",
+              "connects");
   std::vector<Measured> all;
   for (int size : options.sizes) {
     const fs::path folder = kRoot + "/photos-" + std::to_string(size);
@@ -134,8 +140,8 @@ int main(int argc, char** argv) {
       std::printf("%8d  the cataloguing failed\n", size);
       continue;
     }
-    std::printf("%8d %10.2f %10.2f %12.1f %10.1f\n", size, m.wall, m.cpu, 1000.0 * m.cpu / size,
-                m.peakMb);
+    std::printf("%8d %10.2f %10.2f %12.1f %10.1f %9ld\n", size, m.wall, m.cpu,
+                1000.0 * m.cpu / size, m.peakMb, m.connects);
   }
   if (all.size() >= 2 && all.front().peakMb > 0 && all.back().peakMb > 0)
     std::printf("peak %d / peak %d: %.2fx (goal <= 1.2x)\n", options.sizes.back(),

@@ -511,6 +511,7 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   Refit(leaf, entries);
   leaf.next = upper.page;
   file_->Change(*this, p.leaf, half);  // takes the new link
+  if (appending) file_->LeaveBehind();
   file_->KeepNew(std::move(upper));
   leaves_.insert(leaves_.begin() + std::ptrdiff_t(p.leaf + 1), summary);
 }
@@ -976,10 +977,11 @@ bool IndexFile::ReadLeaves(std::string& why) {
       t.Refit(leaf, page.entries);
       t.count_ += leaf.count;
       t.leaves_.push_back(leaf);
+      // A tag's first and last leaves stay, as far as the cache has room: the first moves of
+      // a walk and of an append find them there. The rest are read again when looked at,
+      // so a handle loaded over a large index holds its upper level, not its every leaf.
+      if ((p == t.firstPage_ || page.next == 0) && live_ < cacheLimit_) Keep(page);
       p = page.next;
-      // The first pages read stay, as far as the cache has room, so the first moves find
-      // them there.
-      if (live_ < cacheLimit_) Keep(page);
     }
     if (t.leaves_.empty()) {
       why = "index tag without pages: " + t.Name();
@@ -1491,6 +1493,7 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
     page.dirty = false;
     --dirtyPages_;
     written.emplace_back(page.page, page.tag);
+    if (page.behind && !page.used) Drop(page.page);
   }
   dirtySlots_.clear();
   std::sort(written.begin(), written.end());

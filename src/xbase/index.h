@@ -222,7 +222,10 @@ class IndexFile {
   struct CachedPage {
     std::uint32_t page = 0, tag = 0, next = 0;  // page 0 (never a leaf): a free slot
     bool dirty = false;
-    bool used = false;    // looked at since the clock hand last passed
+    bool used = false;  // looked at since the clock hand last passed
+    // Left full behind a run of appends, which go on in the next page: dropped once written
+    // unless looked at since, so that filling a tag in order does not fill the cache.
+    bool behind = false;
     std::string entries;  // unpacked, count * EntryLen bytes
     // Set once this handle stored the page through the mapping, which holds it as stored
     // since (any other writer's change of it makes the page read again): the next store
@@ -282,6 +285,8 @@ class IndexFile {
   CachedPage& Keep(CachedPage page);  // adds a page, evicting one when the cache is full
   CachedPage& KeepScanned(CachedPage page);
   void KeepNew(CachedPage page);  // adds a page not yet on disk
+  // Marks the page changed last as left behind (CachedPage::behind).
+  void LeaveBehind();
   void Drop(std::uint32_t page);
   void DropAll();
   std::size_t Evict();  // frees a slot of an unchanged page, or adds one

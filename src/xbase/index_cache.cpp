@@ -104,6 +104,12 @@ void IndexFile::KeepNew(CachedPage page) {
   dirtySlots_.push_back(std::size_t(&kept - slots_.data()));
 }
 
+void IndexFile::LeaveBehind() {
+  if (!recent_) return;
+  recent_->behind = true;
+  recent_->used = false;
+}
+
 std::size_t IndexFile::MemoryInUse() const {
   std::size_t bytes = 0;
   for (const auto& t : tags_) bytes += t->leaves_.capacity() * sizeof(Tag::Leaf);

@@ -353,6 +353,35 @@ TEST(XbaseIndexCache, KeysAddedInOrderFillTheirLeaves) {
   ExpectTagsMatch(t, rng, "the first handle again");
 }
 
+// A tag filled in order leaves each full leaf behind for good: once written, those leaves
+// leave the cache (of the default size, far more than the tags' leaves), so a handle that
+// appends a large table holds the leaves of the keys added in the midst (PATH_DESC, each
+// before all others), not every leaf; the leaves left are read back from the file.
+TEST(XbaseIndexCache, LeavesLeftBehindByAppendsLeaveTheCache) {
+  const std::string path = Path("appended");
+  Context ctx;
+  Table* t = ctx.Create(path, kFields, kTags);
+  ASSERT_NE(t, nullptr);
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(t->AppendStart(), 0);
+    t->Blank();
+    t->GetField("PATH")->AssignString("/home/user/Pictures/archive/" + std::to_string(10000 + i));
+    ASSERT_EQ(t->Append(), 0);
+  }
+  const std::size_t inOrder = t->IndexLeafPages("PATH_TAG") + t->IndexLeafPages("ID_TAG");
+  const std::size_t midst = t->IndexLeafPages("PATH_DESC");
+  ASSERT_GT(inOrder, 150u);
+  ASSERT_LT(inOrder + midst, t->IndexCacheMemory() / kIndexPageSize);
+  EXPECT_LE(t->IndexPagesCached(), midst + 8) << inOrder << " leaves filled in order";
+  std::vector<std::int64_t> ids(3000);
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = std::int64_t(i) + 1;
+  EXPECT_EQ(TagOrder(t, "PATH_TAG"), ids);
+  EXPECT_EQ(TagOrder(t, "ID_TAG"), ids);
+  ASSERT_EQ(t->SelectTag("PATH_TAG"), 0);
+  ASSERT_EQ(t->Seek("/HOME/USER/PICTURES/ARCHIVE/10007"), 0);
+  EXPECT_EQ(t->RecNo(), 8);
+}
+
 // A leaf whose page no longer holds what the tag knows of it (cut short on disk after the
 // index was opened) is found when it is first read into the cache: moving reports the
 // damage instead of yielding wrong records, and a reindex mends it.
