@@ -1,7 +1,10 @@
 // The hub handing out the items of a listed folder of 10,000 files: the first time (each
 // item made and entered) and again (each found and refreshed from its listing), beside a
-// plain hash map of the same normalised paths doing the same inserts and finds.
+// plain hash map of the same normalised paths doing the same inserts and finds. Also the heap
+// bytes a listed item holds (the item, its record, the hub's entry and the handle's count),
+// beside the same map's bytes per path: what a folder of a million files costs per file.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +119,52 @@ void BM_MapAgain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(listing.entries.size()));
 }
 BENCHMARK(BM_MapAgain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The heap in use, as the C library's allocator counts it.
+double HeapInUse() {
+  return double(mallinfo2().uordblks);
+}
+
+// Heap bytes per item of one listing held, made through `make`, less `own` bytes of the
+// holder's own table.
+template <class Make>
+void HeapBytesPerItem(benchmark::State& state, Make make) {
+  Listing& listing = TheListing();
+  double bytes = 0;
+  for (auto _ : state) {
+    const double before = HeapInUse();
+    double own = 0;
+    auto held = make(listing, own);
+    bytes = (HeapInUse() - before - own) / double(listing.entries.size());
+    state.PauseTiming();
+    held = {};
+    state.ResumeTiming();
+  }
+  state.counters["bytes/item"] = bytes;
+}
+
+void BM_HubItemBytes(benchmark::State& state) {
+  auto folder = std::make_shared<ListedFolder>(TheListing().folder.string());
+  DataManager hub("");
+  HeapBytesPerItem(state, [&](Listing& listing, double& own) {
+    CDirRefTable items;
+    items.reserve(listing.entries.size());
+    own = double(items.capacity() * sizeof(DirEntryRefCountPtr));
+    for (const auto& entry : listing.entries)
+      items.push_back(hub.GetItemForFindData(entry, nullptr, folder));
+    return items;
+  });
+}
+BENCHMARK(BM_HubItemBytes)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_MapItemBytes(benchmark::State& state) {
+  HeapBytesPerItem(state, [](Listing& listing, double&) {
+    std::unordered_map<std::string, std::shared_ptr<int>> map;
+    for (const auto& path : listing.paths) map[path] = std::make_shared<int>(0);
+    return map;
+  });
+}
+BENCHMARK(BM_MapItemBytes)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -339,16 +339,16 @@ void CBrowseAndScanManager::RebuildLoop(CScanThreadParam& param,
 void CBrowseAndScanManager::CatalogueLoop(CScanThreadParam& param,
                                           const browse::ScanSettings& settings) {
   ScanJob& job = *param.job;
-  const std::size_t n = job.GetItemCount();
+  // One copy under one lock: a folder of a million files took a lock per item here.
+  const CDirRefTable items = job.GetItems();
+  const std::size_t n = items.size();
   if (n == 0) return;
   const int type = job.GetScanType();
   DataManager* hub = param.hub;
 
-  std::vector<DirEntryRefCountPtr> items(n);
   std::size_t files = 0;
   std::size_t start = n;
   for (std::size_t i = 0; i < n; ++i) {
-    items[i] = job.GetItem(i);
     if (items[i] && !items[i]->IsFolder(true)) {
       ++files;
       if (start == n) start = i;

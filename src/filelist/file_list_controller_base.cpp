@@ -262,12 +262,20 @@ void CFileListControllerBase::RebuildIdMap() {
   const CDirRefTable& items = fetch_->ItemsLocked();
   idMap_.reserve(items.size());
   for (std::size_t i = 0; i < items.size() && i < std::size_t(INT32_MAX); ++i)
-    if (items[i]) idMap_[items[i]->GetSerial()] = int(i);
+    if (items[i]) idMap_.emplace_back(items[i]->GetSerial(), std::int32_t(i));
+  std::sort(idMap_.begin(), idMap_.end());
+  // An item listed twice answers for its last row.
+  const auto last = std::unique(idMap_.rbegin(), idMap_.rend(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; });
+  idMap_.erase(idMap_.begin(), last.base());
+  idMap_.shrink_to_fit();
 }
 
 bool CFileListControllerBase::FindItemIndexById(std::int32_t serial, int& index) {
-  const auto found = idMap_.find(serial);
-  if (found == idMap_.end()) return false;
+  const auto found =
+      std::lower_bound(idMap_.begin(), idMap_.end(), serial,
+                       [](const auto& entry, std::int32_t s) { return entry.first < s; });
+  if (found == idMap_.end() || found->first != serial) return false;
   index = found->second;
   return true;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "model/db_notification_handlers.h"
 #include "model/excluded_folders.h"
@@ -17,12 +20,122 @@
 // is already going makes a new item; the going item then finds another item under its key
 // and leaves that entry alone. So each path has at most one live item, and an item lives
 // exactly as long as someone outside the hub holds it.
+//
+// A key is kept split after its last '/': the folder part ("/a/" of "/a/b"; empty for a name
+// without one) once for all the keys that name it, counted by them, and the name, which a
+// short one keeps inside the string itself. A listing of a million files keeps its folder's
+// path once instead of in each of a million keys.
 struct DataManager::ItemMap {
+ public:
   struct Entry {
     CDirEntry* item = nullptr;
     std::weak_ptr<CDirEntry> handle;
   };
-  std::unordered_map<std::string, Entry> entries;
+
+  // The entry under `key`; null when there is none.
+  Entry* Find(std::string_view key) {
+    const auto found = Locate(key);
+    return found == entries_.end() ? nullptr : &found->second;
+  }
+  // Puts `entry` under `key`, in place of the entry there.
+  void Set(std::string_view key, Entry entry) {
+    const auto [folder, name] = Split(key);
+    auto interned = folders_.find(folder);
+    if (interned == folders_.end()) interned = folders_.emplace(std::string(folder), 0).first;
+    const auto [at, added] =
+        entries_.insert_or_assign(Key{&interned->first, std::string(name)}, std::move(entry));
+    (void)at;
+    if (added) ++interned->second;
+  }
+  // Removes the entry under `key` when it is the one of `item` (of any item when null).
+  bool Erase(std::string_view key, const CDirEntry* item) {
+    const auto found = Locate(key);
+    if (found == entries_.end() || (item && found->second.item != item)) return false;
+    EraseAt(found);
+    return true;
+  }
+  // Removes the entry of `item` wherever it stands.
+  void EraseItem(const CDirEntry* item) {
+    for (auto at = entries_.begin(); at != entries_.end(); ++at)
+      if (at->second.item == item) {
+        EraseAt(at);
+        return;
+      }
+  }
+  // Removes every entry whose key `drop` answers true for; calls it with the whole key.
+  template <class Drop>
+  void EraseIf(Drop drop) {
+    for (auto at = entries_.begin(); at != entries_.end();) {
+      if (drop(KeyText(at->first), at->second))
+        at = EraseAt(at);
+      else
+        ++at;
+    }
+  }
+  // Calls `visit` with each whole key and its entry.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const auto& [key, entry] : entries_) visit(KeyText(key), entry);
+  }
+  void Clear() {
+    entries_.clear();
+    folders_.clear();
+  }
+
+ private:
+  struct Key {
+    const std::string* folder;
+    std::string name;
+  };
+  struct KeyView {
+    const std::string* folder;
+    std::string_view name;
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const Key& k) const { return Mix(k.folder, k.name); }
+    std::size_t operator()(const KeyView& k) const { return Mix(k.folder, k.name); }
+    static std::size_t Mix(const std::string* folder, std::string_view name) {
+      return std::hash<std::string_view>{}(name) ^
+             (std::hash<const void*>{}(folder)*0x9e3779b97f4a7c15ull);
+    }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return a.folder == b.folder && std::string_view(a.name) == std::string_view(b.name);
+    }
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using Entries = std::unordered_map<Key, Entry, KeyHash, KeyEqual>;
+
+  static std::pair<std::string_view, std::string_view> Split(std::string_view key) {
+    const std::size_t slash = key.rfind('/');
+    if (slash == std::string_view::npos) return {{}, key};
+    return {key.substr(0, slash + 1), key.substr(slash + 1)};
+  }
+  static std::string KeyText(const Key& key) { return *key.folder + key.name; }
+  Entries::iterator Locate(std::string_view key) {
+    const auto [folder, name] = Split(key);
+    const auto interned = folders_.find(folder);
+    if (interned == folders_.end()) return entries_.end();
+    return entries_.find(KeyView{&interned->first, name});
+  }
+  Entries::iterator EraseAt(Entries::iterator at) {
+    const std::string* folder = at->first.folder;
+    at = entries_.erase(at);
+    const auto interned = folders_.find(std::string_view(*folder));
+    if (interned != folders_.end() && --interned->second == 0) folders_.erase(interned);
+    return at;
+  }
+
+  // Node-based, so the interned strings the keys point at never move.
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> folders_;
+  Entries entries_;
 };
 
 namespace {
@@ -97,7 +210,7 @@ DataManager::~DataManager() {
   {
     // Items still held outside keep living; their last release finds no map.
     std::lock_guard lock(ItemLock());
-    items_->entries.clear();
+    items_->Clear();
   }
   rootChildren_.reset();
   metadata_.reset();
@@ -107,8 +220,8 @@ DataManager::~DataManager() {
 // ---------------------------------------------------------------- the item map
 
 DirEntryRefCountPtr DataManager::FindLocked(const std::string& key) const {
-  auto it = items_->entries.find(key);
-  return it == items_->entries.end() ? DirEntryRefCountPtr{} : it->second.handle.lock();
+  const ItemMap::Entry* entry = items_->Find(key);
+  return entry ? entry->handle.lock() : DirEntryRefCountPtr{};
 }
 
 DirEntryRefCountPtr DataManager::EnterItem(const std::string& key, CDirEntry* item) {
@@ -117,46 +230,37 @@ DirEntryRefCountPtr DataManager::EnterItem(const std::string& key, CDirEntry* it
     if (std::shared_ptr<ItemMap> live = map.lock()) {
       const std::string key = NormalizeItemPath(going->GetPath());
       std::lock_guard lock(ItemLock());
-      auto it = live->entries.find(key);
-      if (it != live->entries.end() && it->second.item == going) {
-        live->entries.erase(it);
-      } else {
-        for (auto at = live->entries.begin(); at != live->entries.end(); ++at)
-          if (at->second.item == going) {
-            live->entries.erase(at);
-            break;
-          }
-      }
+      if (!live->Erase(key, going)) live->EraseItem(going);
     }
     delete going;
   });
-  items_->entries[key] = {item, handle};
+  items_->Set(key, {item, handle});
   return handle;
 }
 
 void DataManager::RekeyLocked(const std::string& oldKey, const std::string& newKey) {
-  auto it = items_->entries.find(oldKey);
-  if (it == items_->entries.end()) return;
-  ItemMap::Entry entry = it->second;
-  items_->entries.erase(it);
+  const ItemMap::Entry* found = items_->Find(oldKey);
+  if (!found) return;
+  ItemMap::Entry entry = *found;
+  items_->Erase(oldKey, nullptr);
   // An item already under the new key (a file replaced by the rename) is forgotten first:
   // it lives on for its holders, and its last release leaves the moved item's entry alone.
-  if (!newKey.empty()) items_->entries[newKey] = entry;
+  if (!newKey.empty()) items_->Set(newKey, std::move(entry));
 }
 
 void DataManager::OnItemUnreferenced(CDirEntry* item) {
   if (!item) return;
   const std::string key = NormalizeItemPath(item->GetPath());
   std::lock_guard lock(ItemLock());
-  auto it = items_->entries.find(key);
-  if (it != items_->entries.end() && it->second.item == item) items_->entries.erase(it);
+  items_->Erase(key, item);
 }
 
 std::size_t DataManager::CachedItemCount() const {
   std::lock_guard lock(ItemLock());
   std::size_t live = 0;
-  for (const auto& [key, entry] : items_->entries)
+  items_->ForEach([&](const std::string&, const ItemMap::Entry& entry) {
     if (!entry.handle.expired()) ++live;
+  });
   return live;
 }
 
@@ -170,9 +274,10 @@ std::vector<std::pair<std::string, DirEntryRefCountPtr>> DataManager::ItemsAtOrB
     const std::string& path) {
   std::vector<std::pair<std::string, DirEntryRefCountPtr>> found;
   std::lock_guard lock(ItemLock());
-  for (const auto& [key, entry] : items_->entries)
+  items_->ForEach([&](const std::string& key, const ItemMap::Entry& entry) {
     if (IsAtOrBelow(key, path))
       if (DirEntryRefCountPtr item = entry.handle.lock()) found.emplace_back(key, std::move(item));
+  });
   return found;
 }
 
@@ -280,8 +385,7 @@ int DataManager::UpdateItemPath(const DirEntryRefCountPtr& item, const std::stri
   item->UpdatePath(newPath);
   const std::string oldKey = NormalizeItemPath(oldPath);
   std::lock_guard lock(ItemLock());
-  auto it = items_->entries.find(oldKey);
-  if (it != items_->entries.end() && it->second.item == item.get())
+  if (const ItemMap::Entry* entry = items_->Find(oldKey); entry && entry->item == item.get())
     RekeyLocked(oldKey, NormalizeItemPath(newPath));
   return 1;
 }
@@ -338,19 +442,15 @@ int DataManager::RemoveItem(const DirEntryRefCountPtr& item, bool deleteFromCata
     }
     if (folder) FolderFactory::RemoveFolder(folder);
     std::lock_guard lock(ItemLock());
-    for (auto it = items_->entries.begin(); it != items_->entries.end();) {
-      if (IsAtOrBelow(it->first, key)) {
-        removed.push_back(it->first);
-        it = items_->entries.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    items_->EraseIf([&](const std::string& entryKey, const ItemMap::Entry&) {
+      if (!IsAtOrBelow(entryKey, key)) return false;
+      removed.push_back(entryKey);
+      return true;
+    });
     std::sort(removed.begin(), removed.end());
   } else {
     std::lock_guard lock(ItemLock());
-    auto it = items_->entries.find(key);
-    if (it != items_->entries.end() && it->second.item == item.get()) items_->entries.erase(it);
+    items_->Erase(key, item.get());
     removed.push_back(key);
   }
   if (HubWindow* window = GetHostWindow(); window && notifyWindow && !removed.empty())

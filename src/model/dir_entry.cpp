@@ -10,7 +10,11 @@ using catalog::CDBAssetRec;
 std::atomic<std::int32_t> CDirEntry::nextSerial_{0};
 
 std::string NormalizeItemPath(const std::string& path) {
-  std::string out = path;
+  return NormalizeItemPath(std::string(path));
+}
+
+std::string NormalizeItemPath(std::string&& path) {
+  std::string out = std::move(path);
   if (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
 }
@@ -66,11 +70,10 @@ CDirEntry::CDirEntry(const platform::FindData& data, ItemHub* hub, FolderPtr par
   asset_->name = data.name;
   asset_->columnMask |= catalog::kAssetMaskName;
   asset_->changedMask |= catalog::kAssetMaskName;
-  std::string folder = parentFolder_ ? parentFolder_->GetPath() : std::string();
-  std::string full = folder;
+  std::string full = parentFolder_ ? parentFolder_->GetPath() : std::string();
   if (!full.empty() && full.back() != '/') full += '/';
   full += data.name;
-  SetFullPath(NormalizeItemPath(full));
+  SetFullPath(NormalizeItemPath(std::move(full)));
   if (pidl && pidl->IsValid()) {
     pidl_.TakeFrom(*pidl);
     pidlPending_ = 255;
@@ -99,6 +102,11 @@ CDirEntry::CDirEntry(std::unique_ptr<CDBAssetRec> record, ItemHub* hub, FolderPt
 
 CDirEntry::~CDirEntry() = default;
 
+CDirEntry::HeldTexts& CDirEntry::Held() {
+  if (!held_) held_ = std::make_unique<HeldTexts>();
+  return *held_;
+}
+
 void CDirEntry::CommonInit() {
   typeColor_ = -1;
   iconIndex_ = -1;
@@ -106,8 +114,8 @@ void CDirEntry::CommonInit() {
   targetPending_ = 1;
 }
 
-void CDirEntry::SetFullPath(const std::string& path) {
-  asset_->fullPath = path;
+void CDirEntry::SetFullPath(std::string path) {
+  asset_->fullPath = std::move(path);
   asset_->columnMask |= catalog::kAssetMaskFullPath;
 }
 

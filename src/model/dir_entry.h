@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalog/storage/records.h"
+#include "foundation/threads/small_mutex.h"
 #include "foundation/util/hresult.h"
 #include "model/pidl_holder.h"
 #include "model/virtual_folder.h"
@@ -344,28 +345,38 @@ class CDirEntry {
 
  protected:
   // ---- the record's own state (the image and icon parts of the record use these too)
-  std::recursive_mutex& RecordLock() const { return recordLock_; }
+  foundation::SmallRecursiveMutex& RecordLock() const { return recordLock_; }
   catalog::CDBAssetRec& Asset() const { return *asset_; }
   // The image the item keeps open for repeated questions (null until opened); guarded by
   // the record lock.
   std::unique_ptr<plugins::Image> cachedImage_;
-  // Text caches of the date, size and dimension columns; guarded by the record lock.
-  std::string dimensionsText_, orientationText_, pixelSizeText_, fileSizeText_,
-      uncompressedSizeText_;
   // Icon caches and their locks (taken before the record lock, never while it is held).
-  std::mutex iconIndexLock_;
-  std::mutex iconLock_;
+  foundation::SmallMutex iconIndexLock_;
+  foundation::SmallMutex iconLock_;
   int iconIndex_ = -1;                            // guarded by iconIndexLock_; -1 not yet known
   std::shared_ptr<QIcon> smallIcon_, largeIcon_;  // guarded by iconLock_
 
  private:
+  // What an item keeps once it is shown or asked: its names for the window, the texts of
+  // its date, size and dimension columns and its category IDs as the catalog last gave them
+  // (forgotten when the categorised flag changes). Made on first use, so an item of a long
+  // listing that is never shown carries one pointer for all of it. Guarded by the record
+  // lock; Held() makes it.
+  struct HeldTexts {
+    std::string displayName, typeName;
+    std::string dimensions, orientation, pixelSize, fileSize, uncompressedSize;
+    std::optional<std::vector<std::int64_t>> categoryIds;
+  };
+  HeldTexts& Held();
   void CommonInit();
-  void ClearFileSizeText() { fileSizeText_.clear(); }
+  void ClearFileSizeText() {
+    if (held_) held_->fileSize.clear();
+  }
   // Forgets the icons of an item whose type changed; takes the icon locks, so it runs only
   // while the record lock is not held.
   void ResetIconCaches();
   void DeriveParentFolder();
-  void SetFullPath(const std::string& path);
+  void SetFullPath(std::string path);
   // The image of the file, opened on first use and kept; null when it does not open.
   plugins::Image* OpenCachedImage();
   void ReadImageTypeFromFile();
@@ -409,13 +420,12 @@ class CDirEntry {
   static std::atomic<std::int32_t> nextSerial_;
 
   const std::int32_t serial_;
-  std::string displayName_;
   FolderPtr ownFolder_;
   ItemHub* hub_ = nullptr;
   FolderPtr parentFolder_;
   std::unique_ptr<catalog::CDBAssetRec> asset_;
   PidlHolder pidl_;
-  std::string typeName_;
+  std::unique_ptr<HeldTexts> held_;
   std::atomic<std::int64_t> typeColor_{-1};
   std::atomic<TriState> nonFolderState_{TriState::kUnknown};
   std::atomic<TriState> shortcutState_{TriState::kUnknown};
@@ -433,11 +443,10 @@ class CDirEntry {
   std::atomic<TriState> mediaPluginState_{TriState::kUnknown};
   DirEntryRefCountPtr shortcutTarget_;
   std::atomic<std::uint64_t> lastScanValue_{0};
-  // The asset's category IDs as the catalog last gave them; guarded by the record lock and
-  // forgotten when the categorised flag changes.
-  std::optional<std::vector<std::int64_t>> categoryIds_;
-  mutable std::recursive_mutex recordLock_;
+  // Small locks: a folder's listing makes an item of each of its files.
+  mutable foundation::SmallRecursiveMutex recordLock_;
 };
 
 // A path in the form the hub keys its items by: one trailing '/' removed, except from "/".
 std::string NormalizeItemPath(const std::string& path);
+std::string NormalizeItemPath(std::string&& path);

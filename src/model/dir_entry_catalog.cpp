@@ -89,7 +89,7 @@ void CDirEntry::SetCategorizedFlag(std::int32_t value) {
   asset_->categorised = value != 0;
   asset_->MarkLoaded(mask::kAssetMaskCategorised);
   // The item's categories changed: their names are asked of the catalog again.
-  categoryIds_.reset();
+  if (held_) held_->categoryIds.reset();
 }
 
 std::int64_t CDirEntry::GetFolderId(bool follow) {
@@ -385,6 +385,6 @@ bool CDirEntry::RenameLocked(const std::string& newPath) {
     GetFileTypeId();
   }
   if (!IsExcluded() && asset_->id != 0) SessionUpdate(false, false);
-  displayName_ = LastComponent(newPath);
+  Held().displayName = LastComponent(newPath);
   return typeChanged;
 }

@@ -211,7 +211,7 @@ bool CDirEntry::GetFileSize(double& out, int mode) {
 bool CDirEntry::SetFileSize(double value, int mode) {
   if (mode < 0 || mode > kModeReload) return false;
   std::lock_guard lock(recordLock_);
-  if (asset_->size != value) fileSizeText_.clear();
+  if (asset_->size != value) ClearFileSizeText();
   asset_->size = value;
   MarkColumns(mask::kAssetMaskSize);
   WriteStoredColumns(mode);
@@ -220,7 +220,7 @@ bool CDirEntry::SetFileSize(double value, int mode) {
 
 bool CDirEntry::GetFileSizeText(std::string& out, int mode) {
   std::lock_guard lock(recordLock_);
-  return CachedText(fileSizeText_, out, [&](std::string& text) {
+  return CachedText(Held().fileSize, out, [&](std::string& text) {
     double size = 0;
     if (!GetFileSize(size, mode)) return false;
     text = KilobytesText(std::int64_t(std::min(size, 9.2e18)));
@@ -245,12 +245,12 @@ bool CDirEntry::SetImageColumn(std::uint32_t column, std::int32_t CDBAssetFields
                                std::int32_t value, int mode) {
   if (mode < 0 || mode > kModeReload) return false;
   std::lock_guard lock(recordLock_);
-  if (asset_.get()->*member != value && column != mask::kAssetMaskAttrs) {
-    dimensionsText_.clear();
-    uncompressedSizeText_.clear();
+  if (asset_.get()->*member != value && column != mask::kAssetMaskAttrs && held_) {
+    held_->dimensions.clear();
+    held_->uncompressedSize.clear();
     if (column & (mask::kAssetMaskWidth | mask::kAssetMaskHeight)) {
-      orientationText_.clear();
-      pixelSizeText_.clear();
+      held_->orientation.clear();
+      held_->pixelSize.clear();
     }
   }
   asset_.get()->*member = value;
@@ -326,7 +326,7 @@ bool CDirEntry::GetDimensionsText(std::string& out, int mode) {
           OnShortcutTarget(*this, [&](CDirEntry& t) { return t.GetDimensionsText(out, mode); }))
     return *r;
   std::lock_guard lock(recordLock_);
-  return CachedText(dimensionsText_, out, [&](std::string& text) {
+  return CachedText(Held().dimensions, out, [&](std::string& text) {
     PictureSize size;
     if (!size.Fetch(*this, mode)) return false;
     if (!size.Known()) return true;
@@ -344,7 +344,7 @@ bool CDirEntry::GetOrientationText(std::string& out, int mode) {
           OnShortcutTarget(*this, [&](CDirEntry& t) { return t.GetOrientationText(out, mode); }))
     return *r;
   std::lock_guard lock(recordLock_);
-  return CachedText(orientationText_, out, [&](std::string& text) {
+  return CachedText(Held().orientation, out, [&](std::string& text) {
     std::int32_t width = 0, height = 0;
     if (!GetWidth(width, mode) || !GetHeight(height, mode)) return false;
     if (width <= 0 || height <= 0) return true;
@@ -357,7 +357,7 @@ bool CDirEntry::GetPixelSizeText(std::string& out, int mode) {
   if (auto r = OnShortcutTarget(*this, [&](CDirEntry& t) { return t.GetPixelSizeText(out, mode); }))
     return *r;
   std::lock_guard lock(recordLock_);
-  return CachedText(pixelSizeText_, out, [&](std::string& text) {
+  return CachedText(Held().pixelSize, out, [&](std::string& text) {
     std::int32_t width = 0, height = 0;
     if (!GetWidth(width, mode) || !GetHeight(height, mode)) return false;
     if (width > 0 && height > 0) text = Printf("%dx%d", width, height);
@@ -367,7 +367,7 @@ bool CDirEntry::GetPixelSizeText(std::string& out, int mode) {
 
 bool CDirEntry::GetUncompressedSizeText(std::string& out, int mode) {
   std::lock_guard lock(recordLock_);
-  return CachedText(uncompressedSizeText_, out, [&](std::string& text) {
+  return CachedText(Held().uncompressedSize, out, [&](std::string& text) {
     PictureSize size;
     if (!size.Fetch(*this, mode)) return false;
     if (!size.Known()) return true;

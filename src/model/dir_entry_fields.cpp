@@ -779,17 +779,18 @@ bool CDirEntry::GetCategoriesText(std::string& out, int mode) {
   std::vector<std::int64_t> ids;
   {
     std::lock_guard lock(recordLock_);
-    const bool fetch = mode == kModeReload || ((mode == 0 || mode == 1) && !categoryIds_);
+    std::optional<std::vector<std::int64_t>>& categoryIds = Held().categoryIds;
+    const bool fetch = mode == kModeReload || ((mode == 0 || mode == 1) && !categoryIds);
     if (fetch) {
-      categoryIds_.reset();
+      categoryIds.reset();
       const std::int64_t assetId = GetAssetId(kModeCatalogOnly);
       CDatabaseSession* session = hub_ ? hub_->GetDatabase() : nullptr;
       std::vector<std::int64_t> fetched;
       if (assetId <= 0 || !session || !session->GetAssetCategoryIds(assetId, fetched)) return false;
-      categoryIds_ = std::move(fetched);
+      categoryIds = std::move(fetched);
     }
-    if (!categoryIds_) return false;
-    ids = *categoryIds_;
+    if (!categoryIds) return false;
+    ids = *categoryIds;
   }
   CCategoryManager* categories = hub_ ? hub_->GetCategoryManager() : nullptr;
   CCategoryTree* tree = categories && !ids.empty() ? categories->BuildCategoryTree() : nullptr;

@@ -112,44 +112,45 @@ std::string CDirEntry::GetFolderPath() {
 
 std::string CDirEntry::GetDisplayName() {
   std::lock_guard lock(recordLock_);
-  if (!displayName_.empty()) return displayName_;
+  std::string& shown = Held().displayName;
+  if (!shown.empty()) return shown;
   const std::string& path = asset_->fullPath;
   const std::string name = LastComponent(path);
   if (IsShortcut()) {
     // A shortcut shows as its title: without its extension unless extensions show.
     const std::size_t dot = name.rfind('.');
-    displayName_ =
-        ExtensionTable::Instance().ShowExtensions() || dot == std::string::npos || dot == 0
-            ? name
-            : name.substr(0, dot);
+    shown = ExtensionTable::Instance().ShowExtensions() || dot == std::string::npos || dot == 0
+                ? name
+                : name.substr(0, dot);
   } else if (path.find('.') != std::string::npos) {
     if (ExtensionTable::Instance().ShouldHideExtension(path)) {
       const std::size_t dot = name.rfind('.');
-      displayName_ = dot == std::string::npos ? name : name.substr(0, dot);
+      shown = dot == std::string::npos ? name : name.substr(0, dot);
     } else {
-      displayName_ = name;
+      shown = name;
     }
   } else {
-    displayName_ = name;
+    shown = name;
   }
-  return displayName_;
+  return shown;
 }
 
 void CDirEntry::SetDisplayName(const std::string& name) {
   std::lock_guard lock(recordLock_);
-  displayName_ = name;
+  Held().displayName = name;
 }
 
 std::string CDirEntry::GetTypeName() {
   std::lock_guard lock(recordLock_);
-  if (!typeName_.empty()) return typeName_;
+  std::string& typeName = Held().typeName;
+  if (!typeName.empty()) return typeName;
   static const QMimeDatabase database;
   const QString path = QString::fromStdString(asset_->fullPath);
   // A file on disk is asked by its contents too; an item known only by name by its name.
   const QMimeType type = Exists() ? database.mimeTypeForFile(path)
                                   : database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-  if (type.isValid()) typeName_ = type.comment().toStdString();
-  return typeName_;
+  if (type.isValid()) typeName = type.comment().toStdString();
+  return typeName;
 }
 
 bool CDirEntry::IsShortcut() {

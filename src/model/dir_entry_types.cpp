@@ -293,7 +293,7 @@ bool CDirEntry::IsRealLocation() {
   if (list.IsValid()) {
     if (IsTopLevelList(list.Get())) return false;
     std::lock_guard lock(recordLock_);
-    return asset_->fullPath != displayName_;
+    return asset_->fullPath != (held_ ? held_->displayName : std::string());
   }
   return parentFolder_ && (parentFolder_->IsArchiveFolder() ||
                            parentFolder_->GetKind() == CVirtualFolder::kOfflineMediaFolder);

@@ -53,9 +53,59 @@ int Order(T a, T b) {
 }
 
 // The file-name rule: case-insensitive, descending swaps the operands.
-int CompareNames(const ItemSortKey& a, const ItemSortKey& b, bool descending) {
+template <class Key>
+int CompareNames(const Key& a, const Key& b, bool descending) {
   const int r = a.folded.compare(b.folded);
   return Sign(descending ? -r : r);
+}
+
+// The rules every sort applies before its field: the stored order, then folders first; 0
+// when they leave the two items level.
+template <class Key>
+int CompareOrderAndKind(const Key& a, const Key& b, const ItemSortParams& p) {
+  if (p.useStoredOrder) {
+    const bool x = a.position >= 0, y = b.position >= 0;
+    if (x != y) return x ? -1 : 1;
+    if (x && a.position != b.position) return a.position < b.position ? -1 : 1;
+  }
+  if (p.foldersFirst && a.folder != b.folder) return a.folder ? -1 : 1;
+  return 0;
+}
+
+// What a sort by name reads of an item: a quarter of a whole key, which counts for a
+// folder of a million files.
+struct NameSortKey {
+  std::string folded;
+  std::int32_t position = -1;
+  bool folder = false;
+};
+
+NameSortKey MakeNameSortKey(CDirEntry& item, const ItemSortParams& p) {
+  NameSortKey key;
+  key.folded = platform::FoldCase(NamePart(item.GetPath()));
+  if (p.foldersFirst) key.folder = item.IsFolder(p.archivesAsFolders);
+  if (p.useStoredOrder)
+    item.ReadRecord([&](const catalog::CDBAssetRec& rec) {
+      if (rec.columnMask & mask::kAssetMaskSortOrder) key.position = rec.sortOrder;
+    });
+  return key;
+}
+
+// Sorts `table` by the keys made of its items (an empty handle has the default key).
+template <class Key, class Make, class Compare>
+void SortByKeys(CDirRefTable& table, Make make, Compare compare) {
+  std::vector<Key> keys;
+  keys.reserve(table.size());
+  for (const auto& handle : table) keys.push_back(handle ? make(*handle) : Key{});
+  std::vector<std::size_t> order(table.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t x, std::size_t y) { return compare(keys[x], keys[y]) < 0; });
+  keys = {};
+  CDirRefTable sorted;
+  sorted.reserve(table.capacity());
+  for (std::size_t i : order) sorted.push_back(std::move(table[i]));
+  table.swap(sorted);
 }
 
 // "Has a value" comes first in both directions; -2 means neither has one.
@@ -204,12 +254,7 @@ ItemSortKey MakeItemSortKey(CDirEntry& item, const ItemSortParams& p) {
 }
 
 int CompareItemSortKeys(const ItemSortKey& a, const ItemSortKey& b, const ItemSortParams& p) {
-  if (p.useStoredOrder) {
-    const bool x = a.position >= 0, y = b.position >= 0;
-    if (x != y) return x ? -1 : 1;
-    if (x && a.position != b.position) return a.position < b.position ? -1 : 1;
-  }
-  if (p.foldersFirst && a.folder != b.folder) return a.folder ? -1 : 1;
+  if (const int r = CompareOrderAndKind(a, b, p)) return r;
   if (p.field == kSortFieldName) return CompareNames(a, b, p.descending);
   if (const int r = CompareByField(a, b, p)) return r;
   return CompareNames(a, b, p.descending);
@@ -261,17 +306,16 @@ void SortItems(CDirRefTable& table, ItemHub* hub, int group, int field, bool des
       if (handle) items.push_back(handle.get());
     LoadAssetColumns(hub, items, wanted);
   }
-  std::vector<ItemSortKey> keys;
-  keys.reserve(table.size());
-  for (const auto& handle : table)
-    keys.push_back(handle ? MakeItemSortKey(*handle, p) : ItemSortKey{});
-  std::vector<std::size_t> order(table.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    return CompareItemSortKeys(keys[x], keys[y], p) < 0;
-  });
-  CDirRefTable sorted;
-  sorted.reserve(table.capacity());
-  for (std::size_t i : order) sorted.push_back(std::move(table[i]));
-  table.swap(sorted);
+  if (p.field == kSortFieldName) {
+    SortByKeys<NameSortKey>(
+        table, [&](CDirEntry& item) { return MakeNameSortKey(item, p); },
+        [&](const NameSortKey& a, const NameSortKey& b) {
+          if (const int r = CompareOrderAndKind(a, b, p)) return r;
+          return CompareNames(a, b, p.descending);
+        });
+    return;
+  }
+  SortByKeys<ItemSortKey>(
+      table, [&](CDirEntry& item) { return MakeItemSortKey(item, p); },
+      [&](const ItemSortKey& a, const ItemSortKey& b) { return CompareItemSortKeys(a, b, p); });
 }

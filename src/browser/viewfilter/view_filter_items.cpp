@@ -135,9 +135,11 @@ void CViewFilterItems::SortItems(bool keepCustomOrder, bool post, WPARAM wParam)
   }
   // The stored order is read from the catalog outside the list lock, which every window's
   // list shares; the sort itself works on keys read before it and is quick.
-  CDirRefTable copy;
-  GetItems(copy);
-  if (customOrder && context_.hub) LoadSortFields(copy, context_.hub);
+  if (customOrder && context_.hub) {
+    CDirRefTable copy;
+    GetItems(copy);
+    LoadSortFields(copy, context_.hub);
+  }
   {
     std::lock_guard lock(ViewFilterListLock());
     ::SortItems(currentItems_, context_.hub, group, field, descending, groupArchives, true,
