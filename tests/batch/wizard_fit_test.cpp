@@ -80,7 +80,7 @@ TEST_F(WizardFitTest, EveryPageOfEveryWizardShowsItsControlsWhole) {
       const int page = sheet->GetActiveIndex();
       if (page <= checked) return;
       checked = page;
-      QApplication::processEvents();
+      picora::test::SettleLayouts(sheet);
       for (const std::string& problem : picora::test::FitProblems(sheet))
         seen.push_back("page " + std::to_string(page) + ": " + problem);
       // The pages before the run are all looked at; the run itself is not started.

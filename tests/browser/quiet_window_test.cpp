@@ -75,6 +75,7 @@ class PaintCounter : public QObject {
     if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != window_) return false;
+    ++any;
     if (exempt && exemptOn && exemptOn() &&
         (widget == window_ || widget == exempt || exempt->isAncestorOf(widget)))
       return false;
@@ -99,6 +100,7 @@ class PaintCounter : public QObject {
   QWidget* exempt = nullptr;
   std::function<bool()> exemptOn;
   int total = 0;
+  int any = 0;  // every paint, exempt or not
   std::map<std::string, int> byWidget;
 
  private:
@@ -240,6 +242,16 @@ TEST_F(QuietWindowTest, AModalDialogOverASettledWindowLeavesItUnpainted) {
       return PumpUntil([&] { return passes.ended > before; }, 30000);
     };
     const bool firstLook = model && look(0);
+    // What the first look changed is painted over the next turns (the view's own zero-time
+    // layout timer, then its update): on a busy machine those can come after the look's end
+    // was seen. Turns are drained until two in a row bring no paint at all.
+    for (int still = 0, turn = 0; firstLook && still < 2 && turn < 100; ++turn) {
+      const int before = paints.any;
+      bool turned = false;
+      QTimer::singleShot(0, &dialog, [&] { turned = true; });
+      PumpUntil([&] { return turned; }, 30000);
+      still = paints.any == before ? still + 1 : 0;
+    }
     paints.Reset();
     treeChanged = false;
     for (int write = 1; firstLook && write <= kWrites && looks == write - 1; ++write)

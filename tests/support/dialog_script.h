@@ -1,7 +1,11 @@
 #pragma once
 // Answers modal dialogs as they open, in order: each step gets the dialog shown. A step is
 // taken once per dialog, so a dialog left open is not answered twice.
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -33,7 +37,21 @@ class DialogScript {
     });
     Step step = std::move(steps_.front());
     steps_.pop_front();
+    const bool failedBefore = testing::Test::HasFatalFailure();
+    QPointer<QWidget> shown = modal;
     step(modal);
+    // A step that stopped at a failed assertion left its dialog open, and the dialog's own
+    // loop would hold the test there for ever (a whole program run in one process never
+    // ends): the dialog is closed so the test ends with its failure.
+    if (!failedBefore && testing::Test::HasFatalFailure() && shown) CloseModal(shown);
+  }
+
+  static void CloseModal(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
   }
   QTimer timer_;
   std::deque<Step> steps_;

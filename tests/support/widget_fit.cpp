@@ -6,11 +6,14 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -133,6 +136,28 @@ std::vector<std::string> FitProblems(const QWidget* root) {
   std::vector<std::string> out;
   if (root) Walk(root, out);
   return out;
+}
+
+void SettleLayouts(const QWidget* root) {
+  if (!root) return;
+  const auto geometries = [root] {
+    std::vector<QRect> out{root->geometry()};
+    for (const QWidget* child : root->findChildren<QWidget*>()) out.push_back(child->geometry());
+    return out;
+  };
+  // Each pass takes what the last one posted, so a change can surface a pass after the event
+  // that caused it: two still passes in a row end the wait. A layout that still moves after
+  // this many passes is checked as it stands.
+  constexpr int kMostPasses = 50;
+  std::vector<QRect> before = geometries();
+  int still = 0;
+  for (int pass = 0; pass < kMostPasses && still < 2; ++pass) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    std::vector<QRect> after = geometries();
+    still = after == before ? still + 1 : 0;
+    before = std::move(after);
+  }
 }
 
 bool InChineseDesktop() {

@@ -24,6 +24,11 @@ namespace picora::test {
 // what it needs); empty when every shown control of `root` fits.
 std::vector<std::string> FitProblems(const QWidget* root);
 
+// Runs the event loop's pending work until every widget of `root` keeps its geometry from one
+// pass to the next: a page just shown may still have layout requests and zero-time timers in
+// the queue, and on a busy machine one pass does not reach them all.
+void SettleLayouts(const QWidget* root);
+
 // True in the child process that runs the current test with LANG=zh_TW.UTF-8 (and no other
 // locale variable), so Qt and fontconfig pick the fonts a Traditional Chinese user sees.
 // In the calling process it starts that child, expects it to pass and answers false.
