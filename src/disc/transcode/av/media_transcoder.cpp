@@ -257,6 +257,17 @@ class Track {
 
  protected:
   virtual bool TakeFrame(const AVFrame* frame) = 0;
+  // Opens the encoder set up in encoder_ and gives the output a stream of its parameters.
+  bool OpenEncoderStream(const AVCodec* codec, AVFormatContext* output) {
+    if (output->oformat->flags & AVFMT_GLOBALHEADER) {
+      encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (avcodec_open2(encoder_.get(), codec, nullptr) < 0) return false;
+    out_ = avformat_new_stream(output, nullptr);
+    if (!out_ || avcodec_parameters_from_context(out_->codecpar, encoder_.get()) < 0) return false;
+    out_->time_base = encoder_->time_base;
+    return true;
+  }
   // The frame's time relative to the range's start; `fallback` without a time stamp.
   double FrameTime(const AVFrame* frame, double fallback) const {
     if (frame->best_effort_timestamp == AV_NOPTS_VALUE) return fallback;
@@ -284,13 +295,7 @@ class AudioTrack : public Track {
     encoder_->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     encoder_->bit_rate = bitRate;
     encoder_->time_base = AVRational{1, rate};
-    if (target.output->oformat->flags & AVFMT_GLOBALHEADER) {
-      encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    if (avcodec_open2(encoder_.get(), codec, nullptr) < 0) return false;
-    out_ = avformat_new_stream(target.output, nullptr);
-    if (!out_ || avcodec_parameters_from_context(out_->codecpar, encoder_.get()) < 0) return false;
-    out_->time_base = encoder_->time_base;
+    if (!OpenEncoderStream(codec, target.output)) return false;
     frameSize_ = encoder_->frame_size > 0 ? encoder_->frame_size : 1152;
     wanted_ = std::int64_t(target.seconds * rate + 0.5);
     fifo_.reset(av_audio_fifo_alloc(encoder_->sample_fmt, channels, frameSize_));
@@ -413,13 +418,7 @@ class VideoTrack : public Track {
     encoder_->framerate = rate_;
     encoder_->bit_rate = bitRate;
     encoder_->gop_size = 12;
-    if (target.output->oformat->flags & AVFMT_GLOBALHEADER) {
-      encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    if (avcodec_open2(encoder_.get(), codec, nullptr) < 0) return false;
-    out_ = avformat_new_stream(target.output, nullptr);
-    if (!out_ || avcodec_parameters_from_context(out_->codecpar, encoder_.get()) < 0) return false;
-    out_->time_base = encoder_->time_base;
+    if (!OpenEncoderStream(codec, target.output)) return false;
     out_->avg_frame_rate = rate_;
     wanted_ = std::int64_t(target.seconds * av_q2d(rate_) + 0.5);
     picture_.reset(av_frame_alloc());
