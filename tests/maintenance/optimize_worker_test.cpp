@@ -12,7 +12,7 @@
 #include <set>
 
 #include "catalog/client/db_entry_points.h"
-#include "maintenance/tools/exclusive_catalog.h"
+#include "maintenance/exclusive_catalog.h"
 #include "maintenance/tools/optimize_catalog_worker.h"
 #include "maintenance_fixture.h"
 #include "model/catalog_ids.h"

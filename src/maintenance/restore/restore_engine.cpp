@@ -12,6 +12,7 @@
 #include "frames/help_file.h"
 #include "maintenance/backup/backup_descriptor.h"
 #include "maintenance/backup/backup_disc_dialogs.h"
+#include "maintenance/exclusive_catalog.h"
 #include "maintenance/maintenance_utilities.h"
 #include "maintenance/restore/disc_units.h"
 #include "platform/datetime.h"
@@ -38,28 +39,6 @@ void SortNewestFirst(std::vector<CDBBackupRec>& units) {
     return a.unitId > b.unitId;
   });
 }
-
-// An exclusive connection on a catalog folder for one step, closed whatever the step did.
-class ExclusiveCatalog {
- public:
-  explicit ExclusiveCatalog(const std::string& folder) : db_(folder) {
-    std::int32_t ticket = 0;
-    open_ = catalog::DBOpenExclusiveConnection(&db_, &ticket) == catalog::kClientOk;
-    // The requests on it, and its closing, go by its ticket.
-    if (open_) db_.SetTicket(ticket);
-  }
-  ~ExclusiveCatalog() {
-    if (open_) catalog::DBCloseExclusiveConnection(&db_);
-  }
-  ExclusiveCatalog(const ExclusiveCatalog&) = delete;
-  ExclusiveCatalog& operator=(const ExclusiveCatalog&) = delete;
-  bool open() const { return open_; }
-  catalog::CLocalDatabase* db() { return &db_; }
-
- private:
-  catalog::CLocalDatabase db_;
-  bool open_ = false;
-};
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';

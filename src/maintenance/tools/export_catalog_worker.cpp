@@ -17,8 +17,8 @@
 #include "catalog/client/db_entry_points.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/path_helpers.h"
+#include "maintenance/exclusive_catalog.h"
 #include "maintenance/maintenance_utilities.h"
-#include "maintenance/tools/exclusive_catalog.h"
 #include "platform/registry.h"
 #include "resources/strings.h"
 

@@ -6,8 +6,8 @@
 
 #include "catalog/client/db_entry_points.h"
 #include "foundation/registry/reg_key.h"
+#include "maintenance/exclusive_catalog.h"
 #include "maintenance/maintenance_utilities.h"
-#include "maintenance/tools/exclusive_catalog.h"
 #include "maintenance/tools/export_target.h"
 #include "platform/registry.h"
 #include "plugins/image/image.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "catalog/client/db_entry_points.h"
-#include "maintenance/tools/exclusive_catalog.h"
+#include "maintenance/exclusive_catalog.h"
 #include "model/catalog_ids.h"
 #include "model/data_manager.h"
 #include "model/dir_entry.h"

@@ -1,7 +1,7 @@
 #pragma once
-// An exclusive connection on a catalog folder for one operation of the maintenance wizard,
-// closed whatever the operation did. Requests sent for the operation go on a copy of its
-// handle, which holds the connection's ticket.
+// An exclusive connection on a catalog folder for one operation of the maintenance wizard or
+// one step of a restore, closed whatever the operation did. Requests sent for the operation
+// go on a copy of its handle, which holds the connection's ticket.
 #include <string>
 
 #include "catalog/client/db_entry_points.h"
