@@ -38,6 +38,18 @@ std::string LoadString(UINT id) {
   return std::string(StringView(id));
 }
 
+std::string LoadStringWith(UINT id, std::initializer_list<std::string_view> values) {
+  std::string text = LoadString(id);
+  std::size_t from = 0;
+  for (const std::string_view value : values) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return text;
+}
+
 bool HasString(UINT id) {
   return Index().count(id) != 0;
 }

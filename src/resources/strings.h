@@ -1,6 +1,7 @@
 #pragma once
 // The string table: every user-visible text of the program by its numeric id, UTF-8.
 // The table itself is the plain list in string_table.inc; this is how code reads it.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,11 @@ std::string LoadString(UINT id);
 std::string_view StringView(UINT id);
 
 bool HasString(UINT id);
+
+// The text of `id` with each "%s" in turn replaced by the next of `values` (a "%s" left over
+// stays, a value left over is dropped). The texts put in are never searched again, so a file
+// name holding "%s" stays as it is.
+std::string LoadStringWith(UINT id, std::initializer_list<std::string_view> values);
 
 // Ids that appear more than once in the table (each listed once). An empty result is
 // the table's invariant; a test checks it so that two subsystems never share an id.

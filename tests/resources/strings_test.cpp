@@ -17,6 +17,18 @@ TEST(StringTable, LoadsUtf8TextAndEmptyForUnknownIds) {
   EXPECT_FALSE(resources::HasString(4'000'000'000u));
 }
 
+TEST(StringTable, LoadStringWithFillsEachPlaceInTurnAndNeverScansWhatItPutIn) {
+  using resources::LoadStringWith;
+  // 27850: "無法寫入 %s：%s\n先前儲存的圖像清單保持不變。"
+  const std::string tail = "\n先前儲存的圖像清單保持不變。";
+  EXPECT_EQ(LoadStringWith(27850, {"a.txt", "disk full"}), "無法寫入 a.txt：disk full" + tail);
+  // A name holding the placeholder is put in as it is; the second value goes after it.
+  EXPECT_EQ(LoadStringWith(27850, {"100%s.txt", "denied"}), "無法寫入 100%s.txt：denied" + tail);
+  EXPECT_EQ(LoadStringWith(27850, {"only"}), "無法寫入 only：%s" + tail);
+  EXPECT_EQ(LoadStringWith(27850, {"a", "b", "extra"}), "無法寫入 a：b" + tail);
+  EXPECT_EQ(LoadStringWith(4'000'000'000u, {"x"}), "");
+}
+
 TEST(ResourceTables, RegisteredTablesAreFoundAndReplaced) {
   using namespace resources;
   RegisterMenu({9901, {Popup("檔案(&F)", {Command(100, "開啟(&O)\tCtrl+O"), Separator()})}});

@@ -42,12 +42,6 @@ std::string Text(UINT id) {
   return resources::LoadString(id);
 }
 
-std::string Format(UINT id, const std::string& value) {
-  std::string text = Text(id);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
-
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -251,7 +245,7 @@ void CGlimmerboxAudioDlg::OnBrowse() {
 void CGlimmerboxAudioDlg::OnOK() {
   if (!UpdateData(true)) return;
   if (source_ == CGlimmerboxFile::kSoundFile && !IsSoundFile(hub_, path_)) {
-    ui::MessageBox(this, Format(kStringNotSound, path_), std::string(),
+    ui::MessageBox(this, resources::LoadStringWith(kStringNotSound, {path_}), std::string(),
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }

@@ -50,13 +50,6 @@ std::string Text(UINT id) {
   return resources::LoadString(id);
 }
 
-std::string Format(UINT id, const std::string& first, const std::string& second = {}) {
-  std::string text = Text(id);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, first);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, second);
-  return text;
-}
-
 void ErrorBox(QWidget* owner, const std::string& text) {
   ui::MessageBox(owner, text, std::string(), ui::MB_OK | ui::MB_ICONERROR);
 }
@@ -479,10 +472,11 @@ void CGlimmerboxBuildPage::OnInstall() {
   const std::string name = BuiltScreenSaverName(std::string(foundation::GetFileNamePart(target)));
   const int error = InstallScreenSaver(name, target, makeDefault);
   if (error == ENOENT)
-    ui::MessageBox(this, Format(kStringNoXScreenSaver, "'" + target + "' -s"), std::string(),
-                   ui::MB_OK | ui::MB_ICONINFORMATION);
+    ui::MessageBox(this, resources::LoadStringWith(kStringNoXScreenSaver, {"'" + target + "' -s"}),
+                   std::string(), ui::MB_OK | ui::MB_ICONINFORMATION);
   else if (error != 0)
-    ErrorBox(this, Format(kStringConfigFailed, XScreenSaverConfigPath(), std::strerror(error)));
+    ErrorBox(this, resources::LoadStringWith(kStringConfigFailed,
+                                             {XScreenSaverConfigPath(), std::strerror(error)}));
 }
 
 }  // namespace create

@@ -33,12 +33,6 @@ std::string Str(UINT id) {
   return resources::LoadString(id);
 }
 
-std::string Format(UINT id, const std::string& value) {
-  std::string text = Str(id);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
-
 COLORREF PickerColour(ui::Dialog& page, UINT id) {
   return static_cast<COLORREF>(
       page.SendDlgItemMessage(id, foundation::WM_COLORPICKER_GETCOLOR, 0, 0));
@@ -561,7 +555,7 @@ LRESULT CGlimmerboxSettingsPage::OnWizardNext() {
   general_.TakeData();
   const std::string& sound = general_.GetAudioFile();
   if (!sound.empty() && !IsSoundFile(wizard_.GetDataManager(), sound)) {
-    ErrorBox(this, Format(kStringNotSound, sound));
+    ErrorBox(this, resources::LoadStringWith(kStringNotSound, {sound}));
     return -1;
   }
   if (general_.GetDelay() > kMaxDelay) {

@@ -42,13 +42,6 @@ std::string Text(UINT id) {
   return resources::LoadString(id);
 }
 
-std::string Format(UINT id, const std::string& first, const std::string& second = {}) {
-  std::string text = Text(id);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, first);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, second);
-  return text;
-}
-
 ui::DialogTemplate KespaTemplate() {
   using namespace ui::tpl;
   using D = CKespaDlg;
@@ -176,7 +169,8 @@ bool CKespaDlg::WriteList() {
   // Written whole beside the old list and put in its place: a failure keeps the old one.
   const int error = WriteKespaData(dataPath_, entries);
   if (error == 0) return true;
-  ui::MessageBox(this, Format(kStringWriteFailed, dataPath_, std::strerror(error)),
+  ui::MessageBox(this,
+                 resources::LoadStringWith(kStringWriteFailed, {dataPath_, std::strerror(error)}),
                  app::kProductName, ui::MB_OK | ui::MB_ICONERROR);
   return false;
 }
@@ -185,11 +179,12 @@ void CKespaDlg::MakeDefault() {
   const std::string player = PlayerProgramPath();
   const int error = InstallScreenSaver(kKespaScreenSaverName, player, true, configPath_);
   if (error == ENOENT)
-    ui::MessageBox(this, Format(kStringNoXScreenSaver, "'" + player + "' -s"), app::kProductName,
-                   ui::MB_OK | ui::MB_ICONINFORMATION);
+    ui::MessageBox(this, resources::LoadStringWith(kStringNoXScreenSaver, {"'" + player + "' -s"}),
+                   app::kProductName, ui::MB_OK | ui::MB_ICONINFORMATION);
   else if (error != 0)
-    ui::MessageBox(this, Format(kStringConfigFailed, configPath_, std::strerror(error)),
-                   app::kProductName, ui::MB_OK | ui::MB_ICONERROR);
+    ui::MessageBox(
+        this, resources::LoadStringWith(kStringConfigFailed, {configPath_, std::strerror(error)}),
+        app::kProductName, ui::MB_OK | ui::MB_ICONERROR);
 }
 
 void CKespaDlg::OnOK() {
