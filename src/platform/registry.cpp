@@ -8,11 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -178,10 +179,45 @@ class Transaction {
 // ---------------------------------------------------------------------------------------
 // The process's store: one connection, used under one lock.
 
+// A lock its holder may take again (a batch holds it while its thread makes its calls). Built
+// over a plain mutex rather than std::recursive_mutex: the child of a fork must release the
+// lock the fork handler took, and a recursive mutex knows its owner by the kernel's thread
+// id, which the child's thread no longer has (the thread's own id, which this lock keeps,
+// goes over to the child).
+class ReentrantLock {
+ public:
+  void lock() {
+    const std::thread::id self = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return;
+    }
+    mutex_.lock();
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  void unlock() {
+    if (--depth_ != 0) return;
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+    mutex_.unlock();
+  }
+  // In a forked child: free, however deep the forking thread held it (its batches are not
+  // the child's).
+  void ReleaseInChild() {
+    depth_ = 1;
+    unlock();
+  }
+
+ private:
+  std::mutex mutex_;
+  // Only the holder stores its own id here, so no other thread ever reads its own id.
+  std::atomic<std::thread::id> owner_{};
+  int depth_ = 0;  // touched only by the holder
+};
+
 class Store {
  public:
-  // Recursive: a batch holds it while its thread makes its calls.
-  std::recursive_mutex mutex;
+  ReentrantLock mutex;
   sqlite3* db = nullptr;
   Id rootIds[3] = {0, 0, 0};
   bool rootWritable[3] = {true, true, true};
@@ -204,9 +240,7 @@ class Store {
   // A forked child must not use its parent's connection (nor close it, which would touch
   // the parent's locks): it is left alone and a new one is opened on first use.
   void AfterFork() {
-    // The child's thread is not the one that took the lock (a recursive lock knows its
-    // owner): the child starts with a new one.
-    new (&mutex) std::recursive_mutex();
+    mutex.ReleaseInChild();
     g_batchDepth = 0;
     db = nullptr;
     dataVersion = -1;
@@ -483,7 +517,7 @@ namespace {
 // A key resolved under the store's lock, which the record holds while it lives; for a call
 // on a subkey, also the subkey's path split into parts.
 struct ResolvedKey {
-  std::unique_lock<std::recursive_mutex> lock;
+  std::unique_lock<ReentrantLock> lock;
   OpenKey key;
   std::vector<std::string> parts;
 };
