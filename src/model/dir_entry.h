@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "catalog/storage/records.h"
-#include "foundation/threads/small_mutex.h"
 #include "foundation/util/hresult.h"
 #include "model/pidl_holder.h"
 #include "model/virtual_folder.h"
 #include "platform/files.h"
+#include "platform/small_mutex.h"
 #include "platform/wintypes.h"
 
 class CDirEntry;
@@ -345,14 +345,14 @@ class CDirEntry {
 
  protected:
   // ---- the record's own state (the image and icon parts of the record use these too)
-  foundation::SmallRecursiveMutex& RecordLock() const { return recordLock_; }
+  platform::SmallRecursiveMutex& RecordLock() const { return recordLock_; }
   catalog::CDBAssetRec& Asset() const { return *asset_; }
   // The image the item keeps open for repeated questions (null until opened); guarded by
   // the record lock.
   std::unique_ptr<plugins::Image> cachedImage_;
   // Icon caches and their locks (taken before the record lock, never while it is held).
-  foundation::SmallMutex iconIndexLock_;
-  foundation::SmallMutex iconLock_;
+  platform::SmallMutex iconIndexLock_;
+  platform::SmallMutex iconLock_;
   int iconIndex_ = -1;                            // guarded by iconIndexLock_; -1 not yet known
   std::shared_ptr<QIcon> smallIcon_, largeIcon_;  // guarded by iconLock_
 
@@ -444,7 +444,7 @@ class CDirEntry {
   DirEntryRefCountPtr shortcutTarget_;
   std::atomic<std::uint64_t> lastScanValue_{0};
   // Small locks: a folder's listing makes an item of each of its files.
-  mutable foundation::SmallRecursiveMutex recordLock_;
+  mutable platform::SmallRecursiveMutex recordLock_;
 };
 
 // A path in the form the hub keys its items by: one trailing '/' removed, except from "/".

@@ -8,17 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/folders.h"
+#include "platform/small_mutex.h"
 #include "platform/sync.h"
 #include "platform/text_case.h"
 #include "platform/thread.h"
@@ -179,45 +178,10 @@ class Transaction {
 // ---------------------------------------------------------------------------------------
 // The process's store: one connection, used under one lock.
 
-// A lock its holder may take again (a batch holds it while its thread makes its calls). Built
-// over a plain mutex rather than std::recursive_mutex: the child of a fork must release the
-// lock the fork handler took, and a recursive mutex knows its owner by the kernel's thread
-// id, which the child's thread no longer has (the thread's own id, which this lock keeps,
-// goes over to the child).
-class ReentrantLock {
- public:
-  void lock() {
-    const std::thread::id self = std::this_thread::get_id();
-    if (owner_.load(std::memory_order_relaxed) == self) {
-      ++depth_;
-      return;
-    }
-    mutex_.lock();
-    owner_.store(self, std::memory_order_relaxed);
-    depth_ = 1;
-  }
-  void unlock() {
-    if (--depth_ != 0) return;
-    owner_.store(std::thread::id(), std::memory_order_relaxed);
-    mutex_.unlock();
-  }
-  // In a forked child: free, however deep the forking thread held it (its batches are not
-  // the child's).
-  void ReleaseInChild() {
-    depth_ = 1;
-    unlock();
-  }
-
- private:
-  std::mutex mutex_;
-  // Only the holder stores its own id here, so no other thread ever reads its own id.
-  std::atomic<std::thread::id> owner_{};
-  int depth_ = 0;  // touched only by the holder
-};
-
 class Store {
  public:
-  ReentrantLock mutex;
+  // Its holder may take it again: a batch holds it while its thread makes its calls.
+  SmallRecursiveMutex mutex;
   sqlite3* db = nullptr;
   Id rootIds[3] = {0, 0, 0};
   bool rootWritable[3] = {true, true, true};
@@ -517,7 +481,7 @@ namespace {
 // A key resolved under the store's lock, which the record holds while it lives; for a call
 // on a subkey, also the subkey's path split into parts.
 struct ResolvedKey {
-  std::unique_lock<ReentrantLock> lock;
+  std::unique_lock<SmallRecursiveMutex> lock;
   OpenKey key;
   std::vector<std::string> parts;
 };

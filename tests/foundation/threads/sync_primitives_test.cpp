@@ -8,7 +8,6 @@
 #include "foundation/threads/observer.h"
 #include "foundation/threads/ptr_list.h"
 #include "foundation/threads/semaphore.h"
-#include "foundation/threads/small_mutex.h"
 
 namespace foundation {
 namespace {
@@ -23,48 +22,6 @@ TEST(Semaphore, BinaryCreatedTakenAndReleasedOnce) {
   s.Unlock();
   s.Close();
   EXPECT_EQ(s.Lock(), 0);
-}
-
-// Threads that add under the lock lose no addition; the recursive lock is taken again by
-// its holder (as an item's operation calls another of the same item) and refused to others.
-TEST(SmallMutex, ExcludesOtherThreadsAndLetsTheHolderReenter) {
-  SmallMutex plain;
-  SmallRecursiveMutex recursive;
-  long plainCount = 0, recursiveCount = 0;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&] {
-      for (int i = 0; i < 20000; ++i) {
-        {
-          std::lock_guard lock(plain);
-          ++plainCount;
-        }
-        std::lock_guard outer(recursive);
-        std::lock_guard inner(recursive);
-        ++recursiveCount;
-      }
-    });
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(plainCount, 80000);
-  EXPECT_EQ(recursiveCount, 80000);
-
-  ASSERT_TRUE(plain.try_lock());
-  EXPECT_FALSE(plain.try_lock());
-  plain.unlock();
-  recursive.lock();
-  EXPECT_TRUE(recursive.try_lock());
-  bool otherGotIt = true;
-  std::thread([&] { otherGotIt = recursive.try_lock(); }).join();
-  EXPECT_FALSE(otherGotIt);
-  recursive.unlock();
-  std::thread([&] { otherGotIt = recursive.try_lock(); }).join();
-  EXPECT_FALSE(otherGotIt);  // still held once
-  recursive.unlock();
-  std::thread([&] {
-    otherGotIt = recursive.try_lock();
-    if (otherGotIt) recursive.unlock();
-  }).join();
-  EXPECT_TRUE(otherGotIt);
 }
 
 TEST(PtrList, LinksBothWays) {

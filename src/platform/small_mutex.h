@@ -1,13 +1,14 @@
 #pragma once
 // Locks of a few bytes for objects that exist by the million (the items of a listed folder),
-// where std::mutex and std::recursive_mutex take 40 bytes each. Both wait in the kernel
+// where std::mutex and std::recursive_mutex take 40 bytes each; the recursive one also serves
+// where a forked child must release a lock its parent's fork handler took. Both wait in the kernel
 // (C++20 atomic wait) while another thread holds them, so a long hold costs no spinning.
 // Both meet the standard's Lockable requirements and work with std::lock_guard and
 // std::unique_lock; neither works with std::condition_variable (use _any).
 #include <atomic>
 #include <cstdint>
 
-namespace foundation {
+namespace platform {
 
 class SmallMutex {
  public:
@@ -61,6 +62,14 @@ class SmallRecursiveMutex {
     owner_.store(0, std::memory_order_relaxed);
     lock_.unlock();
   }
+  // In a forked child, whose one thread is the copy of the one that forked: frees the lock
+  // however deep that thread held it. std::recursive_mutex cannot do this, since it knows its
+  // owner by the kernel's thread id, which the child's thread no longer has; the tag here goes
+  // over to the child.
+  void ReleaseInChild() {
+    depth_ = 1;
+    unlock();
+  }
 
  private:
   // A tag of the calling thread, never 0, unique among the threads alive at once. Only the
@@ -76,4 +85,4 @@ class SmallRecursiveMutex {
   std::uint32_t depth_ = 0;  // touched only by the holder
 };
 
-}  // namespace foundation
+}  // namespace platform
