@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "foundation/threads/thread_lib.h"
 #include "viewer/slideshow/slide_show.h"
@@ -91,7 +94,22 @@ class SlideShowPlayerTest : public ::testing::Test {
     foundation::ThreadLib::Init();
     viewer::RegisterSlideShowPlayer();
   }
-  static void TearDownTestSuite() { SlideShowPlayerSlot() = nullptr; }
+  static void TearDownTestSuite() {
+    SlideShowPlayerSlot() = nullptr;
+    // A show's render thread is waited for until its function has returned; the thread's own
+    // end (Qt's per-thread font cache freed on the way out) comes a moment later. The process
+    // waits for it, so that the leak check at exit does not see that cache still held.
+    const auto renderThreadLeft = [] {
+      std::error_code error;
+      for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "SlideShowRender") return true;
+      }
+      return false;
+    };
+    for (int turn = 0; turn < 6000 && renderThreadLeft(); ++turn) QTest::qWait(10);
+  }
 
   static PlayerShow TwoSlides() {
     PlayerShow show;
