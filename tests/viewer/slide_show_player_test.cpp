@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/threads/thread_lib.h"
+#include "qt_environment.h"
 #include "viewer/slideshow/slide_show.h"
 #include "viewer/slideshow/slide_show_item.h"
 
@@ -108,7 +109,8 @@ class SlideShowPlayerTest : public ::testing::Test {
       }
       return false;
     };
-    for (int turn = 0; turn < 6000 && renderThreadLeft(); ++turn) QTest::qWait(10);
+    EXPECT_TRUE(picora::test::PumpUntil([&] { return !renderThreadLeft(); }, 60000))
+        << "the render thread did not end";
   }
 
   static PlayerShow TwoSlides() {
