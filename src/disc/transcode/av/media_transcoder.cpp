@@ -257,6 +257,16 @@ class Track {
 
  protected:
   virtual bool TakeFrame(const AVFrame* frame) = 0;
+  // Takes the source stream `in` and the range, opens its decoder and makes an encoder context
+  // of `codecId` for the track to set up; the encoder's codec, or null on a failure.
+  const AVCodec* BeginOpen(const AVStream* in, const Target& target, AVCodecID codecId) {
+    target_ = target, timeBase_ = in->time_base, index = in->index;
+    decoder_ = OpenDecoder(in);
+    const AVCodec* codec = avcodec_find_encoder(codecId);
+    if (!decoder_ || !codec) return nullptr;
+    encoder_.reset(avcodec_alloc_context3(codec));
+    return encoder_ ? codec : nullptr;
+  }
   // Opens the encoder set up in encoder_ and gives the output a stream of its parameters.
   bool OpenEncoderStream(const AVCodec* codec, AVFormatContext* output) {
     if (output->oformat->flags & AVFMT_GLOBALHEADER) {
@@ -284,12 +294,8 @@ class AudioTrack : public Track {
   // `codecId` at `rate` Hz, `channels`, `bitRate` bit/s.
   bool Open(const AVStream* in, const Target& target, AVCodecID codecId, int rate, int channels,
             std::int64_t bitRate) {
-    target_ = target, timeBase_ = in->time_base, index = in->index;
-    decoder_ = OpenDecoder(in);
-    const AVCodec* codec = avcodec_find_encoder(codecId);
-    if (!decoder_ || !codec) return false;
-    encoder_.reset(avcodec_alloc_context3(codec));
-    if (!encoder_) return false;
+    const AVCodec* codec = BeginOpen(in, target, codecId);
+    if (!codec) return false;
     av_channel_layout_default(&encoder_->ch_layout, channels);
     encoder_->sample_rate = rate;
     encoder_->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -404,12 +410,8 @@ class VideoTrack : public Track {
  public:
   bool Open(const AVStream* in, const Target& target, AVCodecID codecId, int width, int height,
             double frameRate, std::int64_t bitRate) {
-    target_ = target, timeBase_ = in->time_base, index = in->index;
-    decoder_ = OpenDecoder(in);
-    const AVCodec* codec = avcodec_find_encoder(codecId);
-    if (!decoder_ || !codec) return false;
-    encoder_.reset(avcodec_alloc_context3(codec));
-    if (!encoder_) return false;
+    const AVCodec* codec = BeginOpen(in, target, codecId);
+    if (!codec) return false;
     rate_ = av_d2q(frameRate, 1001000);
     encoder_->width = std::max(2, width & ~1);
     encoder_->height = std::max(2, height & ~1);
