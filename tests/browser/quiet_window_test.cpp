@@ -241,9 +241,12 @@ TEST_F(QuietWindowTest, AModalDialogOverASettledWindowLeavesItUnpainted) {
       std::ofstream(notes) << "note " << write;
       return PumpUntil([&] { return passes.ended > before; }, 30000);
     };
-    // The second look finds what the first found; the tree takes the looks' ends in the order
+    const bool firstLook = model && look(0);
+    // A second look finds what the first found; the tree takes the looks' ends in the order
     // they came, so what the first one changed has been taken when the second one's end is.
-    const bool firstLook = model && look(0) && look(0);
+    // A write that comes while the first pass is still closing may be taken into it and bring
+    // no pass of its own, so that end is waited for but not asked for.
+    if (firstLook) look(0);
     // What the first look changed is painted over the next turns (the view's own zero-time
     // layout timer, then its update): on a busy machine those can come after the look's end
     // was seen. Turns are drained until two in a row bring no paint at all.
