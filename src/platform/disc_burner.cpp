@@ -5,9 +5,9 @@
 namespace platform {
 namespace {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kKeepLoaded = RTLD_NODELETE;
+constexpr int kKeepBurnerLoaded = RTLD_NODELETE;
 #else
-constexpr int kKeepLoaded = 0;
+constexpr int kKeepBurnerLoaded = 0;
 #endif
 }  // namespace
 
@@ -17,7 +17,7 @@ bool CanLoadDiscBurner(const char* soname) {
   // Sanitizer builds keep it mapped, as they keep plug-ins: the leak checker crashes on the
   // thread-local storage of a library unloaded before the process ends, and the race checker
   // ends the process when a library its suppressions name is unloaded.
-  void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL | kKeepLoaded);
+  void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL | kKeepBurnerLoaded);
   if (handle == nullptr) return false;
   dlclose(handle);
   return true;

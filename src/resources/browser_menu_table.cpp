@@ -115,50 +115,47 @@ MenuItem ViewMenu() {
        Separator(), Command(2172, "上一頁(&B)"), Command(2021, "下一頁(&N)")});
 }
 
-Accelerator Key(BYTE modifiers, int key, UINT command) {
-  return {BYTE(FVIRTKEY | modifiers), key, command};
-}
 
 AcceleratorTable BrowserKeys() {
   const BYTE ctrlShift = FCONTROL | FSHIFT;
   return {2,
-          {Key(0, Qt::Key_Tab, 2235), Key(FCONTROL, Qt::Key_Tab, 2235),
+          {VirtualKey(0, Qt::Key_Tab, 2235), VirtualKey(FCONTROL, Qt::Key_Tab, 2235),
            // Qt reports Shift+Tab as Backtab.
-           Key(FSHIFT, Qt::Key_Backtab, 2229), Key(ctrlShift, Qt::Key_Backtab, 2229),
-           Key(ctrlShift, Qt::Key_F, 2075), Key(FALT | FSHIFT, Qt::Key_F, 2181),
-           Key(FALT, Qt::Key_Comma, 2534), Key(FALT, Qt::Key_Period, 2533),
-           Key(FALT, Qt::Key_I, 2061), Key(ctrlShift, Qt::Key_1, 2000),
-           Key(ctrlShift, Qt::Key_2, 2001), Key(ctrlShift, Qt::Key_3, 2006),
-           Key(ctrlShift, Qt::Key_4, 2004), Key(ctrlShift, Qt::Key_5, 2007),
-           Key(ctrlShift, Qt::Key_P, 2005), Key(ctrlShift, Qt::Key_M, 2149),
-           Key(ctrlShift, Qt::Key_T, 2150), Key(ctrlShift, Qt::Key_S, 2151),
-           Key(ctrlShift, Qt::Key_B, 2152), Key(FSHIFT, Qt::Key_F6, 57681),
-           Key(0, Qt::Key_Escape, 2162), Key(0, Qt::Key_Backspace, 2157),
+           VirtualKey(FSHIFT, Qt::Key_Backtab, 2229), VirtualKey(ctrlShift, Qt::Key_Backtab, 2229),
+           VirtualKey(ctrlShift, Qt::Key_F, 2075), VirtualKey(FALT | FSHIFT, Qt::Key_F, 2181),
+           VirtualKey(FALT, Qt::Key_Comma, 2534), VirtualKey(FALT, Qt::Key_Period, 2533),
+           VirtualKey(FALT, Qt::Key_I, 2061), VirtualKey(ctrlShift, Qt::Key_1, 2000),
+           VirtualKey(ctrlShift, Qt::Key_2, 2001), VirtualKey(ctrlShift, Qt::Key_3, 2006),
+           VirtualKey(ctrlShift, Qt::Key_4, 2004), VirtualKey(ctrlShift, Qt::Key_5, 2007),
+           VirtualKey(ctrlShift, Qt::Key_P, 2005), VirtualKey(ctrlShift, Qt::Key_M, 2149),
+           VirtualKey(ctrlShift, Qt::Key_T, 2150), VirtualKey(ctrlShift, Qt::Key_S, 2151),
+           VirtualKey(ctrlShift, Qt::Key_B, 2152), VirtualKey(FSHIFT, Qt::Key_F6, 57681),
+           VirtualKey(0, Qt::Key_Escape, 2162), VirtualKey(0, Qt::Key_Backspace, 2157),
            // ---- the list's looks and order
-           Key(0, Qt::Key_F6, 2014), Key(0, Qt::Key_F7, 2013), Key(0, Qt::Key_F8, 2008),
-           Key(0, Qt::Key_F9, 2012), Key(0, Qt::Key_F10, 2009), Key(0, Qt::Key_F11, 2010),
-           Key(0, Qt::Key_F12, 2011), Key(FKEYPAD, Qt::Key_Plus, 2401),
-           Key(FKEYPAD, Qt::Key_Minus, 2402), Key(FCONTROL | FKEYPAD, Qt::Key_Plus, 2430),
-           Key(FSHIFT, Qt::Key_F5, 2398), Key(0, Qt::Key_F1, 2211)}};
+           VirtualKey(0, Qt::Key_F6, 2014), VirtualKey(0, Qt::Key_F7, 2013), VirtualKey(0, Qt::Key_F8, 2008),
+           VirtualKey(0, Qt::Key_F9, 2012), VirtualKey(0, Qt::Key_F10, 2009), VirtualKey(0, Qt::Key_F11, 2010),
+           VirtualKey(0, Qt::Key_F12, 2011), VirtualKey(FKEYPAD, Qt::Key_Plus, 2401),
+           VirtualKey(FKEYPAD, Qt::Key_Minus, 2402), VirtualKey(FCONTROL | FKEYPAD, Qt::Key_Plus, 2430),
+           VirtualKey(FSHIFT, Qt::Key_F5, 2398), VirtualKey(0, Qt::Key_F1, 2211)}};
 }
 
 // The keys of the File and Edit commands, added to table 2. Delete and F2 stay with the
 // lists and trees, which delete and rename in place on their own keys.
 std::vector<Accelerator> FileEditKeys() {
   const BYTE ctrlShift = FCONTROL | FSHIFT;
-  return {Key(FCONTROL, Qt::Key_O, 2102),  Key(FCONTROL, Qt::Key_N, 2024),
-          Key(FALT, Qt::Key_Return, 2029), Key(FALT, Qt::Key_Enter, 2029),
-          Key(ctrlShift, Qt::Key_O, 2185), Key(ctrlShift, Qt::Key_E, 2186),
-          Key(FCONTROL, Qt::Key_X, 2103),  Key(FCONTROL, Qt::Key_C, 2104),
-          Key(FCONTROL, Qt::Key_V, 2105),  Key(ctrlShift, Qt::Key_C, 2036),
+  return {VirtualKey(FCONTROL, Qt::Key_O, 2102),  VirtualKey(FCONTROL, Qt::Key_N, 2024),
+          VirtualKey(FALT, Qt::Key_Return, 2029), VirtualKey(FALT, Qt::Key_Enter, 2029),
+          VirtualKey(ctrlShift, Qt::Key_O, 2185), VirtualKey(ctrlShift, Qt::Key_E, 2186),
+          VirtualKey(FCONTROL, Qt::Key_X, 2103),  VirtualKey(FCONTROL, Qt::Key_C, 2104),
+          VirtualKey(FCONTROL, Qt::Key_V, 2105),  VirtualKey(ctrlShift, Qt::Key_C, 2036),
 
-          Key(FALT, Qt::Key_C, 2033),      Key(FALT, Qt::Key_M, 2034),
-          Key(FCONTROL, Qt::Key_A, 2037),  Key(ctrlShift, Qt::Key_A, 2038),
-          Key(FCONTROL, Qt::Key_I, 2039),  Key(ctrlShift, Qt::Key_D, 2040),
-          Key(ctrlShift, Qt::Key_I, 2494), Key(0, Qt::Key_F3, 2035),
-          Key(FCONTROL, Qt::Key_D, 2412),  Key(0, Qt::Key_F5, 2143),
-          Key(0, Qt::Key_PageDown, 2153),  Key(0, Qt::Key_PageUp, 2154),
-          Key(0, Qt::Key_F4, 2194),        Key(FCONTROL, Qt::Key_K, 2436)};
+          VirtualKey(FALT, Qt::Key_C, 2033),      VirtualKey(FALT, Qt::Key_M, 2034),
+          VirtualKey(FCONTROL, Qt::Key_A, 2037),  VirtualKey(ctrlShift, Qt::Key_A, 2038),
+          VirtualKey(FCONTROL, Qt::Key_I, 2039),  VirtualKey(ctrlShift, Qt::Key_D, 2040),
+          VirtualKey(ctrlShift, Qt::Key_I, 2494), VirtualKey(0, Qt::Key_F3, 2035),
+          VirtualKey(FCONTROL, Qt::Key_D, 2412),  VirtualKey(0, Qt::Key_F5, 2143),
+          VirtualKey(0, Qt::Key_PageDown, 2153),  VirtualKey(0, Qt::Key_PageUp, 2154),
+          VirtualKey(0, Qt::Key_F4, 2194),        VirtualKey(FCONTROL, Qt::Key_K, 2436)};
 }
 
 // ---- the Database menu: the catalog's maintenance and its Import and Export submenus

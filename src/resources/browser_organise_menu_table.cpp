@@ -32,9 +32,6 @@ std::vector<MenuItem> CategoryTreeItems() {
           Command(2100, "選項(&O)...")};
 }
 
-Accelerator Key(BYTE modifiers, int key, UINT command) {
-  return {BYTE(FVIRTKEY | modifiers), key, command};
-}
 
 // Each kind of node of the selective-browsing tree has its pop-up, by the node's kind less 3:
 // a folder, the image well, the uncategorised items, all ratings, one rating, all
@@ -89,16 +86,16 @@ MenuItem OrganiseMenu() {
 
 std::vector<Accelerator> OrganiseKeys() {
   const BYTE ctrlPad = FCONTROL | FKEYPAD;
-  return {Key(ctrlPad, Qt::Key_0, 2114),
-          Key(ctrlPad, Qt::Key_1, 2115),
-          Key(ctrlPad, Qt::Key_2, 2116),
-          Key(ctrlPad, Qt::Key_3, 2117),
-          Key(ctrlPad, Qt::Key_4, 2118),
-          Key(ctrlPad, Qt::Key_5, 2119),
-          Key(FCONTROL | FSHIFT, Qt::Key_L, 2437),
-          Key(FCONTROL, Qt::Key_B, 2144),
-          Key(FALT, Qt::Key_X, 2383),
-          Key(0, Qt::Key_QuoteLeft, 2171)};
+  return {VirtualKey(ctrlPad, Qt::Key_0, 2114),
+          VirtualKey(ctrlPad, Qt::Key_1, 2115),
+          VirtualKey(ctrlPad, Qt::Key_2, 2116),
+          VirtualKey(ctrlPad, Qt::Key_3, 2117),
+          VirtualKey(ctrlPad, Qt::Key_4, 2118),
+          VirtualKey(ctrlPad, Qt::Key_5, 2119),
+          VirtualKey(FCONTROL | FSHIFT, Qt::Key_L, 2437),
+          VirtualKey(FCONTROL, Qt::Key_B, 2144),
+          VirtualKey(FALT, Qt::Key_X, 2383),
+          VirtualKey(0, Qt::Key_QuoteLeft, 2171)};
 }
 
 void RegisterBrowserOrganiseMenuTables() {

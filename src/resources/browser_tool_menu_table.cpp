@@ -13,9 +13,6 @@ namespace {
 constexpr UINT kCreatePlugInLocation = 2158;
 constexpr UINT kToolsPlugInLocation = 2159;
 
-Accelerator Key(BYTE modifiers, int key, UINT command) {
-  return {BYTE(FVIRTKEY | modifiers), key, command};
-}
 
 std::vector<MenuItem> SlideShowItems() {
   return {Command(2042, "投影片(&S)...\tCtrl+S"), Command(2201, "設定投影片(&U)...")};
@@ -67,12 +64,12 @@ MenuItem ToolsMenu() {
 }
 
 std::vector<Accelerator> ToolKeys() {
-  return {Key(FCONTROL, Qt::Key_F, 2043), Key(FCONTROL, Qt::Key_J, 2044),
-          Key(FCONTROL, Qt::Key_R, 2045), Key(FCONTROL, Qt::Key_L, 2046),
-          Key(FCONTROL, Qt::Key_T, 2047), Key(FALT, Qt::Key_P, 2434),
-          Key(FCONTROL, Qt::Key_P, 2106), Key(FCONTROL, Qt::Key_S, 2042),
-          Key(FCONTROL, Qt::Key_G, 2048), Key(FCONTROL | FSHIFT, Qt::Key_W, 2179),
-          Key(FALT, Qt::Key_W, 2180),     Key(FALT, Qt::Key_O, 2050)};
+  return {VirtualKey(FCONTROL, Qt::Key_F, 2043), VirtualKey(FCONTROL, Qt::Key_J, 2044),
+          VirtualKey(FCONTROL, Qt::Key_R, 2045), VirtualKey(FCONTROL, Qt::Key_L, 2046),
+          VirtualKey(FCONTROL, Qt::Key_T, 2047), VirtualKey(FALT, Qt::Key_P, 2434),
+          VirtualKey(FCONTROL, Qt::Key_P, 2106), VirtualKey(FCONTROL, Qt::Key_S, 2042),
+          VirtualKey(FCONTROL, Qt::Key_G, 2048), VirtualKey(FCONTROL | FSHIFT, Qt::Key_W, 2179),
+          VirtualKey(FALT, Qt::Key_W, 2180),     VirtualKey(FALT, Qt::Key_O, 2050)};
 }
 
 // The tool bar's Create (4) and slide-show (7) drop-downs take the same items.

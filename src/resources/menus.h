@@ -61,6 +61,11 @@ struct Accelerator {
   UINT command = 0;
 };
 
+// A virtual-key accelerator: the key with its modifiers (FSHIFT, FCONTROL, FALT, FKEYPAD).
+inline Accelerator VirtualKey(BYTE modifiers, int key, UINT command) {
+  return {BYTE(FVIRTKEY | modifiers), key, command};
+}
+
 struct AcceleratorTable {
   UINT id = 0;
   std::vector<Accelerator> entries;

@@ -11,7 +11,7 @@
 namespace ui {
 namespace {
 
-MessageBoxHook& Hook() {
+MessageBoxHook& MessageBoxHookSlot() {
   static MessageBoxHook hook;
   return hook;
 }
@@ -88,15 +88,15 @@ std::vector<int> MessageBoxButtons(UINT type) {
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
-  MessageBoxHook old = std::move(Hook());
-  Hook() = std::move(hook);
+  MessageBoxHook old = std::move(MessageBoxHookSlot());
+  MessageBoxHookSlot() = std::move(hook);
   return old;
 }
 
 int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) {
   MessageBoxRequest request{owner, text,
                             caption.empty() ? resources::LoadString(kIdsAppTitle) : caption, type};
-  if (Hook()) return Hook()(request);
+  if (MessageBoxHookSlot()) return MessageBoxHookSlot()(request);
 
   QMessageBox box(owner);
   box.setWindowTitle(QString::fromStdString(request.caption));

@@ -9,15 +9,15 @@
 
 namespace ui {
 namespace {
-TrayHook& Hook() {
+TrayHook& TrayHookSlot() {
   static TrayHook hook;
   return hook;
 }
 }  // namespace
 
 TrayHook SetTrayHook(TrayHook hook) {
-  TrayHook old = std::move(Hook());
-  Hook() = std::move(hook);
+  TrayHook old = std::move(TrayHookSlot());
+  TrayHookSlot() = std::move(hook);
   return old;
 }
 
@@ -30,8 +30,8 @@ TrayIcon::~TrayIcon() {
 
 bool TrayIcon::Add(const QIcon& icon, const std::string& tip) {
   if (added_) return Modify(icon, tip);
-  if (Hook()) {
-    if (!Hook()({TrayRequest::Op::Add, id_, tip})) return false;
+  if (TrayHookSlot()) {
+    if (!TrayHookSlot()({TrayRequest::Op::Add, id_, tip})) return false;
   } else {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     icon_ = std::make_unique<QSystemTrayIcon>(icon);
@@ -47,8 +47,8 @@ bool TrayIcon::Add(const QIcon& icon, const std::string& tip) {
 
 bool TrayIcon::Modify(const QIcon& icon, const std::string& tip) {
   if (!added_) return false;
-  if (Hook()) {
-    if (!Hook()({TrayRequest::Op::Modify, id_, tip})) return false;
+  if (TrayHookSlot()) {
+    if (!TrayHookSlot()({TrayRequest::Op::Modify, id_, tip})) return false;
   } else if (icon_) {
     icon_->setIcon(icon);
     icon_->setToolTip(QString::fromStdString(tip));
@@ -63,8 +63,8 @@ bool TrayIcon::Delete() {
   if (icon_) {
     icon_->hide();
     icon_.reset();
-  } else if (Hook()) {
-    Hook()({TrayRequest::Op::Delete, id_, tip_});
+  } else if (TrayHookSlot()) {
+    TrayHookSlot()({TrayRequest::Op::Delete, id_, tip_});
   }
   return true;
 }

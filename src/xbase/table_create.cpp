@@ -32,7 +32,7 @@ std::string TempBase() {
          std::to_string(counter++) + "_" + std::to_string(rd() & 0xFFFFFF);
 }
 
-bool Exists(const std::string& path) {
+bool PathExists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
 }
 
@@ -78,10 +78,10 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
     RemoveStagingLeftovers(finalBase);
     // A memo or index file without its records file is what a creation cut short before
     // this one placed its files left: no table, nothing the safety setting guards.
-    const bool tableThere = Exists(finalBase + ".dbf");
+    const bool tableThere = PathExists(finalBase + ".dbf");
     for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
       const std::string p = finalBase + ext;
-      if (!Exists(p)) continue;
+      if (!PathExists(p)) continue;
       if (settings.safety && tableThere) return fail(Raise(kErrExists, kLocCreate, p));
       if (::unlink(p.c_str()) != 0)
         return fail(Raise(kErrRemove, kLocCreate, p, std::strerror(errno)));
@@ -89,7 +89,7 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
     // A memo compression's redo file left by a table once of this name belongs to files
     // that are gone: replayed over the new memo file it would ruin it.
     const std::string redo = MemoPackRedoPath(finalBase + ".fpt");
-    if (Exists(redo) && ::unlink(redo.c_str()) != 0)
+    if (PathExists(redo) && ::unlink(redo.c_str()) != 0)
       return fail(Raise(kErrRemove, kLocCreate, redo, std::strerror(errno)));
     // The files are made whole under names of their own beside the table's, and take the
     // table's names only then: a creation cut short at any moment (a kill, a full disk)
@@ -161,7 +161,7 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
   std::vector<std::string> placed;
   for (const char* ext : {".fpt", ".cdx", ".dbf"}) {
     const std::string from = base + ext, to = finalBase + ext;
-    if (!Exists(from)) continue;
+    if (!PathExists(from)) continue;
     if (const int err = PlaceFile(from, to)) {
       for (const std::string& p : placed) ::unlink(p.c_str());
       cleanUp();
