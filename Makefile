@@ -12,8 +12,8 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 # evict the other's objects.
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: run test format format-check deps build-release build-tests build-debug build-asan \
-        test-asan build-tsan test-tsan test-order fuzz clean
+.PHONY: run test format format-check deps build-release build-tests build-debug check-includes \
+        build-asan test-asan build-tsan test-tsan test-order fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,13 @@ build-tests: deps
 
 build-debug: build-tests
 	cmake --build --preset debug -j $(JOBS) --target benchmarks
+
+# The other trees compile their files in batches, where a file can lean on a header that a
+# batch neighbour included: here each file compiles on its own, as an editor's checker and a
+# file taken out of a batch do.
+check-includes: deps
+	cmake --preset single >/dev/null
+	cmake --build --preset single -j $(JOBS)
 
 # ASAN_SUITES (folder names, as the ctest labels) limits the asan tree to those suites'
 # programs and their tests; empty, the whole tree is built and every test runs.

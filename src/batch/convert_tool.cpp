@@ -61,10 +61,6 @@ constexpr IntSetting<BatchToolConvert> kIntRows[] = {
 constexpr const char* kFormatValue = "BatchConvertFormatID";
 constexpr const char* kOutputFolderValue = "BatchConvertOutputFolder";
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 // The name without its folder and extension.
 std::string FileTitle(const std::string& path) {
   std::string name = GetFileNamePart(path);
@@ -228,8 +224,8 @@ bool BatchToolConvert::AskLoss(int& askAgain, int& answer, unsigned questionId, 
                                BatchRun* run) {
   if (!askAgain) return answer == 1;
   ConfirmAllRequest request;
-  request.text = FileTitle(SourcePathOf(index)) + "\n" + Text(questionId);
-  request.caption = Text(kStringLossCaption);
+  request.text = FileTitle(SourcePathOf(index)) + "\n" + resources::LoadString(questionId);
+  request.caption = resources::LoadString(kStringLossCaption);
   switch (Ask(request, run)) {
     case kAnswerYes:
       answer = 1;
@@ -270,7 +266,7 @@ bool BatchToolConvert::CheckDataLoss(plugins::Image& image, int index, BatchRun*
   std::lock_guard lock(lossLock_);
   for (const auto& kind : kinds) {
     if (!kind.lost || AskLoss(*kind.askAgain, *kind.answer, kind.question, index, run)) continue;
-    AddResultLine(index, SourcePathOf(index), Text(kind.skipped));
+    AddResultLine(index, SourcePathOf(index), resources::LoadString(kind.skipped));
     return false;
   }
   return true;
@@ -357,7 +353,7 @@ bool BatchToolConvert::ConvertPages(int index, plugins::Image& image, ConvertOut
   for (int p = 0; p <= last; ++p) {
     if (FileProgress) FileProgress(index, p, last + 1);
     if (image.SetCurrentPage(p) != plugins::kImageOk) {
-      std::string text = Text(kStringCannotReadPage);
+      std::string text = resources::LoadString(kStringCannotReadPage);
       char buffer[512];
       std::snprintf(buffer, sizeof buffer, text.c_str(), p + 1, GetFileNamePart(source).c_str());
       AddResultLine(index, source, buffer);
@@ -402,7 +398,7 @@ bool BatchToolConvert::StartOutput(int index, int page, int pageCount, plugins::
   const int mode = MultiPageOutput ? OutputMode : kOutputSplit;
   DropOutput(out);
   if (!MakeOutputName(index, page, pageCount, out, run)) {
-    AddResultLine(index, out.OutputPath, Text(kStringSkippedExists));
+    AddResultLine(index, out.OutputPath, resources::LoadString(kStringSkippedExists));
     // A source is removed only when every page of it was converted.
     out.SourcesToDelete.clear();
     skipPage = mode == kOutputSplit;
@@ -413,7 +409,7 @@ bool BatchToolConvert::StartOutput(int index, int page, int pageCount, plugins::
     return false;
   }
   if (IsOnCDROM(out.OutputPath)) {
-    AddResultLine(index, out.OutputPath, Text(kStringOnCdDrive));
+    AddResultLine(index, out.OutputPath, resources::LoadString(kStringOnCdDrive));
     DropOutput(out);
     return false;
   }
@@ -426,7 +422,7 @@ bool BatchToolConvert::StartOutput(int index, int page, int pageCount, plugins::
   out.Staged = std::make_unique<StagedOutput>();
   if (out.Staged->Make(out.OutputPath)) out.WritePath = out.Staged->Path();
   if (out.WritePath.empty()) {
-    AddResultLine(index, source, Text(kStringNoTempFile));
+    AddResultLine(index, source, resources::LoadString(kStringNoTempFile));
     out.SourcesToDelete.clear();
     DropOutput(out);
     return false;
@@ -495,7 +491,7 @@ bool BatchToolConvert::FinishOutput(int index, ConvertOutput& out, BatchRun* run
   const bool replace = out.OutputExisted || out.OutputPath == SourcePathOf(out.FirstIndex);
   if (!out.Staged || !out.Staged->Place(out.OutputPath, replace)) {
     const int error = errno;
-    std::string text = Text(kStringWriteFailed);
+    std::string text = resources::LoadString(kStringWriteFailed);
     if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
     AddResultLine(index, out.OutputPath, text);
     out.SourcesToDelete.clear();

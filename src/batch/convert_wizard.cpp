@@ -51,10 +51,6 @@ constexpr int kHistoryBytes = 1024;
 
 CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 ui::DialogTemplate FormatPageTemplate() {
   using namespace ui::tpl;
   return Template(CConvertFormatDialog::kTemplateId)
@@ -161,7 +157,7 @@ void CConvertPage::RelabelNext(bool hideBack) {
   if (!next) return;
   if (!relabelled_) keptNextText_ = next->text().toStdString();
   relabelled_ = true;
-  sheet->SetButtonText(ui::ID_WIZNEXT, Text(kStringStart));
+  sheet->SetButtonText(ui::ID_WIZNEXT, resources::LoadString(kStringStart));
   if (hideBack) sheet->ShowButton(ui::ID_WIZBACK, false);
 }
 
@@ -206,8 +202,8 @@ void CConvertFormatTabDialog::FillList() {
   list->SetExtendedStyle(list->GetExtendedStyle() | ui::LVS_EX_FULLROWSELECT);
   icons_ = std::make_unique<ui::ImageList>(16, 16);
   list->SetImageList(icons_.get(), ui::LVSIL_SMALL);
-  list->InsertColumn(0, Text(kExtensionColumn), ui::LVCFMT_LEFT, 50);
-  list->InsertColumn(1, Text(kNameColumn), ui::LVCFMT_LEFT, 200);
+  list->InsertColumn(0, resources::LoadString(kExtensionColumn), ui::LVCFMT_LEFT, 50);
+  list->InsertColumn(1, resources::LoadString(kNameColumn), ui::LVCFMT_LEFT, 200);
   plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
   plugins::PlugInTable encoders;
   if (manager) manager->GetEncoderPlugIns(encoders);
@@ -401,8 +397,8 @@ bool CConvertFormatDialog::OnInitDialog() {
   CConvertPage::OnInitDialog();
   auto* tabs = dynamic_cast<ui::TabCtrl*>(GetDlgItem(kTabId));
   if (!tabs) return true;
-  tabs->InsertItem(0, Text(kFormatTab));
-  tabs->InsertItem(1, Text(kAdvancedTab));
+  tabs->InsertItem(0, resources::LoadString(kFormatTab));
+  tabs->InsertItem(1, resources::LoadString(kAdvancedTab));
   formats_ = new CConvertFormatTabDialog(tool_, tabs->DisplayArea());
   options_ = new CConvertOptionsTabDialog(tool_, tabs->DisplayArea());
   formats_->Create(tabs->DisplayArea());
@@ -475,7 +471,7 @@ const ui::MessageMap& CConvertOptionsDialog::GetMessageMap() const {
 bool CConvertOptionsDialog::OnInitDialog() {
   if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kOverwriteCombo))) {
     combo->ResetContent();
-    for (UINT s : {4013u, 4014u, 4015u, 4016u}) combo->AddString(Text(s));
+    for (UINT s : {4013u, 4014u, 4015u, 4016u}) combo->AddString(resources::LoadString(s));
   }
   if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
     if (!foundation::LoadComboHistory(combo, tool_.RegistryKeyPath, tool_.HistoryValueName) ||
@@ -530,7 +526,7 @@ void CConvertOptionsDialog::OnBrowse() {
   auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
   if (!combo) return;
   std::string folder = combo->GetWindowText();
-  if (!foundation::BrowseForFolder(this, folder, Text(kStringBrowseTitle), true)) return;
+  if (!foundation::BrowseForFolder(this, folder, resources::LoadString(kStringBrowseTitle), true)) return;
   const int at = combo->FindStringExact(-1, folder);
   if (at >= 0) {
     combo->SetCurSel(at);

@@ -55,10 +55,6 @@ constexpr IntSetting<BatchToolCopyExif> kIntRows[] = {
     {"BatchCopyExifAutoClose", &BatchToolCopyExif::AutoClose},
 };
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 std::string TextOf(const MetadataValue& value) {
   std::string text;
   if (!value.GetString(text)) value.FormatExifValue(text);
@@ -247,7 +243,7 @@ bool BatchToolCopyExif::CopyField(int index, BatchRun* run) {
   const int readMode = IsCatalogField(SourceFieldId) ? kCatalogRead : kFileRead;
   if (!item || !destField || !item->GetFieldValue(sourceGroup, sourceCode, value, readMode) ||
       !value.IsSet()) {
-    AddResultLine(index, path, Text(kStringReadFailed));
+    AddResultLine(index, path, resources::LoadString(kStringReadFailed));
     return false;
   }
   std::string text = TextOf(value);
@@ -294,7 +290,7 @@ bool BatchToolCopyExif::CopyField(int index, BatchRun* run) {
     if (readOnly) platform::SetFileAttributes(path, attributes);
   }
   if (!set) {
-    AddResultLine(index, path, Text(kStringSetFailed));
+    AddResultLine(index, path, resources::LoadString(kStringSetFailed));
     return false;
   }
   const bool fileWritten = !IsCatalogField(DestinationFieldId);

@@ -27,12 +27,8 @@ constexpr UINT kStringFinish = 4171;
 
 CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 std::string Format(UINT id, const std::string& a, const std::string& b) {
-  std::string format = Text(id);
+  std::string format = resources::LoadString(id);
   std::string out;
   const std::string* args[] = {&a, &b};
   int next = 0;
@@ -80,7 +76,7 @@ void FillList(ui::Dialog& page, UINT id, const std::vector<int>& ids) {
   auto* list = dynamic_cast<ui::ListBox*>(page.GetDlgItem(id));
   if (!list) return;
   list->ResetContent();
-  for (int field : ids) list->AddString(Text(UINT(field)));
+  for (int field : ids) list->AddString(resources::LoadString(UINT(field)));
 }
 
 int SelectedId(ui::Dialog& page, UINT id, const std::vector<int>& ids) {
@@ -98,7 +94,7 @@ CWizardSheet* RunningCopyExifSheet() {
 // ---------------------------------------------------------------- page base
 
 CCopyExifPage::CCopyExifPage(ui::DialogTemplate t, BatchToolCopyExif& tool)
-    : CBatchToolPage(std::move(t), tool, kHelpContext, Text(kCaption)) {}
+    : CBatchToolPage(std::move(t), tool, kHelpContext, resources::LoadString(kCaption)) {}
 
 // ---------------------------------------------------------------- page 1: direction
 
@@ -191,8 +187,8 @@ bool CCopyExifFieldsDialog::OnSetActive() {
   FillList(*this, kDestinationList, destinationIds_);
   if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(ui::PSWIZB_BACK);
   const bool fromExif = tool_.CopyFromExif != 0;
-  SetDlgItemText(kSourceLabel, Text(fromExif ? kStringChooseExifFrom : kStringChooseCatalogFrom));
-  SetDlgItemText(kDestinationLabel, Text(fromExif ? kStringChooseCatalogTo : kStringChooseExifTo));
+  SetDlgItemText(kSourceLabel, resources::LoadString(fromExif ? kStringChooseExifFrom : kStringChooseCatalogFrom));
+  SetDlgItemText(kDestinationLabel, resources::LoadString(fromExif ? kStringChooseCatalogTo : kStringChooseExifTo));
   sourceIds_ = BatchToolCopyExif::SourceFields(fromExif);
   FillList(*this, kSourceList, sourceIds_);
   CheckDlgButton(kAppendRadio, tool_.AppendData ? 1 : 0);
@@ -253,18 +249,18 @@ bool CCopyExifFieldsDialog::OnKillActive() {
 
 CCopyExifProgressDialog::CCopyExifProgressDialog(BatchToolCopyExif& tool)
     : CExifProgressPage(kTemplateId, {kFromLabel, kToLabel}, tool, CCopyExifPage::kHelpContext,
-                        kStringFinish, Text(kCaption)),
+                        kStringFinish, resources::LoadString(kCaption)),
       tool_(tool) {
   SetHeader(kProgressTitle, kProgressSubTitle);
 }
 
 bool CCopyExifProgressDialog::OnSetActive() {
   CExifProgressPage::OnSetActive();
-  const std::string exif = Text(kStringExifKind), catalog = Text(kStringCatalogKind);
+  const std::string exif = resources::LoadString(kStringExifKind), catalog = resources::LoadString(kStringCatalogKind);
   SetDlgItemText(kFromLabel, Format(kStringCopyFrom, tool_.CopyFromExif ? exif : catalog,
-                                    Text(UINT(tool_.SourceFieldId))));
+                                    resources::LoadString(UINT(tool_.SourceFieldId))));
   SetDlgItemText(kToLabel, Format(kStringCopyTo, tool_.CopyFromExif ? catalog : exif,
-                                  Text(UINT(tool_.DestinationFieldId))));
+                                  resources::LoadString(UINT(tool_.DestinationFieldId))));
   return true;
 }
 
@@ -278,7 +274,7 @@ void CCopyExifProgressDialog::StartRun() {
 // ---------------------------------------------------------------- page 4: finish
 
 CCopyExifFinishDialog::CCopyExifFinishDialog(BatchToolCopyExif& tool)
-    : CBatchFinishPage(kTemplateId, tool, CCopyExifPage::kHelpContext, Text(kCaption)) {
+    : CBatchFinishPage(kTemplateId, tool, CCopyExifPage::kHelpContext, resources::LoadString(kCaption)) {
   SetHeader(kFinishTitle, kFinishSubTitle);
 }
 

@@ -67,10 +67,6 @@ std::shared_ptr<imaging::Dib> Placeholder() {
   return dib;
 }
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 }  // namespace
 
 PreviewImages RenderFilterPreview(const std::string& path, int boxWidth, int boxHeight,
@@ -133,8 +129,8 @@ struct CFilterDialog::PreviewResult {
 CFilterDialog::CFilterDialog(BatchToolExposure& tool)
     : ui::PropertyPage(PageTemplate()), tool_(tool) {
   if (::strcasecmp(tool_.FilterName.c_str(), "EXPOSURE") == 0) {
-    SetHeaderTitle(Text(kStringTitle));
-    SetHeaderSubTitle(Text(kStringSubTitle));
+    SetHeaderTitle(resources::LoadString(kStringTitle));
+    SetHeaderSubTitle(resources::LoadString(kStringSubTitle));
   }
   SetControlClass(kGroupPlace, [](QWidget* parent, const ui::ControlTemplate&) {
     auto* place = new QWidget(parent);
@@ -233,13 +229,13 @@ void CFilterDialog::UpdateButtons() {
   const bool last = currentIndex_ >= count - 1;
   if (sheet) {
     sheet->ShowButton(ui::ID_WIZBACK, true);
-    sheet->SetButtonText(ui::ID_WIZBACK, Text(kStringPreviousImage));
+    sheet->SetButtonText(ui::ID_WIZBACK, resources::LoadString(kStringPreviousImage));
     if (all) {
       sheet->SetWizardButtons(ui::PSWIZB_NEXT);
-      sheet->SetButtonText(ui::ID_WIZNEXT, Text(kStringFilterAll));
+      sheet->SetButtonText(ui::ID_WIZNEXT, resources::LoadString(kStringFilterAll));
     } else {
       sheet->SetWizardButtons(ui::PSWIZB_NEXT | (currentIndex_ > 0 ? ui::PSWIZB_BACK : 0));
-      sheet->SetButtonText(ui::ID_WIZNEXT, Text(last ? kStringFilterAll : kStringNextImage));
+      sheet->SetButtonText(ui::ID_WIZNEXT, resources::LoadString(last ? kStringFilterAll : kStringNextImage));
     }
   }
   CheckDlgButton(kSkipCheck, 0);
@@ -404,8 +400,8 @@ void CFilterDialog::ShowPreview(const std::shared_ptr<PreviewResult>& result) {
     shownIndex_ = result->index;
     std::string name;
     if (DirEntryRefCountPtr item = tool_.GetItem(result->index)) name = item->GetName();
-    SetDlgItemText(kFileLabel, Text(kStringFileLabel) + " " + name);
-    SetDlgItemText(kCounterLabel, Text(kStringImageLabel) + " " +
+    SetDlgItemText(kFileLabel, resources::LoadString(kStringFileLabel) + " " + name);
+    SetDlgItemText(kCounterLabel, resources::LoadString(kStringImageLabel) + " " +
                                       std::to_string(result->index + 1) + "/" +
                                       std::to_string(tool_.GetItemCount()));
   }

@@ -52,10 +52,6 @@ constexpr int kFitNameChars = 36;
 
 CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 QString QText(const std::string& text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
@@ -128,7 +124,7 @@ ui::DialogTemplate FinishTemplate() {
 
 std::string FormatCount(UINT id, int count) {
   char buffer[256];
-  std::snprintf(buffer, sizeof buffer, Text(id).c_str(), count);
+  std::snprintf(buffer, sizeof buffer, resources::LoadString(id).c_str(), count);
   return buffer;
 }
 
@@ -166,7 +162,7 @@ QVariant CRenamePreviewModel::data(const QModelIndex& index, int role) const {
 
 QVariant CRenamePreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return QText(Text(section == 0 ? kStringCurrentNameColumn : kStringNewNameColumn));
+  return QText(resources::LoadString(section == 0 ? kStringCurrentNameColumn : kStringNewNameColumn));
 }
 
 void CRenamePreviewModel::Refresh() {
@@ -438,8 +434,8 @@ void CRenameAdvancedTabDialog::TakeValues() {
 // ---------------------------------------------------------------- main page
 
 CRenameMainDialog::CRenameMainDialog(CBatchRename& tool) : CRenamePage(MainTemplate(), tool) {
-  SetHeaderTitle(Text(kStringMainTitle));
-  SetHeaderSubTitle(Text(kStringMainSubTitle));
+  SetHeaderTitle(resources::LoadString(kStringMainTitle));
+  SetHeaderSubTitle(resources::LoadString(kStringMainSubTitle));
   SetControlClass(kPreview, [this](QWidget* parent, const ui::ControlTemplate&) {
     auto* view = new QTableView(parent);
     model_ = new CRenamePreviewModel(tool_, view);
@@ -504,9 +500,9 @@ bool CRenameMainDialog::OnInitDialog() {
     templateTab_ = new CRenameTemplateTabDialog(*this, tool_, area);
     searchTab_ = new CRenameSearchTabDialog(*this, tool_, area);
     advancedTab_ = new CRenameAdvancedTabDialog(*this, tool_, area);
-    tabs->InsertItem(0, Text(kStringTemplateTab));
-    tabs->InsertItem(1, Text(kStringSearchTab));
-    tabs->InsertItem(2, Text(kStringAdvancedTab));
+    tabs->InsertItem(0, resources::LoadString(kStringTemplateTab));
+    tabs->InsertItem(1, resources::LoadString(kStringSearchTab));
+    tabs->InsertItem(2, resources::LoadString(kStringAdvancedTab));
     for (ui::Dialog* tab :
          {static_cast<ui::Dialog*>(templateTab_), static_cast<ui::Dialog*>(searchTab_),
           static_cast<ui::Dialog*>(advancedTab_)}) {
@@ -528,7 +524,7 @@ bool CRenameMainDialog::OnInitDialog() {
       longest = std::max(longest, std::size_t(name.size()));
       widest = std::max(widest, metrics.horizontalAdvance(name));
     }
-    const QString header = QText(Text(kStringCurrentNameColumn));
+    const QString header = QText(resources::LoadString(kStringCurrentNameColumn));
     const int headerWidth = metrics.horizontalAdvance(header) + kColumnMargin;
     if (std::size_t(header.size()) >= longest)
       preview_->setColumnWidth(0, headerWidth);
@@ -544,7 +540,7 @@ bool CRenameMainDialog::OnSetActive() {
   if (ui::PropertySheet* sheet = GetSheet()) {
     sheet->SetWizardButtons(ui::PSWIZB_NEXT);
     sheet->ShowButton(ui::ID_WIZBACK, false);
-    sheet->SetButtonText(ui::ID_WIZNEXT, Text(kStringStartRenaming));
+    sheet->SetButtonText(ui::ID_WIZNEXT, resources::LoadString(kStringStartRenaming));
   }
   if (templateTab_ && templateTab_->isVisible())
     if (QWidget* box = templateTab_->GetDlgItem(CRenameTemplateTabDialog::kTemplateCombo))
@@ -573,7 +569,7 @@ void CRenameMainDialog::RefreshPreview() {
 void CRenameMainDialog::SizeNewNameColumn() {
   if (!preview_ || !model_) return;
   const QFontMetrics metrics(preview_->font());
-  int widest = metrics.horizontalAdvance(QText(Text(kStringNewNameColumn)));
+  int widest = metrics.horizontalAdvance(QText(resources::LoadString(kStringNewNameColumn)));
   const int rows = model_->rowCount();
   int first = preview_->rowAt(0);
   if (first < 0) first = 0;
@@ -627,8 +623,8 @@ LRESULT CRenameMainDialog::OnWizardNext() {
 
 CRenameProgressDialog::CRenameProgressDialog(CBatchRename& tool)
     : CRenamePage(ProgressTemplate(), tool) {
-  SetHeaderTitle(Text(kStringProgressTitle));
-  SetHeaderSubTitle(Text(kStringProgressSubTitle));
+  SetHeaderTitle(resources::LoadString(kStringProgressTitle));
+  SetHeaderSubTitle(resources::LoadString(kStringProgressSubTitle));
 }
 
 const ui::MessageMap& CRenameProgressDialog::GetMessageMap() const {
@@ -688,16 +684,16 @@ LRESULT CRenameProgressDialog::OnStartRun(WPARAM, LPARAM) {
         sheet->EndDialog(int(ui::ID_WIZFINISH));
         return 0;
       }
-      sheet->SetFinishText(Text(kStringFinish));
+      sheet->SetFinishText(resources::LoadString(kStringFinish));
       sheet->SetWizardButtons(ui::PSWIZB_FINISH);
       sheet->EnableButton(ui::IDCANCEL, false);
       return 0;
     case CBatchRename::kRenameCancelled:
-      tool_.ResultLines.insert(tool_.ResultLines.begin(), Text(kStringCancelled));
+      tool_.ResultLines.insert(tool_.ResultLines.begin(), resources::LoadString(kStringCancelled));
       toFinishPage();
       return 0;
     case CBatchRename::kRenameFailed:
-      tool_.ResultLines.insert(tool_.ResultLines.begin(), Text(kStringInternalError));
+      tool_.ResultLines.insert(tool_.ResultLines.begin(), resources::LoadString(kStringInternalError));
       toFinishPage();
       return 0;
     default:
@@ -723,8 +719,8 @@ bool CRenameProgressDialog::OnQueryCancel() {
 // ---------------------------------------------------------------- finish page
 
 CRenameFinishDialog::CRenameFinishDialog(CBatchRename& tool) : CRenamePage(FinishTemplate(), tool) {
-  SetHeaderTitle(Text(kStringFinishTitle));
-  SetHeaderSubTitle(Text(kStringFinishSubTitle));
+  SetHeaderTitle(resources::LoadString(kStringFinishTitle));
+  SetHeaderSubTitle(resources::LoadString(kStringFinishSubTitle));
   SetHideHeader(true);
 }
 
@@ -732,7 +728,7 @@ bool CRenameFinishDialog::OnSetActive() {
   CRenamePage::OnSetActive();
   if (ui::PropertySheet* sheet = GetSheet()) {
     sheet->SetWizardButtons(ui::PSWIZB_FINISH);
-    sheet->SetFinishText(Text(kStringFinish));
+    sheet->SetFinishText(resources::LoadString(kStringFinish));
     sheet->EnableButton(ui::IDCANCEL, false);
   }
   std::string text;

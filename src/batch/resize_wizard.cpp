@@ -37,15 +37,11 @@ constexpr UINT kOptionsHelpContext = 3550;
 
 CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 void FillCombo(ui::Dialog& dialog, UINT id, std::initializer_list<UINT> strings) {
   auto* combo = dynamic_cast<ui::ComboBox*>(dialog.GetDlgItem(id));
   if (!combo) return;
   combo->ResetContent();
-  for (UINT s : strings) combo->AddString(Text(s));
+  for (UINT s : strings) combo->AddString(resources::LoadString(s));
 }
 
 ui::DialogTemplate SettingsTemplate() {
@@ -83,7 +79,7 @@ CResizePropertySheet::CResizePropertySheet(UINT captionId, QWidget* parent, UINT
 
 void CResizePropertySheet::CreateHyperLink(QWidget* page) {
   if (link_ || !page) return;
-  link_ = new foundation::CMyHyperLink(Text(kLinkTextId), page);
+  link_ = new foundation::CMyHyperLink(resources::LoadString(kLinkTextId), page);
   link_->setObjectName(QStringLiteral("ResizeHelpLink"));
   link_->SetNotifyParent(true);
   if (auto* grid = page->layout()) grid->addWidget(link_);
@@ -157,7 +153,7 @@ bool CBatchResizeDialog::OnSetActive() {
   if (ui::PropertySheet* sheet = GetSheet()) {
     sheet->SetWizardButtons(ui::PSWIZB_NEXT);
     sheet->ShowButton(ui::ID_WIZBACK, false);
-    sheet->SetButtonText(ui::ID_WIZNEXT, Text(kStringStart));
+    sheet->SetButtonText(ui::ID_WIZNEXT, resources::LoadString(kStringStart));
   }
   return CBatchResizePage::OnSetActive();
 }

@@ -53,10 +53,6 @@ constexpr IntSetting<BatchToolRotate> kIntRows[] = {
 constexpr const char* kPreviousOperationValue = "BatchRotatePreviousOperation";
 constexpr const char* kOutputFolderValue = "BatchRotateOutputFolder";
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 // What a decode, transform or encode reports goes to the run's cancel flag.
 struct ProgressSink {
   BatchRun* run;
@@ -162,7 +158,7 @@ std::string BatchToolRotate::MakeOutputPath(const std::string& source) const {
     case 0:
       return source;
     case 1: {
-      const std::string suffix = Text(kStringRotateSuffix);
+      const std::string suffix = resources::LoadString(kStringRotateSuffix);
       const std::size_t slash = source.find_last_of('/');
       const std::size_t dot = source.find_last_of('.');
       if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 2))
@@ -214,7 +210,7 @@ std::unique_ptr<imaging::Dib> BatchToolRotate::RotatePage(int page, plugins::Ima
   // The page's pixels become ours: the image never frees what the driver gets.
   OwnPage own = DecodeOwnPage(image, page, &ProgressSink::Report, &sink);
   if (!own.pixels) {
-    error = own.error.empty() ? Text(kStringRotateError) : std::move(own.error);
+    error = own.error.empty() ? resources::LoadString(kStringRotateError) : std::move(own.error);
     return nullptr;
   }
   std::unique_ptr<imaging::Dib> pixels = std::move(own.pixels);
@@ -225,7 +221,7 @@ std::unique_ptr<imaging::Dib> BatchToolRotate::RotatePage(int page, plugins::Ima
         TransformPixels(*pixels, operation, &ProgressSink::Library,
                         reinterpret_cast<imaging::DibProgressContext>(&sink));
     if (!turned) {
-      error = run && run->IsCancelled() ? Text(kStringCancelled) : Text(kStringRotateError);
+      error = run && run->IsCancelled() ? resources::LoadString(kStringCancelled) : resources::LoadString(kStringRotateError);
       return nullptr;
     }
     pixels = std::move(turned);
@@ -247,9 +243,9 @@ bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int ope
   const std::string temp = staged.Make(target) ? staged.Path() : std::string();
   if (temp.empty()) {
     if (IsOnCDROM(GetFolderOfPath(target)))
-      AddResultLine(index, source, Text(kStringOnCdDrive));
+      AddResultLine(index, source, resources::LoadString(kStringOnCdDrive));
     else
-      AddResultLine(index, target, Text(kStringWriteOutputFailed));
+      AddResultLine(index, target, resources::LoadString(kStringWriteOutputFailed));
     return true;
   }
   // The stored pixels are stood upright and then given the operation as the user saw it.
@@ -267,8 +263,8 @@ bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int ope
       // A picture the encoder will not turn whole is written again, unless lossless is forced.
       if (!ForceLossless && !(run && run->IsCancelled())) return false;
       AddResultLine(index, target,
-                    run && run->IsCancelled() ? Text(kStringCancelled)
-                    : error.empty()           ? Text(kStringRotateError)
+                    run && run->IsCancelled() ? resources::LoadString(kStringCancelled)
+                    : error.empty()           ? resources::LoadString(kStringRotateError)
                                               : error);
       return true;
     case plugins::Lossless::kDone:
@@ -280,7 +276,7 @@ bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int ope
   if (!plugins::RewriteTransformedMetadata(image, temp)) {
     ::unlink(temp.c_str());
     if (!ForceLossless) return false;
-    AddResultLine(index, target, Text(kStringRotateError));
+    AddResultLine(index, target, resources::LoadString(kStringRotateError));
     return true;
   }
   struct stat from {};
@@ -292,7 +288,7 @@ bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int ope
   image.Close();
   if (!staged.Place(target, replace)) {
     // The old file (the source itself in place) is untouched; only the new one goes.
-    AddResultLine(index, target, Text(kStringRotateError));
+    AddResultLine(index, target, resources::LoadString(kStringRotateError));
     return true;
   }
   if (haveSource && IsReadOnly(from) && target != source) {
@@ -309,26 +305,26 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
   const std::string& source = SourcePathOf(index);
   const DirEntryRefCountPtr item = GetItem(index);
   if (source.empty()) {
-    AddResultLine(index, item ? item->GetName() : std::string(), Text(kStringRotateError));
+    AddResultLine(index, item ? item->GetName() : std::string(), resources::LoadString(kStringRotateError));
     return false;
   }
   int operation = OperationOf(index);
   if (operation <= 0 || operation >= kRotateOperationCount) {
-    AddResultLine(index, source, Text(kStringNoOperation));
+    AddResultLine(index, source, resources::LoadString(kStringNoOperation));
     return false;
   }
   plugins::Image image(source.c_str());
   if (image.ReadAllPageInfo() != plugins::kImageOk) {
     // A file that cannot be opened is said so, never passed over in silence.
     std::string text = image.GetErrorText();
-    AddResultLine(index, source, text.empty() ? Text(kStringRotateError) : text);
+    AddResultLine(index, source, text.empty() ? resources::LoadString(kStringRotateError) : text);
     return false;
   }
   image.SetCurrentPage(0);
   if (operation == 4) {
     const int orientation = plugins::StoredOrientation(image);
     if (orientation != 6 && orientation != 8) {
-      AddResultLine(index, source, Text(kStringNoOperation));
+      AddResultLine(index, source, resources::LoadString(kStringNoOperation));
       return false;
     }
   }
@@ -336,7 +332,7 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
   std::string target = MakeOutputPath(source);
   ResolvedTarget resolved;
   if (!ChooseTarget(index, source, FileOutput, target, resolved, targetRule_, readOnly_, run,
-                    Text(kStringSkipped), Text(kStringReadOnlySkipped)))
+                    resources::LoadString(kStringSkipped), resources::LoadString(kStringReadOnlySkipped)))
     return false;
   const auto release = [&](bool removePlaceholder) {
     if (FileOutput != 0) claims_.Release(target, removePlaceholder);
@@ -350,7 +346,7 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
                                               std::uint64_t(std::max(image.GetHeight(p), 1)) * 16);
   if (run && !run->Memory().Reserve(need, run->CancelFlag())) {
     release(true);
-    AddResultLine(index, source, Text(kStringCancelled));
+    AddResultLine(index, source, resources::LoadString(kStringCancelled));
     return false;
   }
 
@@ -377,11 +373,11 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
     if (!written) {
       if (error.empty()) error = pageError;
       if (run && run->IsCancelled())
-        AddResultLine(index, source, Text(kStringCancelled));
+        AddResultLine(index, source, resources::LoadString(kStringCancelled));
       else if (IsOnCDROM(GetFolderOfPath(target)))
-        AddResultLine(index, source, Text(kStringOnCdDrive));
+        AddResultLine(index, source, resources::LoadString(kStringOnCdDrive));
       else
-        AddResultLine(index, target, error.empty() ? Text(kStringWriteOutputFailed) : error);
+        AddResultLine(index, target, error.empty() ? resources::LoadString(kStringWriteOutputFailed) : error);
     }
   }
   if (run) run->Memory().Release(need);

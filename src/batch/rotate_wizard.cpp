@@ -39,10 +39,6 @@ constexpr UINT kStringChooseOperation = 4213;
 
 CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 // The operation code of an operation button; 0 for another id.
 int CodeOf(UINT button) {
   for (int i = 0; i < 8; ++i)
@@ -175,8 +171,8 @@ bool CBatchRotateDialog::LoadItem(int index) {
   const DirEntryRefCountPtr item = tool_.GetItem(index);
   std::string path;
   if (item) item->GetLocalPath(path, true, nullptr, 0);
-  SetDlgItemText(kFileLabel, Text(kStringFile) + " " + GetFileNamePart(path));
-  SetDlgItemText(kImageGroup, Text(kStringImage) + " " + std::to_string(index + 1) + "/" +
+  SetDlgItemText(kFileLabel, resources::LoadString(kStringFile) + " " + GetFileNamePart(path));
+  SetDlgItemText(kImageGroup, resources::LoadString(kStringImage) + " " + std::to_string(index + 1) + "/" +
                                   std::to_string(count));
   if (path.empty()) return false;
 
@@ -265,15 +261,15 @@ void CBatchRotateDialog::UpdateNavButtons() {
   const bool all = IsDlgButtonChecked(kApplyToAllCheck) != 0;
   const int count = tool_.GetItemCount();
   sheet->ShowButton(ui::ID_WIZBACK, true);
-  sheet->SetButtonText(ui::ID_WIZBACK, Text(kStringPreviousImage));
+  sheet->SetButtonText(ui::ID_WIZBACK, resources::LoadString(kStringPreviousImage));
   if (all) {
     sheet->SetWizardButtons(ui::PSWIZB_NEXT);
-    sheet->SetButtonText(ui::ID_WIZNEXT, Text(kStringRotateAll));
+    sheet->SetButtonText(ui::ID_WIZNEXT, resources::LoadString(kStringRotateAll));
     return;
   }
   sheet->SetWizardButtons(currentItem_ > 0 ? ui::PSWIZB_BACK | ui::PSWIZB_NEXT : ui::PSWIZB_NEXT);
   sheet->SetButtonText(ui::ID_WIZNEXT,
-                       Text(currentItem_ >= count - 1 ? kStringRotateAll : kStringNextImage));
+                       resources::LoadString(currentItem_ >= count - 1 ? kStringRotateAll : kStringNextImage));
 }
 
 void CBatchRotateDialog::OnApplyToAll() {

@@ -42,10 +42,6 @@ constexpr EntryRow kEntries[kSetExifFieldCount] = {
     {8, 76, 4343, SetExifKind::kText},
 };
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 std::string TextOf(const MetadataValue& value) {
   std::string text;
   if (!value.GetString(text)) value.FormatExifValue(text);
@@ -257,7 +253,7 @@ bool BatchToolSetExif::SetValues(int index, BatchRun* run) {
   if (readOnly) platform::SetFileAttributes(path, attributes);
   if (!written) {
     for (std::size_t i = 0; i < entries.size(); ++i)
-      AddResultLine(index, path, Text(kStringSetFailed));
+      AddResultLine(index, path, resources::LoadString(kStringSetFailed));
     return false;
   }
   const DirEntryRefCountPtr item = GetItem(index);

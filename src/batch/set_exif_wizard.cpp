@@ -40,12 +40,8 @@ constexpr const char* kNames[kSetExifFieldCount] = {
 
 CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 std::string FormatName(UINT id, int entry) {
-  std::string out = Text(id);
+  std::string out = resources::LoadString(id);
   const std::size_t at = out.find("%s");
   if (at != std::string::npos) out.replace(at, 2, kNames[entry]);
   return out;
@@ -102,7 +98,7 @@ CWizardSheet* RunningSetExifSheet() {
 // ---------------------------------------------------------------- page base
 
 CSetExifPage::CSetExifPage(ui::DialogTemplate t, UINT captionId, BatchToolSetExif& tool)
-    : CBatchToolPage(std::move(t), tool, kHelpContext, Text(captionId)) {}
+    : CBatchToolPage(std::move(t), tool, kHelpContext, resources::LoadString(captionId)) {}
 
 // ---------------------------------------------------------------- page 1: values
 
@@ -168,7 +164,7 @@ void CSetExifValuesDialog::ShowMultipleDate(int entry) {
   ui::DateTimeCtrl* picker = Picker(*this, tool_.Fields[std::size_t(entry)].Control);
   if (!picker) return;
   picker->SetTime(nullptr);
-  picker->SetFormat("'" + Text(kStringMultiple) + " '");
+  picker->SetFormat("'" + resources::LoadString(kStringMultiple) + " '");
   SetItalic(entry, true);
 }
 
@@ -193,7 +189,7 @@ void CSetExifValuesDialog::ShowEntry(int entry) {
 bool CSetExifValuesDialog::OnSetActive() {
   CSetExifPage::OnSetActive();
   if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(ui::PSWIZB_NEXT);
-  tool_.ReadValues(Text(kStringMultiple));
+  tool_.ReadValues(resources::LoadString(kStringMultiple));
   for (int i = 0; i < kSetExifFieldCount; ++i) ShowEntry(i);
   return true;
 }
@@ -207,8 +203,8 @@ void CSetExifValuesDialog::OnFieldFocus(int entry) {
   SetExifField& field = tool_.Fields[std::size_t(entry)];
   if (!field.MultipleValues || field.Changed || asking_) return;
   asking_ = true;
-  if (field.Kind != SetExifKind::kDate) SetDlgItemText(field.Control, Text(kStringMultiple));
-  const int answer = ui::MessageBox(this, FormatName(kStringReplaceQuestion, entry), Text(kCaption),
+  if (field.Kind != SetExifKind::kDate) SetDlgItemText(field.Control, resources::LoadString(kStringMultiple));
+  const int answer = ui::MessageBox(this, FormatName(kStringReplaceQuestion, entry), resources::LoadString(kCaption),
                                     ui::MB_YESNO | ui::MB_ICONQUESTION);
   QWidget* control = GetDlgItem(field.Control);
   if (answer != ui::IDYES) {
@@ -280,7 +276,7 @@ bool CSetExifValuesDialog::OnKillActive() {
   const int bad = tool_.FindInvalidField();
   if (bad >= 0) {
     const bool date = tool_.Fields[std::size_t(bad)].Kind == SetExifKind::kDate;
-    ui::MessageBox(this, FormatName(date ? kStringBadDate : kStringBadNumber, bad), Text(kCaption),
+    ui::MessageBox(this, FormatName(date ? kStringBadDate : kStringBadNumber, bad), resources::LoadString(kCaption),
                    ui::MB_OK | ui::MB_ICONWARNING);
     if (QWidget* control = GetDlgItem(tool_.Fields[std::size_t(bad)].Control)) control->setFocus();
     return false;
@@ -292,7 +288,7 @@ bool CSetExifValuesDialog::OnKillActive() {
 
 CSetExifProgressDialog::CSetExifProgressDialog(BatchToolSetExif& tool)
     : CExifProgressPage(kTemplateId, {}, tool, CSetExifPage::kHelpContext, kStringFinish,
-                        Text(kProgressCaption)),
+                        resources::LoadString(kProgressCaption)),
       tool_(tool) {
   SetHeader(kProgressTitle, kProgressSubTitle);
 }
@@ -307,7 +303,7 @@ void CSetExifProgressDialog::StartRun() {
 // ---------------------------------------------------------------- page 3: finish
 
 CSetExifFinishDialog::CSetExifFinishDialog(BatchToolSetExif& tool)
-    : CBatchFinishPage(kTemplateId, tool, CSetExifPage::kHelpContext, Text(kCaption)) {
+    : CBatchFinishPage(kTemplateId, tool, CSetExifPage::kHelpContext, resources::LoadString(kCaption)) {
   SetHeader(kFinishTitle, kFinishSubTitle);
 }
 

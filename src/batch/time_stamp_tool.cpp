@@ -40,10 +40,6 @@ constexpr IntSetting<BatchToolTimeStamp> kIntRows[] = {
 };
 constexpr const char* kChosenTimeValue = "BatchTimeStampSavedFileTime";
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 FILETIME ToLocal(const FILETIME& utc) {
   FILETIME local = utc;
   if (!platform::FileTimeToLocalFileTime(&utc, &local)) local = utc;
@@ -260,11 +256,11 @@ bool BatchToolTimeStamp::StampFile(int index, BatchRun* run) {
   const std::string& path = SourcePathOf(index);
   const DirEntryRefCountPtr item = GetItem(index);
   if (path.empty() || platform::GetFileAttributes(path) == platform::INVALID_FILE_ATTRIBUTES) {
-    AddResultLine(index, path.empty() && item ? item->GetName() : path, Text(kStringInternalError));
+    AddResultLine(index, path.empty() && item ? item->GetName() : path, resources::LoadString(kStringInternalError));
     return false;
   }
   if (StampToChange == kStampDatabase && (!item || item->IsExcluded())) {
-    AddResultLine(index, path, Text(kStringExcluded));
+    AddResultLine(index, path, resources::LoadString(kStringExcluded));
     return false;
   }
   FILETIME value{};
@@ -273,7 +269,7 @@ bool BatchToolTimeStamp::StampFile(int index, BatchRun* run) {
     const UINT message = computed == kStampNoExifDate       ? kStringNoExifDate
                          : computed == kStampNoDatabaseDate ? kStringNoDatabaseDate
                                                             : kStringInternalError;
-    AddResultLine(index, path, Text(message));
+    AddResultLine(index, path, resources::LoadString(message));
     return false;
   }
   if (NewTimeMode != kModeShift) {
@@ -292,7 +288,7 @@ bool BatchToolTimeStamp::StampFile(int index, BatchRun* run) {
   if (!set) {
     static constexpr UINT kFailed[] = {kStringModifiedFailed, kStringCreatedFailed,
                                        kStringExifFailed, kStringInternalError};
-    AddResultLine(index, path, Text(kFailed[StampToChange & 3]));
+    AddResultLine(index, path, resources::LoadString(kFailed[StampToChange & 3]));
     return false;
   }
   const auto record = [this, path] {

@@ -33,10 +33,6 @@ constexpr UINT kStringCreatedNotKept = 27401;
 
 CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 ui::DialogTemplate SourceTabTemplate() {
   using namespace ui::tpl;
   using D = CTimeStampSourceTabDialog;
@@ -97,14 +93,14 @@ CWizardSheet* RunningTimeStampSheet() {
 // ---------------------------------------------------------------- page base
 
 CTimeStampPage::CTimeStampPage(ui::DialogTemplate t, BatchToolTimeStamp& tool)
-    : CBatchToolPage(std::move(t), tool, kHelpContext, Text(kCaption)) {}
+    : CBatchToolPage(std::move(t), tool, kHelpContext, resources::LoadString(kCaption)) {}
 
 void CTimeStampPage::RelabelNext(UINT textId, bool hideBack) {
   ui::PropertySheet* sheet = GetSheet();
   if (!sheet) return;
   QPushButton* next = sheet->GetButton(ui::ID_WIZNEXT);
   if (next && nextText_.empty()) nextText_ = next->text().toStdString();
-  sheet->SetButtonText(ui::ID_WIZNEXT, textId ? Text(textId) : nextText_);
+  sheet->SetButtonText(ui::ID_WIZNEXT, textId ? resources::LoadString(textId) : nextText_);
   sheet->ShowButton(ui::ID_WIZBACK, !hideBack);
 }
 
@@ -119,7 +115,7 @@ bool CTimeStampSourceTabDialog::OnInitDialog() {
   if (!tool_.CanSetCreated()) {
     EnableDlgItem(kCreatedRadio, false);
     if (QWidget* radio = GetDlgItem(kCreatedRadio))
-      radio->setToolTip(QString::fromStdString(Text(kStringCreatedNotKept)));
+      radio->setToolTip(QString::fromStdString(resources::LoadString(kStringCreatedNotKept)));
     if (tool_.StampToChange == kStampCreated) {
       tool_.StampToChange = kStampModified;
       UpdateData(false);
@@ -181,8 +177,8 @@ bool CTimeStampSourceDialog::OnInitDialog() {
   QWidget* area = tabs->DisplayArea();
   source_ = new CTimeStampSourceTabDialog(tool_, area);
   options_ = new CTimeStampOptionsTabDialog(tool_, *this, area);
-  tabs->InsertItem(0, Text(kStringDateTab));
-  tabs->InsertItem(1, Text(kStringOptionsTab));
+  tabs->InsertItem(0, resources::LoadString(kStringDateTab));
+  tabs->InsertItem(1, resources::LoadString(kStringOptionsTab));
   for (ui::Dialog* tab : {static_cast<ui::Dialog*>(source_), static_cast<ui::Dialog*>(options_)}) {
     tab->Create(area);
     tabs->AddToDisplayArea(tab);
@@ -252,7 +248,7 @@ const ui::MessageMap& CTimeStampDestinationDialog::GetMessageMap() const {
 
 bool CTimeStampDestinationDialog::OnInitDialog() {
   if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kSyncCombo)))
-    for (UINT id : kSyncChoices) combo->AddString(Text(id));
+    for (UINT id : kSyncChoices) combo->AddString(resources::LoadString(id));
   CTimeStampPage::OnInitDialog();
   // EXIF dates hold four-digit years from 1900 on.
   SYSTEMTIME lower{}, upper{};
@@ -285,7 +281,7 @@ void CTimeStampDestinationDialog::DoDataExchange(ui::DataExchange& dx) {
   FILETIME value{};
   if (chosen.wYear < 1900 || chosen.wYear > 9999 ||
       !platform::SystemTimeToFileTime(&chosen, &value)) {
-    dx.Fail(kDatePicker, Text(27402));
+    dx.Fail(kDatePicker, resources::LoadString(27402));
     return;
   }
   tool_.ChosenTime = value;
@@ -329,7 +325,7 @@ bool CTimeStampDestinationDialog::OnKillActive() {
 CTimeStampProgressDialog::CTimeStampProgressDialog(BatchToolTimeStamp& tool)
     : CBatchProgressPage(ProgressPageTemplate(kTemplateId, kProgressControls), tool,
                          CTimeStampPage::kHelpContext, kProgressControls, kStringAdjust,
-                         Text(kCaption)),
+                         resources::LoadString(kCaption)),
       tool_(tool) {
   SetHeader(kProgressTitle, kProgressSubTitle);
 }
@@ -347,7 +343,7 @@ void CTimeStampProgressDialog::StartRun() {
 // ---------------------------------------------------------------- page 4: finish
 
 CTimeStampFinishDialog::CTimeStampFinishDialog(BatchToolTimeStamp& tool)
-    : CBatchFinishPage(kTemplateId, tool, CTimeStampPage::kHelpContext, Text(kCaption)) {
+    : CBatchFinishPage(kTemplateId, tool, CTimeStampPage::kHelpContext, resources::LoadString(kCaption)) {
   SetHeader(kFinishTitle, kFinishSubTitle);
   SetHideHeader(true);
 }

@@ -10,20 +10,19 @@
 namespace acquire {
 namespace {
 
-using D = CScanDialog;
 CScanDialog* g_showing = nullptr;
 
 ui::DialogTemplate ScanTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId, "掃描")
-      .Row(Label("色彩模式(&M):"), DropList(D::kModeId).Chars(16).Stretch())
-      .Row(Label("解析度 (dpi)(&R):"), Edit(D::kResolutionId).Chars(8), Stretch())
-      .Row(Label("左(&L):"), Edit(D::kLeftId).Chars(6), Label("上(&T):"), Edit(D::kTopId).Chars(6))
-      .Row(Label("右(&I):"), Edit(D::kRightId).Chars(6), Label("下(&B):"),
-           Edit(D::kBottomId).Chars(6))
-      .Row(Label("來源(&O):"), DropList(D::kSourceId).Chars(16).Stretch())
-      .Row(Label("", D::kStatusId).Stretch())
-      .Row(Stretch(), DefPush(D::kScanId, "掃描(&S)"), Push(D::kStopId, "停止(&P)"),
+  return Template(CScanDialog::kTemplateId, "掃描")
+      .Row(Label("色彩模式(&M):"), DropList(CScanDialog::kModeId).Chars(16).Stretch())
+      .Row(Label("解析度 (dpi)(&R):"), Edit(CScanDialog::kResolutionId).Chars(8), Stretch())
+      .Row(Label("左(&L):"), Edit(CScanDialog::kLeftId).Chars(6), Label("上(&T):"), Edit(CScanDialog::kTopId).Chars(6))
+      .Row(Label("右(&I):"), Edit(CScanDialog::kRightId).Chars(6), Label("下(&B):"),
+           Edit(CScanDialog::kBottomId).Chars(6))
+      .Row(Label("來源(&O):"), DropList(CScanDialog::kSourceId).Chars(16).Stretch())
+      .Row(Label("", CScanDialog::kStatusId).Stretch())
+      .Row(Stretch(), DefPush(CScanDialog::kScanId, "掃描(&S)"), Push(CScanDialog::kStopId, "停止(&P)"),
            Push(ui::IDCANCEL, "關閉(&C)"));
 }
 
@@ -43,9 +42,9 @@ CScanDialog::~CScanDialog() {
 }
 
 const ui::MessageMap& CScanDialog::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kScanId, ui::BN_CLICKED, &D::OnScan)
-                              .Notify(kStopId, ui::BN_CLICKED, &D::OnStop);
+  static const auto map = ui::MessageMap::For<CScanDialog>(ui::Dialog::BaseMap())
+                              .Notify(kScanId, ui::BN_CLICKED, &CScanDialog::OnScan)
+                              .Notify(kStopId, ui::BN_CLICKED, &CScanDialog::OnStop);
   return map;
 }
 

@@ -43,10 +43,6 @@ ui::DialogTemplate SourceTemplate() {
       .Row(Stretch(), Push(CAcquireSource::kPropertiesId, "內容(&P)..."));
 }
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 }  // namespace
 
 CAcquireSource::CAcquireSource(CAcquireWizard& wizard) : CAcquirePage(SourceTemplate(), wizard) {
@@ -104,23 +100,23 @@ bool CAcquireSource::OnInitDialog() {
   ui::ListCtrl* kinds = KindList();
   ui::ListCtrl* devices = DeviceList();
   kinds->SetImageList(&kindIcons_, ui::LVSIL_SMALL);
-  kinds->InsertColumn(0, Text(kStringTypeColumn), ui::LVCFMT_LEFT,
+  kinds->InsertColumn(0, resources::LoadString(kStringTypeColumn), ui::LVCFMT_LEFT,
                       std::max(80, kinds->viewport()->width()));
-  devices->InsertColumn(0, Text(kStringDeviceColumn), ui::LVCFMT_LEFT,
+  devices->InsertColumn(0, resources::LoadString(kStringDeviceColumn), ui::LVCFMT_LEFT,
                         std::max(120, devices->viewport()->width() - 20));
   // The rows: mass storage, imaging devices, scanners, then (not for a scanner) the camera
   // plug-ins.
   kindRows_.clear();
-  kinds->InsertItem(0, Text(kStringMassStorage), 0);
+  kinds->InsertItem(0, resources::LoadString(kStringMassStorage), 0);
   kindRows_.push_back(kMassStorage);
-  kinds->InsertItem(int(kindRows_.size()), Text(kStringImagingDevices), 1);
+  kinds->InsertItem(int(kindRows_.size()), resources::LoadString(kStringImagingDevices), 1);
   kindRows_.push_back(kImagingDevices);
   if (Wizard().GetTwain()) {
-    kinds->InsertItem(int(kindRows_.size()), Text(kStringScanners), 2);
+    kinds->InsertItem(int(kindRows_.size()), resources::LoadString(kStringScanners), 2);
     kindRows_.push_back(kScanners);
   }
   if (!Wizard().IsScannerRequested()) {
-    kinds->InsertItem(int(kindRows_.size()), Text(kStringCameraPlugIns), 1);
+    kinds->InsertItem(int(kindRows_.size()), resources::LoadString(kStringCameraPlugIns), 1);
     kindRows_.push_back(kCameraPlugIns);
   }
   int row = 0;
@@ -168,7 +164,7 @@ void CAcquireSource::FillDevices(Kind kind) {
   ShowDlgItem(kPropertiesId, kind == kCameraPlugIns);
   if (devices->GetItemCount() == 0) {
     devices->SetImageList(nullptr, ui::LVSIL_SMALL);
-    devices->InsertItem(0, Text(kStringNoDevices));
+    devices->InsertItem(0, resources::LoadString(kStringNoDevices));
     empty_ = true;
   } else if (SelectedRow(devices) < 0) {
     devices->SetItemState(0, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,

@@ -56,20 +56,16 @@ constexpr UINT kNoRatingIcon = 355;
 
 constexpr int kRecordRole = Qt::UserRole + 1;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 // A command string's short form: what follows its prompt's line break.
 std::string ShortText(UINT id) {
-  const std::string text = Text(id);
+  const std::string text = resources::LoadString(id);
   const auto cut = text.rfind('\n');
   return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
 std::string RatingText(int rating) {
   return rating >= 1 && rating <= 5 ? ShortText(kFirstRatingCommand + UINT(rating))
-                                    : Text(kNoRatingText);
+                                    : resources::LoadString(kNoRatingText);
 }
 
 unsigned SectionBit(int kind) {
@@ -198,7 +194,7 @@ class CSelectiveBrowsingTree::Delegate : public QStyledItemDelegate {
       p.setFont(font);
       p.setPen(record.hot ? QColor(0, 0, 255) : QColor(255, 0, 0));
       p.drawText(QRect(textBox.left(), centre, textBox.width(), h), Qt::AlignLeft,
-                 QString::fromStdString(Text(kNotInScope)));
+                 QString::fromStdString(resources::LoadString(kNotInScope)));
     }
     // The menu arrow.
     p.setPen(Colour(ui::GetSysColor(ui::COLOR_HOTLIGHT)));
@@ -415,13 +411,13 @@ int CSelectiveBrowsingTree::FillOrganize(unsigned flags, const std::vector<CCate
   if (flags & 1) {
     NodeRecord record;
     record.kind = ITEM_IMAGE_WELL;
-    imageWellNode_ = AddNode(root, std::move(record), Text(kImageWellText), true)->index();
+    imageWellNode_ = AddNode(root, std::move(record), resources::LoadString(kImageWellText), true)->index();
     ++organizeCount_;
   }
   if (flags & 2) {
     NodeRecord record;
     record.kind = ITEM_UNCATEGORIZED;
-    uncategorizedNode_ = AddNode(root, std::move(record), Text(kUncategorizedText), true)->index();
+    uncategorizedNode_ = AddNode(root, std::move(record), resources::LoadString(kUncategorizedText), true)->index();
     ++organizeCount_;
   }
   if (flags & 4) {
@@ -615,20 +611,20 @@ std::string CSelectiveBrowsingTree::GetHeaderText(int rootKind) const {
       count = dateRangeCount_;
       break;
   }
-  return Text(word) + " [" + std::to_string(count) + "]";
+  return resources::LoadString(word) + " [" + std::to_string(count) + "]";
 }
 
 std::string CSelectiveBrowsingTree::GetGroupText(int kind) const {
   const bool categories = kind == ITEM_GRUOP_CATEGORY;
   const int count = categories ? categoryCount_ : ratingCount_;
   if (count <= 1)
-    return "[" + std::to_string(count) + "] " + Text(categories ? kCategoryWord : kRatingWord);
+    return "[" + std::to_string(count) + "] " + resources::LoadString(categories ? kCategoryWord : kRatingWord);
   bool matchAll = false;
   if (categories)
     if (app::COptions* options = host_ ? host_->GetOptions() : nullptr)
       matchAll = options->GetCategoryTreeOptions().Access()->matchAll != 0;
-  return Text(matchAll ? kMatchAll : kMatchAny) + "\n[" + std::to_string(count) + "] " +
-         Text(categories ? kCategoriesWord : kRatingsWord);
+  return resources::LoadString(matchAll ? kMatchAll : kMatchAny) + "\n[" + std::to_string(count) + "] " +
+         resources::LoadString(categories ? kCategoriesWord : kRatingsWord);
 }
 
 std::vector<std::string> CSelectiveBrowsingTree::GetEntryTexts(const QModelIndex& parent) const {
@@ -651,34 +647,34 @@ std::string CSelectiveBrowsingTree::GetTipText(const QModelIndex& index) const {
   std::string tip;
   switch (record->kind) {
     case ROOT_FOLDER:
-      tip = Text(kTipFolderRoot);
+      tip = resources::LoadString(kTipFolderRoot);
       break;
     case ROOT_ORGANIZE:
-      tip = Text(kTipOrganizeRoot);
+      tip = resources::LoadString(kTipOrganizeRoot);
       break;
     case ROOT_CALENDAR:
-      tip = Text(kTipCalendarRoot);
+      tip = resources::LoadString(kTipCalendarRoot);
       break;
     case ITEM_FOLDER:
       if (record->folder)
-        tip = Text(kFoldersOne) + ": " + record->folder->GetPath() + "\r\n\r\n" + Text(kTipFolder);
+        tip = resources::LoadString(kFoldersOne) + ": " + record->folder->GetPath() + "\r\n\r\n" + resources::LoadString(kTipFolder);
       break;
     case ITEM_IMAGE_WELL:
     case ITEM_UNCATEGORIZED:
     case ITEM_CATEGORY:
-      tip = Text(kCategoryWord) + ": " + text + "\r\n\r\n" + Text(kTipCategory);
+      tip = resources::LoadString(kCategoryWord) + ": " + text + "\r\n\r\n" + resources::LoadString(kTipCategory);
       break;
     case ITEM_GROUP_RATING:
-      tip = Text(kTipRatingGroup);
+      tip = resources::LoadString(kTipRatingGroup);
       break;
     case ITEM_RATING:
-      tip = Text(kRatingWord) + ": " + text + "\r\n\r\n" + Text(kTipRating);
+      tip = resources::LoadString(kRatingWord) + ": " + text + "\r\n\r\n" + resources::LoadString(kTipRating);
       break;
     case ITEM_GRUOP_CATEGORY:
-      tip = Text(kTipCategoryGroup);
+      tip = resources::LoadString(kTipCategoryGroup);
       break;
     case ITEM_CALENDAR:
-      tip = Text(kCalendarOne) + ": " + text + "\r\n\r\n" + Text(kTipRange);
+      tip = resources::LoadString(kCalendarOne) + ": " + text + "\r\n\r\n" + resources::LoadString(kTipRange);
       break;
     default:
       break;

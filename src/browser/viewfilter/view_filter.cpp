@@ -36,10 +36,6 @@ constexpr int kCategoriesPane = 2001;
 constexpr int kCalendarPane = 2004;
 constexpr UINT kWarningIcon = 32515;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 // The first "%s" of a string-table text replaced by `value`.
 std::string WithText(std::string pattern, const std::string& value) {
   const std::size_t at = pattern.find("%s");
@@ -167,7 +163,7 @@ int CViewFilter::BrowsePath(const std::string& path) {
   if (!folderPath.empty()) {
     const DWORD attributes = platform::GetFileAttributes(folderPath);
     if (attributes == platform::INVALID_FILE_ATTRIBUTES) {
-      ui::MessageBox(frameWnd_, WithText(Text(1252), folderPath), {},
+      ui::MessageBox(frameWnd_, WithText(resources::LoadString(1252), folderPath), {},
                      ui::MB_OK | ui::MB_ICONWARNING);
     } else if (dataManager_ && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY)) {
       const UINT drive = platform::GetDriveType(folderPath);

@@ -12,13 +12,9 @@
 
 namespace {
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 // " word " between two parts of a text.
 std::string Joiner(UINT id) {
-  return " " + Text(id) + " ";
+  return " " + resources::LoadString(id) + " ";
 }
 
 // The parts separated by ", ", the last of two or more by `last` instead.
@@ -51,7 +47,7 @@ std::string TwelveHour(const SYSTEMTIME& t) {
 }
 
 std::string Marker(const SYSTEMTIME& t) {
-  return Text(t.wHour < 12 ? 1120 : 1121);
+  return resources::LoadString(t.wHour < 12 ? 1120 : 1121);
 }
 
 // The range as briefly as its ends allow: whole years, whole months, whole days, or hours.
@@ -100,25 +96,25 @@ std::string CViewFilter::GetScopeText(int* icon) const {
     case kModeCalendar:
       return GetDateRangesText();
     case kModeSearch:
-      return Text(1255);
+      return resources::LoadString(1255);
     default:
       break;
   }
   // Selective browsing: the parts in force, each with its rules.
   std::string text;
   const auto add = [&](const std::string& part) {
-    text += text.empty() ? Text(1254) : Joiner(1322);
+    text += text.empty() ? resources::LoadString(1254) : Joiner(1322);
     text += part;
   };
   if (!scopeFolders_.empty() && (mode & kModeFolders)) add(GetFoldersText());
   if (HasCategoryScope() && (mode & kModeCategories)) add(GetCategoriesText());
   if (!scopeDateRanges_.empty() && (mode & kModeCalendar)) add(GetDateRangesText());
-  return text.empty() ? Text(816) : text;
+  return text.empty() ? resources::LoadString(816) : text;
 }
 
 std::string CViewFilter::GetFoldersText() const {
   const std::size_t count = scopeFolders_.size();
-  std::string text = "[" + std::to_string(count) + " " + Text(count > 1 ? 815 : 785);
+  std::string text = "[" + std::to_string(count) + " " + resources::LoadString(count > 1 ? 815 : 785);
   if (count <= 3) {
     std::vector<std::string> names;
     for (const DirEntryRefCountPtr& folder : scopeFolders_)
@@ -131,9 +127,9 @@ std::string CViewFilter::GetFoldersText() const {
 std::string CViewFilter::GetCategoriesText() const {
   std::string flags;
   if (categoryFlags_ & kCategoryImageWell)
-    flags = "[" + Text(1398) + "]";
+    flags = "[" + resources::LoadString(1398) + "]";
   else if (categoryFlags_ & kCategoryUncategorized)
-    flags = "[" + Text(1399) + "]";
+    flags = "[" + resources::LoadString(1399) + "]";
 
   std::string ratings;
   if ((categoryFlags_ & kCategoryRatings) && !scopeRatings_.empty()) {
@@ -145,9 +141,9 @@ std::string CViewFilter::GetCategoriesText() const {
       std::vector<std::string> parts;
       for (int value : listed) parts.push_back(std::to_string(value));
       if (listed.front() == 0)
-        parts.front() = Text(1397);
+        parts.front() = resources::LoadString(1397);
       else
-        parts.front() = Text(listed.size() > 1 ? 829 : 797) + ": " + parts.front();
+        parts.front() = resources::LoadString(listed.size() > 1 ? 829 : 797) + ": " + parts.front();
       ratings = "[" + List(parts, Joiner(1321)) + "]";
     }
   }
@@ -158,8 +154,8 @@ std::string CViewFilter::GetCategoriesText() const {
     if (browser_ && browser_->GetOptions())
       matchAll = browser_->GetOptions()->GetCategoryTreeOptions().Access()->matchAll != 0;
     categories =
-        count > 1 ? "[" + Text(matchAll ? 811 : 812) + " " + std::to_string(count) + " " + Text(814)
-                  : "[" + std::to_string(count) + " " + Text(786);
+        count > 1 ? "[" + resources::LoadString(matchAll ? 811 : 812) + " " + std::to_string(count) + " " + resources::LoadString(814)
+                  : "[" + std::to_string(count) + " " + resources::LoadString(786);
     if (count <= 3) {
       std::vector<std::string> names;
       for (const CCategory& category : scopeCategories_) names.push_back(category.GetName());
@@ -178,7 +174,7 @@ std::string CViewFilter::GetCategoriesText() const {
 std::string CViewFilter::GetDateRangesText() const {
   const std::size_t count = scopeDateRanges_.size();
   if (count == 0) return {};
-  std::string text = "[" + std::to_string(count) + " " + Text(count > 1 ? 813 : 787);
+  std::string text = "[" + std::to_string(count) + " " + resources::LoadString(count > 1 ? 813 : 787);
   if (count <= 3) {
     bool use24HourClock = false;
     if (browser_ && browser_->GetOptions())

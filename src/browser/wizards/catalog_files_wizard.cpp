@@ -34,10 +34,6 @@ constexpr int kFolderColumnWidth = 100, kSubfoldersColumnWidth = 70, kLocationRe
 constexpr UINT kButtonTimerMs = 100;
 constexpr int kIndeterminate = 2;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 QPixmap Bitmap(UINT id) {
   QPixmap pixmap;
   const std::string png = resources::LoadBitmapPng(id);
@@ -188,10 +184,10 @@ bool CScanWiz2Tab1Dlg::OnInitDialog() {
   ui::Dialog::OnInitDialog();
   CDropListCtrl* list = GetList();
   list->SetExtendedStyle(list->GetExtendedStyle() | ui::LVS_EX_FULLROWSELECT);
-  list->InsertColumn(0, Text(kFolderColumn), ui::LVCFMT_LEFT, kFolderColumnWidth);
-  list->InsertColumn(1, Text(kLocationColumn), ui::LVCFMT_LEFT,
+  list->InsertColumn(0, resources::LoadString(kFolderColumn), ui::LVCFMT_LEFT, kFolderColumnWidth);
+  list->InsertColumn(1, resources::LoadString(kLocationColumn), ui::LVCFMT_LEFT,
                      std::max(kFolderColumnWidth, list->viewport()->width() - kLocationReserve));
-  list->InsertColumn(2, Text(kSubfoldersColumn), ui::LVCFMT_LEFT, kSubfoldersColumnWidth);
+  list->InsertColumn(2, resources::LoadString(kSubfoldersColumn), ui::LVCFMT_LEFT, kSubfoldersColumnWidth);
   if (data_.folders.empty()) {
     foundation::LPITEMIDLIST pictures = nullptr;
     if (foundation::GetMyPicturesPidl(&pictures)) {
@@ -215,7 +211,7 @@ void CScanWiz2Tab1Dlg::ListEntry(ScanFolder& folder) {
   list->SetItemText(row, 1, path.empty() ? shown : path);
   list->SetItemText(
       row, 2,
-      Text(folder.includeSubfolders ? CDropListCtrl::kYesString : CDropListCtrl::kNoString));
+      resources::LoadString(folder.includeSubfolders ? CDropListCtrl::kYesString : CDropListCtrl::kNoString));
   list->SetItemData(row, reinterpret_cast<std::uintptr_t>(static_cast<IYesNoRow*>(&folder)));
 }
 
@@ -277,7 +273,7 @@ void CScanWiz2Tab1Dlg::RefreshSubfolderTexts() {
     if (const ScanFolder* folder = EntryOfRow(row))
       list->SetItemText(
           row, 2,
-          Text(folder->includeSubfolders ? CDropListCtrl::kYesString : CDropListCtrl::kNoString));
+          resources::LoadString(folder->includeSubfolders ? CDropListCtrl::kYesString : CDropListCtrl::kNoString));
 }
 
 void CScanWiz2Tab1Dlg::UpdateButtons() {
@@ -305,8 +301,8 @@ void CScanWiz2Tab2Dlg::DoDataExchange(ui::DataExchange& dx) {
 // ---- page 2 ----------------------------------------------------------------------------
 
 CScanPage2::CScanPage2(ScanWizardData& data) : CScanWizardPage(Page2Template(), data) {
-  SetHeaderTitle(Text(kPage2TitleId));
-  SetHeaderSubTitle(Text(kPage2SubTitleId));
+  SetHeaderTitle(resources::LoadString(kPage2TitleId));
+  SetHeaderSubTitle(resources::LoadString(kPage2SubTitleId));
 }
 
 CScanPage2::~CScanPage2() = default;
@@ -320,8 +316,8 @@ const ui::MessageMap& CScanPage2::GetMessageMap() const {
 bool CScanPage2::OnInitDialog() {
   CScanWizardPage::OnInitDialog();
   auto* tabs = dynamic_cast<ui::TabCtrl*>(GetDlgItem(kTabId));
-  tabs->InsertItem(0, Text(kFoldersTabText));
-  tabs->InsertItem(1, Text(kOptionsTabText));
+  tabs->InsertItem(0, resources::LoadString(kFoldersTabText));
+  tabs->InsertItem(1, resources::LoadString(kOptionsTabText));
   folders_ = new CScanWiz2Tab1Dlg(data_, tabs->DisplayArea());
   options_ = new CScanWiz2Tab2Dlg(data_, tabs->DisplayArea());
   folders_->Create(tabs->DisplayArea());
@@ -352,7 +348,7 @@ bool CScanPage2::OnSetActive() {
 LRESULT CScanPage2::OnWizardNext() {
   if (options_) options_->UpdateData(true);
   if (data_.folders.empty()) {
-    ui::MessageBox(this, Text(kEmptySetId), {}, ui::MB_ICONWARNING);
+    ui::MessageBox(this, resources::LoadString(kEmptySetId), {}, ui::MB_ICONWARNING);
     return -1;
   }
   return 0;
@@ -361,8 +357,8 @@ LRESULT CScanPage2::OnWizardNext() {
 // ---- database information ----------------------------------------------------------------
 
 CScanAdv::CScanAdv(ScanWizardData& data) : CScanWizardPage(AdvancedTemplate(), data) {
-  SetHeaderTitle(Text(kAdvTitleId));
-  SetHeaderSubTitle(Text(kAdvSubTitleId));
+  SetHeaderTitle(resources::LoadString(kAdvTitleId));
+  SetHeaderSubTitle(resources::LoadString(kAdvSubTitleId));
 }
 
 const ui::MessageMap& CScanAdv::GetMessageMap() const {

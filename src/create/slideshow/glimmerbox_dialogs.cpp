@@ -38,10 +38,6 @@ constexpr UINT kStringHorizontalWipe = 10405;
 constexpr UINT kStringFlash = 10406;
 constexpr const char* kSoundFilter = "Audio Files|*.wav;*.wma;*.mp3||";
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -386,7 +382,7 @@ bool CGlimmerboxTransitionDlg::OnInitDialog() {
     return number >= 0 && number < int(engineNames_.size()) ? engineNames_[std::size_t(number)]
                                                             : std::string();
   };
-  Add(-1, Text(kStringNone));
+  Add(-1, resources::LoadString(kStringNone));
   switch (set_) {
     case kSlideShow:
       for (int i = 0; i < int(engineNames_.size()); ++i) Add(i, engineNames_[std::size_t(i)]);
@@ -397,12 +393,12 @@ bool CGlimmerboxTransitionDlg::OnInitDialog() {
     case kPdf:
       Add(0, engine(0));
       Add(1, engine(1));
-      Add(8, Text(kStringFrame));
-      Add(3, Text(kStringHorizontalWipe));
-      Add(2, Text(kStringFlash));
+      Add(8, resources::LoadString(kStringFrame));
+      Add(3, resources::LoadString(kStringHorizontalWipe));
+      Add(2, resources::LoadString(kStringFlash));
       break;
   }
-  Add(-2, Text(kStringRandom));
+  Add(-2, resources::LoadString(kStringRandom));
   SelectTransition(names_.count(transition) ? transition : -1);
   UpdateData(false);
   return true;

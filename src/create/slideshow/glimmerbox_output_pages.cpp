@@ -46,10 +46,6 @@ constexpr UINT kStringNoXScreenSaver = 27851;
 constexpr UINT kStringConfigFailed = 27852;
 constexpr int kFlashMinSize = 10;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 void ErrorBox(QWidget* owner, const std::string& text) {
   ui::MessageBox(owner, text, std::string(), ui::MB_OK | ui::MB_ICONERROR);
 }
@@ -63,7 +59,7 @@ bool Exists(const std::string& path) {
 // must take a file) or an old file's replacement. False keeps the page.
 bool CheckOutputPath(QWidget* owner, const std::string& path) {
   if (HasBadFileNameCharacters(path)) {
-    ErrorBox(owner, Text(kStringBadCharacters));
+    ErrorBox(owner, resources::LoadString(kStringBadCharacters));
     return false;
   }
   if (!Exists(path)) {
@@ -71,12 +67,12 @@ bool CheckOutputPath(QWidget* owner, const std::string& path) {
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec) ||
         !foundation::IsFolderWritable(folder)) {
-      ErrorBox(owner, Text(kStringBadPath));
+      ErrorBox(owner, resources::LoadString(kStringBadPath));
       return false;
     }
     return true;
   }
-  return ui::MessageBox(owner, Text(kStringOverwrite), std::string(),
+  return ui::MessageBox(owner, resources::LoadString(kStringOverwrite), std::string(),
                         ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
 }
 
@@ -143,8 +139,8 @@ void PathButtons(ui::PropertyPage& page, UINT pathId) {
 
 CGlimmerboxOutputPage::CGlimmerboxOutputPage(CGlimmerboxWizard& wizard)
     : CGlimmerboxPropertyPage(OutputTemplate()), wizard_(wizard) {
-  SetHeaderTitle(Text(kStringOutputTitle));
-  SetHeaderSubTitle(Text(kStringOutputSubTitle));
+  SetHeaderTitle(resources::LoadString(kStringOutputTitle));
+  SetHeaderSubTitle(resources::LoadString(kStringOutputSubTitle));
   SetControlHelp({{kSize, 6801}, {kStretch, 6802}, {kPath, 6803}});
   path_ = wizard.GetOutputPath();
 }
@@ -242,7 +238,7 @@ void CGlimmerboxOutputPage::OnBrowse() {
   ui::FileDialog dialog(
       false, {}, proposed,
       ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
-      Text(saver ? kStringSaverFilter : kStringShowFilter), this);
+      resources::LoadString(saver ? kStringSaverFilter : kStringShowFilter), this);
   dialog.SetInitialFolder(foundation::GetFolderPart(proposed));
   if (dialog.DoModal() != ui::IDOK) return;
   path_ = dialog.GetPathName();
@@ -262,8 +258,8 @@ LRESULT CGlimmerboxOutputPage::OnWizardNext() {
 
 CGlimmerboxFlashOutputPage::CGlimmerboxFlashOutputPage(CGlimmerboxWizard& wizard)
     : CGlimmerboxPropertyPage(FlashOutputTemplate()), wizard_(wizard) {
-  SetHeaderTitle(Text(kStringOutputTitle));
-  SetHeaderSubTitle(Text(kStringOutputSubTitle));
+  SetHeaderTitle(resources::LoadString(kStringOutputTitle));
+  SetHeaderSubTitle(resources::LoadString(kStringOutputSubTitle));
   SetControlHelp({{kWidth, 6751}, {kHeight, 6752}, {kStretch, 6753}, {kPath, 6754}});
   path_ = wizard.GetFlashOutputPath();
 }
@@ -338,7 +334,7 @@ void CGlimmerboxFlashOutputPage::OnBrowse() {
   ui::FileDialog dialog(
       false, "swf", proposed,
       ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
-      Text(kStringFlashFilter), this);
+      resources::LoadString(kStringFlashFilter), this);
   dialog.SetInitialFolder(foundation::GetFolderPart(proposed));
   if (dialog.DoModal() != ui::IDOK) return;
   path_ = dialog.GetPathName();
@@ -356,18 +352,18 @@ LRESULT CGlimmerboxFlashOutputPage::OnWizardNext() {
   if (width_ < kFlashMinSize || height_ < kFlashMinSize) {
     width_ = height_ = kFlashMinSize;
     UpdateData(false);
-    ErrorBox(this, Text(kStringFlashSize));
+    ErrorBox(this, resources::LoadString(kStringFlashSize));
     return -1;
   }
   if (HasBadFileNameCharacters(path_)) {
-    ErrorBox(this, Text(kStringBadCharacters));
+    ErrorBox(this, resources::LoadString(kStringBadCharacters));
     return -1;
   }
   std::string folder;
   foundation::GetFolderOfPath(path_, folder);
   std::error_code ec;
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-    if (ui::MessageBox(this, Text(kStringNoFolder), std::string(),
+    if (ui::MessageBox(this, resources::LoadString(kStringNoFolder), std::string(),
                        ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
       return -1;
     if (!foundation::CreateDirectoryPathOrReport(folder, false)) return -1;
@@ -456,15 +452,15 @@ void CGlimmerboxBuildPage::OnSendToDisc() {
 void CGlimmerboxBuildPage::OnInstall() {
   const std::string output = wizard_.GetOutputPath();
   const std::string target = InstalledScreenSaverPath(output);
-  if (!Exists(target) || ui::MessageBox(this, Text(kStringOverwrite), std::string(),
+  if (!Exists(target) || ui::MessageBox(this, resources::LoadString(kStringOverwrite), std::string(),
                                         ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
     std::error_code ec;
     std::filesystem::create_directories(foundation::GetFolderPart(target), ec);
     if (platform::CopyFileContents(output, target, true, {}) == 0)
-      ui::MessageBox(this, Text(kStringInstalled), std::string(),
+      ui::MessageBox(this, resources::LoadString(kStringInstalled), std::string(),
                      ui::MB_OK | ui::MB_ICONINFORMATION);
     else
-      ErrorBox(this, Text(kStringNotInstalled));
+      ErrorBox(this, resources::LoadString(kStringNotInstalled));
   }
   // The copy is offered to XScreenSaver, and with the box ticked made the one it runs.
   if (!Exists(target)) return;

@@ -38,10 +38,6 @@ constexpr UINT kStringWriteFailed = 27850;
 constexpr UINT kStringNoXScreenSaver = 27851;
 constexpr UINT kStringConfigFailed = 27852;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 ui::DialogTemplate KespaTemplate() {
   using namespace ui::tpl;
   using D = CKespaDlg;
@@ -190,7 +186,7 @@ void CKespaDlg::MakeDefault() {
 void CKespaDlg::OnOK() {
   if (!UpdateData(true) || !list_) return;
   if (list_->GetItemCount(true) < 2) {
-    ui::MessageBox(this, Text(kStringTooFew), app::kProductName, ui::MB_OK);
+    ui::MessageBox(this, resources::LoadString(kStringTooFew), app::kProductName, ui::MB_OK);
     return;
   }
   if (!WriteList()) return;

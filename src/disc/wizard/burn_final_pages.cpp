@@ -18,10 +18,6 @@ namespace {
 
 constexpr int kSnakeSegment = 40, kSnakeTrack = 150;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 ui::DialogTemplate ProgressTemplate() {
   using namespace ui::tpl;
   using P = CBurnProgressPage;
@@ -102,7 +98,7 @@ bool CBurnProgressPage::OnSetActive() {
 }
 
 bool CBurnProgressPage::OnQueryCancel() {
-  noteText = Text(638);
+  noteText = resources::LoadString(638);
   Show();
   cancelRequested = 1;
   Sheet().StopRecording();
@@ -126,7 +122,7 @@ void CBurnProgressPage::SetProgressLabel(const std::string& text) {
 }
 
 void CBurnProgressPage::ShowClosingText() {
-  statusText = Text(631);
+  statusText = resources::LoadString(631);
   progressLabel.clear();
   timeText.clear();
   Show();
@@ -138,7 +134,7 @@ std::string CBurnProgressPage::RemainingText(LPARAM remainingMs) {
   const long long minutes = ms >= 60000 ? ms / 60000 : 0;
   const long long seconds = (ms < 60000 ? ms : ms % 60000) / 1000;
   char text[128];
-  std::snprintf(text, sizeof text, "%s:  %s%lld:%s%lld", Text(700).c_str(), minutes < 10 ? "0" : "",
+  std::snprintf(text, sizeof text, "%s:  %s%lld:%s%lld", resources::LoadString(700).c_str(), minutes < 10 ? "0" : "",
                 minutes, seconds < 10 ? "0" : "", seconds);
   return text;
 }
@@ -168,14 +164,14 @@ void CBurnProgressPage::OnImageThreadDone(bool ok, bool tooLarge) {
   StopBusyIndicator();
   if (ok) {
     statusText.clear();
-    progressLabel = Text(790);
+    progressLabel = resources::LoadString(790);
     Show();
     return;
   }
   if (!tooLarge)
-    statusText = Text(690);
+    statusText = resources::LoadString(690);
   else
-    statusText = Text(Sheet().IsSingleFileMode() ? 857 : 1419);
+    statusText = resources::LoadString(Sheet().IsSingleFileMode() ? 857 : 1419);
   Show();
   Sheet().ShowFinishPage(IsCancelRequested() ? 2 : 1);
 }
@@ -197,14 +193,14 @@ bool CBurnFinishPage::OnInitDialog() {
   if (QWidget* title = GetDlgItem(kTitle)) title->setFont(titleFont_);
   ShowDlgItem(kEmptyCategory, false);
   ShowDlgItem(kClearBasket, false);
-  resultText = Text(640);
+  resultText = resources::LoadString(640);
   SetDlgItemText(kResult, resultText);
   return true;
 }
 
 void CBurnFinishPage::SetResult(int value) {
-  if (value == 1) resultText = Text(1421);
-  if (value == 2) resultText = Text(639);
+  if (value == 1) resultText = resources::LoadString(1421);
+  if (value == 2) resultText = resources::LoadString(639);
   result = value;
   if (value != 0) {
     ShowDlgItem(kEmptyCategory, false);

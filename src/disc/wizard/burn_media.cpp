@@ -37,10 +37,6 @@ namespace {
 
 using CNode = CBurnWizardSheet::CNode;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 // The HighMAT profiles' resource numbers, as the conversion settings name them.
 constexpr int kHighMatVideoProfile = 13839;
 constexpr int kHighMatAudioProfile = 13831;
@@ -367,7 +363,7 @@ bool CBurnWizardSheet::BuildHighMat() {
 
 LRESULT CBurnWizardSheet::OnTranscodeDialog(WPARAM wParam, LPARAM lParam) {
   if (wParam == 0) {
-    media_.SetStatusText(Text(828));
+    media_.SetStatusText(resources::LoadString(828));
     media_.StopBusyIndicator();
     auto* dialog = new CTranscodingProgressDlg(this);
     if (!dialog->Create(this)) {

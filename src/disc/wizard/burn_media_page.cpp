@@ -31,13 +31,9 @@ constexpr UINT kStringDefaultLabel = 628;
 constexpr DWORD kReservedSectors = 4096;
 constexpr int kSnakeSegment = 40, kSnakeTrack = 150;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 std::string Formatted(UINT id, int value) {
   char text[256];
-  std::snprintf(text, sizeof text, Text(id).c_str(), value);
+  std::snprintf(text, sizeof text, resources::LoadString(id).c_str(), value);
   return text;
 }
 
@@ -115,7 +111,7 @@ void CBurnSelMediaPage::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool CBurnSelMediaPage::OnInitDialog() {
-  label = Text(kStringDefaultLabel);
+  label = resources::LoadString(kStringDefaultLabel);
   CBurnPage::OnInitDialog();
   if (auto* edit = GetDlgItem<ui::Edit>(kLabelEdit)) {
     edit->LimitText(kMaxLabelChars);
@@ -253,7 +249,7 @@ void CBurnSelMediaPage::OnWriterChange() {
   if (!SelectCurrentWriter()) {
     if (ui::ComboBox* speeds = Speeds()) speeds->ResetContent();
     BackOnly();
-    SetStatusText(Text(634));
+    SetStatusText(resources::LoadString(634));
     return;
   }
   if (ui::ComboBox* speeds = Speeds()) speeds->ResetContent();
@@ -278,7 +274,7 @@ bool CBurnSelMediaPage::OnSetActive() {
     StartBusyIndicator();
   } else {
     BackOnly();
-    SetStatusText(Text(634));
+    SetStatusText(resources::LoadString(634));
   }
   return true;
 }
@@ -296,7 +292,7 @@ LRESULT CBurnSelMediaPage::OnWizardNext() {
   trim(label);
   UpdateData(false);
   if (!foundation::ValidateFileName(nullptr, label)) {
-    ui::MessageBox(this, Text(708), {}, ui::MB_OK);
+    ui::MessageBox(this, resources::LoadString(708), {}, ui::MB_OK);
     if (auto* edit = GetDlgItem<ui::Edit>(kLabelEdit)) {
       edit->setFocus();
       edit->SetSel(0, -1);
@@ -313,12 +309,12 @@ LRESULT CBurnSelMediaPage::OnWizardNext() {
         speeds && speeds->GetCurSel() >= 0 ? int(speeds->GetItemData(speeds->GetCurSel())) : 0;
     CBurnerWrapper& w = Sheet().Wrapper();
     if (!w.LoadMedium()) {
-      ui::MessageBox(this, Text(1083), {}, ui::MB_OK);
+      ui::MessageBox(this, resources::LoadString(1083), {}, ui::MB_OK);
       return -1;
     }
     int isDvd = 0;
     if (!w.IsMediumDVD(isDvd)) {
-      ui::MessageBox(this, Text(1084), {}, ui::MB_OK);
+      ui::MessageBox(this, resources::LoadString(1084), {}, ui::MB_OK);
       return -1;
     }
     dvd = isDvd;
@@ -348,7 +344,7 @@ bool CBurnSelMediaPage::OnQueryCancel() {
   if (ui::ComboBox* combo = Writers(); combo && combo->GetCurSel() >= 0)
     chosenWriter = int(combo->GetItemData(combo->GetCurSel()));
   if (busy) {
-    secondStatus = Text(638);
+    secondStatus = resources::LoadString(638);
     SetDlgItemText(kSecondStatus, secondStatus);
     cancelRequested = 1;
     return false;
@@ -405,7 +401,7 @@ void CBurnSelMediaPage::OnBuildDone(int ok, std::uint64_t size, int errorKind,
       default:
         break;
     }
-    std::string text = Text(id);
+    std::string text = resources::LoadString(id);
     if (errorKind == 2 || errorKind == 3 || errorKind == 4 || errorKind == 7)
       text += "\n\n" + ShortPath(path, errorKind == 7);
     SetStatusText(text);
@@ -440,7 +436,7 @@ void CBurnSelMediaPage::OnTimer(UINT id) {
 
 void CBurnSelMediaPage::ShowFits() {
   const bool single = Sheet().IsSingleFileMode();
-  SetStatusText(Text(single ? 849 : 1418));
+  SetStatusText(resources::LoadString(single ? 849 : 1418));
   ShowSpeeds(true);
   ShowDlgItem(kEraseButton, false);
 }
@@ -456,7 +452,7 @@ void CBurnSelMediaPage::Poll() {
     NoDiscToUse();
     if (speeds) speeds->ResetContent();
     ShowDlgItem(kEraseButton, false);
-    SetStatusText(Text(705));
+    SetStatusText(resources::LoadString(705));
     return;
   }
   DWORD free = 0, used = 0;
@@ -471,14 +467,14 @@ void CBurnSelMediaPage::Poll() {
     SetFreeSpaceText(0);
     NoDiscToUse();
     ShowDlgItem(kEraseButton, false);
-    SetStatusText(Text(1416));
+    SetStatusText(resources::LoadString(1416));
     return;
   }
   if (!blank) {
     SetFreeSpaceText(0);
     NoDiscToUse();
     ShowDlgItem(kEraseButton, true);
-    SetStatusText(Text(1417));
+    SetStatusText(resources::LoadString(1417));
     return;
   }
   SetFreeSpaceText(usableSectors);
@@ -487,7 +483,7 @@ void CBurnSelMediaPage::Poll() {
     BackOnly();
     ShowSpeeds(false);
     ShowDlgItem(kEraseButton, false);
-    SetStatusText(Text(single ? 857 : 1419));
+    SetStatusText(resources::LoadString(single ? 857 : 1419));
     return;
   }
   if (speeds && speeds->GetCount() > 0) {
@@ -512,7 +508,7 @@ void CBurnSelMediaPage::Poll() {
     }
     w.ReleaseMedium();
     if (speeds->GetCount() == 0) {
-      SetStatusText(Text(792));
+      SetStatusText(resources::LoadString(792));
       return;
     }
     speeds->SetCurSel(0);
@@ -528,11 +524,11 @@ void CBurnSelMediaPage::OnErase() {
   KillTimer(kPollTimer);
   CBurnerWrapper& w = Sheet().Wrapper();
   if (!w.LoadMedium()) {
-    ui::MessageBox(this, Text(1085), {}, ui::MB_OK);
+    ui::MessageBox(this, resources::LoadString(1085), {}, ui::MB_OK);
     SetTimer(kPollTimer, 300);
     return;
   }
-  SetStatusText(Text(635));
+  SetStatusText(resources::LoadString(635));
   busy = 1;
   if (w.StartErase()) {
     SetButtons(0);
@@ -570,7 +566,7 @@ void CBurnSelMediaPage::OnEraseDone(int ok) {
     w.ReleaseMedium();
   }
   if (!fits) {
-    SetStatusText(Text(failure));
+    SetStatusText(resources::LoadString(failure));
     ShowSpeeds(false);
     ShowDlgItem(kEraseButton, false);
     BackOnly();

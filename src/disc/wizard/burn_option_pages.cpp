@@ -20,10 +20,6 @@ namespace {
 
 constexpr UINT kHelpContext = 70;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 // ---- templates
 
 ui::DialogTemplate WelcomeTemplate() {
@@ -33,9 +29,9 @@ ui::DialogTemplate WelcomeTemplate() {
       .Row(Label("歡迎使用光碟建立精靈", P::kTitle))
       .Row(Label("", P::kIntro).Lines(3))
       .Row(Label("要加入光碟的檔案:", P::kFilesLabel))
-      .Row(Radio(P::kCategoryRadio, Text(669)).Group().Disabled())
-      .Row(Radio(P::kFileListRadio, Text(670)).Disabled())
-      .Row(Radio(P::kBasketRadio, Text(671)).Disabled())
+      .Row(Radio(P::kCategoryRadio, resources::LoadString(669)).Group().Disabled())
+      .Row(Radio(P::kFileListRadio, resources::LoadString(670)).Disabled())
+      .Row(Radio(P::kBasketRadio, resources::LoadString(671)).Disabled())
       .Row(Stretch())
       .Row(Label("", P::kNextStep).Lines(4));
 }
@@ -57,7 +53,7 @@ ui::DialogTemplate TypeTemplate() {
       .Row(Radio(P::kStandardRadio, "使用資料來源格式建立標準光碟").Group())
       .Row(Label("    "), Check(P::kCatalogCheck, "為來源檔案新增所有資料庫資訊的編目"))
       .Row(Label("    "), Check(P::kAlbumCheck, "新增自動執行的 HTML 投影片"))
-      .Row(Label("    "), Check(P::kPhotoDiscCheck, Text(782)))
+      .Row(Label("    "), Check(P::kPhotoDiscCheck, resources::LoadString(782)))
       .Row(Label("        "), Check(P::kRemoveCheck, "移除原始來源檔案"))
       .Row(Radio(P::kHighMatRadio, "建立 HighMAT 相容光碟 (Windows 2000/XP)"))
       .Row(Label("    "), Label(kHighMatMissingText, P::kHighMatNote).Lines(2).Stretch())
@@ -152,7 +148,7 @@ void CBurnWelcomePage::Choose(int source) {
 void CBurnWelcomePage::DeadEnd(UINT textId) {
   Sheet().CancelToClose();
   SetButtons(ui::PSWIZB_FINISH);
-  nextStep = Text(textId);
+  nextStep = resources::LoadString(textId);
   UpdateData(false);
 }
 
@@ -167,11 +163,11 @@ bool CBurnWelcomePage::OnInitDialog() {
     return true;
   }
   if (Sheet().IsSingleFileMode()) {
-    intro = Text(1506);
+    intro = resources::LoadString(1506);
     EnableDlgItem(kFilesLabel, false);
     chooseCategory = chooseFileList = chooseBasket = 0;
   } else {
-    intro = Text(1505);
+    intro = resources::LoadString(1505);
     fileListAvailable = Sheet().HasFileListSelection();
     basketAvailable = Sheet().HasImageBasketItems();
     categoryAvailable = !Sheet().IsBurnCategoryEmpty();
@@ -196,7 +192,7 @@ bool CBurnWelcomePage::OnInitDialog() {
       Choose(2);
   }
   SetButtons(ui::PSWIZB_NEXT);
-  nextStep = Text(650);
+  nextStep = resources::LoadString(650);
   UpdateData(false);
   return true;
 }
@@ -294,7 +290,7 @@ bool CBurnSelAdvancedPage::OnInitDialog() {
 void CBurnSelAdvancedPage::OnBrowse() {
   if (!owner) return;
   UpdateData(true);
-  std::string title = Text(617);
+  std::string title = resources::LoadString(617);
   if (title.size() > 100) title.resize(100);
   std::string path;
   if (!foundation::BrowseForFolder(this, path, title, true)) return;
@@ -401,10 +397,10 @@ bool CBurnSlideshowPage::OnInitDialog() {
   if (auto* combo = GetDlgItem<ui::ComboBox>(kSizeCombo)) {
     combo->ResetContent();
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
-      const int at = combo->AddString(Text(UINT(777 + i)));
+      const int at = combo->AddString(resources::LoadString(UINT(777 + i)));
       combo->SetItemData(at, i + 1);
     }
-    combo->AddString(Text(776));
+    combo->AddString(resources::LoadString(776));
   }
   Sheet().LoadSlideshowSettings();
   CBurnPage::OnInitDialog();
@@ -443,7 +439,7 @@ void CBurnSlideshowPage::OnSizeChange() {
 bool CBurnSlideshowPage::IsCustomSelected() const {
   const auto* combo = GetDlgItem<ui::ComboBox>(kSizeCombo);
   if (!combo || combo->GetCurSel() < 0) return false;
-  return combo->GetLBText(combo->GetCurSel()) == Text(776);
+  return combo->GetLBText(combo->GetCurSel()) == resources::LoadString(776);
 }
 
 int CBurnSlideshowPage::GetChosenSize(int& w, int& h) const {
@@ -484,7 +480,7 @@ bool CBurnSummaryPage::OnInitDialog() {
 bool CBurnSummaryPage::OnSetActive() {
   CBurnPage::OnSetActive();
   SetButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
-  note = Sheet().IsSingleFileMode() ? std::string() : Text(668);
+  note = Sheet().IsSingleFileMode() ? std::string() : resources::LoadString(668);
   summary = Sheet().GetSummaryText();
   UpdateData(false);
   if (auto* edit = GetDlgItem<ui::Edit>(kSummaryEdit)) {

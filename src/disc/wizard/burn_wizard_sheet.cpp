@@ -55,10 +55,6 @@ constexpr const char* kWriterValue = "CreateDiscSetDiscWriterDstDeviceID";
 
 CBurnWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 QWidget* FrameOf(IBrowser* browser) {
   return browser ? static_cast<QWidget*>(browser->GetFrameWnd()) : nullptr;
 }
@@ -147,7 +143,7 @@ CBurnWizardSheet::~CBurnWizardSheet() {
 
 int CBurnWizardSheet::Run() {
   if (BindBrowser() && wrapper_->SetNotifyWindow(GetSafeHwnd()) && wrapper_->Initialize())
-    setWindowTitle(QString::fromStdString(Text(kStringTitle)));
+    setWindowTitle(QString::fromStdString(resources::LoadString(kStringTitle)));
   CBurnWizardSheet* previous = g_running;
   g_running = this;
   const int result = DoModal();
@@ -309,7 +305,7 @@ bool CBurnWizardSheet::HasRoomFor(DWORD freeSectors) const {
 
 std::string CBurnWizardSheet::GetSummaryText() const {
   const std::string top = "- ", sub = "     - ", subSub = "          - ", end = "\r\n";
-  std::string text = top + Text(698) + ":  " + media_.label + end;
+  std::string text = top + resources::LoadString(698) + ":  " + media_.label + end;
   UINT source = 671;
   if (singleFile_)
     source = 854;
@@ -317,25 +313,25 @@ std::string CBurnWizardSheet::GetSummaryText() const {
     source = 669;
   else if (welcome_.chooseFileList)
     source = 670;
-  text += top + Text(source) + end;
+  text += top + resources::LoadString(source) + end;
   if (!singleFile_) {
-    text += top + Text(tab_.structure ? 672 : 686) + end;
+    text += top + resources::LoadString(tab_.structure ? 672 : 686) + end;
     if (tab_.standardDisc) {
-      text += top + Text(847) + end;
-      if (tab_.catalog) text += sub + Text(688) + end;
+      text += top + resources::LoadString(847) + end;
+      if (tab_.catalog) text += sub + resources::LoadString(688) + end;
       if (tab_.album) {
-        text += sub + Text(687) + end;
-        if (slideshow_.reduce) text += subSub + Text(784) + end;
+        text += sub + resources::LoadString(687) + end;
+        if (slideshow_.reduce) text += subSub + resources::LoadString(784) + end;
       }
     }
-    if (tab_.mpv) text += top + Text(832) + end;
-    if (tab_.highMat) text += top + Text(833) + end;
+    if (tab_.mpv) text += top + resources::LoadString(832) + end;
+    if (tab_.highMat) text += top + resources::LoadString(833) + end;
   }
-  text += top + Text(699) + ":  " + media_.WriterName() + end;
-  text += top + Text(689) + ":  " + media_.speedText;
+  text += top + resources::LoadString(699) + ":  " + media_.WriterName() + end;
+  text += top + resources::LoadString(689) + ":  " + media_.speedText;
   if (!singleFile_ && tab_.standardDisc && tab_.photoDisc) {
-    text += end + top + Text(782);
-    if (tab_.removeSources) text += ", " + Text(645);
+    text += end + top + resources::LoadString(782);
+    if (tab_.removeSources) text += ", " + resources::LoadString(645);
   }
   return text;
 }
@@ -364,7 +360,7 @@ bool CBurnWizardSheet::StartBuildThread() {
 }
 
 bool CBurnWizardSheet::StartImageThread() {
-  progress_.SetStatusText(Text(630));
+  progress_.SetStatusText(resources::LoadString(630));
   progress_.StartBusyIndicator(true);
   return StartWorker(Worker::kImage);
 }
@@ -522,7 +518,7 @@ const ui::MessageMap& CBurnWizardSheet::SheetMap() {
 }
 
 void CBurnWizardSheet::MediaStatus(UINT stringId, bool busy) {
-  media_.SetStatusText(Text(stringId));
+  media_.SetStatusText(resources::LoadString(stringId));
   if (busy) media_.StartBusyIndicator();
 }
 
@@ -639,7 +635,7 @@ LRESULT CBurnWizardSheet::OnImageDone(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   burning_ = true;
-  progress_.SetProgressLabel(Text(791));
+  progress_.SetProgressLabel(resources::LoadString(791));
   return 0;
 }
 
@@ -662,13 +658,13 @@ LRESULT CBurnWizardSheet::OnRecordDone(WPARAM wParam, LPARAM lParam) {
   w.ReleaseMedium();
   w.CloseWriters(0);
   if (ok && photoDisc) {
-    progress_.SetStatusText(Text(808));
+    progress_.SetStatusText(resources::LoadString(808));
     progress_.StartBusyIndicator(true);
     const std::string root = RecordedDriveRoot();
     ok = AddDiscAsPhotoDisc();
     // The sources go only once the disc holds them and the catalog knows the disc.
     if (ok && tab_.removeSources) {
-      progress_.SetStatusText(Text(807));
+      progress_.SetStatusText(resources::LoadString(807));
       progress_.StartBusyIndicator(true);
       ok = RemoveSourceFiles(root);
     }

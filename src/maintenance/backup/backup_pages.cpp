@@ -40,10 +40,6 @@ constexpr DWORD kLocationTopics[] = {11007, 4321, 6175, 4322, 0, 0};
 
 batch::CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 }  // namespace
 
 batch::CResizePropertySheet* RunningBackupSheet() {
@@ -90,9 +86,9 @@ CBackupWelcomePage::CBackupWelcomePage(BackupEngine& engine)
 
 bool CBackupWelcomePage::OnInitDialog() {
   CBackupPage::OnInitDialog();
-  SetDlgItemText(kTitle, Text(6210));
+  SetDlgItemText(kTitle, resources::LoadString(6210));
   if (QWidget* title = GetDlgItem(kTitle)) title->setFont(engine_.GetTitleFont());
-  SetDlgItemText(kBody, Text(6212));
+  SetDlgItemText(kBody, resources::LoadString(6212));
   return true;
 }
 
@@ -306,7 +302,7 @@ bool CBackupLocationPage::OnSetActive() {
   const bool editable = engine_.InitLocationPage(name);
   SetDlgItemText(kNameEdit, name);
   for (UINT id : {kBrowse, kNameEdit, kNameLabel}) ShowDlgItem(id, editable);
-  SetDlgItemText(kPrompt, Text(editable ? 6222 : 6221));
+  SetDlgItemText(kPrompt, resources::LoadString(editable ? 6222 : 6221));
   return true;
 }
 
@@ -316,7 +312,7 @@ void CBackupLocationPage::OnBrowse() {
   std::string path;
   const int selected = list->GetCurSel();
   if (selected >= 0 && list->GetItemData(selected) == 0) path = list->GetText(selected);
-  if (!foundation::BrowseForFolder(this, path, Text(6237), true)) return;
+  if (!foundation::BrowseForFolder(this, path, resources::LoadString(6237), true)) return;
   if (!foundation::IsFolderWritable(path)) {
     ui::MessageBox(this, 11424, 0, ui::MB_OK | ui::MB_ICONWARNING);
     return;

@@ -29,10 +29,6 @@ constexpr DWORD kOptionTopics[] = {6366, 4411, 6345, 4412, 6360, 4413, 6365, 441
 
 batch::CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 using namespace ui::tpl;
 
 ui::DialogTemplate WelcomeTemplate() {
@@ -125,9 +121,9 @@ CRestoreWelcomePage::CRestoreWelcomePage(RestoreEngine& engine)
 
 bool CRestoreWelcomePage::OnInitDialog() {
   CRestorePage::OnInitDialog();
-  SetDlgItemText(kTitle, Text(kStringWelcome));
+  SetDlgItemText(kTitle, resources::LoadString(kStringWelcome));
   if (QWidget* title = GetDlgItem(kTitle)) title->setFont(engine_.GetTitleFont());
-  SetDlgItemText(kBody, Text(kStringWelcomeBody));
+  SetDlgItemText(kBody, resources::LoadString(kStringWelcomeBody));
   return true;
 }
 
@@ -326,7 +322,7 @@ void CRestoreProgressPage::SetUpProgressRows() {
     const UINT icon = UINT(RestoreEngine::kRowIcons[row]);
     ShowDlgItem(icon, used);
     ShowDlgItem(kRowLabels[row], used);
-    SetDlgItemText(kRowLabels[row], used ? Text(texts[row]) : std::string());
+    SetDlgItemText(kRowLabels[row], used ? resources::LoadString(texts[row]) : std::string());
     SetStepIcon(int(icon), row == 0 ? kIconCurrent : kIconPending);
   }
 }
@@ -394,7 +390,7 @@ bool CRestoreFinishPage::OnSetActive() {
   SetButtons(ui::PSWIZB_FINISH);
   if (GetSheet()) GetSheet()->EnableButton(ui::IDCANCEL, false);
   const bool errors = engine_.HasErrors();
-  SetDlgItemText(kMessage, Text(errors ? kStringDoneWithErrors : kStringDone));
+  SetDlgItemText(kMessage, resources::LoadString(errors ? kStringDoneWithErrors : kStringDone));
   if (QWidget* message = GetDlgItem(kMessage)) message->setFont(engine_.GetTitleFont());
   ShowDlgItem(kLogLink, errors && !engine_.ErrorLogPath().empty());
   return true;

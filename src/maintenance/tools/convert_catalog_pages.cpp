@@ -31,12 +31,8 @@ constexpr DWORD kSourceTopics[] = {6278, 4212, 6272, 4212, 6283, 4212,
                                    6223, 4211, 6078, 4211, 0,    0};
 constexpr DWORD kOptionsTopics[] = {6357, 4221, 6249, 4222, 0, 0};
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 std::string WithOne(UINT id, const std::string& value) {
-  std::string text = Text(id);
+  std::string text = resources::LoadString(id);
   const std::size_t at = text.find("%1");
   if (at != std::string::npos) text.replace(at, 2, value);
   return text;
@@ -273,7 +269,7 @@ void CConvertSourcePage::OnBrowse() {
   std::string path = GetDlgItemText(kPathEdit);
   if (path.empty()) path = Data().oldPaths[std::size_t(kind)];
   // The older generations' stores are files; the newest one's catalog is a folder.
-  if (BrowseForPath(this, Text(kStringChooseCatalog), kind != kOldCatalogFolder, path))
+  if (BrowseForPath(this, resources::LoadString(kStringChooseCatalog), kind != kOldCatalogFolder, path))
     SetDlgItemText(kPathEdit, path);
   if (kind != kOldCatalogNone) SetButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
 }
@@ -282,7 +278,7 @@ LRESULT CConvertSourcePage::OnWizardNext() {
   MaintenanceWizardData& d = Data();
   const std::string path = GetDlgItemText(kPathEdit);
   if (d.oldKind == kOldCatalogNone || !IsValidOldCatalogPath(path, d.oldKind)) {
-    ui::MessageBox(this, Text(kStringNotValid), {}, ui::MB_OK | ui::MB_ICONWARNING);
+    ui::MessageBox(this, resources::LoadString(kStringNotValid), {}, ui::MB_OK | ui::MB_ICONWARNING);
     return -1;
   }
   d.oldPaths[std::size_t(d.oldKind)] = path;
@@ -325,9 +321,9 @@ WizardOperation MakeConvertOperation(MaintenanceWizard& wizard) {
     const int kind =
         d.oldKind >= kOldCatalogStore && d.oldKind <= kOldCatalogFolder ? d.oldKind : 0;
     lines[0] = WithOne(kStringCatalogLine, "  " + d.oldPaths[std::size_t(kind)]);
-    lines[1] = kind ? WithOne(kStringMadeByLine, Text(kStringProducts[kind])) : std::string();
-    lines[2] = WithOne(kStringRebuildLine, Text(d.rebuild ? kStringYes : kStringNo));
-    lines[3] = WithOne(kStringOptimizeLine, Text(d.optimize ? kStringYes : kStringNo));
+    lines[1] = kind ? WithOne(kStringMadeByLine, resources::LoadString(kStringProducts[kind])) : std::string();
+    lines[2] = WithOne(kStringRebuildLine, resources::LoadString(d.rebuild ? kStringYes : kStringNo));
+    lines[3] = WithOne(kStringOptimizeLine, resources::LoadString(d.optimize ? kStringYes : kStringNo));
     return lines;
   };
   o.summaryNext = [](QWidget* page, MaintenanceWizardData&) {

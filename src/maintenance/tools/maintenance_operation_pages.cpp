@@ -44,10 +44,6 @@ constexpr DWORD kImportTopics[] = {6213, 4111, 6202, 4112, 6178, 4114,
                                    6226, 4114, 6110, 4115, 0,    0};
 constexpr DWORD kLocationTopics[] = {6006, 4000, 6219, 4021, 6226, 4021, 6229, 4022, 0, 0};
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
@@ -77,15 +73,15 @@ bool EndsWithTxt(const std::string& name) {
 }
 
 void Warn(QWidget* page, UINT textId) {
-  ui::MessageBox(page, Text(textId), {}, ui::MB_OK | ui::MB_ICONWARNING);
+  ui::MessageBox(page, resources::LoadString(textId), {}, ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 bool AskOk(QWidget* page, UINT textId) {
-  return ui::MessageBox(page, Text(textId), {}, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+  return ui::MessageBox(page, resources::LoadString(textId), {}, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
 }
 
 std::string YesNo(int flag) {
-  return Text(flag ? kStringYes : kStringNo);
+  return resources::LoadString(flag ? kStringYes : kStringNo);
 }
 
 using namespace ui::tpl;
@@ -268,7 +264,7 @@ void CExportLocationPage::UpdateNext() {
 
 void CExportLocationPage::OnBrowse() {
   std::string path = GetDlgItemText(kFolderEdit);
-  if (BrowseForPath(this, Text(kStringChooseExportFolder), false, path))
+  if (BrowseForPath(this, resources::LoadString(kStringChooseExportFolder), false, path))
     SetDlgItemText(kFolderEdit, path);
 }
 
@@ -362,7 +358,7 @@ void CImportOptionsPage::OnText() {
 void CImportOptionsPage::OnBrowse() {
   const bool text = Data().textFormat != 0;
   std::string path = GetDlgItemText(kSource);
-  if (BrowseForPath(this, Text(text ? kStringChooseImportFile : kStringChooseImportFolder), text,
+  if (BrowseForPath(this, resources::LoadString(text ? kStringChooseImportFile : kStringChooseImportFolder), text,
                     path))
     SetDlgItemText(kSource, path);
   UpdateNext();
@@ -434,21 +430,21 @@ WizardOperation MakeExportOperation(MaintenanceWizard& wizard) {
   o.pages.push_back(std::make_unique<CExportLocationPage>(wizard));
   o.summary = [](const MaintenanceWizardData& d) {
     std::array<std::string, 5> lines;
-    lines[0] = Text(6138);
+    lines[0] = resources::LoadString(6138);
     if (d.textFormat == 0) {
-      lines[1] = Text(d.selectedItems ? 11504 : 6059);
+      lines[1] = resources::LoadString(d.selectedItems ? 11504 : 6059);
     } else if (d.includeItemInformation) {
-      lines[1] = Text(d.includeKeywords || d.includeCategories ? 11502 : 11503);
+      lines[1] = resources::LoadString(d.includeKeywords || d.includeCategories ? 11502 : 11503);
     } else {
-      lines[1] = Text(6228);
+      lines[1] = resources::LoadString(6228);
     }
     if (d.textFormat != 0) {
       std::string included;
-      if (d.includeCategories) included = Text(6238);
-      if (d.includeKeywords) included += (included.empty() ? "" : ", ") + Text(6233);
+      if (d.includeCategories) included = resources::LoadString(6238);
+      if (d.includeKeywords) included += (included.empty() ? "" : ", ") + resources::LoadString(6233);
       lines[4] = included;
     }
-    lines[2] = Text(6067);
+    lines[2] = resources::LoadString(6067);
     lines[3] = "  " + d.path;
     if (d.textFormat != 0) lines[3] = "  " + WithSlash(d.path) + d.textFileName;
     return lines;
@@ -468,9 +464,9 @@ WizardOperation MakeImportOperation(MaintenanceWizard& wizard) {
   o.pages.push_back(std::make_unique<CImportOptionsPage>(wizard));
   o.summary = [](const MaintenanceWizardData& d) {
     std::array<std::string, 5> lines;
-    lines[0] = Text(6069);
-    lines[1] = Text(d.textFormat ? 6246 : 6059);
-    lines[2] = Text(6077);
+    lines[0] = resources::LoadString(6069);
+    lines[1] = resources::LoadString(d.textFormat ? 6246 : 6059);
+    lines[2] = resources::LoadString(6077);
     lines[3] = "  " + d.path;
     return lines;
   };
@@ -488,8 +484,8 @@ WizardOperation MakeOptimizeOperation(MaintenanceWizard& wizard) {
   o.pages.push_back(std::make_unique<COptimizeOptionsPage>(wizard));
   o.summary = [](const MaintenanceWizardData& d) {
     std::array<std::string, 5> lines;
-    lines[0] = Text(6078) + " " + YesNo(d.optimize);
-    lines[2] = Text(6140) + " " + YesNo(d.removeOrphans);
+    lines[0] = resources::LoadString(6078) + " " + YesNo(d.optimize);
+    lines[2] = resources::LoadString(6140) + " " + YesNo(d.removeOrphans);
     return lines;
   };
   o.progressRows = [](MaintenanceWizardData& d) { return OptimizeStepRows(d); };

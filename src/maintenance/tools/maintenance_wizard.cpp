@@ -29,10 +29,6 @@ constexpr int kStepIconSize = 16;
 
 batch::CWizardSheet* g_running = nullptr;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 using namespace ui::tpl;
 
 ui::DialogTemplate WelcomeTemplate() {
@@ -113,7 +109,7 @@ int MaintenanceWizard::Run() {
   }
   if (operation_.pages.empty() || !operation_.run) return 0;
 
-  batch::CWizardSheet sheet(Text(kStringCaption + UINT(o)), data_.parent, kHeaderBitmap,
+  batch::CWizardSheet sheet(resources::LoadString(kStringCaption + UINT(o)), data_.parent, kHeaderBitmap,
                             kWatermarkBitmap);
   // The optimise wizard has no help of its own.
   const bool help = o != kOperationOptimize;
@@ -153,9 +149,9 @@ CMaintenanceWelcomePage::CMaintenanceWelcomePage(MaintenanceWizard& wizard)
 bool CMaintenanceWelcomePage::OnInitDialog() {
   CMaintenancePage::OnInitDialog();
   const UINT o = UINT(Data().operation);
-  SetDlgItemText(kTitle, Text(kStringWelcomeTitle + o));
+  SetDlgItemText(kTitle, resources::LoadString(kStringWelcomeTitle + o));
   if (QWidget* title = GetDlgItem(kTitle)) title->setFont(wizard_.TitleFont());
-  SetDlgItemText(kDescription, Text(kStringWelcomeBody + o));
+  SetDlgItemText(kDescription, resources::LoadString(kStringWelcomeBody + o));
   return true;
 }
 
@@ -225,7 +221,7 @@ void CMaintenanceProgressPage::SetUpRows() {
     const bool used = std::size_t(row) < labels.size();
     ShowDlgItem(kIcons[row], used);
     ShowDlgItem(kLabels[row], used);
-    SetDlgItemText(kLabels[row], used ? Text(labels[std::size_t(row)]) : std::string());
+    SetDlgItemText(kLabels[row], used ? resources::LoadString(labels[std::size_t(row)]) : std::string());
     SetStep(row, StepState::kPending);
   }
   ShowDlgItem(kStatus, false);
@@ -357,19 +353,19 @@ bool CMaintenanceFinishPage::OnSetActive() {
   if (data.status == kMaintenanceFailed && !data.errorText.empty())
     body = data.errorText;
   else if (data.status == kMaintenanceSucceeded)
-    body = Text(kStringSucceeded);
+    body = resources::LoadString(kStringSucceeded);
   else if (data.status == kMaintenanceNoConnection)
-    body = Text(kStringNoConnection);
+    body = resources::LoadString(kStringNoConnection);
   else
-    body = Text(kStringFailed);
+    body = resources::LoadString(kStringFailed);
   SetDlgItemText(kBody, body);
   SetDlgItemText(
       kTitle,
-      Text((data.status == kMaintenanceSucceeded ? kStringDoneTitle : kStringFailedTitle) + o));
+      resources::LoadString((data.status == kMaintenanceSucceeded ? kStringDoneTitle : kStringFailedTitle) + o));
   if (QWidget* title = GetDlgItem(kTitle)) title->setFont(wizard_.TitleFont());
   SetButtons(ui::PSWIZB_BACK | ui::PSWIZB_FINISH);
   if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetButtonText(ui::ID_WIZFINISH, Text(kStringFinish));
+    sheet->SetButtonText(ui::ID_WIZFINISH, resources::LoadString(kStringFinish));
     sheet->ShowButton(ui::IDCANCEL, false);
   }
   return true;

@@ -16,15 +16,14 @@
 
 namespace {
 
-using D = CSearchAdvancedDlg;
 
 ui::DialogTemplate AdvancedTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
+  return Template(CSearchAdvancedDlg::kTemplateId)
       .Child()
-      .Row(Label("搜尋檔案內容:", D::kLabelId).Stretch())
-      .Row(Custom(D::kListId, "SearchAdvancedListView").Lines(4).Stretch())
-      .Row(Stretch(), Push(D::kRemoveId, "移除(&M)").Disabled(), Push(D::kAddId, "新增(&A)..."));
+      .Row(Label("搜尋檔案內容:", CSearchAdvancedDlg::kLabelId).Stretch())
+      .Row(Custom(CSearchAdvancedDlg::kListId, "SearchAdvancedListView").Lines(4).Stretch())
+      .Row(Stretch(), Push(CSearchAdvancedDlg::kRemoveId, "移除(&M)").Disabled(), Push(CSearchAdvancedDlg::kAddId, "新增(&A)..."));
 }
 
 // The earliest start and the latest end of the ranges; false when every end is open.
@@ -60,9 +59,9 @@ CSearchAdvancedDlg::~CSearchAdvancedDlg() {
 }
 
 const ui::MessageMap& CSearchAdvancedDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(CSearchGroupDlg::BaseMap())
-                              .Notify(kAddId, ui::BN_CLICKED, &D::OnAdd)
-                              .Notify(kRemoveId, ui::BN_CLICKED, &D::OnRemove);
+  static const auto map = ui::MessageMap::For<CSearchAdvancedDlg>(CSearchGroupDlg::BaseMap())
+                              .Notify(kAddId, ui::BN_CLICKED, &CSearchAdvancedDlg::OnAdd)
+                              .Notify(kRemoveId, ui::BN_CLICKED, &CSearchAdvancedDlg::OnRemove);
   return map;
 }
 

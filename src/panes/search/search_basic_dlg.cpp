@@ -20,7 +20,6 @@
 
 namespace {
 
-using D = CSearchBasicDlg;
 
 constexpr UINT kFirstCategoryIcon = 342;
 constexpr UINT kLastCategoryIcon = 352;
@@ -33,16 +32,16 @@ ui::DialogTemplate BasicTemplate() {
   using namespace ui::tpl;
   constexpr DWORD kCategoryStyle = ui::LVS_SMALLICON | ui::LVS_SHOWSELALWAYS;
   constexpr DWORD kFolderStyle = ui::LVS_REPORT | ui::LVS_NOCOLUMNHEADER | ui::LVS_SHOWSELALWAYS;
-  return Template(D::kTemplateId)
+  return Template(CSearchBasicDlg::kTemplateId)
       .Child()
-      .Row(Label("在下面任何 (%d) 類別:", D::kCategoryLabelId).Stretch())
-      .Row(ListView(D::kCategoryListId, kCategoryStyle).Lines(3).Stretch())
-      .Row(Stretch(), Push(D::kRemoveCategoryId, "移除(&M)").Disabled(),
-           Push(D::kAddCategoryId, "新增(&A)..."), Push(D::kCategoryOptionsId, ""))
-      .Row(Label("在下面任何 (%d) 資料夾:", D::kFolderLabelId).Stretch())
-      .Row(ListView(D::kFolderListId, kFolderStyle).Lines(3).Stretch())
-      .Row(Stretch(), Push(D::kRemoveFolderId, "移除(&E)").Disabled(),
-           Push(D::kAddFolderId, "新增(&D)..."), Push(D::kFolderOptionsId, ""));
+      .Row(Label("在下面任何 (%d) 類別:", CSearchBasicDlg::kCategoryLabelId).Stretch())
+      .Row(ListView(CSearchBasicDlg::kCategoryListId, kCategoryStyle).Lines(3).Stretch())
+      .Row(Stretch(), Push(CSearchBasicDlg::kRemoveCategoryId, "移除(&M)").Disabled(),
+           Push(CSearchBasicDlg::kAddCategoryId, "新增(&A)..."), Push(CSearchBasicDlg::kCategoryOptionsId, ""))
+      .Row(Label("在下面任何 (%d) 資料夾:", CSearchBasicDlg::kFolderLabelId).Stretch())
+      .Row(ListView(CSearchBasicDlg::kFolderListId, kFolderStyle).Lines(3).Stretch())
+      .Row(Stretch(), Push(CSearchBasicDlg::kRemoveFolderId, "移除(&E)").Disabled(),
+           Push(CSearchBasicDlg::kAddFolderId, "新增(&D)..."), Push(CSearchBasicDlg::kFolderOptionsId, ""));
 }
 
 std::string WithCount(const std::string& format, int count) {
@@ -66,13 +65,13 @@ CSearchBasicDlg::~CSearchBasicDlg() {
 }
 
 const ui::MessageMap& CSearchBasicDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(CSearchGroupDlg::BaseMap())
-                              .Notify(kAddCategoryId, ui::BN_CLICKED, &D::OnAddCategory)
-                              .Notify(kAddFolderId, ui::BN_CLICKED, &D::OnAddFolder)
-                              .Notify(kRemoveCategoryId, ui::BN_CLICKED, &D::OnRemoveCategory)
-                              .Notify(kRemoveFolderId, ui::BN_CLICKED, &D::OnRemoveFolder)
-                              .Notify(kCategoryListId, ui::LVN_ITEMCHANGED, &D::OnListChanged)
-                              .Notify(kFolderListId, ui::LVN_ITEMCHANGED, &D::OnListChanged);
+  static const auto map = ui::MessageMap::For<CSearchBasicDlg>(CSearchGroupDlg::BaseMap())
+                              .Notify(kAddCategoryId, ui::BN_CLICKED, &CSearchBasicDlg::OnAddCategory)
+                              .Notify(kAddFolderId, ui::BN_CLICKED, &CSearchBasicDlg::OnAddFolder)
+                              .Notify(kRemoveCategoryId, ui::BN_CLICKED, &CSearchBasicDlg::OnRemoveCategory)
+                              .Notify(kRemoveFolderId, ui::BN_CLICKED, &CSearchBasicDlg::OnRemoveFolder)
+                              .Notify(kCategoryListId, ui::LVN_ITEMCHANGED, &CSearchBasicDlg::OnListChanged)
+                              .Notify(kFolderListId, ui::LVN_ITEMCHANGED, &CSearchBasicDlg::OnListChanged);
   return map;
 }
 

@@ -10,14 +10,13 @@
 
 namespace {
 
-using D = CSearchControlButtonsDlg;
 
 ui::DialogTemplate ButtonsTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
+  return Template(CSearchControlButtonsDlg::kTemplateId)
       .Child()
-      .Row(Label("", D::kSnakeId).Stretch(), DefPush(D::kStartId, "開始(&S)"),
-           Push(D::kStopId, "停止(&T)").Disabled(), Push(D::kClearId, "清除(&C)"));
+      .Row(Label("", CSearchControlButtonsDlg::kSnakeId).Stretch(), DefPush(CSearchControlButtonsDlg::kStartId, "開始(&S)"),
+           Push(CSearchControlButtonsDlg::kStopId, "停止(&T)").Disabled(), Push(CSearchControlButtonsDlg::kClearId, "清除(&C)"));
 }
 
 // The bar is as wide as the pane: a button may be as narrow as its text allows, since the
@@ -44,11 +43,11 @@ CSearchControlButtonsDlg::CSearchControlButtonsDlg(QWidget* searchWnd, QWidget* 
 }
 
 const ui::MessageMap& CSearchControlButtonsDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(CSearchGroupDlg::BaseMap())
-                              .Notify(kStartId, ui::BN_CLICKED, &D::OnStart)
-                              .Notify(kStopId, ui::BN_CLICKED, &D::OnStop)
-                              .Notify(kClearId, ui::BN_CLICKED, &D::OnClear)
-                              .Timer(&D::OnTimer);
+  static const auto map = ui::MessageMap::For<CSearchControlButtonsDlg>(CSearchGroupDlg::BaseMap())
+                              .Notify(kStartId, ui::BN_CLICKED, &CSearchControlButtonsDlg::OnStart)
+                              .Notify(kStopId, ui::BN_CLICKED, &CSearchControlButtonsDlg::OnStop)
+                              .Notify(kClearId, ui::BN_CLICKED, &CSearchControlButtonsDlg::OnClear)
+                              .Timer(&CSearchControlButtonsDlg::OnTimer);
   return map;
 }
 

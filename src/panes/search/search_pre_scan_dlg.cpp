@@ -18,13 +18,12 @@
 
 namespace {
 
-using D = CSearchPreScanDlg;
 
 ui::DialogTemplate PreScanTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId, "預搜目錄")
-      .Row(Label("目前資料夾:"), Edit(D::kFolderId, ui::ES_READONLY).Chars(48).Stretch())
-      .Row(Label("", D::kSnakeId).Stretch())
+  return Template(CSearchPreScanDlg::kTemplateId, "預搜目錄")
+      .Row(Label("目前資料夾:"), Edit(CSearchPreScanDlg::kFolderId, ui::ES_READONLY).Chars(48).Stretch())
+      .Row(Label("", CSearchPreScanDlg::kSnakeId).Stretch())
       .MinWidth(60)
       .Buttons({ui::IDCANCEL});
 }
@@ -51,12 +50,12 @@ CSearchPreScanDlg::~CSearchPreScanDlg() {
 }
 
 const ui::MessageMap& CSearchPreScanDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Message(WM_SCAN_ITEM_ADDED, &D::OnItemAdded)
-                              .Message(WM_JOB_FINISHED, &D::OnJobFinished)
-                              .Message(kScanThumbnailReady, &D::OnIgnored)
-                              .Message(WM_JOB_PROGRESS, &D::OnIgnored)
-                              .Timer(&D::OnTimer);
+  static const auto map = ui::MessageMap::For<CSearchPreScanDlg>(ui::Dialog::BaseMap())
+                              .Message(WM_SCAN_ITEM_ADDED, &CSearchPreScanDlg::OnItemAdded)
+                              .Message(WM_JOB_FINISHED, &CSearchPreScanDlg::OnJobFinished)
+                              .Message(kScanThumbnailReady, &CSearchPreScanDlg::OnIgnored)
+                              .Message(WM_JOB_PROGRESS, &CSearchPreScanDlg::OnIgnored)
+                              .Timer(&CSearchPreScanDlg::OnTimer);
   return map;
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-using D = CSearchQuickDlg;
 
 constexpr UINT kSyncTip = 1326;
 // The strings of the text choices, in choice order, and the bit of "SearchQuickFlags" that
@@ -35,16 +34,16 @@ constexpr std::int32_t kOperatorEqual = 1;
 
 ui::DialogTemplate QuickTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
+  return Template(CSearchQuickDlg::kTemplateId)
       .Child()
-      .Row(Label("搜尋資料夾或檔案名為:", D::kNameLabelId).Stretch())
-      .Row(DropDown(D::kNameId).Stretch(), Push(D::kNameOptionsId, ""))
-      .Row(Label("包括下列文字: ", D::kTextLabelId).Stretch())
-      .Row(DropDown(D::kTextId).Stretch(), Push(D::kTextOptionsId, ""))
-      .Row(Label("在...搜尋:", D::kScopeLabelId).Stretch())
-      .Row(Radio(D::kWholeCatalogId, "整個資料庫(&E)").Group().Stretch())
-      .Row(Radio(D::kChosenScopeId, "指定資料夾和類別").Stretch())
-      .Row(Label("與瀏覽窗格同步", D::kSyncLinkId).Stretch());
+      .Row(Label("搜尋資料夾或檔案名為:", CSearchQuickDlg::kNameLabelId).Stretch())
+      .Row(DropDown(CSearchQuickDlg::kNameId).Stretch(), Push(CSearchQuickDlg::kNameOptionsId, ""))
+      .Row(Label("包括下列文字: ", CSearchQuickDlg::kTextLabelId).Stretch())
+      .Row(DropDown(CSearchQuickDlg::kTextId).Stretch(), Push(CSearchQuickDlg::kTextOptionsId, ""))
+      .Row(Label("在...搜尋:", CSearchQuickDlg::kScopeLabelId).Stretch())
+      .Row(Radio(CSearchQuickDlg::kWholeCatalogId, "整個資料庫(&E)").Group().Stretch())
+      .Row(Radio(CSearchQuickDlg::kChosenScopeId, "指定資料夾和類別").Stretch())
+      .Row(Label("與瀏覽窗格同步", CSearchQuickDlg::kSyncLinkId).Stretch());
 }
 
 // Runs of blanks count as one separator; nothing is made of the words themselves.
@@ -78,10 +77,10 @@ CSearchQuickDlg::~CSearchQuickDlg() {
 }
 
 const ui::MessageMap& CSearchQuickDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(CSearchGroupDlg::BaseMap())
-                              .Notify(kWholeCatalogId, ui::BN_CLICKED, &D::OnWholeCatalog)
-                              .Notify(kChosenScopeId, ui::BN_CLICKED, &D::OnChosenScope)
-                              .Message(foundation::WM_HYPERLINK_CLICKED, &D::OnSyncLink);
+  static const auto map = ui::MessageMap::For<CSearchQuickDlg>(CSearchGroupDlg::BaseMap())
+                              .Notify(kWholeCatalogId, ui::BN_CLICKED, &CSearchQuickDlg::OnWholeCatalog)
+                              .Notify(kChosenScopeId, ui::BN_CLICKED, &CSearchQuickDlg::OnChosenScope)
+                              .Message(foundation::WM_HYPERLINK_CLICKED, &CSearchQuickDlg::OnSyncLink);
   return map;
 }
 

@@ -10,16 +10,15 @@
 
 namespace {
 
-using D = CSearchRationalDlg;
 
 ui::DialogTemplate RationalTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId, "編輯比值")
+  return Template(CSearchRationalDlg::kTemplateId, "編輯比值")
       .Row(Label("請在下面兩個格子填入比值。").Stretch())
-      .Row(Stretch(), Edit(D::kNumeratorId, ui::ES_NUMBER).Chars(8), Label("/"),
-           Edit(D::kDenominatorId, ui::ES_NUMBER).Chars(8), Stretch())
-      .Row(Stretch(), Check(D::kNegativeId, "負數"), Stretch())
-      .Row(Label("顯示成:"), Label("", D::kPreviewId).Stretch())
+      .Row(Stretch(), Edit(CSearchRationalDlg::kNumeratorId, ui::ES_NUMBER).Chars(8), Label("/"),
+           Edit(CSearchRationalDlg::kDenominatorId, ui::ES_NUMBER).Chars(8), Stretch())
+      .Row(Stretch(), Check(CSearchRationalDlg::kNegativeId, "負數"), Stretch())
+      .Row(Label("顯示成:"), Label("", CSearchRationalDlg::kPreviewId).Stretch())
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 
@@ -40,10 +39,10 @@ CSearchRationalDlg::CSearchRationalDlg(QWidget* parent, std::int32_t numerator,
       typedNumerator_(numerator_) {}
 
 const ui::MessageMap& CSearchRationalDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kNumeratorId, ui::EN_CHANGE, &D::OnNumeratorChange)
-                              .Notify(kDenominatorId, ui::EN_CHANGE, &D::OnDenominatorChange)
-                              .Notify(kNegativeId, ui::BN_CLICKED, &D::OnNegative);
+  static const auto map = ui::MessageMap::For<CSearchRationalDlg>(ui::Dialog::BaseMap())
+                              .Notify(kNumeratorId, ui::EN_CHANGE, &CSearchRationalDlg::OnNumeratorChange)
+                              .Notify(kDenominatorId, ui::EN_CHANGE, &CSearchRationalDlg::OnDenominatorChange)
+                              .Notify(kNegativeId, ui::BN_CLICKED, &CSearchRationalDlg::OnNegative);
   return map;
 }
 

@@ -18,10 +18,6 @@ constexpr UINT kStringNoCountry = 10051;
 constexpr UINT kStringNoPassword = 10052;
 constexpr UINT kStringPasswordSent = 10411;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 bool HasAsciiLetter(const std::string& text) {
   for (unsigned char c : text)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
@@ -61,7 +57,7 @@ bool Refuse(QWidget* page, const std::string& message) {
 }
 
 bool Refuse(QWidget* page, UINT messageId) {
-  return Refuse(page, Text(messageId));
+  return Refuse(page, resources::LoadString(messageId));
 }
 
 ui::DialogTemplate Page1Template() {
@@ -221,9 +217,9 @@ CPhotoServerDNSPage_AccountNew::CPhotoServerDNSPage_AccountNew(CPhotoServerWizar
 
 bool CPhotoServerDNSPage_AccountNew::OnInitDialog() {
   if (auto* list = GetDlgItem<ui::ComboBox>(kCountryList)) {
-    for (UINT id = kFirstCountryString; id <= kLastCountryString; ++id) list->AddString(Text(id));
+    for (UINT id = kFirstCountryString; id <= kLastCountryString; ++id) list->AddString(resources::LoadString(id));
   }
-  if (country.empty()) country = Text(kDefaultCountryString);
+  if (country.empty()) country = resources::LoadString(kDefaultCountryString);
   return ui::PropertyPage::OnInitDialog();
 }
 
@@ -335,7 +331,7 @@ void CPhotoServerDNSPage_AccountOld::OnMailPassword() {
                    ui::MB_OK);
     return;
   }
-  std::string message = Text(kStringPasswordSent);
+  std::string message = resources::LoadString(kStringPasswordSent);
   if (const std::size_t at = message.find("%s"); at != std::string::npos)
     message.replace(at, 2, *mailedTo);
   ui::MessageBox(this, message, {}, ui::MB_OK);

@@ -13,17 +13,16 @@
 
 namespace {
 
-using D = CAddToFavoritesDlg;
 
 constexpr std::string_view kForbidden = "\\/:*?\"<>|";
 constexpr std::string_view kLinkSuffix = ".lnk";
 
 ui::DialogTemplate FavoritesTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId, "新增至我的最愛")
-      .Row(Image(D::kIconId), Label("<target>", D::kTargetId).Style(ui::SS_PATHELLIPSIS).Stretch())
+  return Template(CAddToFavoritesDlg::kTemplateId, "新增至我的最愛")
+      .Row(Image(CAddToFavoritesDlg::kIconId), Label("<target>", CAddToFavoritesDlg::kTargetId).Style(ui::SS_PATHELLIPSIS).Stretch())
       .Row(Line())
-      .Row(Label("捷徑名(&S):"), Edit(D::kNameId).Chars(32).Stretch())
+      .Row(Label("捷徑名(&S):"), Edit(CAddToFavoritesDlg::kNameId).Chars(32).Stretch())
       .Buttons({ui::IDOK, ui::IDCANCEL})
       .MinWidth(48);
 }
@@ -47,8 +46,8 @@ CAddToFavoritesDlg::CAddToFavoritesDlg(IBrowser* host, QWidget* owner, DirEntryR
     : ui::Dialog(FavoritesTemplate(), owner), host_(host), item_(std::move(item)) {}
 
 const ui::MessageMap& CAddToFavoritesDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kNameId, ui::EN_CHANGE, &D::OnNameChanged);
+  static const auto map = ui::MessageMap::For<CAddToFavoritesDlg>(ui::Dialog::BaseMap())
+                              .Notify(kNameId, ui::EN_CHANGE, &CAddToFavoritesDlg::OnNameChanged);
   return map;
 }
 

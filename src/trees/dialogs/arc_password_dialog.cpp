@@ -8,13 +8,12 @@
 
 namespace {
 
-using D = CArcPasswordDlg;
 
 ui::DialogTemplate PasswordTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId, "壓縮檔密碼")
-      .Row(Label("輸入密碼為:"), Label("", D::kPromptId).Style(ui::SS_PATHELLIPSIS).Stretch())
-      .Row(Edit(D::kPasswordId, ui::ES_PASSWORD).Chars(32).Stretch())
+  return Template(CArcPasswordDlg::kTemplateId, "壓縮檔密碼")
+      .Row(Label("輸入密碼為:"), Label("", CArcPasswordDlg::kPromptId).Style(ui::SS_PATHELLIPSIS).Stretch())
+      .Row(Edit(CArcPasswordDlg::kPasswordId, ui::ES_PASSWORD).Chars(32).Stretch())
       .Buttons({ui::IDOK, ui::IDCANCEL})
       .MinWidth(40);
 }
@@ -33,8 +32,8 @@ CArcPasswordDlg::~CArcPasswordDlg() {
 }
 
 const ui::MessageMap& CArcPasswordDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kPasswordId, ui::EN_CHANGE, &D::OnPasswordChanged);
+  static const auto map = ui::MessageMap::For<CArcPasswordDlg>(ui::Dialog::BaseMap())
+                              .Notify(kPasswordId, ui::EN_CHANGE, &CArcPasswordDlg::OnPasswordChanged);
   return map;
 }
 

@@ -16,24 +16,23 @@
 
 namespace {
 
-using D = CFiltersDlg;
 using app::CFileListOptions;
 
 // The four kinds that the rule picks from.
-constexpr UINT kKindBoxes[] = {D::kImagesId, D::kMediaId, D::kFoldersId, D::kArchivesId};
+constexpr UINT kKindBoxes[] = {CFiltersDlg::kImagesId, CFiltersDlg::kMediaId, CFiltersDlg::kFoldersId, CFiltersDlg::kArchivesId};
 
 ui::DialogTemplate FiltersTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId, "篩選")
+  return Template(CFiltersDlg::kTemplateId, "篩選")
       .Row(Group("組態篩選")
-               .Row(Radio(D::kShowAllId, "顯示所有圖像(&A)").Group())
-               .Row(Radio(D::kApplyFiltersId, "套用篩選規則(&C)"))
+               .Row(Radio(CFiltersDlg::kShowAllId, "顯示所有圖像(&A)").Group())
+               .Row(Radio(CFiltersDlg::kApplyFiltersId, "套用篩選規則(&C)"))
                .Row(Column()
-                        .Row(Check(D::kImagesId, "顯示圖像檔案(&I)"))
-                        .Row(Check(D::kMediaId, "顯示媒體檔案(&M)"))
-                        .Row(Check(D::kFoldersId, "顯示資料夾(&F)"))
-                        .Row(Check(D::kArchivesId, "顯示壓縮檔案(&R)"))))
-      .Row(Check(D::kHiddenId, "顯示隱藏的檔案與資料夾(&H)"))
+                        .Row(Check(CFiltersDlg::kImagesId, "顯示圖像檔案(&I)"))
+                        .Row(Check(CFiltersDlg::kMediaId, "顯示媒體檔案(&M)"))
+                        .Row(Check(CFiltersDlg::kFoldersId, "顯示資料夾(&F)"))
+                        .Row(Check(CFiltersDlg::kArchivesId, "顯示壓縮檔案(&R)"))))
+      .Row(Check(CFiltersDlg::kHiddenId, "顯示隱藏的檔案與資料夾(&H)"))
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 

@@ -2,14 +2,13 @@
 
 namespace {
 
-using D = CImageBasketDeleteDialog;
 
 ui::DialogTemplate BasketDeleteTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId, "選圖櫃刪除")
+  return Template(CImageBasketDeleteDialog::kTemplateId, "選圖櫃刪除")
       .Row(Label("您想怎麼做?"))
-      .Row(Radio(D::kRemoveFromBasketId, "從選圖櫃移除選取的檔案(&R)").Group())
-      .Row(Radio(D::kDeletePermanentlyId, "永久移除選取的檔案(&P)"))
+      .Row(Radio(CImageBasketDeleteDialog::kRemoveFromBasketId, "從選圖櫃移除選取的檔案(&R)").Group())
+      .Row(Radio(CImageBasketDeleteDialog::kDeletePermanentlyId, "永久移除選取的檔案(&P)"))
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 

@@ -21,7 +21,6 @@
 
 namespace {
 
-using D = CImportDescriptionDlg;
 namespace fs = std::filesystem;
 
 constexpr UINT kStringFoldersDone = 1493;  // "已處理 %d 個資料夾。"
@@ -30,11 +29,11 @@ constexpr const char* kItemsDone = "%d 個檔案資訊已匯入。";
 
 ui::DialogTemplate ImportDescriptionTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId, "匯入 Descript.ion 檔案")
+  return Template(CImportDescriptionDlg::kTemplateId, "匯入 Descript.ion 檔案")
       .MinWidth(40)
       .Row(Label("檔案資訊正在被匯入。"))
-      .Row(Progress(D::kProgressId))
-      .Row(Label(kItemsDone, D::kResultId))
+      .Row(Progress(CImportDescriptionDlg::kProgressId))
+      .Row(Label(kItemsDone, CImportDescriptionDlg::kResultId))
       .Buttons({ui::IDCANCEL});
 }
 

@@ -42,7 +42,6 @@
 
 namespace {
 
-using D = CMoveCopyFilesToDlg;
 
 constexpr UINT kCopyTitle = 970;
 constexpr UINT kMoveTitle = 971;
@@ -62,13 +61,13 @@ constexpr int kTreeRoots = kRootShowDesktop | kRootShowFavorites;
 
 ui::DialogTemplate MoveCopyTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
-      .Row(Tab(D::kTabsId).Stretch())
-      .Row(Stretch(), Push(D::kRemoveHistoryId, "-").Disabled())
+  return Template(CMoveCopyFilesToDlg::kTemplateId)
+      .Row(Tab(CMoveCopyFilesToDlg::kTabsId).Stretch())
+      .Row(Stretch(), Push(CMoveCopyFilesToDlg::kRemoveHistoryId, "-").Disabled())
       .Row(Label("目標位置(&D):"))
-      .Row(DropDown(D::kDestinationId).Stretch())
-      .Row(Push(D::kCreateFolderId, "建立資料夾(&C):"), Stretch())
-      .Row(Group("覆蓋相同檔案(&O)").Row(DropList(D::kCollideId)))
+      .Row(DropDown(CMoveCopyFilesToDlg::kDestinationId).Stretch())
+      .Row(Push(CMoveCopyFilesToDlg::kCreateFolderId, "建立資料夾(&C):"), Stretch())
+      .Row(Group("覆蓋相同檔案(&O)").Row(DropList(CMoveCopyFilesToDlg::kCollideId)))
       .MinWidth(60)
       .Buttons({ui::IDOK, ui::IDCANCEL, ui::IDHELP});
 }
@@ -126,16 +125,16 @@ CMoveCopyFilesToDlg::~CMoveCopyFilesToDlg() {
 const ui::MessageMap& CMoveCopyFilesToDlg::GetMessageMap() const {
   static const auto map =
       ui::MessageMap::For<CMoveCopyFilesToDlg>(ui::Dialog::BaseMap())
-          .Command(UINT(ui::IDHELP), &D::OnHelpButton)
-          .Notify(kTabsId, ui::TCN_SELCHANGE, &D::OnTabChanged)
-          .Command(kRemoveHistoryId, &D::OnRemoveHistory)
-          .Message(ui::WM_HELP, &D::OnHelp)
-          .Notify(kTreeId, ui::TVN_SELCHANGED, &D::OnTreeSelChanged)
-          .Notify(kHistoryId, ui::LVN_ITEMCHANGED, &D::OnHistoryChanged)
-          .Notify(kHistoryId, ui::NM_DBLCLK, &D::OnHistoryDblClk)
-          .Command(kCreateFolderId, &D::OnCreateFolder)
-          .Notify(kDestinationId, ui::CBN_SELCHANGE, &D::OnDestinationSelChange)
-          .Notify(kDestinationId, ui::CBN_EDITCHANGE, &D::OnDestinationEditChange);
+          .Command(UINT(ui::IDHELP), &CMoveCopyFilesToDlg::OnHelpButton)
+          .Notify(kTabsId, ui::TCN_SELCHANGE, &CMoveCopyFilesToDlg::OnTabChanged)
+          .Command(kRemoveHistoryId, &CMoveCopyFilesToDlg::OnRemoveHistory)
+          .Message(ui::WM_HELP, &CMoveCopyFilesToDlg::OnHelp)
+          .Notify(kTreeId, ui::TVN_SELCHANGED, &CMoveCopyFilesToDlg::OnTreeSelChanged)
+          .Notify(kHistoryId, ui::LVN_ITEMCHANGED, &CMoveCopyFilesToDlg::OnHistoryChanged)
+          .Notify(kHistoryId, ui::NM_DBLCLK, &CMoveCopyFilesToDlg::OnHistoryDblClk)
+          .Command(kCreateFolderId, &CMoveCopyFilesToDlg::OnCreateFolder)
+          .Notify(kDestinationId, ui::CBN_SELCHANGE, &CMoveCopyFilesToDlg::OnDestinationSelChange)
+          .Notify(kDestinationId, ui::CBN_EDITCHANGE, &CMoveCopyFilesToDlg::OnDestinationEditChange);
   return map;
 }
 

@@ -9,24 +9,23 @@
 
 namespace {
 
-using D = CMultiSelectionDlg;
 
 ui::DialogTemplate MultiSelectionTemplate() {
   using namespace ui::tpl;
   constexpr DWORD kList = ui::LVS_REPORT | ui::LVS_NOCOLUMNHEADER | ui::LVS_SHOWSELALWAYS;
-  return Template(D::kTemplateId, "多值選取對話框")
+  return Template(CMultiSelectionDlg::kTemplateId, "多值選取對話框")
       .Row(Column()
                .Row(Label("可用的選擇(&A):"))
-               .Row(ListView(D::kAvailableId, kList).Chars(24).Lines(10))
+               .Row(ListView(CMultiSelectionDlg::kAvailableId, kList).Chars(24).Lines(10))
                .Stretch(),
            Column()
                .Row(Stretch())
-               .Row(Push(D::kAssignId, "指定(&S) ->").Disabled())
-               .Row(Push(D::kRemoveId, "<- 移除(&R)").Disabled())
+               .Row(Push(CMultiSelectionDlg::kAssignId, "指定(&S) ->").Disabled())
+               .Row(Push(CMultiSelectionDlg::kRemoveId, "<- 移除(&R)").Disabled())
                .Row(Stretch()),
            Column()
                .Row(Label("已存在的選擇(&E):"))
-               .Row(ListView(D::kChosenId, kList).Chars(24).Lines(10))
+               .Row(ListView(CMultiSelectionDlg::kChosenId, kList).Chars(24).Lines(10))
                .Stretch())
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
@@ -50,11 +49,11 @@ CMultiSelectionDlg::CMultiSelectionDlg(DataManager* hub, std::int64_t lookupList
       chosenIds_(chosenIds) {}
 
 const ui::MessageMap& CMultiSelectionDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kAssignId, ui::BN_CLICKED, &D::OnAssign)
-                              .Notify(kRemoveId, ui::BN_CLICKED, &D::OnRemove)
-                              .Notify(kAvailableId, ui::LVN_ITEMCHANGED, &D::OnItemChanged)
-                              .Notify(kChosenId, ui::LVN_ITEMCHANGED, &D::OnItemChanged);
+  static const auto map = ui::MessageMap::For<CMultiSelectionDlg>(ui::Dialog::BaseMap())
+                              .Notify(kAssignId, ui::BN_CLICKED, &CMultiSelectionDlg::OnAssign)
+                              .Notify(kRemoveId, ui::BN_CLICKED, &CMultiSelectionDlg::OnRemove)
+                              .Notify(kAvailableId, ui::LVN_ITEMCHANGED, &CMultiSelectionDlg::OnItemChanged)
+                              .Notify(kChosenId, ui::LVN_ITEMCHANGED, &CMultiSelectionDlg::OnItemChanged);
   return map;
 }
 

@@ -46,16 +46,12 @@ constexpr UINT kStringOutputsExist = 10392;
 
 namespace fs = std::filesystem;
 
-std::string Text(UINT id) {
-  return resources::LoadString(id);
-}
-
 void ErrorBox(QWidget* owner, const std::string& text) {
   ui::MessageBox(owner, text, std::string(), ui::MB_OK | ui::MB_ICONERROR);
 }
 
 bool AskYesNo(QWidget* owner, UINT id) {
-  return ui::MessageBox(owner, Text(id), std::string(), ui::MB_YESNO | ui::MB_ICONQUESTION) ==
+  return ui::MessageBox(owner, resources::LoadString(id), std::string(), ui::MB_YESNO | ui::MB_ICONQUESTION) ==
          ui::IDYES;
 }
 
@@ -92,7 +88,7 @@ bool HasRoot(const std::string& path) {
 bool CheckDocument(QWidget* owner, std::string& path) {
   path = WithPdfExtension(path);
   if (HasBadFileNameCharacters(path)) {
-    ErrorBox(owner, Text(kStringBadCharacters));
+    ErrorBox(owner, resources::LoadString(kStringBadCharacters));
     return false;
   }
   if (Exists(path)) return AskYesNo(owner, kStringOverwrite);
@@ -105,7 +101,7 @@ bool CheckDocument(QWidget* owner, std::string& path) {
       creatable = true;
     }
   }
-  if (!creatable) ErrorBox(owner, Text(kStringBadPath));
+  if (!creatable) ErrorBox(owner, resources::LoadString(kStringBadPath));
   return creatable;
 }
 
@@ -131,7 +127,7 @@ bool AskPdfFile(QWidget* owner, const char* name, std::string& path) {
   ui::FileDialog dialog(
       false, "pdf", OnDesktop(name),
       ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER,
-      Text(kStringFilter), owner);
+      resources::LoadString(kStringFilter), owner);
   dialog.SetInitialFolder(Desktop());
   if (dialog.DoModal() != ui::IDOK) return false;
   path = WithPdfExtension(dialog.GetPathName());
@@ -142,7 +138,7 @@ ui::DialogTemplate IntroTemplate() {
   using namespace ui::tpl;
   using P = PDFIntroPage;
   return Template(P::kTemplateId)
-      .Row(Label(Text(kStringWelcome), P::kWelcome))
+      .Row(Label(resources::LoadString(kStringWelcome), P::kWelcome))
       .Row(Label("這個精靈將引導您把選取的圖像製作成 PDF 檔案。").Lines(2))
       .Row(Radio(P::kSlideShow, "建立 PDF 投影片(&S)").Group())
       .Row(Radio(P::kOneDocument, "建立包括所有圖像的 PDF(&O)"))
@@ -196,17 +192,17 @@ ui::DialogTemplate BuildTemplate() {
 
 bool CheckPdfOutputFolder(QWidget* owner, const std::string& folder) {
   if (HasBadFileNameCharacters(folder)) {
-    ErrorBox(owner, Text(kStringBadCharacters));
+    ErrorBox(owner, resources::LoadString(kStringBadCharacters));
     return false;
   }
   if (!HasRoot(folder)) {
-    ErrorBox(owner, Text(kStringBadPath));
+    ErrorBox(owner, resources::LoadString(kStringBadPath));
     return false;
   }
   if (IsDirectory(folder)) return true;
   std::error_code ec;
   if (!fs::create_directory(folder, ec)) {
-    ErrorBox(owner, Text(kStringBadPath));
+    ErrorBox(owner, resources::LoadString(kStringBadPath));
     return false;
   }
   // Made to be sure it can be: kept only when the user wants it.
@@ -272,8 +268,8 @@ LRESULT PDFIntroPage::OnWizardNext() {
 
 PDFTransitionPage::PDFTransitionPage(PDFWizard& wizard)
     : CGlimmerboxPropertyPage(TransitionTemplate()), wizard_(wizard) {
-  SetHeaderTitle(Text(kStringShowTitle));
-  SetHeaderSubTitle(Text(kStringShowSubTitle));
+  SetHeaderTitle(resources::LoadString(kStringShowTitle));
+  SetHeaderSubTitle(resources::LoadString(kStringShowSubTitle));
   output_ = OnDesktop("PDFSlideShow.pdf");
 }
 
@@ -330,7 +326,7 @@ bool PDFTransitionPage::OnInitDialog() {
   if (auto* combo = GetDlgItem<ui::ComboBox>(kOrder)) {
     combo->ResetContent();
     for (const std::string& name :
-         {std::string("往前"), Text(kStringBackward), Text(kStringRandom)})
+         {std::string("往前"), resources::LoadString(kStringBackward), resources::LoadString(kStringRandom)})
       combo->AddString(name);
   }
   UpdateData(false);
@@ -376,7 +372,7 @@ void PDFTransitionPage::OnDelayChanged() {
   }
   delay_ = transitionTime_ = 1;
   SetDlgItemText(kDelay, "1");
-  ui::MessageBox(this, Text(kStringAtLeastOne), std::string(), ui::MB_OK);
+  ui::MessageBox(this, resources::LoadString(kStringAtLeastOne), std::string(), ui::MB_OK);
 }
 
 void PDFTransitionPage::OnOutputChanged() {
@@ -395,7 +391,7 @@ LRESULT PDFTransitionPage::OnWizardNext() {
   output_ = WithPdfExtension(output_);
   SetDlgItemText(kOutput, output_);
   if (delay_ <= 0) {
-    ErrorBox(this, Text(kStringDelay));
+    ErrorBox(this, resources::LoadString(kStringDelay));
     return -1;
   }
   const bool passed = CheckPdfShowFile(this, output_);
@@ -412,8 +408,8 @@ LRESULT PDFTransitionPage::OnColourChanged(WPARAM, LPARAM) {
 
 PDFConvertPage::PDFConvertPage(PDFWizard& wizard)
     : CGlimmerboxPropertyPage(ConvertTemplate()), wizard_(wizard) {
-  SetHeaderTitle(Text(kStringFileTitle));
-  SetHeaderSubTitle(Text(kStringFileSubTitle));
+  SetHeaderTitle(resources::LoadString(kStringFileTitle));
+  SetHeaderSubTitle(resources::LoadString(kStringFileSubTitle));
 }
 
 const ui::MessageMap& PDFConvertPage::GetMessageMap() const {

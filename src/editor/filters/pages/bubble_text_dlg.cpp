@@ -28,7 +28,6 @@ namespace editor {
 
 namespace {
 
-using D = CBubbleTextDlg;
 
 constexpr UINT kIdsTitle = 26651;
 constexpr UINT kBoldIcon = 26114, kItalicIcon = 26115, kUnderlineIcon = 26116;
@@ -40,20 +39,20 @@ ui::DialogTemplate BubbleTemplate() {
   foundation::RegisterAngleControlClass();
   foundation::RegisterColorPickerClasses();
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
+  return Template(CBubbleTextDlg::kTemplateId)
       .Child()
       .Row(Stretch())  // the presets bar's place
-      .Row(Label("樣式:"), DropList(D::kStyle).Stretch())
-      .Row(Edit(D::kText, ui::ES_MULTILINE).Lines(4).Stretch())
-      .Row(Label("不透明度:"), Slider(D::kOpacity).Range(0, 100).Stretch())
-      .Row(DropList(D::kFont).Stretch(), Custom(D::kTextColour, foundation::kColorPickerClassName))
-      .Row(DropList(D::kFontSize).Chars(5), Check(D::kBold, "B"), Check(D::kItalic, "I"),
-           Check(D::kUnderline, "U"), Stretch())
-      .Row(Label("填滿:"), Custom(D::kFillColour, foundation::kColorPickerClassName),
-           Label("外框:"), Custom(D::kBorderColour, foundation::kColorPickerClassName), Stretch())
-      .Row(Custom(D::kStemAngle, foundation::kAngleControlClassName), Stretch())
-      .Row(Label("外框寬度:"), Slider(D::kBorderWidth).Range(0, 15).Stretch())
-      .Row(Label("尾巴長度:"), Slider(D::kStemLength).Range(0, kMaxSpeechStem).Stretch())
+      .Row(Label("樣式:"), DropList(CBubbleTextDlg::kStyle).Stretch())
+      .Row(Edit(CBubbleTextDlg::kText, ui::ES_MULTILINE).Lines(4).Stretch())
+      .Row(Label("不透明度:"), Slider(CBubbleTextDlg::kOpacity).Range(0, 100).Stretch())
+      .Row(DropList(CBubbleTextDlg::kFont).Stretch(), Custom(CBubbleTextDlg::kTextColour, foundation::kColorPickerClassName))
+      .Row(DropList(CBubbleTextDlg::kFontSize).Chars(5), Check(CBubbleTextDlg::kBold, "B"), Check(CBubbleTextDlg::kItalic, "I"),
+           Check(CBubbleTextDlg::kUnderline, "U"), Stretch())
+      .Row(Label("填滿:"), Custom(CBubbleTextDlg::kFillColour, foundation::kColorPickerClassName),
+           Label("外框:"), Custom(CBubbleTextDlg::kBorderColour, foundation::kColorPickerClassName), Stretch())
+      .Row(Custom(CBubbleTextDlg::kStemAngle, foundation::kAngleControlClassName), Stretch())
+      .Row(Label("外框寬度:"), Slider(CBubbleTextDlg::kBorderWidth).Range(0, 15).Stretch())
+      .Row(Label("尾巴長度:"), Slider(CBubbleTextDlg::kStemLength).Range(0, kMaxSpeechStem).Stretch())
       .Row(Stretch());
 }
 
@@ -82,17 +81,17 @@ CBubbleTextDlg::~CBubbleTextDlg() {
 }
 
 const ui::MessageMap& CBubbleTextDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kStyle, ui::CBN_SELCHANGE, &D::OnStyle)
-                              .Notify(kText, ui::EN_CHANGE, &D::OnChanged)
-                              .Command(kBold, &D::OnChanged)
-                              .Command(kItalic, &D::OnChanged)
-                              .Command(kUnderline, &D::OnChanged)
-                              .Notify(kFont, ui::CBN_SELCHANGE, &D::OnFace)
-                              .Notify(kFontSize, ui::CBN_SELCHANGE, &D::OnSize)
-                              .Message(ui::WM_HSCROLL, &D::OnScroll)
-                              .Message(foundation::WM_ANGLE_CHANGED, &D::OnAngle)
-                              .Message(foundation::WM_COLORPICKER_CHANGED, &D::OnColour);
+  static const auto map = ui::MessageMap::For<CBubbleTextDlg>(ui::Dialog::BaseMap())
+                              .Notify(kStyle, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnStyle)
+                              .Notify(kText, ui::EN_CHANGE, &CBubbleTextDlg::OnChanged)
+                              .Command(kBold, &CBubbleTextDlg::OnChanged)
+                              .Command(kItalic, &CBubbleTextDlg::OnChanged)
+                              .Command(kUnderline, &CBubbleTextDlg::OnChanged)
+                              .Notify(kFont, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnFace)
+                              .Notify(kFontSize, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnSize)
+                              .Message(ui::WM_HSCROLL, &CBubbleTextDlg::OnScroll)
+                              .Message(foundation::WM_ANGLE_CHANGED, &CBubbleTextDlg::OnAngle)
+                              .Message(foundation::WM_COLORPICKER_CHANGED, &CBubbleTextDlg::OnColour);
   return map;
 }
 

@@ -25,7 +25,6 @@ namespace editor {
 
 namespace {
 
-using D = CCropDlg;
 
 constexpr UINT kIdsTitle = 26623;
 constexpr UINT kIdsOwnProportion = 26654, kIdsWallet = 26655, kIdsSquare = 26656;
@@ -55,23 +54,23 @@ int ToPixels(double value) {
 ui::DialogTemplate CropTemplate() {
   CFancySlider::RegisterClass();
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
+  return Template(CCropDlg::kTemplateId)
       .Child()
       .Row(Stretch())  // the presets bar's place
-      .Row(Check(D::kForce, "固定裁切比例"))
-      .Row(DropList(D::kProportion).Stretch(), Check(D::kLandscape, "橫向"))
+      .Row(Check(CCropDlg::kForce, "固定裁切比例"))
+      .Row(DropList(CCropDlg::kProportion).Stretch(), Check(CCropDlg::kLandscape, "橫向"))
       .Row(Line())
       .Row(Label("寬度"), Label("高度"), Label("單位"))
       // Five characters a size ("4096", "20.00") let the row fit the edit panel beside the
       // panel's scroll bar.
-      .Row(Edit(D::kWidth).Chars(5), Spin(D::kWidthSpin).Range(-32768, 32767), Label("x"),
-           Edit(D::kHeight).Chars(5), Spin(D::kHeightSpin).Range(-32768, 32767),
-           DropList(D::kUnits))
-      .Row(Edit(D::kResolution).Chars(6), Spin(D::kResolutionSpin).Buddy(D::kResolution, true),
+      .Row(Edit(CCropDlg::kWidth).Chars(5), Spin(CCropDlg::kWidthSpin).Range(-32768, 32767), Label("x"),
+           Edit(CCropDlg::kHeight).Chars(5), Spin(CCropDlg::kHeightSpin).Range(-32768, 32767),
+           DropList(CCropDlg::kUnits))
+      .Row(Edit(CCropDlg::kResolution).Chars(6), Spin(CCropDlg::kResolutionSpin).Buddy(CCropDlg::kResolution, true),
            Label("點/英吋"))
-      .Row(Label("", D::kOriginal).Stretch())
-      .Row(Push(D::kEstimateButton, "估計新檔案大小"), Label("---", D::kEstimate).Stretch())
-      .Row(Custom(D::kDimming, kFancySliderClassName).Stretch())
+      .Row(Label("", CCropDlg::kOriginal).Stretch())
+      .Row(Push(CCropDlg::kEstimateButton, "估計新檔案大小"), Label("---", CCropDlg::kEstimate).Stretch())
+      .Row(Custom(CCropDlg::kDimming, kFancySliderClassName).Stretch())
       .Row(Stretch());
 }
 
@@ -95,18 +94,18 @@ CCropDlg::~CCropDlg() {
 }
 
 const ui::MessageMap& CCropDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kWidth, ui::EN_CHANGE, &D::OnWidthTyped)
-                              .Notify(kHeight, ui::EN_CHANGE, &D::OnHeightTyped)
-                              .Notify(kWidthSpin, ui::UDN_DELTAPOS, &D::OnWidthSpin)
-                              .Notify(kHeightSpin, ui::UDN_DELTAPOS, &D::OnHeightSpin)
-                              .Notify(kResolution, ui::EN_CHANGE, &D::OnResolutionTyped)
-                              .Notify(kUnits, ui::CBN_SELCHANGE, &D::OnUnitChosen)
-                              .Command(kForce, &D::OnForce)
-                              .Command(kLandscape, &D::OnLandscape)
-                              .Notify(kProportion, ui::CBN_SELCHANGE, &D::OnProportionChosen)
-                              .Message(WM_FANCYSLIDER_CHANGED, &D::OnDimming)
-                              .Command(kEstimateButton, &D::OnEstimate);
+  static const auto map = ui::MessageMap::For<CCropDlg>(ui::Dialog::BaseMap())
+                              .Notify(kWidth, ui::EN_CHANGE, &CCropDlg::OnWidthTyped)
+                              .Notify(kHeight, ui::EN_CHANGE, &CCropDlg::OnHeightTyped)
+                              .Notify(kWidthSpin, ui::UDN_DELTAPOS, &CCropDlg::OnWidthSpin)
+                              .Notify(kHeightSpin, ui::UDN_DELTAPOS, &CCropDlg::OnHeightSpin)
+                              .Notify(kResolution, ui::EN_CHANGE, &CCropDlg::OnResolutionTyped)
+                              .Notify(kUnits, ui::CBN_SELCHANGE, &CCropDlg::OnUnitChosen)
+                              .Command(kForce, &CCropDlg::OnForce)
+                              .Command(kLandscape, &CCropDlg::OnLandscape)
+                              .Notify(kProportion, ui::CBN_SELCHANGE, &CCropDlg::OnProportionChosen)
+                              .Message(WM_FANCYSLIDER_CHANGED, &CCropDlg::OnDimming)
+                              .Command(kEstimateButton, &CCropDlg::OnEstimate);
   return map;
 }
 

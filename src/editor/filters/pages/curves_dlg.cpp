@@ -30,24 +30,23 @@ constexpr UINT kIdsOutput = 26815;
 // Where the rotated "output" caption starts: its top edge at this x, its start at half height.
 constexpr int kOutputCaptionX = 19;
 
-using D = CCurvesDlg;
 
 ui::DialogTemplate CurvesTemplate() {
   foundation::RegisterCurveControlClass();
   CGradientWindow::RegisterClass();
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
+  return Template(CCurvesDlg::kTemplateId)
       .Child()
       .Row(Stretch())  // the presets bar's place
-      .Row(Label("通道:"), DropList(D::kChannelCombo), Check(D::kShowHistogram, "顯示直方圖"),
+      .Row(Label("通道:"), DropList(CCurvesDlg::kChannelCombo), Check(CCurvesDlg::kShowHistogram, "顯示直方圖"),
            Stretch())
       // The room the page paints its "output" caption in, turned on its side: a line's height.
-      .Row(Label("").Chars(1), Custom(D::kVerticalGradient, kGradientWindowClassName),
-           Custom(D::kCurve, foundation::kCurveControlClassName), Stretch())
-      .Row(Label(""), Custom(D::kHorizontalGradient, kGradientWindowClassName), Stretch())
+      .Row(Label("").Chars(1), Custom(CCurvesDlg::kVerticalGradient, kGradientWindowClassName),
+           Custom(CCurvesDlg::kCurve, foundation::kCurveControlClassName), Stretch())
+      .Row(Label(""), Custom(CCurvesDlg::kHorizontalGradient, kGradientWindowClassName), Stretch())
       .Row(Label("輸入"))
-      .Row(Check(D::kWarning, resources::LoadString(kIdsWarning)), Stretch(),
-           Push(D::kResetButton, "重設"))
+      .Row(Check(CCurvesDlg::kWarning, resources::LoadString(kIdsWarning)), Stretch(),
+           Push(CCurvesDlg::kResetButton, "重設"))
       .Row(Stretch());
 }
 
@@ -57,10 +56,10 @@ struct ChannelNames {
   const char* count;
   const char* prefix;
 };
-constexpr ChannelNames kNames[] = {{D::kBlue, "NumBlueNodes", "BlueNodes"},
-                                   {D::kRed, "NumRedNodes", "RedNodes"},
-                                   {D::kGreen, "NumGreenNodes", "GreenNodes"},
-                                   {D::kRGB, "NumRGBNodes", "RGBNodes"}};
+constexpr ChannelNames kNames[] = {{CCurvesDlg::kBlue, "NumBlueNodes", "BlueNodes"},
+                                   {CCurvesDlg::kRed, "NumRedNodes", "RedNodes"},
+                                   {CCurvesDlg::kGreen, "NumGreenNodes", "GreenNodes"},
+                                   {CCurvesDlg::kRGB, "NumRGBNodes", "RGBNodes"}};
 
 std::string NodeName(const char* prefix, const char* axis, int i) {
   return std::string(prefix) + axis + std::to_string(i);
@@ -74,12 +73,12 @@ CCurvesDlg::CCurvesDlg() : CBuiltPage({kIdsTitle, 12140, {40, 48}}, CurvesTempla
 }
 
 const ui::MessageMap& CCurvesDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Message(foundation::WM_CURVE_CHANGED, &D::OnCurveChanged)
-                              .Notify(kChannelCombo, ui::CBN_SELCHANGE, &D::OnChannel)
-                              .Command(kShowHistogram, &D::OnShowHistogram)
-                              .Command(kWarning, &D::OnWarning)
-                              .Command(kResetButton, &D::OnReset);
+  static const auto map = ui::MessageMap::For<CCurvesDlg>(ui::Dialog::BaseMap())
+                              .Message(foundation::WM_CURVE_CHANGED, &CCurvesDlg::OnCurveChanged)
+                              .Notify(kChannelCombo, ui::CBN_SELCHANGE, &CCurvesDlg::OnChannel)
+                              .Command(kShowHistogram, &CCurvesDlg::OnShowHistogram)
+                              .Command(kWarning, &CCurvesDlg::OnWarning)
+                              .Command(kResetButton, &CCurvesDlg::OnReset);
   return map;
 }
 

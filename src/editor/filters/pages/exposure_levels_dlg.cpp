@@ -43,39 +43,38 @@ constexpr UINT kIdsMidPointTip = 26282;
 constexpr UINT kIdsWarningTip = 26816;
 constexpr UINT kBlackPointIcon = 26100, kMidPointIcon = 26104, kWhitePointIcon = 26101;
 
-using D = CExposureLevelsDlg;
 
 ui::DialogTemplate LevelsTemplate() {
   RegisterEditorControlClasses();
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
+  return Template(CExposureLevelsDlg::kTemplateId)
       .Child()
       .Row(Stretch())  // the presets bar's place
-      .Row(Label("通道:"), DropList(D::kChannelCombo).Stretch())
-      .Row(Custom(D::kGraph, kHistogramGraphClassName).Stretch())
-      .Row(Label("", D::kMarkerPlace).Stretch())
-      .Row(Label("輸入色階:"), Edit(D::kBlackEdit).Chars(4),
-           Spin(D::kBlackSpin).Buddy(D::kBlackEdit, true).Range(0, 255),
-           Edit(D::kGammaEdit).Chars(5), Spin(D::kGammaSpin).Buddy(D::kGammaEdit).Range(0, 10),
-           Edit(D::kWhiteEdit).Chars(4),
-           Spin(D::kWhiteSpin).Buddy(D::kWhiteEdit, true).Range(0, 255))
-      .Row(Label("剪裁 (%):"), Edit(D::kBlackClipEdit).Chars(5),
-           Spin(D::kBlackClipSpin).Buddy(D::kBlackClipEdit).Range(0, 100), Stretch(),
-           Edit(D::kWhiteClipEdit).Chars(5),
-           Spin(D::kWhiteClipSpin).Buddy(D::kWhiteClipEdit).Range(0, 100))
-      .Row(Push(D::kBlackPicker, ""), Push(D::kMidPicker, ""), Push(D::kWhitePicker, ""), Stretch(),
-           Push(D::kAutoButton, "自動"), Push(D::kResetButton, "重設"))
-      .Row(Check(D::kWarning, resources::LoadString(kIdsWarning)))
+      .Row(Label("通道:"), DropList(CExposureLevelsDlg::kChannelCombo).Stretch())
+      .Row(Custom(CExposureLevelsDlg::kGraph, kHistogramGraphClassName).Stretch())
+      .Row(Label("", CExposureLevelsDlg::kMarkerPlace).Stretch())
+      .Row(Label("輸入色階:"), Edit(CExposureLevelsDlg::kBlackEdit).Chars(4),
+           Spin(CExposureLevelsDlg::kBlackSpin).Buddy(CExposureLevelsDlg::kBlackEdit, true).Range(0, 255),
+           Edit(CExposureLevelsDlg::kGammaEdit).Chars(5), Spin(CExposureLevelsDlg::kGammaSpin).Buddy(CExposureLevelsDlg::kGammaEdit).Range(0, 10),
+           Edit(CExposureLevelsDlg::kWhiteEdit).Chars(4),
+           Spin(CExposureLevelsDlg::kWhiteSpin).Buddy(CExposureLevelsDlg::kWhiteEdit, true).Range(0, 255))
+      .Row(Label("剪裁 (%):"), Edit(CExposureLevelsDlg::kBlackClipEdit).Chars(5),
+           Spin(CExposureLevelsDlg::kBlackClipSpin).Buddy(CExposureLevelsDlg::kBlackClipEdit).Range(0, 100), Stretch(),
+           Edit(CExposureLevelsDlg::kWhiteClipEdit).Chars(5),
+           Spin(CExposureLevelsDlg::kWhiteClipSpin).Buddy(CExposureLevelsDlg::kWhiteClipEdit).Range(0, 100))
+      .Row(Push(CExposureLevelsDlg::kBlackPicker, ""), Push(CExposureLevelsDlg::kMidPicker, ""), Push(CExposureLevelsDlg::kWhitePicker, ""), Stretch(),
+           Push(CExposureLevelsDlg::kAutoButton, "自動"), Push(CExposureLevelsDlg::kResetButton, "重設"))
+      .Row(Check(CExposureLevelsDlg::kWarning, resources::LoadString(kIdsWarning)))
       .Row(Stretch());
 }
 
 std::string PresetText(int luminance, const int black[4], const double gamma[4], const int white[4],
                        int warning) {
   CommandDocument document;
-  document.Create(D::kCommand);
+  document.Create(CExposureLevelsDlg::kCommand);
   document.SetIntParameter("Luminance", luminance);
   const std::pair<const char*, int> channels[] = {
-      {"Luminance", D::kLuminance}, {"Red", D::kRed}, {"Green", D::kGreen}, {"Blue", D::kBlue}};
+      {"Luminance", CExposureLevelsDlg::kLuminance}, {"Red", CExposureLevelsDlg::kRed}, {"Green", CExposureLevelsDlg::kGreen}, {"Blue", CExposureLevelsDlg::kBlue}};
   for (const auto& [name, c] : channels) {
     const std::string n(name);
     document.SetIntParameter(n + "Black", black[c]);
@@ -119,26 +118,26 @@ CExposureLevelsDlg::CExposureLevelsDlg()
 }
 
 const ui::MessageMap& CExposureLevelsDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kChannelCombo, ui::CBN_SELCHANGE, &D::OnChannel)
-                              .Notify(kBlackEdit, ui::EN_CHANGE, &D::OnBlackChanged)
-                              .Notify(kWhiteEdit, ui::EN_CHANGE, &D::OnWhiteChanged)
-                              .Notify(kGammaEdit, ui::EN_CHANGE, &D::OnGammaChanged)
-                              .Notify(kBlackClipEdit, ui::EN_CHANGE, &D::OnBlackClipChanged)
-                              .Notify(kWhiteClipEdit, ui::EN_CHANGE, &D::OnWhiteClipChanged)
-                              .Notify(kBlackEdit, ui::EN_KILLFOCUS, &D::OnBlackKillFocus)
-                              .Notify(kWhiteEdit, ui::EN_KILLFOCUS, &D::OnWhiteKillFocus)
-                              .Notify(kGammaEdit, ui::EN_KILLFOCUS, &D::OnGammaKillFocus)
-                              .Notify(kBlackClipEdit, ui::EN_KILLFOCUS, &D::OnBlackClipKillFocus)
-                              .Notify(kWhiteClipEdit, ui::EN_KILLFOCUS, &D::OnWhiteClipKillFocus)
-                              .Notify(kGammaSpin, ui::UDN_DELTAPOS, &D::OnGammaSpin)
-                              .Notify(kBlackClipSpin, ui::UDN_DELTAPOS, &D::OnBlackClipSpin)
-                              .Notify(kWhiteClipSpin, ui::UDN_DELTAPOS, &D::OnWhiteClipSpin)
-                              .Message(WM_MARKER_CHANGED, &D::OnMarker)
-                              .CommandRange(kBlackPicker, kWhitePicker, &D::OnPicker)
-                              .Command(kAutoButton, &D::OnAutoButton)
-                              .Command(kResetButton, &D::OnReset)
-                              .Command(kWarning, &D::OnWarning);
+  static const auto map = ui::MessageMap::For<CExposureLevelsDlg>(ui::Dialog::BaseMap())
+                              .Notify(kChannelCombo, ui::CBN_SELCHANGE, &CExposureLevelsDlg::OnChannel)
+                              .Notify(kBlackEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnBlackChanged)
+                              .Notify(kWhiteEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnWhiteChanged)
+                              .Notify(kGammaEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnGammaChanged)
+                              .Notify(kBlackClipEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnBlackClipChanged)
+                              .Notify(kWhiteClipEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnWhiteClipChanged)
+                              .Notify(kBlackEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnBlackKillFocus)
+                              .Notify(kWhiteEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnWhiteKillFocus)
+                              .Notify(kGammaEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnGammaKillFocus)
+                              .Notify(kBlackClipEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnBlackClipKillFocus)
+                              .Notify(kWhiteClipEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnWhiteClipKillFocus)
+                              .Notify(kGammaSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnGammaSpin)
+                              .Notify(kBlackClipSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnBlackClipSpin)
+                              .Notify(kWhiteClipSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnWhiteClipSpin)
+                              .Message(WM_MARKER_CHANGED, &CExposureLevelsDlg::OnMarker)
+                              .CommandRange(kBlackPicker, kWhitePicker, &CExposureLevelsDlg::OnPicker)
+                              .Command(kAutoButton, &CExposureLevelsDlg::OnAutoButton)
+                              .Command(kResetButton, &CExposureLevelsDlg::OnReset)
+                              .Command(kWarning, &CExposureLevelsDlg::OnWarning);
   return map;
 }
 

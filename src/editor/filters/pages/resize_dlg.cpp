@@ -21,7 +21,6 @@ namespace editor {
 
 namespace {
 
-using D = CResizeDlg;
 
 constexpr UINT kIdsTitle = 26627;
 constexpr UINT kIdsOwnRatio = 26654;
@@ -61,34 +60,34 @@ std::string FormatInt(int value) {
 
 ui::DialogTemplate ResizeTemplate() {
   using namespace ui::tpl;
-  return Template(D::kTemplateId)
+  return Template(CResizeDlg::kTemplateId)
       .Child()
       .Row(Stretch())  // the presets bar's place
-      .Row(Radio(D::kRadioPixels, "像素").Group(), Edit(D::kPixelWidth).Chars(6),
-           Spin(D::kPixelWidthSpin).Buddy(D::kPixelWidth, true).Range(2, D::kMaxSide), Label("x"),
-           Edit(D::kPixelHeight).Chars(6),
-           Spin(D::kPixelHeightSpin).Buddy(D::kPixelHeight, true).Range(2, D::kMaxSide))
-      .Row(Radio(D::kRadioPercent, "百分比"), Edit(D::kPercentWidth).Chars(6),
-           Spin(D::kPercentWidthSpin).Buddy(D::kPercentWidth, true).Range(1, 10000), Label("x"),
-           Edit(D::kPercentHeight).Chars(6),
-           Spin(D::kPercentHeightSpin).Buddy(D::kPercentHeight, true).Range(1, 10000))
+      .Row(Radio(CResizeDlg::kRadioPixels, "像素").Group(), Edit(CResizeDlg::kPixelWidth).Chars(6),
+           Spin(CResizeDlg::kPixelWidthSpin).Buddy(CResizeDlg::kPixelWidth, true).Range(2, CResizeDlg::kMaxSide), Label("x"),
+           Edit(CResizeDlg::kPixelHeight).Chars(6),
+           Spin(CResizeDlg::kPixelHeightSpin).Buddy(CResizeDlg::kPixelHeight, true).Range(2, CResizeDlg::kMaxSide))
+      .Row(Radio(CResizeDlg::kRadioPercent, "百分比"), Edit(CResizeDlg::kPercentWidth).Chars(6),
+           Spin(CResizeDlg::kPercentWidthSpin).Buddy(CResizeDlg::kPercentWidth, true).Range(1, 10000), Label("x"),
+           Edit(CResizeDlg::kPercentHeight).Chars(6),
+           Spin(CResizeDlg::kPercentHeightSpin).Buddy(CResizeDlg::kPercentHeight, true).Range(1, 10000))
       // Five characters a size ("12.50") let the row fit the edit panel.
-      .Row(Radio(D::kRadioActual, "實際大小"), Edit(D::kActualWidth).Chars(5),
-           Spin(D::kActualWidthSpin).Buddy(D::kActualWidth).Range(-32768, 32767), Label("x"),
-           Edit(D::kActualHeight).Chars(5),
-           Spin(D::kActualHeightSpin).Buddy(D::kActualHeight).Range(-32768, 32767))
-      .Row(Label("單位:"), DropList(D::kUnit), Label("解析度 (dpi):"),
-           DropDown(D::kResolution).Chars(6))
-      .Row(Check(D::kKeepAspect, "保持長寬比"), DropList(D::kRatio).Stretch())
-      .Row(Label("重新取樣:"), DropList(D::kFilter).Stretch())
-      .Row(Label("百萬像素:"), Label("", D::kMegapixels).Stretch())
-      .Row(Push(D::kEstimateButton, "估計檔案大小"), Label("---", D::kEstimate).Stretch())
+      .Row(Radio(CResizeDlg::kRadioActual, "實際大小"), Edit(CResizeDlg::kActualWidth).Chars(5),
+           Spin(CResizeDlg::kActualWidthSpin).Buddy(CResizeDlg::kActualWidth).Range(-32768, 32767), Label("x"),
+           Edit(CResizeDlg::kActualHeight).Chars(5),
+           Spin(CResizeDlg::kActualHeightSpin).Buddy(CResizeDlg::kActualHeight).Range(-32768, 32767))
+      .Row(Label("單位:"), DropList(CResizeDlg::kUnit), Label("解析度 (dpi):"),
+           DropDown(CResizeDlg::kResolution).Chars(6))
+      .Row(Check(CResizeDlg::kKeepAspect, "保持長寬比"), DropList(CResizeDlg::kRatio).Stretch())
+      .Row(Label("重新取樣:"), DropList(CResizeDlg::kFilter).Stretch())
+      .Row(Label("百萬像素:"), Label("", CResizeDlg::kMegapixels).Stretch())
+      .Row(Push(CResizeDlg::kEstimateButton, "估計檔案大小"), Label("---", CResizeDlg::kEstimate).Stretch())
       .Row(Stretch());
 }
 
 std::string PresetText(int percent, int width, int height, double ratio) {
   CommandDocument document;
-  document.Create(D::kCommand);
+  document.Create(CResizeDlg::kCommand);
   document.SetIntParameter("ActualUnit", 0);
   document.SetIntParameter("ActualResolution", 300);
   document.SetIntParameter("AspectRatioSel", 0);
@@ -124,27 +123,27 @@ CResizeDlg::~CResizeDlg() {
 }
 
 const ui::MessageMap& CResizeDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-                              .Notify(kPixelWidth, ui::EN_CHANGE, &D::OnPixelWidth)
-                              .Notify(kPixelHeight, ui::EN_CHANGE, &D::OnPixelHeight)
-                              .Notify(kPercentWidth, ui::EN_CHANGE, &D::OnPercentWidth)
-                              .Notify(kPercentHeight, ui::EN_CHANGE, &D::OnPercentHeight)
-                              .Notify(kActualWidth, ui::EN_CHANGE, &D::OnActualWidth)
-                              .Notify(kActualHeight, ui::EN_CHANGE, &D::OnActualHeight)
-                              .Notify(kActualWidth, ui::EN_KILLFOCUS, &D::OnActualWidthLeft)
-                              .Notify(kActualHeight, ui::EN_KILLFOCUS, &D::OnActualHeightLeft)
-                              .Notify(kActualWidthSpin, ui::UDN_DELTAPOS, &D::OnActualWidthSpin)
-                              .Notify(kActualHeightSpin, ui::UDN_DELTAPOS, &D::OnActualHeightSpin)
-                              .Command(kRadioPixels, &D::OnRadioPixels)
-                              .Command(kRadioPercent, &D::OnRadioPercent)
-                              .Command(kRadioActual, &D::OnRadioActual)
-                              .Notify(kResolution, ui::CBN_EDITCHANGE, &D::OnResolutionTyped)
-                              .Notify(kResolution, ui::CBN_SELCHANGE, &D::OnUnitOrResolutionChosen)
-                              .Notify(kUnit, ui::CBN_SELCHANGE, &D::OnUnitOrResolutionChosen)
-                              .Command(kKeepAspect, &D::OnKeepAspect)
-                              .Notify(kRatio, ui::CBN_SELCHANGE, &D::OnRatio)
-                              .Notify(kFilter, ui::CBN_SELCHANGE, &D::OnFilter)
-                              .Command(kEstimateButton, &D::OnEstimate);
+  static const auto map = ui::MessageMap::For<CResizeDlg>(ui::Dialog::BaseMap())
+                              .Notify(kPixelWidth, ui::EN_CHANGE, &CResizeDlg::OnPixelWidth)
+                              .Notify(kPixelHeight, ui::EN_CHANGE, &CResizeDlg::OnPixelHeight)
+                              .Notify(kPercentWidth, ui::EN_CHANGE, &CResizeDlg::OnPercentWidth)
+                              .Notify(kPercentHeight, ui::EN_CHANGE, &CResizeDlg::OnPercentHeight)
+                              .Notify(kActualWidth, ui::EN_CHANGE, &CResizeDlg::OnActualWidth)
+                              .Notify(kActualHeight, ui::EN_CHANGE, &CResizeDlg::OnActualHeight)
+                              .Notify(kActualWidth, ui::EN_KILLFOCUS, &CResizeDlg::OnActualWidthLeft)
+                              .Notify(kActualHeight, ui::EN_KILLFOCUS, &CResizeDlg::OnActualHeightLeft)
+                              .Notify(kActualWidthSpin, ui::UDN_DELTAPOS, &CResizeDlg::OnActualWidthSpin)
+                              .Notify(kActualHeightSpin, ui::UDN_DELTAPOS, &CResizeDlg::OnActualHeightSpin)
+                              .Command(kRadioPixels, &CResizeDlg::OnRadioPixels)
+                              .Command(kRadioPercent, &CResizeDlg::OnRadioPercent)
+                              .Command(kRadioActual, &CResizeDlg::OnRadioActual)
+                              .Notify(kResolution, ui::CBN_EDITCHANGE, &CResizeDlg::OnResolutionTyped)
+                              .Notify(kResolution, ui::CBN_SELCHANGE, &CResizeDlg::OnUnitOrResolutionChosen)
+                              .Notify(kUnit, ui::CBN_SELCHANGE, &CResizeDlg::OnUnitOrResolutionChosen)
+                              .Command(kKeepAspect, &CResizeDlg::OnKeepAspect)
+                              .Notify(kRatio, ui::CBN_SELCHANGE, &CResizeDlg::OnRatio)
+                              .Notify(kFilter, ui::CBN_SELCHANGE, &CResizeDlg::OnFilter)
+                              .Command(kEstimateButton, &CResizeDlg::OnEstimate);
   return map;
 }
 
