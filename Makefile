@@ -7,7 +7,6 @@ ARGS ?=
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Room for the debug and the sanitizer trees at once (about 5 GB each), so one build does not
 # evict the other's objects.
 export CCACHE_MAXSIZE ?= 20G
