@@ -11,8 +11,8 @@ export CCACHE_NOHASHDIR := 1
 # evict the other's objects.
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: run test format format-check deps build-release build-tests build-debug build-asan \
-        test-asan build-tsan test-tsan test-order fuzz clean
+.PHONY: run test format format-check deps build-release build-tests build-debug check-includes \
+        build-asan test-asan build-tsan test-tsan test-order fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,12 @@ build-tests: deps
 
 build-debug: build-tests
 	cmake --build --preset debug -j $(JOBS) --target benchmarks
+
+# The debug tree without the precompiled headers: a file that uses a header it does not include
+# builds in the other trees, where those headers come first in every file, and fails here.
+check-includes: deps
+	cmake --preset nopch >/dev/null
+	cmake --build --preset nopch -j $(JOBS)
 
 # ASAN_SUITES (folder names, as the ctest labels) limits the asan tree to those suites'
 # programs and their tests; empty, the whole tree is built and every test runs.

@@ -8,7 +8,9 @@
 # A header can be reused only by a compile with the flags it was made with (GCC refuses it,
 # and -Winvalid-pch with -Werror fails the build, when a macro of the host's is missing or an
 # option such as -fPIE, -O0 or -fopenmp differs), so a target whose flags differ from its
-# kind's builds its own header with PICORA_PCH_OWN, or none with PICORA_PCH_NONE.
+# kind's builds its own header with PICORA_PCH_OWN, or none with PICORA_PCH_NONE; a file
+# whose includes cannot follow the Qt headers (GIO's name struct members signals) carries
+# SKIP_PRECOMPILE_HEADERS.
 #
 # The headers come first in every file of those targets, so a file that forgets an include the
 # header holds still builds here: PICORA_PCH=OFF builds without them (`make check-includes`),
@@ -25,6 +27,23 @@ set(PICORA_PCH_QT
     <QObject> <QPainter> <QPixmap> <QPointer> <QPushButton> <QRect> <QScreen> <QString>
     <QTimer> <QWidget>)
 set(PICORA_PCH_TEST <gtest/gtest.h>)
+
+if(PICORA_PCH)
+  # Every file compiles with -pthread (it defines _REENTRANT, which the standard headers
+  # test): the libraries of some folders ask for it (glib's), and a precompiled header made
+  # without the macro is refused by the compiles that have it.
+  add_compile_options(-pthread)
+endif()
+
+if(PICORA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # With the standard headers precompiled, GCC 12 reports the bounds of std::string's inlined
+  # copy (std::string("x") + c and the like) as out of bounds, overflowing or over-reading: the
+  # false positives of that release that -Wrestrict's in CMakeLists.txt are one of. The tree
+  # without the headers (make check-includes) keeps the three diagnostics.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>
+                      $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>
+                      $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overread>)
+endif()
 
 if(PICORA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_LAUNCHER)
   # ccache hashes the header a file is compiled with only when the preprocessed output names
@@ -101,6 +120,14 @@ function(picora_precompile_headers)
     endif()
     picora_links(${target} Qt6::Widgets widgets)
     picora_links(${target} Qt6::Core core)
+    # A library gets the Qt header only when it links Qt Widgets itself: the Qt headers
+    # define the words signals, slots and emit, which a library that includes no Qt header
+    # (and the C headers it includes) may use as names.
+    get_target_property(own_links ${target} LINK_LIBRARIES)
+    set(links_widgets FALSE)
+    if(Qt6::Widgets IN_LIST own_links)
+      set(links_widgets TRUE)
+    endif()
     if(target IN_LIST tests)
       if(widgets)
         set(kind test)
@@ -112,7 +139,7 @@ function(picora_precompile_headers)
         continue()
       endif()
     elseif(type STREQUAL "STATIC_LIBRARY")
-      if(widgets)
+      if(links_widgets)
         set(kind widgets)
       else()
         set(kind std)
