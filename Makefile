@@ -7,7 +7,6 @@ ARGS ?=
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Room for the debug and the sanitizer trees at once (about 5 GB each), so one build does not
 # evict the other's objects.
 export CCACHE_MAXSIZE ?= 20G
@@ -31,9 +30,9 @@ build-tests: deps
 build-debug: build-tests
 	cmake --build --preset debug -j $(JOBS) --target benchmarks
 
-# The other trees compile their files in batches, where a file can lean on a header that a
-# batch neighbour included: here each file compiles on its own, as an editor's checker and a
-# file taken out of a batch do.
+# The other trees compile their files in batches, after precompiled headers, where a file can
+# lean on a header that a batch neighbour or the precompiled header included: here each file
+# compiles on its own, without them, as an editor's checker and a file taken out of a batch do.
 check-includes: deps
 	cmake --preset single >/dev/null
 	cmake --build --preset single -j $(JOBS)

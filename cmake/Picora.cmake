@@ -116,6 +116,18 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   set(PICORA_HEAVY_TEST_TIMEOUT 2700)
 endif()
 
+# picora_test_options(<target>)
+# The compile options of a test program (and of the host of the tests' precompiled header).
+function(picora_test_options target)
+  # A test program's own code is set-up and assertions, not the code under test (the
+  # libraries keep the tree's optimisation): unoptimised, it compiles about a quarter faster
+  # and shows every local in a debugger. The sanitizer trees keep it optimised: there the
+  # checker's cost on unoptimised code slows the tests' own waiting loops several times.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+endfunction()
+
 # Every picora_test() program, for picora_finish_tests().
 set_property(GLOBAL PROPERTY PICORA_TESTS "")
 
@@ -133,13 +145,7 @@ function(picora_test folder)
   list(FILTER sources EXCLUDE REGEX "/${folder}/support/")
   set(target ${folder}_tests)
   add_executable(${target} ${sources})
-  # A test program's own code is set-up and assertions, not the code under test (the
-  # libraries keep the tree's optimisation): unoptimised, it compiles about a quarter faster
-  # and shows every local in a debugger. The sanitizer trees keep it optimised: there the
-  # checker's cost on unoptimised code slows the tests' own waiting loops several times.
-  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  endif()
+  picora_test_options(${target})
   set_property(GLOBAL APPEND PROPERTY PICORA_TESTS ${target})
   target_link_libraries(${target} PRIVATE picora::testsupport ${ARG_DEPS} GTest::gmock)
   if(ARG_AUTOMOC)

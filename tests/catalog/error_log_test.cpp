@@ -26,6 +26,11 @@ std::string ReadLog() {
 
 // The entries appended by `step`.
 std::string LogOf(const std::function<void()>& step) {
+  // The log counts the repeats of its last entry and writes the count before the next other
+  // entry: an entry of its own, unlike any before, writes what an earlier test left to count
+  // before the step's text is taken.
+  static int marks = 0;
+  LogDBError(nullptr, 1, 3, "mark " + std::to_string(++marks));
   const std::size_t before = ReadLog().size();
   step();
   return ReadLog().substr(before);
