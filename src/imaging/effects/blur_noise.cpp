@@ -455,20 +455,48 @@ inline BYTE Median5(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
 using MedianRow = void (*)(const BYTE*, const BYTE*, const BYTE*, BYTE*, int);
 
 // The 3 x 3 box: with each column of three sorted, the median of the nine is the median of
-// the columns' largest minimum, median of medians and smallest maximum.
-void BoxRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
-            BYTE* __restrict out, int count) {
+// the columns' largest minimum, median of medians and smallest maximum. Each column serves
+// three output pixels, so the columns of a stretch of the row are sorted once into small
+// buffers (kept in the first level of cache) and the outputs combine them: half the work of
+// sorting the three columns for every pixel. Both loops are built twice, for the baseline
+// processor and for one with AVX2, whose 32-byte vectors do the rows in half the steps; the
+// loader picks one when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PICORA_MEDIAN_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PICORA_MEDIAN_CLONES
+#endif
+PICORA_MEDIAN_CLONES
+void SortColumns(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
+                 BYTE* __restrict lo, BYTE* __restrict md, BYTE* __restrict hi, int count) {
   for (int i = 0; i < count; ++i) {
-    const BYTE l0 = Lo(Lo(up[i - 3], mid[i - 3]), down[i - 3]);
-    const BYTE l1 = Lo(Lo(up[i], mid[i]), down[i]);
-    const BYTE l2 = Lo(Lo(up[i + 3], mid[i + 3]), down[i + 3]);
-    const BYTE h0 = Hi(Hi(up[i - 3], mid[i - 3]), down[i - 3]);
-    const BYTE h1 = Hi(Hi(up[i], mid[i]), down[i]);
-    const BYTE h2 = Hi(Hi(up[i + 3], mid[i + 3]), down[i + 3]);
-    const BYTE m =
-        Median3(Median3(up[i - 3], mid[i - 3], down[i - 3]), Median3(up[i], mid[i], down[i]),
-                Median3(up[i + 3], mid[i + 3], down[i + 3]));
-    out[i] = Median3(Hi(Hi(l0, l1), l2), m, Lo(Lo(h0, h1), h2));
+    const BYTE a = Lo(up[i], mid[i]), b = Hi(up[i], mid[i]);
+    const BYTE c = Hi(a, down[i]);
+    lo[i] = Lo(a, down[i]);
+    md[i] = Lo(b, c);
+    hi[i] = Hi(b, c);
+  }
+}
+
+PICORA_MEDIAN_CLONES
+void CombineColumns(const BYTE* __restrict lo, const BYTE* __restrict md, const BYTE* __restrict hi,
+                    BYTE* __restrict out, int count) {
+  for (int i = 0; i < count; ++i) {
+    const BYTE l = Hi(Hi(lo[i], lo[i + 3]), lo[i + 6]);
+    const BYTE m = Median3(md[i], md[i + 3], md[i + 6]);
+    const BYTE h = Lo(Lo(hi[i], hi[i + 3]), hi[i + 6]);
+    out[i] = Median3(l, m, h);
+  }
+}
+
+void BoxRow(const BYTE* up, const BYTE* mid, const BYTE* down, BYTE* out, int count) {
+  constexpr int kStretch = 2048;
+  BYTE lo[kStretch + 6], md[kStretch + 6], hi[kStretch + 6];
+  for (int first = 0; first < count; first += kStretch) {
+    const int n = std::min(kStretch, count - first);
+    // The columns from one pixel before the stretch to one after it.
+    SortColumns(up + first - 3, mid + first - 3, down + first - 3, lo, md, hi, n + 6);
+    CombineColumns(lo, md, hi, out + first, n);
   }
 }
 
