@@ -13,6 +13,7 @@
 #endif
 
 #include "imaging/colour/filters.h"
+#include "imaging/vector_clones.h"
 
 namespace imaging {
 namespace {
@@ -139,7 +140,7 @@ std::vector<int> BlurWeights(int radius) {
 }
 
 // The byte quotients acc / total for totals below kFloatTotal, on single-precision vectors
-// (twice the lanes of doubles; built again for AVX2, picked when the program starts). A sum
+// (twice the lanes of doubles). A sum
 // is at most 255 x total < 2^24, an exact float; the rounded reciprocal and the rounded
 // product put the float within 255 x 2^-23 < 2^-15 of the true quotient, and adding the
 // nudge 2^-14 rounds by at most 2^-17 more (the sum stays below 256). So the float lies above
@@ -148,9 +149,7 @@ std::vector<int> BlurWeights(int radius) {
 // and for each of them every sum up to 255 x total was checked against the division.
 constexpr int kFloatTotal = 1 << 13;
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+PICORA_AVX2_CLONES
 void DivideBytes(BYTE* __restrict out, const std::int32_t* __restrict acc, int count,
                  float reciprocal) {
   const float nudge = 1.0f / float(1 << 14);

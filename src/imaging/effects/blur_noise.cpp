@@ -5,6 +5,7 @@
 
 #include "imaging/colour/filters.h"
 #include "imaging/effects/effect.h"
+#include "imaging/vector_clones.h"
 
 namespace imaging {
 namespace {
@@ -426,6 +427,17 @@ Dib* AddNoiseDib(const Dib* source, int intensity, int proximity, int adjustColo
 }
 
 BYTE MedianOfBytes(BYTE* values, int n) {
+  if (n <= 16) {
+    // A filter's window at the picture's edge: sorting a few bytes by insertion costs less
+    // than setting up a selection.
+    for (int i = 1; i < n; ++i) {
+      const BYTE v = values[i];
+      int j = i;
+      for (; j > 0 && values[j - 1] > v; --j) values[j] = values[j - 1];
+      values[j] = v;
+    }
+    return values[(n - 1) / 2];
+  }
   std::nth_element(values, values + (n - 1) / 2, values + n);
   return values[(n - 1) / 2];
 }
@@ -458,15 +470,8 @@ using MedianRow = void (*)(const BYTE*, const BYTE*, const BYTE*, BYTE*, int);
 // the columns' largest minimum, median of medians and smallest maximum. Each column serves
 // three output pixels, so the columns of a stretch of the row are sorted once into small
 // buffers (kept in the first level of cache) and the outputs combine them: half the work of
-// sorting the three columns for every pixel. Both loops are built twice, for the baseline
-// processor and for one with AVX2, whose 32-byte vectors do the rows in half the steps; the
-// loader picks one when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PICORA_MEDIAN_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PICORA_MEDIAN_CLONES
-#endif
-PICORA_MEDIAN_CLONES
+// sorting the three columns for every pixel.
+PICORA_AVX2_CLONES
 void SortColumns(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
                  BYTE* __restrict lo, BYTE* __restrict md, BYTE* __restrict hi, int count) {
   for (int i = 0; i < count; ++i) {
@@ -478,7 +483,7 @@ void SortColumns(const BYTE* __restrict up, const BYTE* __restrict mid, const BY
   }
 }
 
-PICORA_MEDIAN_CLONES
+PICORA_AVX2_CLONES
 void CombineColumns(const BYTE* __restrict lo, const BYTE* __restrict md, const BYTE* __restrict hi,
                     BYTE* __restrict out, int count) {
   for (int i = 0; i < count; ++i) {
@@ -500,11 +505,13 @@ void BoxRow(const BYTE* up, const BYTE* mid, const BYTE* down, BYTE* out, int co
   }
 }
 
+PICORA_AVX2_CLONES
 void PlusRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
              BYTE* __restrict out, int count) {
   for (int i = 0; i < count; ++i) out[i] = Median5(mid[i - 3], mid[i + 3], up[i], down[i], mid[i]);
 }
 
+PICORA_AVX2_CLONES
 void CrossRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
               BYTE* __restrict out, int count) {
   for (int i = 0; i < count; ++i)
@@ -543,7 +550,9 @@ Dib* RemoveNoiseDib(const Dib* source, int pattern, DibProgressProc progress,
         d.Row(row)[3 * col + c] = MedianOfBytes(values, n);
       }
     };
-    return RowsInParallel(s, std::size_t(w) * 8, {progress, context}, [&](int row) {
+    // On vectors a row costs about two plain operations per pixel: a job of this size is cut
+    // into few rounds, so that the threads do not spend it waiting for each other.
+    return RowsInParallel(s, std::size_t(w) * 2, {progress, context}, [&](int row) {
       if (row == 0 || row == h - 1 || w < 3) {
         for (int col = 0; col < w; ++col) edge(row, col);
         return;
