@@ -1,7 +1,8 @@
 // The 3 x 3 median (the noise removal's box) and the Gaussian blur of radius 10 on the
-// 6000 x 4000 24-bit photograph, on 1 thread and on every hardware thread, beside the same filters
-// run by `vips` (rank 3 3 4, the median of 3 x 3; gaussblur of the sigma our radius stands for,
-// radius / sqrt(2 ln 255), its kernel cut where ours is, at 1/255) and by ImageMagick's convert
+// 6000 x 4000 24-bit photograph, on 1, 2 and 4 threads and on every hardware thread the image
+// library takes (at most 8), beside the same filters, on 1 thread and on that many, run by `vips`
+// (rank 3 3 4, the median of 3 x 3; gaussblur of the sigma our radius stands for, radius / sqrt(2
+// ln 255), its kernel cut where ours is, at 1/255) and by ImageMagick's convert
 // (-median 3, -gaussian-blur 0x{sigma}) on the same picture and thread counts. Ours: wall time and
 // the process's CPU time. The peers: wall time and the child's CPU time (child_cpu_ms); each peer's
 // Copy figure reads and writes the picture without filtering, to be taken off its filter figures,
@@ -117,12 +118,23 @@ void Magick(benchmark::State& state) {
   state.counters["load"] = bench::LoadAverage();
 }
 
+// Every hardware thread, as many as ours takes (the image library uses at most 8): the peers
+// get the same number.
 int AllThreads() {
-  return int(std::max(1u, std::thread::hardware_concurrency()));
+  imaging::SetWorkerThreads(int(std::max(1u, std::thread::hardware_concurrency())));
+  const int threads = imaging::WorkerThreads();
+  imaging::SetWorkerThreads(0);
+  return threads;
 }
 
 void Ours(benchmark::internal::Benchmark* b) {
-  b->Arg(1)->Arg(AllThreads())->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Arg(1)
+      ->Arg(2)
+      ->Arg(4)
+      ->Arg(AllThreads())
+      ->ArgName("threads")
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   b->MeasureProcessCPUTime()->MinTime(2.0);
 }
 

@@ -1,5 +1,7 @@
 #include "imaging/dib.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,24 @@ int GetDibColorCount(const BITMAPINFOHEADER* header) {
 }
 
 namespace {
+
+// Rows of a large image asked to be mapped in huge pages where the system gives them on
+// request: a picture's buffer is written whole soon after it is made, and in 4 KB pages the
+// kernel's faults and their accounting cost more than a 3 x 3 median's arithmetic on them,
+// and they serialise threads that fill the rows together. Only the whole 2 MB blocks inside
+// the allocation are named, so nothing outside it changes.
+void AdviseHugePages(BYTE* rows, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
+  if (size < 4 * kHuge) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(rows);
+  const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (start + size) & ~(kHuge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)rows, (void)size;
+#endif
+}
 
 // Entries a palette depth needs for every index to be valid.
 int FullTable(int bitCount) {
@@ -84,6 +104,7 @@ Dib& Dib::Create(int width, int height, int bitCount, int colorCount, const RGBQ
     delete[] block;
     return *this;
   }
+  AdviseHugePages(rows, std::size_t(std::max<std::int64_t>(size, 0)));
   header = h;
   bits = rows;
   ownsBits = 1;

@@ -5,6 +5,7 @@
 
 #include "imaging/colour/filters.h"
 #include "imaging/effects/effect.h"
+#include "imaging/vector_clones.h"
 
 namespace imaging {
 namespace {
@@ -426,6 +427,17 @@ Dib* AddNoiseDib(const Dib* source, int intensity, int proximity, int adjustColo
 }
 
 BYTE MedianOfBytes(BYTE* values, int n) {
+  if (n <= 16) {
+    // A filter's window at the picture's edge: sorting a few bytes by insertion costs less
+    // than setting up a selection.
+    for (int i = 1; i < n; ++i) {
+      const BYTE v = values[i];
+      int j = i;
+      for (; j > 0 && values[j - 1] > v; --j) values[j] = values[j - 1];
+      values[j] = v;
+    }
+    return values[(n - 1) / 2];
+  }
   std::nth_element(values, values + (n - 1) / 2, values + n);
   return values[(n - 1) / 2];
 }
@@ -455,28 +467,51 @@ inline BYTE Median5(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
 using MedianRow = void (*)(const BYTE*, const BYTE*, const BYTE*, BYTE*, int);
 
 // The 3 x 3 box: with each column of three sorted, the median of the nine is the median of
-// the columns' largest minimum, median of medians and smallest maximum.
-void BoxRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
-            BYTE* __restrict out, int count) {
+// the columns' largest minimum, median of medians and smallest maximum. Each column serves
+// three output pixels, so the columns of a stretch of the row are sorted once into small
+// buffers (kept in the first level of cache) and the outputs combine them: half the work of
+// sorting the three columns for every pixel.
+PICORA_AVX2_CLONES
+void SortColumns(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
+                 BYTE* __restrict lo, BYTE* __restrict md, BYTE* __restrict hi, int count) {
   for (int i = 0; i < count; ++i) {
-    const BYTE l0 = Lo(Lo(up[i - 3], mid[i - 3]), down[i - 3]);
-    const BYTE l1 = Lo(Lo(up[i], mid[i]), down[i]);
-    const BYTE l2 = Lo(Lo(up[i + 3], mid[i + 3]), down[i + 3]);
-    const BYTE h0 = Hi(Hi(up[i - 3], mid[i - 3]), down[i - 3]);
-    const BYTE h1 = Hi(Hi(up[i], mid[i]), down[i]);
-    const BYTE h2 = Hi(Hi(up[i + 3], mid[i + 3]), down[i + 3]);
-    const BYTE m =
-        Median3(Median3(up[i - 3], mid[i - 3], down[i - 3]), Median3(up[i], mid[i], down[i]),
-                Median3(up[i + 3], mid[i + 3], down[i + 3]));
-    out[i] = Median3(Hi(Hi(l0, l1), l2), m, Lo(Lo(h0, h1), h2));
+    const BYTE a = Lo(up[i], mid[i]), b = Hi(up[i], mid[i]);
+    const BYTE c = Hi(a, down[i]);
+    lo[i] = Lo(a, down[i]);
+    md[i] = Lo(b, c);
+    hi[i] = Hi(b, c);
   }
 }
 
+PICORA_AVX2_CLONES
+void CombineColumns(const BYTE* __restrict lo, const BYTE* __restrict md, const BYTE* __restrict hi,
+                    BYTE* __restrict out, int count) {
+  for (int i = 0; i < count; ++i) {
+    const BYTE l = Hi(Hi(lo[i], lo[i + 3]), lo[i + 6]);
+    const BYTE m = Median3(md[i], md[i + 3], md[i + 6]);
+    const BYTE h = Lo(Lo(hi[i], hi[i + 3]), hi[i + 6]);
+    out[i] = Median3(l, m, h);
+  }
+}
+
+void BoxRow(const BYTE* up, const BYTE* mid, const BYTE* down, BYTE* out, int count) {
+  constexpr int kStretch = 2048;
+  BYTE lo[kStretch + 6], md[kStretch + 6], hi[kStretch + 6];
+  for (int first = 0; first < count; first += kStretch) {
+    const int n = std::min(kStretch, count - first);
+    // The columns from one pixel before the stretch to one after it.
+    SortColumns(up + first - 3, mid + first - 3, down + first - 3, lo, md, hi, n + 6);
+    CombineColumns(lo, md, hi, out + first, n);
+  }
+}
+
+PICORA_AVX2_CLONES
 void PlusRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
              BYTE* __restrict out, int count) {
   for (int i = 0; i < count; ++i) out[i] = Median5(mid[i - 3], mid[i + 3], up[i], down[i], mid[i]);
 }
 
+PICORA_AVX2_CLONES
 void CrossRow(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict down,
               BYTE* __restrict out, int count) {
   for (int i = 0; i < count; ++i)
@@ -515,7 +550,9 @@ Dib* RemoveNoiseDib(const Dib* source, int pattern, DibProgressProc progress,
         d.Row(row)[3 * col + c] = MedianOfBytes(values, n);
       }
     };
-    return RowsInParallel(s, std::size_t(w) * 8, {progress, context}, [&](int row) {
+    // On vectors a row costs about two plain operations per pixel: a job of this size is cut
+    // into few rounds, so that the threads do not spend it waiting for each other.
+    return RowsInParallel(s, std::size_t(w) * 2, {progress, context}, [&](int row) {
       if (row == 0 || row == h - 1 || w < 3) {
         for (int col = 0; col < w; ++col) edge(row, col);
         return;
