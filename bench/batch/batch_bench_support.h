@@ -16,10 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,7 +136,7 @@ class CameraJpegs {
     std::thread sampler([&] {
       while (!done.load()) {
         run.peakBytes = std::max(run.peakBytes, GroupResidentBytes(pid));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
     });
     int status = 0;
@@ -150,6 +149,16 @@ class CameraJpegs {
     return run;
   }
 
+  // The start of a small file (a /proc entry) as text; false when it cannot be read.
+  static bool ReadSmall(const fs::path& path, char* text, std::size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    const std::size_t n = std::fread(text, 1, size - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    return n > 0;
+  }
+
   // The resident bytes of every process in group `group`, from /proc.
   static double GroupResidentBytes(pid_t group) {
     static const double page = double(sysconf(_SC_PAGESIZE));
@@ -158,19 +167,19 @@ class CameraJpegs {
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
       const std::string pid = entry.path().filename().string();
       if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
+      char line[512];
+      if (!ReadSmall(entry.path() / "stat", line, sizeof line)) continue;
       // pid (comm) state ppid pgrp ...: the name may hold spaces, so read after its ')'.
-      const std::size_t close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 1));
-      std::string state;
+      const char* close = std::strrchr(line, ')');
+      char state = 0;
       long parent = 0, pgrp = 0;
-      if (!(rest >> state >> parent >> pgrp) || pgrp != long(group)) continue;
-      std::ifstream statm(entry.path() / "statm");
+      if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3 ||
+          pgrp != long(group))
+        continue;
       long size = 0, resident = 0;
-      if (statm >> size >> resident) total += double(resident) * page;
+      if (ReadSmall(entry.path() / "statm", line, sizeof line) &&
+          std::sscanf(line, "%ld %ld", &size, &resident) == 2)
+        total += double(resident) * page;
     }
     return total;
   }
@@ -201,7 +210,7 @@ class CameraJpegs {
 
   // `perFile` ({} the file's name) over fresh copies as Workers() parallel processes. Counters:
   // peak_rss_mb, the most memory the peer's processes held at once (their resident sizes
-  // summed, sampled every 10 ms), and largest_rss_mb, the peak of its largest process.
+  // summed, sampled every 50 ms), and largest_rss_mb, the peak of its largest process.
   void RunPeer(benchmark::State& state, const std::string& name, const std::string& perFile) {
     Sources();
     double peak = 0, largest = 0;
