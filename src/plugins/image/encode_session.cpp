@@ -120,6 +120,14 @@ int EncodeSession::Open(uint32_t formatId, const char* path) {
   return -5;
 }
 
+int EncodeSession::ChooseFormat(int source, const void* params, int& chosen) {
+  std::vector<int> formats;
+  lastError_ = ValidPixelFormats(encoder_, target_.formatId, params, formats);
+  if (lastError_ != 0) return -5;
+  chosen = imaging::ChooseNearestFormat(source, formats.data(), int(formats.size()));
+  return chosen > 0 ? 0 : -8;
+}
+
 int EncodeSession::EncodePage(const IEP_PageS& record, const void* params, PI_ProgressFn progress,
                               void* context, bool warn) {
   if (!encodeHandle_ && pagesWritten_ > 0) return -2;
@@ -127,11 +135,8 @@ int EncodeSession::EncodePage(const IEP_PageS& record, const void* params, PI_Pr
   const auto* header = reinterpret_cast<const imaging::BITMAPINFOHEADER*>(record.header);
   if (!header || !record.bits) return -7;
   const int source = imaging::GetDibPixelFormat(header);
-  std::vector<int> formats;
-  lastError_ = ValidPixelFormats(encoder_, target_.formatId, params, formats);
-  if (lastError_ != 0) return -5;
-  const int chosen = imaging::ChooseNearestFormat(source, formats.data(), int(formats.size()));
-  if (chosen <= 0) return -8;
+  int chosen = 0;
+  if (const int rc = ChooseFormat(source, params, chosen); rc != 0) return rc;
   if (warn && LosesPrecision(source, chosen) &&
       foundation::ResMessageBox(nullptr, kStringPrecisionWarning, kStringSaveCaption,
                                 foundation::MB_OKCANCEL | foundation::MB_ICONWARNING) !=
@@ -168,11 +173,8 @@ int EncodeSession::AddPageRows(int pageIndex, const IEP_PageS* record, const IEP
   const auto* header = reinterpret_cast<const imaging::BITMAPINFOHEADER*>(record->header);
   if (!entry || !header) return -9;
   const int source = imaging::GetDibPixelFormat(header);
-  std::vector<int> formats;
-  lastError_ = ValidPixelFormats(encoder_, target_.formatId, params, formats);
-  if (lastError_ != 0) return -5;
-  const int chosen = imaging::ChooseNearestFormat(source, formats.data(), int(formats.size()));
-  if (chosen <= 0) return -8;
+  int chosen = 0;
+  if (const int rc = ChooseFormat(source, params, chosen); rc != 0) return rc;
   if (chosen != source) return -9;  // a conversion works on the whole page
   IEP_PageS page = *record;
   page.bits = nullptr;

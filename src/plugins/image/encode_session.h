@@ -62,6 +62,9 @@ class EncodeSession {
  private:
   int EncodePage(const IEP_PageS& record, const void* params, PI_ProgressFn progress, void* context,
                  bool warn);
+  // The pixel format the encoder writes a page of `source` in (`chosen`): 0, -5 when it does
+  // not say, -8 when none fits.
+  int ChooseFormat(int source, const void* params, int& chosen);
   int CopyNextOldPage(PI_ProgressFn progress, void* context);
   // Page `index` of the old file copied as it is stored by the encoder's copy entry: 0, the
   // encoder's code, or IEP_ERR_NOT_IMPLEMENTED when it cannot (then it is decoded and
