@@ -48,8 +48,10 @@ int BitsOf(uint32_t format, uint32_t compression) {
 
 }  // namespace
 
-int PageView::Read(const IEP_PageS* page) {
-  if (!page || !page->header || !page->bits) return IEP_ERR_PARAM;
+int PageView::Read(const IEP_PageS* page, const IEP_RowSourceS* rows) {
+  if (rows && !rows->next) return IEP_ERR_PARAM;
+  rows_ = rows;
+  if (!page || !page->header || (!page->bits && !rows)) return IEP_ERR_PARAM;
   const PI_BITMAPINFOHEADER& h = *page->header;
   if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
     return IEP_ERR_PARAM;
@@ -103,6 +105,8 @@ bool PageView::IsGreyRamp() const {
 }
 
 bool PageView::HasAlpha() const {
+  // Rows handed over one at a time cannot be scanned ahead: the channel is kept.
+  if (rows_) return true;
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = Row(y);
     for (int x = 0; x < width; ++x)

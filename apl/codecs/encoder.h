@@ -26,12 +26,18 @@ enum PixelCode : uint32_t {
 // A page record's pixels, checked and read row by row from the top.
 class PageView {
  public:
-  // IEP_OK, or the code that says why the record cannot be read.
-  int Read(const IEP_PageS* page);
+  // IEP_OK, or the code that says why the record cannot be read. With `rows` the pixels come
+  // from there (the record's bits are not used) and are asked for once each, from the top.
+  int Read(const IEP_PageS* page, const IEP_RowSourceS* rows = nullptr);
 
+  // Row y (from the top); null when a row source has none.
   const uint8_t* Row(int y) const {
+    if (rows_) return static_cast<const uint8_t*>(rows_->next(rows_->context, y));
     return bits_ + ptrdiff_t(bottomUp_ ? height - 1 - y : y) * ptrdiff_t(stride);
   }
+  // The rows come one at a time: each is read once, in order, and the page cannot be scanned
+  // ahead (HasAlpha).
+  bool Streamed() const { return rows_ != nullptr; }
   bool HasPalette() const { return bpp <= 8; }
   bool IsGreyPalette() const { return (format & 64) != 0; }
   // The sample value of pixel x of a palette row (1, 4 or 8 bits).
@@ -53,6 +59,7 @@ class PageView {
 
  private:
   const uint8_t* bits_ = nullptr;
+  const IEP_RowSourceS* rows_ = nullptr;
   bool bottomUp_ = true;
 };
 
@@ -141,6 +148,9 @@ int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgr
 // never the file. The same bytes as EncodePng with WriteMetadataInto; IEP_OK or a code.
 int WritePngFile(const char* path, const PageView& page, const PngOptions& options,
                  const EncodeProgress& progress);
+// Whether WritePngFile takes the page's rows one at a time (Streamed): not when it reads a
+// row twice (interlacing) or scans the page first (64-bit colour, for its alpha).
+bool PngTakesRows(const PageView& page, const PngOptions& options);
 int EncodeJpeg(const PageView& page, const JpegOptions& options, const EncodeProgress& progress,
                std::vector<uint8_t>& out);
 int EncodeWebp(const PageView& page, const WebpOptions& options, const EncodeProgress& progress,
@@ -164,6 +174,9 @@ class TiffWriter {
   ~TiffWriter();
   int Open(const char* path);
   int AddPage(const PageView& page, const TiffOptions& options, const EncodeProgress& progress);
+  // Whether AddPage takes the page's rows one at a time (not a 64-bit page: its alpha is
+  // found by scanning it first).
+  static bool TakesRows(const PageView& page) { return page.bpp != 64; }
   // Page `page` of the TIFF file `source` as the next page, its strips or tiles copied as
   // they are stored, with `metadata` as its metadata; IEP_ERR_NOT_IMPLEMENTED for a page
   // whose stored form cannot be carried over unchanged (JPEG compressed).

@@ -171,6 +171,66 @@ struct MultiPage {
   GifWriter gif;
 };
 
+// A one-page file of the target's format.
+int EncodeFile(const IEP_TargetS& target, const void* params, const PageView& view,
+               const EncodeProgress& report) {
+  if (target.formatId == kTif) {
+    TiffOptions o;
+    if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
+    TiffWriter tiff;
+    int rc = tiff.Open(target.path);
+    if (rc == IEP_OK) rc = tiff.AddPage(view, o, report);
+    return rc == IEP_OK ? tiff.Close() : rc;
+  }
+  if (target.formatId == kPng) {
+    PngOptions o;
+    if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
+    return WritePngFile(target.path, view, o, report);
+  }
+  std::vector<uint8_t> bytes;
+  const int rc = EncodeToMemory(target.formatId, params, view, report, bytes);
+  return rc == IEP_OK ? ReplaceFile(target.path, bytes) : rc;
+}
+
+// The next page of a started file.
+int EncodeNextPage(MultiPage& multi, const void* params, const PageView& view,
+                   const EncodeProgress& report) {
+  int rc = IEP_OK;
+  if (multi.formatId == kTif) {
+    TiffOptions o;
+    if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
+    rc = multi.tiff.AddPage(view, o, report);
+  } else {
+    GifOptions o;
+    if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
+    rc = multi.gif.AddFrame(view, o, report);
+  }
+  if (rc == IEP_OK) ++multi.pages;
+  return rc;
+}
+
+// Whether the format's encoder takes this page's rows one at a time: PNG and TIFF write each
+// row as it comes, WebP converts them into its own planes as they come; the others (and
+// options blocks of a wrong size, refused on the whole-page path) want the page whole.
+bool TakesRows(uint32_t formatId, const void* params, const PageView& view) {
+  switch (formatId) {
+    case kPng: {
+      PngOptions o;
+      return OptionsFrom(params, o) && PngTakesRows(view, o);
+    }
+    case kTif: {
+      TiffOptions o;
+      return OptionsFrom(params, o) && TiffWriter::TakesRows(view);
+    }
+    case kWebp: {
+      WebpOptions o;
+      return OptionsFrom(params, o) && view.bpp == 24;
+    }
+    default:
+      return false;
+  }
+}
+
 template <typename F>
 int Guard(F&& f) {
   try {
@@ -247,25 +307,28 @@ int32_t IEP_ImageEncode(const IEP_TargetS* target, const void* params, const IEP
   if (!target || !target->path || !*target->path || !IsOurs(target->formatId)) return IEP_ERR_PARAM;
   return Guard([&] {
     PageView view;
-    int rc = view.Read(page);
+    const int rc = view.Read(page);
+    return rc == IEP_OK ? EncodeFile(*target, params, view, EncodeProgress(progress)) : rc;
+  });
+}
+
+int32_t IEP_ImageEncodeRows(IEP_HENCODE handle, const IEP_TargetS* target, int32_t index,
+                            const void* params, const IEP_PageS* page, const IEP_RowSourceS* rows,
+                            const IEP_ProgressS* progress) {
+  if (!rows || !rows->next) return IEP_ERR_PARAM;
+  auto* multi = static_cast<MultiPage*>(handle);
+  if (multi ? index != multi->pages
+            : !target || !target->path || !*target->path || !IsOurs(target->formatId))
+    return IEP_ERR_PARAM;
+  return Guard([&] {
+    PageView view;
+    const int rc = view.Read(page, rows);
     if (rc != IEP_OK) return rc;
+    const uint32_t formatId = multi ? multi->formatId : target->formatId;
+    if (!TakesRows(formatId, params, view)) return IEP_ERR_NOT_IMPLEMENTED;
     const EncodeProgress report(progress);
-    if (target->formatId == kTif) {
-      TiffOptions o;
-      if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
-      TiffWriter tiff;
-      rc = tiff.Open(target->path);
-      if (rc == IEP_OK) rc = tiff.AddPage(view, o, report);
-      return rc == IEP_OK ? tiff.Close() : rc;
-    }
-    if (target->formatId == kPng) {
-      PngOptions o;
-      if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
-      return WritePngFile(target->path, view, o, report);
-    }
-    std::vector<uint8_t> bytes;
-    rc = EncodeToMemory(target->formatId, params, view, report, bytes);
-    return rc == IEP_OK ? ReplaceFile(target->path, bytes) : rc;
+    return multi ? EncodeNextPage(*multi, params, view, report)
+                 : EncodeFile(*target, params, view, report);
   });
 }
 
@@ -295,20 +358,8 @@ int32_t IEP_ImageEncodePage(IEP_HENCODE handle, int32_t index, const void* param
   if (index != multi->pages) return IEP_ERR_PARAM;
   return Guard([&] {
     PageView view;
-    int rc = view.Read(page);
-    if (rc != IEP_OK) return rc;
-    const EncodeProgress report(progress);
-    if (multi->formatId == kTif) {
-      TiffOptions o;
-      if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
-      rc = multi->tiff.AddPage(view, o, report);
-    } else {
-      GifOptions o;
-      if (!OptionsFrom(params, o)) return IEP_ERR_PARAM_SIZE;
-      rc = multi->gif.AddFrame(view, o, report);
-    }
-    if (rc == IEP_OK) ++multi->pages;
-    return rc;
+    const int rc = view.Read(page);
+    return rc == IEP_OK ? EncodeNextPage(*multi, params, view, EncodeProgress(progress)) : rc;
   });
 }
 

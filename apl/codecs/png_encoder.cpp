@@ -124,7 +124,12 @@ int EncodePngInto(const PageView& page, const PngOptions& options, const EncodeP
   const int64_t total = int64_t(passes) * page.height;
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = 0; y < page.height; ++y) {
-      ConvertRow(page, layout, page.Row(y), row.data());
+      const uint8_t* source = page.Row(y);
+      if (!source) {
+        rc = IEP_ERR_SOURCE;
+        png_longjmp(png, 1);
+      }
+      ConvertRow(page, layout, source, row.data());
       png_write_row(png, row.data());
       if ((y & 63) == 63 && !progress.Report(int64_t(pass) * page.height + y + 1, total)) {
         rc = IEP_ERR_CANCELLED;
@@ -164,6 +169,10 @@ int MetadataChunks(const PageView& page, const uint8_t* header, std::vector<uint
 }
 
 }  // namespace
+
+bool PngTakesRows(const PageView& page, const PngOptions& options) {
+  return !options.interlace && page.bpp != 64;
+}
 
 int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgress& progress,
               std::vector<uint8_t>& out) {

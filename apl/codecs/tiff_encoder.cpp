@@ -183,11 +183,12 @@ int TiffWriter::AddPage(const PageView& page, const TiffOptions& options,
 
   std::vector<uint8_t> row(size_t(page.width) * 8 + 8);
   for (int y = 0; y < page.height; ++y) {
+    const uint8_t* s = page.Row(y);
+    if (!s) return IEP_ERR_SOURCE;
     if (greyJpeg) {
-      const uint8_t* s = page.Row(y);
       for (int x = 0; x < page.width; ++x) row[size_t(x)] = page.palette[s[x]].rgbGreen;
     } else {
-      ConvertRow(page, alpha, page.Row(y), row.data());
+      ConvertRow(page, alpha, s, row.data());
     }
     if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0) return IEP_ERR_WRITE;
     if ((y & 63) == 63 && !progress.Report(y + 1, page.height)) return IEP_ERR_CANCELLED;

@@ -2,14 +2,21 @@
 // What the batch tools' benchmarks share: a set of camera-sized JPEGs (one made by ImageMagick
 // once per size and count below the bench's data folder, the rest copies of it), fresh
 // folders of copies for the peers, the codecs, a tool run over every file with one worker per
-// hardware thread, and a peer command run as that many parallel processes (xargs -P).
+// hardware thread, and a peer command run as that many parallel processes (xargs -P) in a
+// process group of its own, whose memory is sampled as it runs.
 //
 // PICORA_<TOOL>_BENCH_COUNT and PICORA_<TOOL>_BENCH_SIZE ("WxH") make the set smaller.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -107,6 +114,76 @@ class CameraJpegs {
     return paths;
   }
 
+  struct PeerRun {
+    bool ok = false;
+    double peakBytes = 0;     // the group's resident memory at its sampled peak
+    double largestBytes = 0;  // the largest process's own peak (ru_maxrss)
+  };
+
+  // `command` through sh in a process group of its own, waited for (its CPU time counts in
+  // RUSAGE_CHILDREN) while the group's resident memory is sampled.
+  static PeerRun RunGroup(const std::string& command) {
+    PeerRun run;
+    const pid_t pid = fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+      setpgid(0, 0);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(pid, pid);
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+      while (!done.load()) {
+        run.peakBytes = std::max(run.peakBytes, GroupResidentBytes(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    int status = 0;
+    rusage usage{};
+    const bool waited = wait4(pid, &status, 0, &usage) == pid;
+    done = true;
+    sampler.join();
+    run.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.largestBytes = double(usage.ru_maxrss) * 1024.0;
+    return run;
+  }
+
+  // The start of a small file (a /proc entry) as text; false when it cannot be read.
+  static bool ReadSmall(const fs::path& path, char* text, std::size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    const std::size_t n = std::fread(text, 1, size - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    return n > 0;
+  }
+
+  // The resident bytes of every process in group `group`, from /proc.
+  static double GroupResidentBytes(pid_t group) {
+    static const double page = double(sysconf(_SC_PAGESIZE));
+    double total = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      char line[512];
+      if (!ReadSmall(entry.path() / "stat", line, sizeof line)) continue;
+      // pid (comm) state ppid pgrp ...: the name may hold spaces, so read after its ')'.
+      const char* close = std::strrchr(line, ')');
+      char state = 0;
+      long parent = 0, pgrp = 0;
+      if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3 ||
+          pgrp != long(group))
+        continue;
+      long size = 0, resident = 0;
+      if (ReadSmall(entry.path() / "statm", line, sizeof line) &&
+          std::sscanf(line, "%ld %ld", &size, &resident) == 2)
+        total += double(resident) * page;
+    }
+    return total;
+  }
+
   void SetFilesPerSecond(benchmark::State& state) const {
     state.counters["files_per_s"] =
         benchmark::Counter(double(count_), benchmark::Counter::kIsIterationInvariantRate);
@@ -131,24 +208,32 @@ class CameraJpegs {
     return true;
   }
 
-  // `perFile` ({} the file's name) over fresh copies as Workers() parallel processes.
+  // `perFile` ({} the file's name) over fresh copies as Workers() parallel processes. Counters:
+  // peak_rss_mb, the most memory the peer's processes held at once (their resident sizes
+  // summed, sampled every 50 ms), and largest_rss_mb, the peak of its largest process.
   void RunPeer(benchmark::State& state, const std::string& name, const std::string& perFile) {
     Sources();
+    double peak = 0, largest = 0;
     for (auto _ : state) {
       state.PauseTiming();
       const fs::path folder = CopiesFolder(name);
       state.ResumeTiming();
       const std::string command = "cd '" + folder.string() + "' && ls *.jpg | xargs -P " +
                                   std::to_string(Workers()) + " -I{} " + perFile;
-      if (std::system(command.c_str()) != 0) {
+      const PeerRun run = RunGroup(command);
+      if (!run.ok) {
         state.SkipWithError(("the " + name + " command failed").c_str());
         return;
       }
+      peak = std::max(peak, run.peakBytes);
+      largest = std::max(largest, run.largestBytes);
       state.PauseTiming();
       fs::remove_all(folder);
       state.ResumeTiming();
     }
     SetFilesPerSecond(state);
+    state.counters["peak_rss_mb"] = peak / 1e6;
+    state.counters["largest_rss_mb"] = largest / 1e6;
   }
 
  private:

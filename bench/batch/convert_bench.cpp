@@ -5,9 +5,11 @@
 // Every tool does the same work: PNG at zlib level 6 with libpng's adaptive row filters (ours
 // always filters so; vips's default is no filter, and ImageMagick's -quality 65 is level 6
 // with adaptive filtering), WebP lossy at quality 80.
-// Counters: files per second, CPU seconds of the whole run (ours: this process, every
-// thread; the peers: the waited-for children, xargs and every process it started) and the
-// peak resident memory the run added (ours).
+// Counters: files per second, CPU seconds of the whole run (getrusage of this process, every
+// thread, and of the children it waited for: for ours the process, for the peers xargs and
+// every process it started) and the peak resident memory: ours what the run added to this
+// process, the peers' that of all their processes at once (sampled) and of the largest one.
+// The pictures and the peers' copies are made outside the timed region.
 //
 // PICORA_CONVERT_BENCH_COUNT and PICORA_CONVERT_BENCH_SIZE ("WxH") make the set smaller.
 #include <benchmark/benchmark.h>
@@ -25,7 +27,7 @@
 #include "plugins/image/encoder_options.h"
 #include "plugins/plugin_abi.h"
 #include "support/load_average.h"
-#include "support/paired_runs.h"
+#include "support/process_cpu.h"
 
 namespace {
 
@@ -72,9 +74,9 @@ void RunTool(benchmark::State& state, uint32_t formatId) {
     tool.OutputFolder = out.string();
     tool.PrepareRunForPaths(sources);
     const auto work = [&tool](int index, batch::BatchRun* run) { tool.ConvertFile(index, run); };
-    const double before = bench::ProcessCpuSeconds();
+    const double before = bench::WholeCpuSeconds();
     if (!Set().RunTool(state, tool, int(sources.size()), work, peak)) return;
-    cpu += bench::ProcessCpuSeconds() - before;
+    cpu += bench::WholeCpuSeconds() - before;
   }
   CpuCounters(state, cpu);
   Set().SetFilesPerSecond(state);

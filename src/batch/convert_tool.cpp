@@ -360,6 +360,30 @@ bool BatchToolConvert::ConvertPages(int index, plugins::Image& image, ConvertOut
       out.SourcesToDelete.clear();
       return false;
     }
+    const bool fresh = mode == kOutputSplit || (mode == kOutputNormal && p == 0) ||
+                       (mode == kOutputMerged && (!out.Session || !out.Session->IsOpen()));
+    const bool finish = mode == kOutputSplit || (mode == kOutputNormal && p == last) ||
+                        (mode == kOutputMerged && p == last && index == SourceCount() - 1);
+    // A page that is an output of its own is written as its decoder delivers it, a row at a
+    // time, where decoder and encoder can: it is never held whole.
+    bool started = false;
+    IDP_BandLayoutS layout;
+    if (fresh && finish && mode != kOutputMerged &&
+        image.BeginRows(&ProgressSink::Report, &sink, layout)) {
+      bool skipPage = false;
+      if (!StartOutput(index, p, pageCount, image, out, run, skipPage)) {
+        image.EndRows();
+        if (skipPage) continue;
+        return false;
+      }
+      started = true;
+      const RowsOutcome outcome = AddPageByRows(index, p, image, layout, out, run);
+      if (outcome == RowsOutcome::kFailed) return false;
+      if (outcome == RowsOutcome::kWritten) {
+        if (!FinishOutput(index, out, run, p == last)) return false;
+        continue;
+      }
+    }
     plugins::DecodeParams params;
     params.bitsPerPixel = 64;
     params.raw = 1;
@@ -373,9 +397,7 @@ bool BatchToolConvert::ConvertPages(int index, plugins::Image& image, ConvertOut
       out.SourcesToDelete.clear();
       return false;
     }
-    const bool fresh = mode == kOutputSplit || (mode == kOutputNormal && p == 0) ||
-                       (mode == kOutputMerged && (!out.Session || !out.Session->IsOpen()));
-    if (fresh) {
+    if (fresh && !started) {
       bool skipPage = false;
       if (!StartOutput(index, p, pageCount, image, out, run, skipPage)) {
         image.FreePage(p);
@@ -384,8 +406,6 @@ bool BatchToolConvert::ConvertPages(int index, plugins::Image& image, ConvertOut
       }
     }
     if (!AddPage(index, p, image, out, run)) return false;
-    const bool finish = mode == kOutputSplit || (mode == kOutputNormal && p == last) ||
-                        (mode == kOutputMerged && p == last && index == SourceCount() - 1);
     // The sources go with the output that holds their last page.
     if (finish && !FinishOutput(index, out, run, p == last)) return false;
   }
@@ -468,6 +488,60 @@ bool BatchToolConvert::AddPage(int index, int page, plugins::Image& image, Conve
   if (ReplaceOriginals && page == 0 && source != out.OutputPath)
     out.SourcesToDelete.push_back(source);
   return true;
+}
+
+BatchToolConvert::RowsOutcome BatchToolConvert::AddPageByRows(int index, int page,
+                                                              plugins::Image& image,
+                                                              const IDP_BandLayoutS& layout,
+                                                              ConvertOutput& out, BatchRun* run) {
+  const std::string& source = SourcePathOf(index);
+  // The page as the rows come: its header and colour table without pixels.
+  struct {
+    PI_BITMAPINFOHEADER header;
+    PI_RGBQUAD palette[256];
+  } described{};
+  PI_BITMAPINFOHEADER& header = described.header;
+  const int bits = layout.bitsPerPixel;
+  header.biSize = sizeof header;
+  header.biWidth = layout.width;
+  header.biHeight = layout.height;
+  header.biPlanes = 1;
+  header.biBitCount = uint16_t(bits);
+  header.biCompression = PI_BI_RGB;
+  const int colours = bits <= 8 ? std::clamp(int(layout.colorCount), 0, 1 << bits) : 0;
+  std::memcpy(described.palette, layout.palette, size_t(colours) * sizeof(PI_RGBQUAD));
+  if (colours > 0 && colours < (1 << bits)) header.biClrUsed = uint32_t(colours);
+  PageRecord record;
+  record.Fill(image, page, &header, nullptr, formatFlags_, out.PagesWritten == 0);
+  const IEP_RowSourceS rows{[](void* context, int32_t y) -> const void* {
+                              return static_cast<plugins::Image*>(context)->NextRow(y);
+                            },
+                            &image};
+  ProgressSink sink{this, run, index};
+  const void* params = EncoderOptions.empty() ? nullptr : EncoderOptions.data();
+  const int rc = out.Session->AddPageRows(out.PagesWritten, &record.record, &rows, params,
+                                          &ProgressSink::Report, &sink);
+  image.EndRows();
+  if (rc == 0) {
+    ++out.PagesWritten;
+    if (ReplaceOriginals && page == 0 && source != out.OutputPath)
+      out.SourcesToDelete.push_back(source);
+    return RowsOutcome::kWritten;
+  }
+  if (rc == -9) return RowsOutcome::kNotTaken;  // nothing was written: the page goes whole
+  if (!Cancelled(run) && rc == -5 && out.Session->lastError() == IEP_ERR_SOURCE) {
+    // The decoder stopped short: the page is decoded whole into a fresh start of the same
+    // file, and what the decoder then says is what the run reports.
+    out.Session = std::make_unique<plugins::EncodeSession>();
+    const int reopened = out.Session->Open(FormatId, out.WritePath.c_str());
+    if (reopened == 0) return RowsOutcome::kNotTaken;
+    AddEncodeErrorLine(index, reopened, *out.Session, source);
+  } else if (!Cancelled(run)) {
+    AddEncodeErrorLine(index, rc, *out.Session, source);
+  }
+  out.SourcesToDelete.clear();
+  DropOutput(out);
+  return RowsOutcome::kFailed;
 }
 
 bool BatchToolConvert::FinishOutput(int index, ConvertOutput& out, BatchRun* run,

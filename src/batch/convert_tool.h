@@ -23,6 +23,7 @@
 #include "batch/batch_tool.h"
 #include "batch/existing_target.h"
 #include "plugins/image/encoder_options.h"
+#include "plugins/plugin_abi.h"
 
 namespace plugins {
 class EncodeSession;
@@ -143,6 +144,10 @@ class BatchToolConvert : public BatchTool {
   bool StartOutput(int index, int page, int pageCount, plugins::Image& image, ConvertOutput& out,
                    BatchRun* run, bool& skipPage);
   bool AddPage(int index, int page, plugins::Image& image, ConvertOutput& out, BatchRun* run);
+  // The page begun by Image::BeginRows written as its rows come (the rows are ended here).
+  enum class RowsOutcome { kWritten, kFailed, kNotTaken };
+  RowsOutcome AddPageByRows(int index, int page, plugins::Image& image,
+                            const IDP_BandLayoutS& layout, ConvertOutput& out, BatchRun* run);
   bool FinishOutput(int index, ConvertOutput& out, BatchRun* run, bool withSources);
   void DropOutput(ConvertOutput& out);
   // One data-loss kind: true to go on.

@@ -61,9 +61,15 @@ void PrivateTemp::Remove() {
 
 void PageRecord::Fill(plugins::Image& image, int page, const imaging::Dib& pixels,
                       uint32_t formatFlags, bool withData) {
+  Fill(image, page, reinterpret_cast<const PI_BITMAPINFOHEADER*>(pixels.header), pixels.bits,
+       formatFlags, withData);
+}
+
+void PageRecord::Fill(plugins::Image& image, int page, const PI_BITMAPINFOHEADER* header,
+                      const void* bits, uint32_t formatFlags, bool withData) {
   record = IEP_PageS{};
-  record.header = reinterpret_cast<const PI_BITMAPINFOHEADER*>(pixels.header);
-  record.bits = pixels.bits;
+  record.header = header;
+  record.bits = bits;
   if (!withData) return;
   if (plugins::Metadata* metadata = image.GetMetadata(page)) record.metadata = metadata->Chain();
   if (plugins::MetadataBlockList* blocks = image.GetEmbeddedData(page)) {

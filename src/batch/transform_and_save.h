@@ -58,6 +58,10 @@ struct PageRecord {
 
   void Fill(plugins::Image& image, int page, const imaging::Dib& pixels, uint32_t formatFlags,
             bool withData = true);
+  // The same for pixels described by `header` (with its colour table after it) at `bits`,
+  // which may be null for pixels handed over row by row.
+  void Fill(plugins::Image& image, int page, const PI_BITMAPINFOHEADER* header, const void* bits,
+            uint32_t formatFlags, bool withData = true);
 };
 
 // The decoded page's pixels taken from the image as a Dib of their own.

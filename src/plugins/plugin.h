@@ -207,6 +207,8 @@ class IE_PlugIn : public PlugIn {
   decltype(&JPEGTrans) JpegTransform();
   // The optional page copy export of a loaded encoder's library; null when absent.
   decltype(&IEP_ImageEncodeCopyPage) CopyPageEntry();
+  // The optional row-by-row encode export of a loaded encoder's library; null when absent.
+  decltype(&IEP_ImageEncodeRows) EncodeRowsEntry();
 };
 
 class AM_PlugIn : public PlugIn {

@@ -422,6 +422,16 @@ typedef void* IEP_HENCODE;
 #define IEP_ERR_PARAM_SIZE (-11)
 #define IEP_ERR_DISABLED (-12)
 #define IEP_ERR_AUDIO (-13)
+#define IEP_ERR_SOURCE (-14) /* the row source of IEP_ImageEncodeRows gave no row */
+
+/* The pixels of a page handed to IEP_ImageEncodeRows a row at a time, top row first, so that
+ * a page decoded as it is written is never held whole. `next` returns row `y` (asked for in
+ * order from 0, each once) in the layout of the page record's header, valid until the next
+ * call, or null when it has none (the encoder then stops with IEP_ERR_SOURCE). */
+typedef struct IEP_RowSourceS {
+  const void* (*next)(void* context, int32_t y);
+  void* context;
+} IEP_RowSourceS;
 
 /* ---------------------------------------------------------------------------------------- */
 /* Archives ("AMP_")                                                                         */
@@ -869,6 +879,14 @@ PI_EXPORT int32_t IEP_SetMetadata(const char* path, int32_t page, const PI_Metad
  * decodes and encodes it). */
 PI_EXPORT int32_t IEP_ImageEncodeCopyPage(IEP_HENCODE handle, int32_t index, const char* source,
                                           int32_t sourcePage, const PI_MetadataItemS* metadata);
+/* Optional. The page `page` describes (its header, metadata and profile; its `bits` unused)
+ * with its pixels from `rows`: written as IEP_ImageEncode writes it when `handle` is null, else
+ * as page `index` of the started encode (IEP_ImageEncodePage). IEP_ERR_NOT_IMPLEMENTED, before
+ * any row is asked for, for a format or page that needs the whole picture at once (the host
+ * then hands the page over whole). */
+PI_EXPORT int32_t IEP_ImageEncodeRows(IEP_HENCODE handle, const IEP_TargetS* target, int32_t index,
+                                      const void* params, const IEP_PageS* page,
+                                      const IEP_RowSourceS* rows, const IEP_ProgressS* progress);
 /* Lossless JPEG transform, looked up without a kind prefix; non-zero on success. `operation`
  * is 1 to 7 as in the IJG transform set, with PI_JPEGTRANS_TRIM added when edges that are
  * not whole blocks may be dropped (else such a picture is refused). On failure the message

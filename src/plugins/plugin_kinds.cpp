@@ -343,6 +343,10 @@ decltype(&IEP_ImageEncodeCopyPage) IE_PlugIn::CopyPageEntry() {
   return platform::GetProcAddressAs<decltype(&IEP_ImageEncodeCopyPage)>(module,
                                                                         "IEP_ImageEncodeCopyPage");
 }
+decltype(&IEP_ImageEncodeRows) IE_PlugIn::EncodeRowsEntry() {
+  if (!module) return nullptr;
+  return platform::GetProcAddressAs<decltype(&IEP_ImageEncodeRows)>(module, "IEP_ImageEncodeRows");
+}
 
 // ---------------------------------------------------------------------------------------
 

@@ -120,6 +120,14 @@ int EncodeSession::Open(uint32_t formatId, const char* path) {
   return -5;
 }
 
+int EncodeSession::ChooseFormat(int source, const void* params, int& chosen) {
+  std::vector<int> formats;
+  lastError_ = ValidPixelFormats(encoder_, target_.formatId, params, formats);
+  if (lastError_ != 0) return -5;
+  chosen = imaging::ChooseNearestFormat(source, formats.data(), int(formats.size()));
+  return chosen > 0 ? 0 : -8;
+}
+
 int EncodeSession::EncodePage(const IEP_PageS& record, const void* params, PI_ProgressFn progress,
                               void* context, bool warn) {
   if (!encodeHandle_ && pagesWritten_ > 0) return -2;
@@ -127,11 +135,8 @@ int EncodeSession::EncodePage(const IEP_PageS& record, const void* params, PI_Pr
   const auto* header = reinterpret_cast<const imaging::BITMAPINFOHEADER*>(record.header);
   if (!header || !record.bits) return -7;
   const int source = imaging::GetDibPixelFormat(header);
-  std::vector<int> formats;
-  lastError_ = ValidPixelFormats(encoder_, target_.formatId, params, formats);
-  if (lastError_ != 0) return -5;
-  const int chosen = imaging::ChooseNearestFormat(source, formats.data(), int(formats.size()));
-  if (chosen <= 0) return -8;
+  int chosen = 0;
+  if (const int rc = ChooseFormat(source, params, chosen); rc != 0) return rc;
   if (warn && LosesPrecision(source, chosen) &&
       foundation::ResMessageBox(nullptr, kStringPrecisionWarning, kStringSaveCaption,
                                 foundation::MB_OKCANCEL | foundation::MB_ICONWARNING) !=
@@ -153,6 +158,42 @@ int EncodeSession::EncodePage(const IEP_PageS& record, const void* params, PI_Pr
                    : encoder_->ImageEncode(&target_, params, &pagePosition_, &page, &pair);
   if (lastError_ != 0) return -5;
   ++pagesWritten_;
+  return 0;
+}
+
+int EncodeSession::AddPageRows(int pageIndex, const IEP_PageS* record, const IEP_RowSourceS* rows,
+                               const void* params, PI_ProgressFn progress, void* context) {
+  if (!record || !rows) return -7;
+  const int check = CheckPageIndex(pageIndex, 1);
+  if (check != 0) return check;
+  if (!isNewFile_ || pageIndex != pagesWritten_) return -9;
+  if (!encodeHandle_ && pagesWritten_ > 0) return -2;
+  if (!encoder_) return -5;
+  const auto entry = encoder_->EncodeRowsEntry();
+  const auto* header = reinterpret_cast<const imaging::BITMAPINFOHEADER*>(record->header);
+  if (!entry || !header) return -9;
+  const int source = imaging::GetDibPixelFormat(header);
+  int chosen = 0;
+  if (const int rc = ChooseFormat(source, params, chosen); rc != 0) return rc;
+  if (chosen != source) return -9;  // a conversion works on the whole page
+  IEP_PageS page = *record;
+  page.bits = nullptr;
+  page.pixelFormat = uint32_t(chosen);
+  ProgressRange encoding{progress, context, 0, 1};
+  const IEP_ProgressS pair{ReportScaledProgress, &encoding};
+  int32_t rc = IEP_ERR_NOT_IMPLEMENTED;
+  const auto guard = platform::CallGuarded(
+      [&] { rc = entry(encodeHandle_, &target_, pagesWritten_, params, &page, rows, &pair); });
+  if (guard != platform::GuardResult::kOk) {
+    encoder_->OnFaultForFile(targetPath_);
+    lastError_ = IEP_ERR_WRITE;
+    return -5;
+  }
+  if (rc == IEP_ERR_NOT_IMPLEMENTED) return -9;
+  lastError_ = rc;
+  if (rc != 0) return -5;
+  ++pagesWritten_;
+  ++oldPagesDone_;
   return 0;
 }
 

@@ -10,7 +10,7 @@
 // file (or the page to add) failed; -5 the encoder failed (its code in lastError()) or the
 // finished file could not replace the old one; -6 wrong state (already open, not open, or a
 // page index out of order); -7 a missing argument; -8 no pixel format fits or the
-// conversion failed.
+// conversion failed; -9 (AddPageRows) the encoder does not take this page row by row.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +36,14 @@ class EncodeSession {
   // fewer asks the user first (Cancel: -3).
   int AddPage(int pageIndex, int mode, const IEP_PageS* record, const void* params,
               PI_ProgressFn progress, void* context, bool warn);
+  // Page `pageIndex` of a new file with its pixels from `rows`, a row at a time from the top
+  // in the layout of `record`'s header (its bits unused), so the page is never held whole:
+  // for a page the encoder takes as it stands (its pixel format one the encoder writes) and
+  // row by row. Else -9 before any row was asked for, and the caller hands the page over
+  // whole (AddPage). A row source that gives no row fails the page with -5 and the
+  // encoder's IEP_ERR_SOURCE.
+  int AddPageRows(int pageIndex, const IEP_PageS* record, const IEP_RowSourceS* rows,
+                  const void* params, PI_ProgressFn progress, void* context);
   // The image's current page (decoded first when it is not) with its metadata, embedded
   // data, colour profile and audio where the format keeps them.
   int AddPageFromImage(int pageIndex, int mode, Image* image, const void* params,
@@ -54,6 +62,9 @@ class EncodeSession {
  private:
   int EncodePage(const IEP_PageS& record, const void* params, PI_ProgressFn progress, void* context,
                  bool warn);
+  // The pixel format the encoder writes a page of `source` in (`chosen`): 0, -5 when it does
+  // not say, -8 when none fits.
+  int ChooseFormat(int source, const void* params, int& chosen);
   int CopyNextOldPage(PI_ProgressFn progress, void* context);
   // Page `index` of the old file copied as it is stored by the encoder's copy entry: 0, the
   // encoder's code, or IEP_ERR_NOT_IMPLEMENTED when it cannot (then it is decoded and

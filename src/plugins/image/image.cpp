@@ -125,6 +125,10 @@ void Image::DeleteSession() {
 }
 
 int Image::Close() {
+  if (rows_) {
+    if (handle_ && decoder_) decoder_->PageDecodeStop(handle_);
+    rows_.reset();
+  }
   if (session_) {
     DeleteSession();
     decodeTime_ = 0;
@@ -728,6 +732,61 @@ bool Image::DecodePage(const DecodeParams& params) {
   if (lastError_ == kImageNoPage && params.allPages) lastError_ = kImageOk;
   decodeTime_ = int(platform::GetTickCount64() - start);
   return lastError_ == 0;
+}
+
+bool Image::BeginRows(PI_ProgressFn progress, void* context, IDP_BandLayoutS& layout) {
+  if (session_ || rows_) return false;
+  lastError_ = Open();
+  if (lastError_ < 0 || ReadPageInfo(currentPage_) != 0) {
+    Close();
+    return false;
+  }
+  const IDP_PageInfoS& info = pages_[size_t(currentPage_)]->pageInfo;
+  IDP_DecodeParamsS params{};
+  params.flags = IDP_DECODE_RAW;
+  params.page = currentPage_;
+  params.hint = 1;
+  params.progress = progress;
+  params.progressContext = context;
+  layout = IDP_BandLayoutS{};
+  if ((info.flags & IDP_PAGE_VECTOR) || decoder_->PageDecodeStart(handle_, &params, &layout) != 0) {
+    Close();
+    return false;
+  }
+  rows_ = std::make_unique<Rows>();
+  const int bits = layout.bitsPerPixel;
+  // Rows from the top one at a time, the page's own size, at a depth whose layout is plain.
+  if ((layout.flags & (IDP_BAND_TOP_DOWN | IDP_BAND_ANY_ROW)) != IDP_BAND_TOP_DOWN ||
+      layout.width != info.width || layout.height != info.height || layout.width <= 0 ||
+      layout.height <= 0 || !(bits == 1 || bits == 4 || bits == 8 || bits == 24)) {
+    Close();
+    return false;
+  }
+  rows_->width = layout.width;
+  rows_->height = layout.height;
+  ++decodesBegun;
+  return true;
+}
+
+const uint8_t* Image::NextRow(int y) {
+  if (!rows_ || y != rows_->next || y >= rows_->height) return nullptr;
+  IDP_BandS band{};
+  const ImageResult rc = FromDecoder(decoder_->PageDecodeStep(handle_, &band));
+  if (rc != 0) {
+    lastError_ = rc;
+    return nullptr;
+  }
+  if (!band.pixels || band.top != y || band.bottom != y + 1 || band.left != 0 ||
+      band.right != rows_->width) {
+    lastError_ = kImageFailed;
+    return nullptr;
+  }
+  ++rows_->next;
+  return static_cast<const uint8_t*>(band.pixels);
+}
+
+void Image::EndRows() {
+  if (rows_) Close();
 }
 
 bool Image::BeginProgressiveDecode(const DecodeParams& params) {

@@ -175,6 +175,19 @@ class Image {
   bool IsDecodeComplete() const;
   int GetDecodeTime() const { return session_ ? 0 : decodeTime_; }
 
+  // ---- a page's rows as its decoder makes them ----
+  // Starts the current page's decode at its own depth (what a raw DecodePage gives) for its
+  // rows to be taken one at a time from the top (NextRow), so that the page is never held
+  // here whole; `layout` says what comes (1, 4, 8 or 24 bits per pixel, its colour table).
+  // False, with nothing started, when the decoder cannot deliver the page so (a vector page,
+  // bands in another order, a depth of another layout): it is then decoded whole.
+  bool BeginRows(PI_ProgressFn progress, void* context, IDP_BandLayoutS& layout);
+  // Row y of the page begun, asked for in order from 0; valid until the next call. Null
+  // after the last row, out of order, or when the decoder failed (GetLastError).
+  const uint8_t* NextRow(int y);
+  // Ends the rows (also when not every row was taken) and closes the image.
+  void EndRows();
+
   const IDP_ImageInfoS& info() const { return info_; }
 
  private:
@@ -210,6 +223,10 @@ class Image {
   ImageResult lastError_ = kImageOk;
   int currentPage_ = 0;
   std::vector<std::unique_ptr<ImagePage>> pages_;
+  struct Rows {
+    int width = 0, height = 0, next = 0;
+  };
+  std::unique_ptr<Rows> rows_;  // while BeginRows's decode runs
 };
 
 }  // namespace plugins
