@@ -526,7 +526,8 @@ void CConvertOptionsDialog::OnBrowse() {
   auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
   if (!combo) return;
   std::string folder = combo->GetWindowText();
-  if (!foundation::BrowseForFolder(this, folder, resources::LoadString(kStringBrowseTitle), true)) return;
+  if (!foundation::BrowseForFolder(this, folder, resources::LoadString(kStringBrowseTitle), true))
+    return;
   const int at = combo->FindStringExact(-1, folder);
   if (at >= 0) {
     combo->SetCurSel(at);

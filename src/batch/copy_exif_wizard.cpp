@@ -187,8 +187,10 @@ bool CCopyExifFieldsDialog::OnSetActive() {
   FillList(*this, kDestinationList, destinationIds_);
   if (ui::PropertySheet* sheet = GetSheet()) sheet->SetWizardButtons(ui::PSWIZB_BACK);
   const bool fromExif = tool_.CopyFromExif != 0;
-  SetDlgItemText(kSourceLabel, resources::LoadString(fromExif ? kStringChooseExifFrom : kStringChooseCatalogFrom));
-  SetDlgItemText(kDestinationLabel, resources::LoadString(fromExif ? kStringChooseCatalogTo : kStringChooseExifTo));
+  SetDlgItemText(kSourceLabel, resources::LoadString(fromExif ? kStringChooseExifFrom
+                                                              : kStringChooseCatalogFrom));
+  SetDlgItemText(kDestinationLabel,
+                 resources::LoadString(fromExif ? kStringChooseCatalogTo : kStringChooseExifTo));
   sourceIds_ = BatchToolCopyExif::SourceFields(fromExif);
   FillList(*this, kSourceList, sourceIds_);
   CheckDlgButton(kAppendRadio, tool_.AppendData ? 1 : 0);
@@ -256,7 +258,8 @@ CCopyExifProgressDialog::CCopyExifProgressDialog(BatchToolCopyExif& tool)
 
 bool CCopyExifProgressDialog::OnSetActive() {
   CExifProgressPage::OnSetActive();
-  const std::string exif = resources::LoadString(kStringExifKind), catalog = resources::LoadString(kStringCatalogKind);
+  const std::string exif = resources::LoadString(kStringExifKind),
+                    catalog = resources::LoadString(kStringCatalogKind);
   SetDlgItemText(kFromLabel, Format(kStringCopyFrom, tool_.CopyFromExif ? exif : catalog,
                                     resources::LoadString(UINT(tool_.SourceFieldId))));
   SetDlgItemText(kToLabel, Format(kStringCopyTo, tool_.CopyFromExif ? catalog : exif,
@@ -274,7 +277,8 @@ void CCopyExifProgressDialog::StartRun() {
 // ---------------------------------------------------------------- page 4: finish
 
 CCopyExifFinishDialog::CCopyExifFinishDialog(BatchToolCopyExif& tool)
-    : CBatchFinishPage(kTemplateId, tool, CCopyExifPage::kHelpContext, resources::LoadString(kCaption)) {
+    : CBatchFinishPage(kTemplateId, tool, CCopyExifPage::kHelpContext,
+                       resources::LoadString(kCaption)) {
   SetHeader(kFinishTitle, kFinishSubTitle);
 }
 

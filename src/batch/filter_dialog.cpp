@@ -235,7 +235,8 @@ void CFilterDialog::UpdateButtons() {
       sheet->SetButtonText(ui::ID_WIZNEXT, resources::LoadString(kStringFilterAll));
     } else {
       sheet->SetWizardButtons(ui::PSWIZB_NEXT | (currentIndex_ > 0 ? ui::PSWIZB_BACK : 0));
-      sheet->SetButtonText(ui::ID_WIZNEXT, resources::LoadString(last ? kStringFilterAll : kStringNextImage));
+      sheet->SetButtonText(ui::ID_WIZNEXT,
+                           resources::LoadString(last ? kStringFilterAll : kStringNextImage));
     }
   }
   CheckDlgButton(kSkipCheck, 0);

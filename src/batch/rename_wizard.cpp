@@ -162,7 +162,8 @@ QVariant CRenamePreviewModel::data(const QModelIndex& index, int role) const {
 
 QVariant CRenamePreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return QText(resources::LoadString(section == 0 ? kStringCurrentNameColumn : kStringNewNameColumn));
+  return QText(
+      resources::LoadString(section == 0 ? kStringCurrentNameColumn : kStringNewNameColumn));
 }
 
 void CRenamePreviewModel::Refresh() {
@@ -693,7 +694,8 @@ LRESULT CRenameProgressDialog::OnStartRun(WPARAM, LPARAM) {
       toFinishPage();
       return 0;
     case CBatchRename::kRenameFailed:
-      tool_.ResultLines.insert(tool_.ResultLines.begin(), resources::LoadString(kStringInternalError));
+      tool_.ResultLines.insert(tool_.ResultLines.begin(),
+                               resources::LoadString(kStringInternalError));
       toFinishPage();
       return 0;
     default:

@@ -221,7 +221,8 @@ std::unique_ptr<imaging::Dib> BatchToolRotate::RotatePage(int page, plugins::Ima
         TransformPixels(*pixels, operation, &ProgressSink::Library,
                         reinterpret_cast<imaging::DibProgressContext>(&sink));
     if (!turned) {
-      error = run && run->IsCancelled() ? resources::LoadString(kStringCancelled) : resources::LoadString(kStringRotateError);
+      error = run && run->IsCancelled() ? resources::LoadString(kStringCancelled)
+                                        : resources::LoadString(kStringRotateError);
       return nullptr;
     }
     pixels = std::move(turned);
@@ -305,7 +306,8 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
   const std::string& source = SourcePathOf(index);
   const DirEntryRefCountPtr item = GetItem(index);
   if (source.empty()) {
-    AddResultLine(index, item ? item->GetName() : std::string(), resources::LoadString(kStringRotateError));
+    AddResultLine(index, item ? item->GetName() : std::string(),
+                  resources::LoadString(kStringRotateError));
     return false;
   }
   int operation = OperationOf(index);
@@ -332,7 +334,8 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
   std::string target = MakeOutputPath(source);
   ResolvedTarget resolved;
   if (!ChooseTarget(index, source, FileOutput, target, resolved, targetRule_, readOnly_, run,
-                    resources::LoadString(kStringSkipped), resources::LoadString(kStringReadOnlySkipped)))
+                    resources::LoadString(kStringSkipped),
+                    resources::LoadString(kStringReadOnlySkipped)))
     return false;
   const auto release = [&](bool removePlaceholder) {
     if (FileOutput != 0) claims_.Release(target, removePlaceholder);
@@ -377,7 +380,8 @@ bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
       else if (IsOnCDROM(GetFolderOfPath(target)))
         AddResultLine(index, source, resources::LoadString(kStringOnCdDrive));
       else
-        AddResultLine(index, target, error.empty() ? resources::LoadString(kStringWriteOutputFailed) : error);
+        AddResultLine(index, target,
+                      error.empty() ? resources::LoadString(kStringWriteOutputFailed) : error);
     }
   }
   if (run) run->Memory().Release(need);

@@ -172,8 +172,8 @@ bool CBatchRotateDialog::LoadItem(int index) {
   std::string path;
   if (item) item->GetLocalPath(path, true, nullptr, 0);
   SetDlgItemText(kFileLabel, resources::LoadString(kStringFile) + " " + GetFileNamePart(path));
-  SetDlgItemText(kImageGroup, resources::LoadString(kStringImage) + " " + std::to_string(index + 1) + "/" +
-                                  std::to_string(count));
+  SetDlgItemText(kImageGroup, resources::LoadString(kStringImage) + " " +
+                                  std::to_string(index + 1) + "/" + std::to_string(count));
   if (path.empty()) return false;
 
   // The picture is decoded small on a worker; a newer request makes this one stale.
@@ -268,8 +268,9 @@ void CBatchRotateDialog::UpdateNavButtons() {
     return;
   }
   sheet->SetWizardButtons(currentItem_ > 0 ? ui::PSWIZB_BACK | ui::PSWIZB_NEXT : ui::PSWIZB_NEXT);
-  sheet->SetButtonText(ui::ID_WIZNEXT,
-                       resources::LoadString(currentItem_ >= count - 1 ? kStringRotateAll : kStringNextImage));
+  sheet->SetButtonText(
+      ui::ID_WIZNEXT,
+      resources::LoadString(currentItem_ >= count - 1 ? kStringRotateAll : kStringNextImage));
 }
 
 void CBatchRotateDialog::OnApplyToAll() {

@@ -203,9 +203,11 @@ void CSetExifValuesDialog::OnFieldFocus(int entry) {
   SetExifField& field = tool_.Fields[std::size_t(entry)];
   if (!field.MultipleValues || field.Changed || asking_) return;
   asking_ = true;
-  if (field.Kind != SetExifKind::kDate) SetDlgItemText(field.Control, resources::LoadString(kStringMultiple));
-  const int answer = ui::MessageBox(this, FormatName(kStringReplaceQuestion, entry), resources::LoadString(kCaption),
-                                    ui::MB_YESNO | ui::MB_ICONQUESTION);
+  if (field.Kind != SetExifKind::kDate)
+    SetDlgItemText(field.Control, resources::LoadString(kStringMultiple));
+  const int answer =
+      ui::MessageBox(this, FormatName(kStringReplaceQuestion, entry),
+                     resources::LoadString(kCaption), ui::MB_YESNO | ui::MB_ICONQUESTION);
   QWidget* control = GetDlgItem(field.Control);
   if (answer != ui::IDYES) {
     if (ui::PropertySheet* sheet = GetSheet())
@@ -276,8 +278,8 @@ bool CSetExifValuesDialog::OnKillActive() {
   const int bad = tool_.FindInvalidField();
   if (bad >= 0) {
     const bool date = tool_.Fields[std::size_t(bad)].Kind == SetExifKind::kDate;
-    ui::MessageBox(this, FormatName(date ? kStringBadDate : kStringBadNumber, bad), resources::LoadString(kCaption),
-                   ui::MB_OK | ui::MB_ICONWARNING);
+    ui::MessageBox(this, FormatName(date ? kStringBadDate : kStringBadNumber, bad),
+                   resources::LoadString(kCaption), ui::MB_OK | ui::MB_ICONWARNING);
     if (QWidget* control = GetDlgItem(tool_.Fields[std::size_t(bad)].Control)) control->setFocus();
     return false;
   }
@@ -303,7 +305,8 @@ void CSetExifProgressDialog::StartRun() {
 // ---------------------------------------------------------------- page 3: finish
 
 CSetExifFinishDialog::CSetExifFinishDialog(BatchToolSetExif& tool)
-    : CBatchFinishPage(kTemplateId, tool, CSetExifPage::kHelpContext, resources::LoadString(kCaption)) {
+    : CBatchFinishPage(kTemplateId, tool, CSetExifPage::kHelpContext,
+                       resources::LoadString(kCaption)) {
   SetHeader(kFinishTitle, kFinishSubTitle);
 }
 

@@ -256,7 +256,8 @@ bool BatchToolTimeStamp::StampFile(int index, BatchRun* run) {
   const std::string& path = SourcePathOf(index);
   const DirEntryRefCountPtr item = GetItem(index);
   if (path.empty() || platform::GetFileAttributes(path) == platform::INVALID_FILE_ATTRIBUTES) {
-    AddResultLine(index, path.empty() && item ? item->GetName() : path, resources::LoadString(kStringInternalError));
+    AddResultLine(index, path.empty() && item ? item->GetName() : path,
+                  resources::LoadString(kStringInternalError));
     return false;
   }
   if (StampToChange == kStampDatabase && (!item || item->IsExcluded())) {

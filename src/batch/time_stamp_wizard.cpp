@@ -343,7 +343,8 @@ void CTimeStampProgressDialog::StartRun() {
 // ---------------------------------------------------------------- page 4: finish
 
 CTimeStampFinishDialog::CTimeStampFinishDialog(BatchToolTimeStamp& tool)
-    : CBatchFinishPage(kTemplateId, tool, CTimeStampPage::kHelpContext, resources::LoadString(kCaption)) {
+    : CBatchFinishPage(kTemplateId, tool, CTimeStampPage::kHelpContext,
+                       resources::LoadString(kCaption)) {
   SetHeader(kFinishTitle, kFinishSubTitle);
   SetHideHeader(true);
 }

@@ -115,28 +115,29 @@ MenuItem ViewMenu() {
        Separator(), Command(2172, "上一頁(&B)"), Command(2021, "下一頁(&N)")});
 }
 
-
 AcceleratorTable BrowserKeys() {
   const BYTE ctrlShift = FCONTROL | FSHIFT;
-  return {2,
-          {VirtualKey(0, Qt::Key_Tab, 2235), VirtualKey(FCONTROL, Qt::Key_Tab, 2235),
-           // Qt reports Shift+Tab as Backtab.
-           VirtualKey(FSHIFT, Qt::Key_Backtab, 2229), VirtualKey(ctrlShift, Qt::Key_Backtab, 2229),
-           VirtualKey(ctrlShift, Qt::Key_F, 2075), VirtualKey(FALT | FSHIFT, Qt::Key_F, 2181),
-           VirtualKey(FALT, Qt::Key_Comma, 2534), VirtualKey(FALT, Qt::Key_Period, 2533),
-           VirtualKey(FALT, Qt::Key_I, 2061), VirtualKey(ctrlShift, Qt::Key_1, 2000),
-           VirtualKey(ctrlShift, Qt::Key_2, 2001), VirtualKey(ctrlShift, Qt::Key_3, 2006),
-           VirtualKey(ctrlShift, Qt::Key_4, 2004), VirtualKey(ctrlShift, Qt::Key_5, 2007),
-           VirtualKey(ctrlShift, Qt::Key_P, 2005), VirtualKey(ctrlShift, Qt::Key_M, 2149),
-           VirtualKey(ctrlShift, Qt::Key_T, 2150), VirtualKey(ctrlShift, Qt::Key_S, 2151),
-           VirtualKey(ctrlShift, Qt::Key_B, 2152), VirtualKey(FSHIFT, Qt::Key_F6, 57681),
-           VirtualKey(0, Qt::Key_Escape, 2162), VirtualKey(0, Qt::Key_Backspace, 2157),
-           // ---- the list's looks and order
-           VirtualKey(0, Qt::Key_F6, 2014), VirtualKey(0, Qt::Key_F7, 2013), VirtualKey(0, Qt::Key_F8, 2008),
-           VirtualKey(0, Qt::Key_F9, 2012), VirtualKey(0, Qt::Key_F10, 2009), VirtualKey(0, Qt::Key_F11, 2010),
-           VirtualKey(0, Qt::Key_F12, 2011), VirtualKey(FKEYPAD, Qt::Key_Plus, 2401),
-           VirtualKey(FKEYPAD, Qt::Key_Minus, 2402), VirtualKey(FCONTROL | FKEYPAD, Qt::Key_Plus, 2430),
-           VirtualKey(FSHIFT, Qt::Key_F5, 2398), VirtualKey(0, Qt::Key_F1, 2211)}};
+  return {
+      2,
+      {VirtualKey(0, Qt::Key_Tab, 2235), VirtualKey(FCONTROL, Qt::Key_Tab, 2235),
+       // Qt reports Shift+Tab as Backtab.
+       VirtualKey(FSHIFT, Qt::Key_Backtab, 2229), VirtualKey(ctrlShift, Qt::Key_Backtab, 2229),
+       VirtualKey(ctrlShift, Qt::Key_F, 2075), VirtualKey(FALT | FSHIFT, Qt::Key_F, 2181),
+       VirtualKey(FALT, Qt::Key_Comma, 2534), VirtualKey(FALT, Qt::Key_Period, 2533),
+       VirtualKey(FALT, Qt::Key_I, 2061), VirtualKey(ctrlShift, Qt::Key_1, 2000),
+       VirtualKey(ctrlShift, Qt::Key_2, 2001), VirtualKey(ctrlShift, Qt::Key_3, 2006),
+       VirtualKey(ctrlShift, Qt::Key_4, 2004), VirtualKey(ctrlShift, Qt::Key_5, 2007),
+       VirtualKey(ctrlShift, Qt::Key_P, 2005), VirtualKey(ctrlShift, Qt::Key_M, 2149),
+       VirtualKey(ctrlShift, Qt::Key_T, 2150), VirtualKey(ctrlShift, Qt::Key_S, 2151),
+       VirtualKey(ctrlShift, Qt::Key_B, 2152), VirtualKey(FSHIFT, Qt::Key_F6, 57681),
+       VirtualKey(0, Qt::Key_Escape, 2162), VirtualKey(0, Qt::Key_Backspace, 2157),
+       // ---- the list's looks and order
+       VirtualKey(0, Qt::Key_F6, 2014), VirtualKey(0, Qt::Key_F7, 2013),
+       VirtualKey(0, Qt::Key_F8, 2008), VirtualKey(0, Qt::Key_F9, 2012),
+       VirtualKey(0, Qt::Key_F10, 2009), VirtualKey(0, Qt::Key_F11, 2010),
+       VirtualKey(0, Qt::Key_F12, 2011), VirtualKey(FKEYPAD, Qt::Key_Plus, 2401),
+       VirtualKey(FKEYPAD, Qt::Key_Minus, 2402), VirtualKey(FCONTROL | FKEYPAD, Qt::Key_Plus, 2430),
+       VirtualKey(FSHIFT, Qt::Key_F5, 2398), VirtualKey(0, Qt::Key_F1, 2211)}};
 }
 
 // The keys of the File and Edit commands, added to table 2. Delete and F2 stay with the

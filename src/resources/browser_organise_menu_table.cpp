@@ -32,7 +32,6 @@ std::vector<MenuItem> CategoryTreeItems() {
           Command(2100, "選項(&O)...")};
 }
 
-
 // Each kind of node of the selective-browsing tree has its pop-up, by the node's kind less 3:
 // a folder, the image well, the uncategorised items, all ratings, one rating, all
 // categories, one category, a date range.

@@ -13,7 +13,6 @@ namespace {
 constexpr UINT kCreatePlugInLocation = 2158;
 constexpr UINT kToolsPlugInLocation = 2159;
 
-
 std::vector<MenuItem> SlideShowItems() {
   return {Command(2042, "投影片(&S)...\tCtrl+S"), Command(2201, "設定投影片(&U)...")};
 }

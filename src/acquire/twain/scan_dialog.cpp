@@ -17,13 +17,14 @@ ui::DialogTemplate ScanTemplate() {
   return Template(CScanDialog::kTemplateId, "掃描")
       .Row(Label("色彩模式(&M):"), DropList(CScanDialog::kModeId).Chars(16).Stretch())
       .Row(Label("解析度 (dpi)(&R):"), Edit(CScanDialog::kResolutionId).Chars(8), Stretch())
-      .Row(Label("左(&L):"), Edit(CScanDialog::kLeftId).Chars(6), Label("上(&T):"), Edit(CScanDialog::kTopId).Chars(6))
+      .Row(Label("左(&L):"), Edit(CScanDialog::kLeftId).Chars(6), Label("上(&T):"),
+           Edit(CScanDialog::kTopId).Chars(6))
       .Row(Label("右(&I):"), Edit(CScanDialog::kRightId).Chars(6), Label("下(&B):"),
            Edit(CScanDialog::kBottomId).Chars(6))
       .Row(Label("來源(&O):"), DropList(CScanDialog::kSourceId).Chars(16).Stretch())
       .Row(Label("", CScanDialog::kStatusId).Stretch())
-      .Row(Stretch(), DefPush(CScanDialog::kScanId, "掃描(&S)"), Push(CScanDialog::kStopId, "停止(&P)"),
-           Push(ui::IDCANCEL, "關閉(&C)"));
+      .Row(Stretch(), DefPush(CScanDialog::kScanId, "掃描(&S)"),
+           Push(CScanDialog::kStopId, "停止(&P)"), Push(ui::IDCANCEL, "關閉(&C)"));
 }
 
 std::string Millimetres(double value) {

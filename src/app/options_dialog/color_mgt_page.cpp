@@ -14,12 +14,14 @@
 namespace app {
 namespace {
 
-
-constexpr UINT kProfileLists[] = {COptionsColorMgtDlg::kInputListId, COptionsColorMgtDlg::kMonitorListId, COptionsColorMgtDlg::kPrinterListId,
-                                  COptionsColorMgtDlg::kProofProfileId};
-constexpr UINT kIntentLists[] = {COptionsColorMgtDlg::kBasicIntentId, COptionsColorMgtDlg::kProofIntentId};
-constexpr UINT kProofControls[] = {COptionsColorMgtDlg::kProofProfileId, COptionsColorMgtDlg::kProofIntentId, COptionsColorMgtDlg::kProofProfileLabelId,
-                                   COptionsColorMgtDlg::kProofIntentLabelId};
+constexpr UINT kProfileLists[] = {
+    COptionsColorMgtDlg::kInputListId, COptionsColorMgtDlg::kMonitorListId,
+    COptionsColorMgtDlg::kPrinterListId, COptionsColorMgtDlg::kProofProfileId};
+constexpr UINT kIntentLists[] = {COptionsColorMgtDlg::kBasicIntentId,
+                                 COptionsColorMgtDlg::kProofIntentId};
+constexpr UINT kProofControls[] = {
+    COptionsColorMgtDlg::kProofProfileId, COptionsColorMgtDlg::kProofIntentId,
+    COptionsColorMgtDlg::kProofProfileLabelId, COptionsColorMgtDlg::kProofIntentLabelId};
 
 DefaultPrinterSource& PrinterSource() {
   static DefaultPrinterSource source;
@@ -41,24 +43,29 @@ ui::DialogTemplate ColorTemplate(bool standAlone) {
   else
     t.Child();
   t.Row(Check(COptionsColorMgtDlg::kEnableId, "啟用顏色管器器(&C)"), Stretch())
-      .Row(Check(COptionsColorMgtDlg::kEditorId, "編輯中(&E)"), Check(COptionsColorMgtDlg::kViewerId, "檢視中(&V)"),
-           Check(COptionsColorMgtDlg::kPreviewId, "預覽中(&P)"), Stretch(), Push(COptionsColorMgtDlg::kResetSrgbId, "重設為sR&GB"))
+      .Row(Check(COptionsColorMgtDlg::kEditorId, "編輯中(&E)"),
+           Check(COptionsColorMgtDlg::kViewerId, "檢視中(&V)"),
+           Check(COptionsColorMgtDlg::kPreviewId, "預覽中(&P)"), Stretch(),
+           Push(COptionsColorMgtDlg::kResetSrgbId, "重設為sR&GB"))
       .Row(Label("預設輸入簡介檔(&D):", COptionsColorMgtDlg::kInputLabelId),
            DropList(COptionsColorMgtDlg::kInputListId).Chars(36).Stretch(),
            Push(COptionsColorMgtDlg::kDetailsId, "顯示簡介詳細資料(&S)"))
       .Row(Check(COptionsColorMgtDlg::kUseEmbeddedId, "使用若找到圖像內嵌的簡介(&U)"))
-      .Row(Radio(COptionsColorMgtDlg::kBasicId, "基本顏色管理器。指定顏色在螢幕及列表機的顯示方式(&B)").Group())
+      .Row(Radio(COptionsColorMgtDlg::kBasicId,
+                 "基本顏色管理器。指定顏色在螢幕及列表機的顯示方式(&B)")
+               .Group())
       .Row(Label("螢幕簡介(&M):", COptionsColorMgtDlg::kMonitorLabelId),
            DropList(COptionsColorMgtDlg::kMonitorListId).Chars(36).Stretch())
       .Row(Label("印表機簡介(&N):", COptionsColorMgtDlg::kPrinterLabelId),
            DropList(COptionsColorMgtDlg::kPrinterListId).Chars(36).Stretch())
-      .Row(Label("描繪作用(&T):", COptionsColorMgtDlg::kBasicIntentLabelId), DropList(COptionsColorMgtDlg::kBasicIntentId).Chars(20),
-           Stretch())
-      .Row(Radio(COptionsColorMgtDlg::kProofId, "檢驗您的螢幕和印表機顏色會和在其它裝置上看起來一致(&F)"))
+      .Row(Label("描繪作用(&T):", COptionsColorMgtDlg::kBasicIntentLabelId),
+           DropList(COptionsColorMgtDlg::kBasicIntentId).Chars(20), Stretch())
+      .Row(Radio(COptionsColorMgtDlg::kProofId,
+                 "檢驗您的螢幕和印表機顏色會和在其它裝置上看起來一致(&F)"))
       .Row(Label("模擬裝置簡介(&D):", COptionsColorMgtDlg::kProofProfileLabelId),
            DropList(COptionsColorMgtDlg::kProofProfileId).Chars(36).Stretch())
-      .Row(Label("描繪作用(&I):", COptionsColorMgtDlg::kProofIntentLabelId), DropList(COptionsColorMgtDlg::kProofIntentId).Chars(20),
-           Stretch());
+      .Row(Label("描繪作用(&I):", COptionsColorMgtDlg::kProofIntentLabelId),
+           DropList(COptionsColorMgtDlg::kProofIntentId).Chars(20), Stretch());
   if (standAlone)
     t.Row(Stretch(), DefPush(ui::IDOK, "確定"), Push(ui::IDCANCEL, "取消"),
           Push(COptionsColorMgtDlg::kHelpId, "說明(&H)"));
@@ -100,16 +107,17 @@ COptionsColorMgtDlg::COptionsColorMgtDlg(QWidget* parent, COptions* options, boo
 }
 
 const ui::MessageMap& COptionsColorMgtDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<COptionsColorMgtDlg>(COptionsDlgTemplate::BaseMap())
-                              .Notify(kEnableId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnEnable)
-                              .Notify(kEditorId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnEditor)
-                              .Notify(kViewerId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnViewer)
-                              .Notify(kPreviewId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnPreview)
-                              .Notify(kBasicId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnBasic)
-                              .Notify(kProofId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnProof)
-                              .Notify(kResetSrgbId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnResetSrgb)
-                              .Notify(kDetailsId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnDetails)
-                              .Notify(kHelpId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnHelpButton);
+  static const auto map =
+      ui::MessageMap::For<COptionsColorMgtDlg>(COptionsDlgTemplate::BaseMap())
+          .Notify(kEnableId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnEnable)
+          .Notify(kEditorId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnEditor)
+          .Notify(kViewerId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnViewer)
+          .Notify(kPreviewId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnPreview)
+          .Notify(kBasicId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnBasic)
+          .Notify(kProofId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnProof)
+          .Notify(kResetSrgbId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnResetSrgb)
+          .Notify(kDetailsId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnDetails)
+          .Notify(kHelpId, ui::BN_CLICKED, &COptionsColorMgtDlg::OnHelpButton);
   return map;
 }
 

@@ -16,7 +16,6 @@
 namespace app {
 namespace {
 
-
 constexpr UINT kBrowseIcon = 306;
 
 const char* const kIntervals[] = {"1 週", "2 週", "1 個月", "2 個月", "3 個月", "6 個月", "1 年"};
@@ -28,14 +27,17 @@ ui::DialogTemplate DatabaseTemplate() {
       .Row(Group("資料庫位置")
                .Row(Label("", COptionsNewDatabaseDlg::kPathId).Style(ui::SS_PATHELLIPSIS).Stretch(),
                     Push(COptionsNewDatabaseDlg::kBrowseId, "")))
-      .Row(Check(COptionsNewDatabaseDlg::kBackupId, "顯示備份提醒"), Label("每", COptionsNewDatabaseDlg::kEveryLabelId),
+      .Row(Check(COptionsNewDatabaseDlg::kBackupId, "顯示備份提醒"),
+           Label("每", COptionsNewDatabaseDlg::kEveryLabelId),
            DropList(COptionsNewDatabaseDlg::kIntervalId).Chars(10), Stretch())
-      .Row(Group("管理已排除資料夾").Row(Push(COptionsNewDatabaseDlg::kExcludedId, "已排除資料夾..."), Stretch()))
+      .Row(Group("管理已排除資料夾")
+               .Row(Push(COptionsNewDatabaseDlg::kExcludedId, "已排除資料夾..."), Stretch()))
       .Row(Check(COptionsNewDatabaseDlg::kImportExifId, "匯入 Exif 元資料"))
       .Row(Check(COptionsNewDatabaseDlg::kSetDateId, "設定資料庫日期"))
       .Row(Radio(COptionsNewDatabaseDlg::kExifDateId, "&Exif 日期").Group())
       .Row(Radio(COptionsNewDatabaseDlg::kModifiedDateId, "檔案修改日期(&F)"))
-      .Row(Radio(COptionsNewDatabaseDlg::kGivenDateId, "指定日期(&S):"), DateTime(COptionsNewDatabaseDlg::kPickerId).Chars(24), Stretch())
+      .Row(Radio(COptionsNewDatabaseDlg::kGivenDateId, "指定日期(&S):"),
+           DateTime(COptionsNewDatabaseDlg::kPickerId).Chars(24), Stretch())
       .Row(Stretch());
 }
 
@@ -59,11 +61,12 @@ COptionsNewDatabaseDlg::COptionsNewDatabaseDlg(const OptionsPageContext& context
 }
 
 const ui::MessageMap& COptionsNewDatabaseDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<COptionsNewDatabaseDlg>(COptionsDlgTemplate::BaseMap())
-                              .Notify(kBrowseId, ui::BN_CLICKED, &COptionsNewDatabaseDlg::OnBrowse)
-                              .Notify(kBackupId, ui::BN_CLICKED, &COptionsNewDatabaseDlg::OnBackupClicked)
-                              .Notify(kSetDateId, ui::BN_CLICKED, &COptionsNewDatabaseDlg::OnSetDateClicked)
-                              .Notify(kExcludedId, ui::BN_CLICKED, &COptionsNewDatabaseDlg::OnExcludedFolders);
+  static const auto map =
+      ui::MessageMap::For<COptionsNewDatabaseDlg>(COptionsDlgTemplate::BaseMap())
+          .Notify(kBrowseId, ui::BN_CLICKED, &COptionsNewDatabaseDlg::OnBrowse)
+          .Notify(kBackupId, ui::BN_CLICKED, &COptionsNewDatabaseDlg::OnBackupClicked)
+          .Notify(kSetDateId, ui::BN_CLICKED, &COptionsNewDatabaseDlg::OnSetDateClicked)
+          .Notify(kExcludedId, ui::BN_CLICKED, &COptionsNewDatabaseDlg::OnExcludedFolders);
   return map;
 }
 

@@ -411,13 +411,15 @@ int CSelectiveBrowsingTree::FillOrganize(unsigned flags, const std::vector<CCate
   if (flags & 1) {
     NodeRecord record;
     record.kind = ITEM_IMAGE_WELL;
-    imageWellNode_ = AddNode(root, std::move(record), resources::LoadString(kImageWellText), true)->index();
+    imageWellNode_ =
+        AddNode(root, std::move(record), resources::LoadString(kImageWellText), true)->index();
     ++organizeCount_;
   }
   if (flags & 2) {
     NodeRecord record;
     record.kind = ITEM_UNCATEGORIZED;
-    uncategorizedNode_ = AddNode(root, std::move(record), resources::LoadString(kUncategorizedText), true)->index();
+    uncategorizedNode_ =
+        AddNode(root, std::move(record), resources::LoadString(kUncategorizedText), true)->index();
     ++organizeCount_;
   }
   if (flags & 4) {
@@ -618,13 +620,14 @@ std::string CSelectiveBrowsingTree::GetGroupText(int kind) const {
   const bool categories = kind == ITEM_GRUOP_CATEGORY;
   const int count = categories ? categoryCount_ : ratingCount_;
   if (count <= 1)
-    return "[" + std::to_string(count) + "] " + resources::LoadString(categories ? kCategoryWord : kRatingWord);
+    return "[" + std::to_string(count) + "] " +
+           resources::LoadString(categories ? kCategoryWord : kRatingWord);
   bool matchAll = false;
   if (categories)
     if (app::COptions* options = host_ ? host_->GetOptions() : nullptr)
       matchAll = options->GetCategoryTreeOptions().Access()->matchAll != 0;
-  return resources::LoadString(matchAll ? kMatchAll : kMatchAny) + "\n[" + std::to_string(count) + "] " +
-         resources::LoadString(categories ? kCategoriesWord : kRatingsWord);
+  return resources::LoadString(matchAll ? kMatchAll : kMatchAny) + "\n[" + std::to_string(count) +
+         "] " + resources::LoadString(categories ? kCategoriesWord : kRatingsWord);
 }
 
 std::vector<std::string> CSelectiveBrowsingTree::GetEntryTexts(const QModelIndex& parent) const {
@@ -657,24 +660,28 @@ std::string CSelectiveBrowsingTree::GetTipText(const QModelIndex& index) const {
       break;
     case ITEM_FOLDER:
       if (record->folder)
-        tip = resources::LoadString(kFoldersOne) + ": " + record->folder->GetPath() + "\r\n\r\n" + resources::LoadString(kTipFolder);
+        tip = resources::LoadString(kFoldersOne) + ": " + record->folder->GetPath() + "\r\n\r\n" +
+              resources::LoadString(kTipFolder);
       break;
     case ITEM_IMAGE_WELL:
     case ITEM_UNCATEGORIZED:
     case ITEM_CATEGORY:
-      tip = resources::LoadString(kCategoryWord) + ": " + text + "\r\n\r\n" + resources::LoadString(kTipCategory);
+      tip = resources::LoadString(kCategoryWord) + ": " + text + "\r\n\r\n" +
+            resources::LoadString(kTipCategory);
       break;
     case ITEM_GROUP_RATING:
       tip = resources::LoadString(kTipRatingGroup);
       break;
     case ITEM_RATING:
-      tip = resources::LoadString(kRatingWord) + ": " + text + "\r\n\r\n" + resources::LoadString(kTipRating);
+      tip = resources::LoadString(kRatingWord) + ": " + text + "\r\n\r\n" +
+            resources::LoadString(kTipRating);
       break;
     case ITEM_GRUOP_CATEGORY:
       tip = resources::LoadString(kTipCategoryGroup);
       break;
     case ITEM_CALENDAR:
-      tip = resources::LoadString(kCalendarOne) + ": " + text + "\r\n\r\n" + resources::LoadString(kTipRange);
+      tip = resources::LoadString(kCalendarOne) + ": " + text + "\r\n\r\n" +
+            resources::LoadString(kTipRange);
       break;
     default:
       break;

@@ -114,7 +114,8 @@ std::string CViewFilter::GetScopeText(int* icon) const {
 
 std::string CViewFilter::GetFoldersText() const {
   const std::size_t count = scopeFolders_.size();
-  std::string text = "[" + std::to_string(count) + " " + resources::LoadString(count > 1 ? 815 : 785);
+  std::string text =
+      "[" + std::to_string(count) + " " + resources::LoadString(count > 1 ? 815 : 785);
   if (count <= 3) {
     std::vector<std::string> names;
     for (const DirEntryRefCountPtr& folder : scopeFolders_)
@@ -153,9 +154,9 @@ std::string CViewFilter::GetCategoriesText() const {
     bool matchAll = false;
     if (browser_ && browser_->GetOptions())
       matchAll = browser_->GetOptions()->GetCategoryTreeOptions().Access()->matchAll != 0;
-    categories =
-        count > 1 ? "[" + resources::LoadString(matchAll ? 811 : 812) + " " + std::to_string(count) + " " + resources::LoadString(814)
-                  : "[" + std::to_string(count) + " " + resources::LoadString(786);
+    categories = count > 1 ? "[" + resources::LoadString(matchAll ? 811 : 812) + " " +
+                                 std::to_string(count) + " " + resources::LoadString(814)
+                           : "[" + std::to_string(count) + " " + resources::LoadString(786);
     if (count <= 3) {
       std::vector<std::string> names;
       for (const CCategory& category : scopeCategories_) names.push_back(category.GetName());
@@ -174,7 +175,8 @@ std::string CViewFilter::GetCategoriesText() const {
 std::string CViewFilter::GetDateRangesText() const {
   const std::size_t count = scopeDateRanges_.size();
   if (count == 0) return {};
-  std::string text = "[" + std::to_string(count) + " " + resources::LoadString(count > 1 ? 813 : 787);
+  std::string text =
+      "[" + std::to_string(count) + " " + resources::LoadString(count > 1 ? 813 : 787);
   if (count <= 3) {
     bool use24HourClock = false;
     if (browser_ && browser_->GetOptions())

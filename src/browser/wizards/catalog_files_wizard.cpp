@@ -187,7 +187,8 @@ bool CScanWiz2Tab1Dlg::OnInitDialog() {
   list->InsertColumn(0, resources::LoadString(kFolderColumn), ui::LVCFMT_LEFT, kFolderColumnWidth);
   list->InsertColumn(1, resources::LoadString(kLocationColumn), ui::LVCFMT_LEFT,
                      std::max(kFolderColumnWidth, list->viewport()->width() - kLocationReserve));
-  list->InsertColumn(2, resources::LoadString(kSubfoldersColumn), ui::LVCFMT_LEFT, kSubfoldersColumnWidth);
+  list->InsertColumn(2, resources::LoadString(kSubfoldersColumn), ui::LVCFMT_LEFT,
+                     kSubfoldersColumnWidth);
   if (data_.folders.empty()) {
     foundation::LPITEMIDLIST pictures = nullptr;
     if (foundation::GetMyPicturesPidl(&pictures)) {
@@ -209,9 +210,9 @@ void CScanWiz2Tab1Dlg::ListEntry(ScanFolder& folder) {
   const std::string shown = name && !name->empty() ? *name : path;
   const int row = list->InsertItem(list->GetItemCount(), shown);
   list->SetItemText(row, 1, path.empty() ? shown : path);
-  list->SetItemText(
-      row, 2,
-      resources::LoadString(folder.includeSubfolders ? CDropListCtrl::kYesString : CDropListCtrl::kNoString));
+  list->SetItemText(row, 2,
+                    resources::LoadString(folder.includeSubfolders ? CDropListCtrl::kYesString
+                                                                   : CDropListCtrl::kNoString));
   list->SetItemData(row, reinterpret_cast<std::uintptr_t>(static_cast<IYesNoRow*>(&folder)));
 }
 
@@ -273,7 +274,8 @@ void CScanWiz2Tab1Dlg::RefreshSubfolderTexts() {
     if (const ScanFolder* folder = EntryOfRow(row))
       list->SetItemText(
           row, 2,
-          resources::LoadString(folder->includeSubfolders ? CDropListCtrl::kYesString : CDropListCtrl::kNoString));
+          resources::LoadString(folder->includeSubfolders ? CDropListCtrl::kYesString
+                                                          : CDropListCtrl::kNoString));
 }
 
 void CScanWiz2Tab1Dlg::UpdateButtons() {

@@ -452,8 +452,9 @@ void CGlimmerboxBuildPage::OnSendToDisc() {
 void CGlimmerboxBuildPage::OnInstall() {
   const std::string output = wizard_.GetOutputPath();
   const std::string target = InstalledScreenSaverPath(output);
-  if (!Exists(target) || ui::MessageBox(this, resources::LoadString(kStringOverwrite), std::string(),
-                                        ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
+  if (!Exists(target) ||
+      ui::MessageBox(this, resources::LoadString(kStringOverwrite), std::string(),
+                     ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
     std::error_code ec;
     std::filesystem::create_directories(foundation::GetFolderPart(target), ec);
     if (platform::CopyFileContents(output, target, true, {}) == 0)

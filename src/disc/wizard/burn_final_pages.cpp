@@ -134,8 +134,8 @@ std::string CBurnProgressPage::RemainingText(LPARAM remainingMs) {
   const long long minutes = ms >= 60000 ? ms / 60000 : 0;
   const long long seconds = (ms < 60000 ? ms : ms % 60000) / 1000;
   char text[128];
-  std::snprintf(text, sizeof text, "%s:  %s%lld:%s%lld", resources::LoadString(700).c_str(), minutes < 10 ? "0" : "",
-                minutes, seconds < 10 ? "0" : "", seconds);
+  std::snprintf(text, sizeof text, "%s:  %s%lld:%s%lld", resources::LoadString(700).c_str(),
+                minutes < 10 ? "0" : "", minutes, seconds < 10 ? "0" : "", seconds);
   return text;
 }
 

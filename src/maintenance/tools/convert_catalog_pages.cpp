@@ -269,7 +269,8 @@ void CConvertSourcePage::OnBrowse() {
   std::string path = GetDlgItemText(kPathEdit);
   if (path.empty()) path = Data().oldPaths[std::size_t(kind)];
   // The older generations' stores are files; the newest one's catalog is a folder.
-  if (BrowseForPath(this, resources::LoadString(kStringChooseCatalog), kind != kOldCatalogFolder, path))
+  if (BrowseForPath(this, resources::LoadString(kStringChooseCatalog), kind != kOldCatalogFolder,
+                    path))
     SetDlgItemText(kPathEdit, path);
   if (kind != kOldCatalogNone) SetButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
 }
@@ -278,7 +279,8 @@ LRESULT CConvertSourcePage::OnWizardNext() {
   MaintenanceWizardData& d = Data();
   const std::string path = GetDlgItemText(kPathEdit);
   if (d.oldKind == kOldCatalogNone || !IsValidOldCatalogPath(path, d.oldKind)) {
-    ui::MessageBox(this, resources::LoadString(kStringNotValid), {}, ui::MB_OK | ui::MB_ICONWARNING);
+    ui::MessageBox(this, resources::LoadString(kStringNotValid), {},
+                   ui::MB_OK | ui::MB_ICONWARNING);
     return -1;
   }
   d.oldPaths[std::size_t(d.oldKind)] = path;
@@ -321,9 +323,12 @@ WizardOperation MakeConvertOperation(MaintenanceWizard& wizard) {
     const int kind =
         d.oldKind >= kOldCatalogStore && d.oldKind <= kOldCatalogFolder ? d.oldKind : 0;
     lines[0] = WithOne(kStringCatalogLine, "  " + d.oldPaths[std::size_t(kind)]);
-    lines[1] = kind ? WithOne(kStringMadeByLine, resources::LoadString(kStringProducts[kind])) : std::string();
-    lines[2] = WithOne(kStringRebuildLine, resources::LoadString(d.rebuild ? kStringYes : kStringNo));
-    lines[3] = WithOne(kStringOptimizeLine, resources::LoadString(d.optimize ? kStringYes : kStringNo));
+    lines[1] = kind ? WithOne(kStringMadeByLine, resources::LoadString(kStringProducts[kind]))
+                    : std::string();
+    lines[2] =
+        WithOne(kStringRebuildLine, resources::LoadString(d.rebuild ? kStringYes : kStringNo));
+    lines[3] =
+        WithOne(kStringOptimizeLine, resources::LoadString(d.optimize ? kStringYes : kStringNo));
     return lines;
   };
   o.summaryNext = [](QWidget* page, MaintenanceWizardData&) {

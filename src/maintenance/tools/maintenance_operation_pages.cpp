@@ -77,7 +77,8 @@ void Warn(QWidget* page, UINT textId) {
 }
 
 bool AskOk(QWidget* page, UINT textId) {
-  return ui::MessageBox(page, resources::LoadString(textId), {}, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+  return ui::MessageBox(page, resources::LoadString(textId), {},
+                        ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
 }
 
 std::string YesNo(int flag) {
@@ -358,8 +359,9 @@ void CImportOptionsPage::OnText() {
 void CImportOptionsPage::OnBrowse() {
   const bool text = Data().textFormat != 0;
   std::string path = GetDlgItemText(kSource);
-  if (BrowseForPath(this, resources::LoadString(text ? kStringChooseImportFile : kStringChooseImportFolder), text,
-                    path))
+  if (BrowseForPath(
+          this, resources::LoadString(text ? kStringChooseImportFile : kStringChooseImportFolder),
+          text, path))
     SetDlgItemText(kSource, path);
   UpdateNext();
 }
@@ -441,7 +443,8 @@ WizardOperation MakeExportOperation(MaintenanceWizard& wizard) {
     if (d.textFormat != 0) {
       std::string included;
       if (d.includeCategories) included = resources::LoadString(6238);
-      if (d.includeKeywords) included += (included.empty() ? "" : ", ") + resources::LoadString(6233);
+      if (d.includeKeywords)
+        included += (included.empty() ? "" : ", ") + resources::LoadString(6233);
       lines[4] = included;
     }
     lines[2] = resources::LoadString(6067);

@@ -109,8 +109,8 @@ int MaintenanceWizard::Run() {
   }
   if (operation_.pages.empty() || !operation_.run) return 0;
 
-  batch::CWizardSheet sheet(resources::LoadString(kStringCaption + UINT(o)), data_.parent, kHeaderBitmap,
-                            kWatermarkBitmap);
+  batch::CWizardSheet sheet(resources::LoadString(kStringCaption + UINT(o)), data_.parent,
+                            kHeaderBitmap, kWatermarkBitmap);
   // The optimise wizard has no help of its own.
   const bool help = o != kOperationOptimize;
   sheet.SetHasHelp(help);
@@ -221,7 +221,8 @@ void CMaintenanceProgressPage::SetUpRows() {
     const bool used = std::size_t(row) < labels.size();
     ShowDlgItem(kIcons[row], used);
     ShowDlgItem(kLabels[row], used);
-    SetDlgItemText(kLabels[row], used ? resources::LoadString(labels[std::size_t(row)]) : std::string());
+    SetDlgItemText(kLabels[row],
+                   used ? resources::LoadString(labels[std::size_t(row)]) : std::string());
     SetStep(row, StepState::kPending);
   }
   ShowDlgItem(kStatus, false);
@@ -361,7 +362,8 @@ bool CMaintenanceFinishPage::OnSetActive() {
   SetDlgItemText(kBody, body);
   SetDlgItemText(
       kTitle,
-      resources::LoadString((data.status == kMaintenanceSucceeded ? kStringDoneTitle : kStringFailedTitle) + o));
+      resources::LoadString(
+          (data.status == kMaintenanceSucceeded ? kStringDoneTitle : kStringFailedTitle) + o));
   if (QWidget* title = GetDlgItem(kTitle)) title->setFont(wizard_.TitleFont());
   SetButtons(ui::PSWIZB_BACK | ui::PSWIZB_FINISH);
   if (ui::PropertySheet* sheet = GetSheet()) {

@@ -16,14 +16,14 @@
 
 namespace {
 
-
 ui::DialogTemplate AdvancedTemplate() {
   using namespace ui::tpl;
   return Template(CSearchAdvancedDlg::kTemplateId)
       .Child()
       .Row(Label("搜尋檔案內容:", CSearchAdvancedDlg::kLabelId).Stretch())
       .Row(Custom(CSearchAdvancedDlg::kListId, "SearchAdvancedListView").Lines(4).Stretch())
-      .Row(Stretch(), Push(CSearchAdvancedDlg::kRemoveId, "移除(&M)").Disabled(), Push(CSearchAdvancedDlg::kAddId, "新增(&A)..."));
+      .Row(Stretch(), Push(CSearchAdvancedDlg::kRemoveId, "移除(&M)").Disabled(),
+           Push(CSearchAdvancedDlg::kAddId, "新增(&A)..."));
 }
 
 // The earliest start and the latest end of the ranges; false when every end is open.

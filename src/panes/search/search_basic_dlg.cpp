@@ -20,7 +20,6 @@
 
 namespace {
 
-
 constexpr UINT kFirstCategoryIcon = 342;
 constexpr UINT kLastCategoryIcon = 352;
 constexpr UINT kSubcategoriesString = 1220;
@@ -37,11 +36,13 @@ ui::DialogTemplate BasicTemplate() {
       .Row(Label("在下面任何 (%d) 類別:", CSearchBasicDlg::kCategoryLabelId).Stretch())
       .Row(ListView(CSearchBasicDlg::kCategoryListId, kCategoryStyle).Lines(3).Stretch())
       .Row(Stretch(), Push(CSearchBasicDlg::kRemoveCategoryId, "移除(&M)").Disabled(),
-           Push(CSearchBasicDlg::kAddCategoryId, "新增(&A)..."), Push(CSearchBasicDlg::kCategoryOptionsId, ""))
+           Push(CSearchBasicDlg::kAddCategoryId, "新增(&A)..."),
+           Push(CSearchBasicDlg::kCategoryOptionsId, ""))
       .Row(Label("在下面任何 (%d) 資料夾:", CSearchBasicDlg::kFolderLabelId).Stretch())
       .Row(ListView(CSearchBasicDlg::kFolderListId, kFolderStyle).Lines(3).Stretch())
       .Row(Stretch(), Push(CSearchBasicDlg::kRemoveFolderId, "移除(&E)").Disabled(),
-           Push(CSearchBasicDlg::kAddFolderId, "新增(&D)..."), Push(CSearchBasicDlg::kFolderOptionsId, ""));
+           Push(CSearchBasicDlg::kAddFolderId, "新增(&D)..."),
+           Push(CSearchBasicDlg::kFolderOptionsId, ""));
 }
 
 std::string WithCount(const std::string& format, int count) {
@@ -65,13 +66,14 @@ CSearchBasicDlg::~CSearchBasicDlg() {
 }
 
 const ui::MessageMap& CSearchBasicDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CSearchBasicDlg>(CSearchGroupDlg::BaseMap())
-                              .Notify(kAddCategoryId, ui::BN_CLICKED, &CSearchBasicDlg::OnAddCategory)
-                              .Notify(kAddFolderId, ui::BN_CLICKED, &CSearchBasicDlg::OnAddFolder)
-                              .Notify(kRemoveCategoryId, ui::BN_CLICKED, &CSearchBasicDlg::OnRemoveCategory)
-                              .Notify(kRemoveFolderId, ui::BN_CLICKED, &CSearchBasicDlg::OnRemoveFolder)
-                              .Notify(kCategoryListId, ui::LVN_ITEMCHANGED, &CSearchBasicDlg::OnListChanged)
-                              .Notify(kFolderListId, ui::LVN_ITEMCHANGED, &CSearchBasicDlg::OnListChanged);
+  static const auto map =
+      ui::MessageMap::For<CSearchBasicDlg>(CSearchGroupDlg::BaseMap())
+          .Notify(kAddCategoryId, ui::BN_CLICKED, &CSearchBasicDlg::OnAddCategory)
+          .Notify(kAddFolderId, ui::BN_CLICKED, &CSearchBasicDlg::OnAddFolder)
+          .Notify(kRemoveCategoryId, ui::BN_CLICKED, &CSearchBasicDlg::OnRemoveCategory)
+          .Notify(kRemoveFolderId, ui::BN_CLICKED, &CSearchBasicDlg::OnRemoveFolder)
+          .Notify(kCategoryListId, ui::LVN_ITEMCHANGED, &CSearchBasicDlg::OnListChanged)
+          .Notify(kFolderListId, ui::LVN_ITEMCHANGED, &CSearchBasicDlg::OnListChanged);
   return map;
 }
 

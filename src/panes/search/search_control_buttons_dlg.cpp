@@ -10,13 +10,14 @@
 
 namespace {
 
-
 ui::DialogTemplate ButtonsTemplate() {
   using namespace ui::tpl;
   return Template(CSearchControlButtonsDlg::kTemplateId)
       .Child()
-      .Row(Label("", CSearchControlButtonsDlg::kSnakeId).Stretch(), DefPush(CSearchControlButtonsDlg::kStartId, "開始(&S)"),
-           Push(CSearchControlButtonsDlg::kStopId, "停止(&T)").Disabled(), Push(CSearchControlButtonsDlg::kClearId, "清除(&C)"));
+      .Row(Label("", CSearchControlButtonsDlg::kSnakeId).Stretch(),
+           DefPush(CSearchControlButtonsDlg::kStartId, "開始(&S)"),
+           Push(CSearchControlButtonsDlg::kStopId, "停止(&T)").Disabled(),
+           Push(CSearchControlButtonsDlg::kClearId, "清除(&C)"));
 }
 
 // The bar is as wide as the pane: a button may be as narrow as its text allows, since the

@@ -18,11 +18,11 @@
 
 namespace {
 
-
 ui::DialogTemplate PreScanTemplate() {
   using namespace ui::tpl;
   return Template(CSearchPreScanDlg::kTemplateId, "預搜目錄")
-      .Row(Label("目前資料夾:"), Edit(CSearchPreScanDlg::kFolderId, ui::ES_READONLY).Chars(48).Stretch())
+      .Row(Label("目前資料夾:"),
+           Edit(CSearchPreScanDlg::kFolderId, ui::ES_READONLY).Chars(48).Stretch())
       .Row(Label("", CSearchPreScanDlg::kSnakeId).Stretch())
       .MinWidth(60)
       .Buttons({ui::IDCANCEL});

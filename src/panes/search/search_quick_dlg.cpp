@@ -17,7 +17,6 @@
 
 namespace {
 
-
 constexpr UINT kSyncTip = 1326;
 // The strings of the text choices, in choice order, and the bit of "SearchQuickFlags" that
 // keeps each.
@@ -77,10 +76,11 @@ CSearchQuickDlg::~CSearchQuickDlg() {
 }
 
 const ui::MessageMap& CSearchQuickDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CSearchQuickDlg>(CSearchGroupDlg::BaseMap())
-                              .Notify(kWholeCatalogId, ui::BN_CLICKED, &CSearchQuickDlg::OnWholeCatalog)
-                              .Notify(kChosenScopeId, ui::BN_CLICKED, &CSearchQuickDlg::OnChosenScope)
-                              .Message(foundation::WM_HYPERLINK_CLICKED, &CSearchQuickDlg::OnSyncLink);
+  static const auto map =
+      ui::MessageMap::For<CSearchQuickDlg>(CSearchGroupDlg::BaseMap())
+          .Notify(kWholeCatalogId, ui::BN_CLICKED, &CSearchQuickDlg::OnWholeCatalog)
+          .Notify(kChosenScopeId, ui::BN_CLICKED, &CSearchQuickDlg::OnChosenScope)
+          .Message(foundation::WM_HYPERLINK_CLICKED, &CSearchQuickDlg::OnSyncLink);
   return map;
 }
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 ui::DialogTemplate RationalTemplate() {
   using namespace ui::tpl;
   return Template(CSearchRationalDlg::kTemplateId, "編輯比值")
@@ -39,10 +38,11 @@ CSearchRationalDlg::CSearchRationalDlg(QWidget* parent, std::int32_t numerator,
       typedNumerator_(numerator_) {}
 
 const ui::MessageMap& CSearchRationalDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CSearchRationalDlg>(ui::Dialog::BaseMap())
-                              .Notify(kNumeratorId, ui::EN_CHANGE, &CSearchRationalDlg::OnNumeratorChange)
-                              .Notify(kDenominatorId, ui::EN_CHANGE, &CSearchRationalDlg::OnDenominatorChange)
-                              .Notify(kNegativeId, ui::BN_CLICKED, &CSearchRationalDlg::OnNegative);
+  static const auto map =
+      ui::MessageMap::For<CSearchRationalDlg>(ui::Dialog::BaseMap())
+          .Notify(kNumeratorId, ui::EN_CHANGE, &CSearchRationalDlg::OnNumeratorChange)
+          .Notify(kDenominatorId, ui::EN_CHANGE, &CSearchRationalDlg::OnDenominatorChange)
+          .Notify(kNegativeId, ui::BN_CLICKED, &CSearchRationalDlg::OnNegative);
   return map;
 }
 

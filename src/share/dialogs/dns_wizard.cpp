@@ -217,7 +217,8 @@ CPhotoServerDNSPage_AccountNew::CPhotoServerDNSPage_AccountNew(CPhotoServerWizar
 
 bool CPhotoServerDNSPage_AccountNew::OnInitDialog() {
   if (auto* list = GetDlgItem<ui::ComboBox>(kCountryList)) {
-    for (UINT id = kFirstCountryString; id <= kLastCountryString; ++id) list->AddString(resources::LoadString(id));
+    for (UINT id = kFirstCountryString; id <= kLastCountryString; ++id)
+      list->AddString(resources::LoadString(id));
   }
   if (country.empty()) country = resources::LoadString(kDefaultCountryString);
   return ui::PropertyPage::OnInitDialog();

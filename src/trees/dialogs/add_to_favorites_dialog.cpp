@@ -13,14 +13,14 @@
 
 namespace {
 
-
 constexpr std::string_view kForbidden = "\\/:*?\"<>|";
 constexpr std::string_view kLinkSuffix = ".lnk";
 
 ui::DialogTemplate FavoritesTemplate() {
   using namespace ui::tpl;
   return Template(CAddToFavoritesDlg::kTemplateId, "新增至我的最愛")
-      .Row(Image(CAddToFavoritesDlg::kIconId), Label("<target>", CAddToFavoritesDlg::kTargetId).Style(ui::SS_PATHELLIPSIS).Stretch())
+      .Row(Image(CAddToFavoritesDlg::kIconId),
+           Label("<target>", CAddToFavoritesDlg::kTargetId).Style(ui::SS_PATHELLIPSIS).Stretch())
       .Row(Line())
       .Row(Label("捷徑名(&S):"), Edit(CAddToFavoritesDlg::kNameId).Chars(32).Stretch())
       .Buttons({ui::IDOK, ui::IDCANCEL})

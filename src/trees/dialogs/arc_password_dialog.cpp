@@ -8,11 +8,11 @@
 
 namespace {
 
-
 ui::DialogTemplate PasswordTemplate() {
   using namespace ui::tpl;
   return Template(CArcPasswordDlg::kTemplateId, "壓縮檔密碼")
-      .Row(Label("輸入密碼為:"), Label("", CArcPasswordDlg::kPromptId).Style(ui::SS_PATHELLIPSIS).Stretch())
+      .Row(Label("輸入密碼為:"),
+           Label("", CArcPasswordDlg::kPromptId).Style(ui::SS_PATHELLIPSIS).Stretch())
       .Row(Edit(CArcPasswordDlg::kPasswordId, ui::ES_PASSWORD).Chars(32).Stretch())
       .Buttons({ui::IDOK, ui::IDCANCEL})
       .MinWidth(40);
@@ -32,8 +32,9 @@ CArcPasswordDlg::~CArcPasswordDlg() {
 }
 
 const ui::MessageMap& CArcPasswordDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CArcPasswordDlg>(ui::Dialog::BaseMap())
-                              .Notify(kPasswordId, ui::EN_CHANGE, &CArcPasswordDlg::OnPasswordChanged);
+  static const auto map =
+      ui::MessageMap::For<CArcPasswordDlg>(ui::Dialog::BaseMap())
+          .Notify(kPasswordId, ui::EN_CHANGE, &CArcPasswordDlg::OnPasswordChanged);
   return map;
 }
 

@@ -8,19 +8,20 @@
 
 namespace {
 
-
 ui::DialogTemplate CaptionTemplate() {
   using namespace ui::tpl;
   return Template(CSetCaptionDlg::kTemplateId, "編輯標題")
       .Row(Label("標題給(&C):"), Label("", CSetCaptionDlg::kTargetId).Stretch())
-      .Row(Edit(CSetCaptionDlg::kCaptionId, ui::ES_MULTILINE | ui::ES_WANTRETURN).Chars(48).Lines(5))
+      .Row(
+          Edit(CSetCaptionDlg::kCaptionId, ui::ES_MULTILINE | ui::ES_WANTRETURN).Chars(48).Lines(5))
       .Row(Check(CSetCaptionDlg::kApplyToAllId, "全部套用(&A)"))
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 
 // The pop-up help topics of the two controls that have one, ended by two zeros.
 const std::vector<DWORD>& HelpTopics() {
-  static const std::vector<DWORD> topics = {CSetCaptionDlg::kCaptionId, 61, CSetCaptionDlg::kApplyToAllId, 62, 0, 0};
+  static const std::vector<DWORD> topics = {
+      CSetCaptionDlg::kCaptionId, 61, CSetCaptionDlg::kApplyToAllId, 62, 0, 0};
   return topics;
 }
 

@@ -19,7 +19,8 @@ namespace {
 using app::CFileListOptions;
 
 // The four kinds that the rule picks from.
-constexpr UINT kKindBoxes[] = {CFiltersDlg::kImagesId, CFiltersDlg::kMediaId, CFiltersDlg::kFoldersId, CFiltersDlg::kArchivesId};
+constexpr UINT kKindBoxes[] = {CFiltersDlg::kImagesId, CFiltersDlg::kMediaId,
+                               CFiltersDlg::kFoldersId, CFiltersDlg::kArchivesId};
 
 ui::DialogTemplate FiltersTemplate() {
   using namespace ui::tpl;

@@ -2,12 +2,12 @@
 
 namespace {
 
-
 ui::DialogTemplate BasketDeleteTemplate() {
   using namespace ui::tpl;
   return Template(CImageBasketDeleteDialog::kTemplateId, "選圖櫃刪除")
       .Row(Label("您想怎麼做?"))
-      .Row(Radio(CImageBasketDeleteDialog::kRemoveFromBasketId, "從選圖櫃移除選取的檔案(&R)").Group())
+      .Row(Radio(CImageBasketDeleteDialog::kRemoveFromBasketId, "從選圖櫃移除選取的檔案(&R)")
+               .Group())
       .Row(Radio(CImageBasketDeleteDialog::kDeletePermanentlyId, "永久移除選取的檔案(&P)"))
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }

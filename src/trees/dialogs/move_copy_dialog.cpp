@@ -42,7 +42,6 @@
 
 namespace {
 
-
 constexpr UINT kCopyTitle = 970;
 constexpr UINT kMoveTitle = 971;
 constexpr UINT kNoDestination = 972;
@@ -134,7 +133,8 @@ const ui::MessageMap& CMoveCopyFilesToDlg::GetMessageMap() const {
           .Notify(kHistoryId, ui::NM_DBLCLK, &CMoveCopyFilesToDlg::OnHistoryDblClk)
           .Command(kCreateFolderId, &CMoveCopyFilesToDlg::OnCreateFolder)
           .Notify(kDestinationId, ui::CBN_SELCHANGE, &CMoveCopyFilesToDlg::OnDestinationSelChange)
-          .Notify(kDestinationId, ui::CBN_EDITCHANGE, &CMoveCopyFilesToDlg::OnDestinationEditChange);
+          .Notify(kDestinationId, ui::CBN_EDITCHANGE,
+                  &CMoveCopyFilesToDlg::OnDestinationEditChange);
   return map;
 }
 

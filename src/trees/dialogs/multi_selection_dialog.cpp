@@ -9,7 +9,6 @@
 
 namespace {
 
-
 ui::DialogTemplate MultiSelectionTemplate() {
   using namespace ui::tpl;
   constexpr DWORD kList = ui::LVS_REPORT | ui::LVS_NOCOLUMNHEADER | ui::LVS_SHOWSELALWAYS;
@@ -49,11 +48,12 @@ CMultiSelectionDlg::CMultiSelectionDlg(DataManager* hub, std::int64_t lookupList
       chosenIds_(chosenIds) {}
 
 const ui::MessageMap& CMultiSelectionDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CMultiSelectionDlg>(ui::Dialog::BaseMap())
-                              .Notify(kAssignId, ui::BN_CLICKED, &CMultiSelectionDlg::OnAssign)
-                              .Notify(kRemoveId, ui::BN_CLICKED, &CMultiSelectionDlg::OnRemove)
-                              .Notify(kAvailableId, ui::LVN_ITEMCHANGED, &CMultiSelectionDlg::OnItemChanged)
-                              .Notify(kChosenId, ui::LVN_ITEMCHANGED, &CMultiSelectionDlg::OnItemChanged);
+  static const auto map =
+      ui::MessageMap::For<CMultiSelectionDlg>(ui::Dialog::BaseMap())
+          .Notify(kAssignId, ui::BN_CLICKED, &CMultiSelectionDlg::OnAssign)
+          .Notify(kRemoveId, ui::BN_CLICKED, &CMultiSelectionDlg::OnRemove)
+          .Notify(kAvailableId, ui::LVN_ITEMCHANGED, &CMultiSelectionDlg::OnItemChanged)
+          .Notify(kChosenId, ui::LVN_ITEMCHANGED, &CMultiSelectionDlg::OnItemChanged);
   return map;
 }
 

@@ -10,22 +10,23 @@
 
 namespace {
 
-
-constexpr UINT kRadios[] = {CSelectTimeRangeDlg::kTodayId, CSelectTimeRangeDlg::kLastWeekId, CSelectTimeRangeDlg::kLastMonthId, CSelectTimeRangeDlg::kLastYearId,
+constexpr UINT kRadios[] = {CSelectTimeRangeDlg::kTodayId, CSelectTimeRangeDlg::kLastWeekId,
+                            CSelectTimeRangeDlg::kLastMonthId, CSelectTimeRangeDlg::kLastYearId,
                             CSelectTimeRangeDlg::kOwnRangeId};
 
 ui::DialogTemplate TimeRangeTemplate() {
   using namespace ui::tpl;
   constexpr DWORD kPicker = ui::DTS_SHOWNONE;
   return Template(CSelectTimeRangeDlg::kTemplateId, "選取時間範圍")
-      .Row(Group("選取一個時間範圍")
-               .Row(Radio(CSelectTimeRangeDlg::kTodayId, "今天(&T)").Group())
-               .Row(Radio(CSelectTimeRangeDlg::kLastWeekId, "最近一週內(&W)"))
-               .Row(Radio(CSelectTimeRangeDlg::kLastMonthId, "最近一個月內(&M)"))
-               .Row(Radio(CSelectTimeRangeDlg::kLastYearId, "最近一年內(&Y)"))
-               .Row(Radio(CSelectTimeRangeDlg::kOwnRangeId, "讓我指定時期範圍(&L):"))
-               .Row(Label("在此之後:"), DateTime(CSelectTimeRangeDlg::kAfterId, kPicker).Stretch())
-               .Row(Label("在此之前:"), DateTime(CSelectTimeRangeDlg::kBeforeId, kPicker).Stretch()))
+      .Row(
+          Group("選取一個時間範圍")
+              .Row(Radio(CSelectTimeRangeDlg::kTodayId, "今天(&T)").Group())
+              .Row(Radio(CSelectTimeRangeDlg::kLastWeekId, "最近一週內(&W)"))
+              .Row(Radio(CSelectTimeRangeDlg::kLastMonthId, "最近一個月內(&M)"))
+              .Row(Radio(CSelectTimeRangeDlg::kLastYearId, "最近一年內(&Y)"))
+              .Row(Radio(CSelectTimeRangeDlg::kOwnRangeId, "讓我指定時期範圍(&L):"))
+              .Row(Label("在此之後:"), DateTime(CSelectTimeRangeDlg::kAfterId, kPicker).Stretch())
+              .Row(Label("在此之前:"), DateTime(CSelectTimeRangeDlg::kBeforeId, kPicker).Stretch()))
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 
@@ -82,14 +83,15 @@ CSelectTimeRangeDlg::CSelectTimeRangeDlg(int* rangeKind, SYSTEMTIME* from, SYSTE
       clock_(&SystemNow) {}
 
 const ui::MessageMap& CSelectTimeRangeDlg::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CSelectTimeRangeDlg>(ui::Dialog::BaseMap())
-                              .Notify(kTodayId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnToday)
-                              .Notify(kLastWeekId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnLastWeek)
-                              .Notify(kLastMonthId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnLastMonth)
-                              .Notify(kLastYearId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnLastYear)
-                              .Notify(kOwnRangeId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnOwnRange)
-                              .Notify(kAfterId, ui::DTN_DATETIMECHANGE, &CSelectTimeRangeDlg::OnPickerChanged)
-                              .Notify(kBeforeId, ui::DTN_DATETIMECHANGE, &CSelectTimeRangeDlg::OnPickerChanged);
+  static const auto map =
+      ui::MessageMap::For<CSelectTimeRangeDlg>(ui::Dialog::BaseMap())
+          .Notify(kTodayId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnToday)
+          .Notify(kLastWeekId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnLastWeek)
+          .Notify(kLastMonthId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnLastMonth)
+          .Notify(kLastYearId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnLastYear)
+          .Notify(kOwnRangeId, ui::BN_CLICKED, &CSelectTimeRangeDlg::OnOwnRange)
+          .Notify(kAfterId, ui::DTN_DATETIMECHANGE, &CSelectTimeRangeDlg::OnPickerChanged)
+          .Notify(kBeforeId, ui::DTN_DATETIMECHANGE, &CSelectTimeRangeDlg::OnPickerChanged);
   return map;
 }
 

@@ -27,7 +27,6 @@
 
 namespace {
 
-
 constexpr DWORD kTreeStyle = ui::TVS_HASBUTTONS | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS;
 // The category tree's rows: assigned items, categories, discs, ratings, with icons.
 constexpr int kCategoryTreeFlags = kCategoryTreeAssigned | kCategoryTreeCategories |
@@ -56,20 +55,23 @@ std::string Decimal(std::int64_t value) {
 ui::DialogTemplate SelectItemsTemplate() {
   using namespace ui::tpl;
   return Template(CSelectItemsDialog::kTemplateId, "選取項目")
-      .Row(
-          Tab(CSelectItemsDialog::kTabsId).Stretch(2),
-          Column()
-              .Row(Group("可用項目")
-                       .Row(Custom(CSelectItemsDialog::kAvailablePlaceholderId, "SelectItemsPlaceholder"))
-                       .Row(Push(CSelectItemsDialog::kAddId, "新增(&A)"), Push(CSelectItemsDialog::kSelectAllAvailableId, "全選(&S)"),
-                            Push(CSelectItemsDialog::kViewAvailableId, "檢視(&V)"), Stretch()))
-              .Row(Group("已選項目")
-                       .Row(Custom(CSelectItemsDialog::kSelectedPlaceholderId, "SelectItemsPlaceholder"))
-                       .Row(Push(CSelectItemsDialog::kMoveLeftId, "&<- 左移"), Push(CSelectItemsDialog::kMoveRightId, "右移 -&>"),
-                            Push(CSelectItemsDialog::kRemoveId, "移除(&R)"),
-                            Push(CSelectItemsDialog::kSelectAllSelectedId, "全選(&E)"),
-                            Push(CSelectItemsDialog::kViewSelectedId, "檢視"), Stretch()))
-              .Stretch(5))
+      .Row(Tab(CSelectItemsDialog::kTabsId).Stretch(2),
+           Column()
+               .Row(Group("可用項目")
+                        .Row(Custom(CSelectItemsDialog::kAvailablePlaceholderId,
+                                    "SelectItemsPlaceholder"))
+                        .Row(Push(CSelectItemsDialog::kAddId, "新增(&A)"),
+                             Push(CSelectItemsDialog::kSelectAllAvailableId, "全選(&S)"),
+                             Push(CSelectItemsDialog::kViewAvailableId, "檢視(&V)"), Stretch()))
+               .Row(Group("已選項目")
+                        .Row(Custom(CSelectItemsDialog::kSelectedPlaceholderId,
+                                    "SelectItemsPlaceholder"))
+                        .Row(Push(CSelectItemsDialog::kMoveLeftId, "&<- 左移"),
+                             Push(CSelectItemsDialog::kMoveRightId, "右移 -&>"),
+                             Push(CSelectItemsDialog::kRemoveId, "移除(&R)"),
+                             Push(CSelectItemsDialog::kSelectAllSelectedId, "全選(&E)"),
+                             Push(CSelectItemsDialog::kViewSelectedId, "檢視"), Stretch()))
+               .Stretch(5))
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 
@@ -126,20 +128,21 @@ CSelectItemsDialog::~CSelectItemsDialog() {
 }
 
 const ui::MessageMap& CSelectItemsDialog::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CSelectItemsDialog>(ui::Dialog::BaseMap())
-                              .Message(WM_BROWSE_COMPLETED, &CSelectItemsDialog::OnBrowseCompleted)
-                              .Message(WM_THUMBNAIL_READY, &CSelectItemsDialog::OnThumbnailReady)
-                              .Notify(kTabsId, ui::TCN_SELCHANGE, &CSelectItemsDialog::OnTabChanged)
-                              .Notify(kFolderTreeId, ui::TVN_SELCHANGED, &CSelectItemsDialog::OnFolderSelChanged)
-                              .Notify(kCategoryTreeId, ui::TVN_SELCHANGED, &CSelectItemsDialog::OnCategorySelChanged)
-                              .Command(kAddId, &CSelectItemsDialog::OnAdd)
-                              .Command(kSelectAllAvailableId, &CSelectItemsDialog::OnSelectAllAvailable)
-                              .Command(kViewAvailableId, &CSelectItemsDialog::OnViewAvailable)
-                              .Command(kMoveLeftId, &CSelectItemsDialog::OnMoveLeft)
-                              .Command(kMoveRightId, &CSelectItemsDialog::OnMoveRight)
-                              .Command(kRemoveId, &CSelectItemsDialog::OnRemove)
-                              .Command(kSelectAllSelectedId, &CSelectItemsDialog::OnSelectAllSelected)
-                              .Command(kViewSelectedId, &CSelectItemsDialog::OnViewSelected);
+  static const auto map =
+      ui::MessageMap::For<CSelectItemsDialog>(ui::Dialog::BaseMap())
+          .Message(WM_BROWSE_COMPLETED, &CSelectItemsDialog::OnBrowseCompleted)
+          .Message(WM_THUMBNAIL_READY, &CSelectItemsDialog::OnThumbnailReady)
+          .Notify(kTabsId, ui::TCN_SELCHANGE, &CSelectItemsDialog::OnTabChanged)
+          .Notify(kFolderTreeId, ui::TVN_SELCHANGED, &CSelectItemsDialog::OnFolderSelChanged)
+          .Notify(kCategoryTreeId, ui::TVN_SELCHANGED, &CSelectItemsDialog::OnCategorySelChanged)
+          .Command(kAddId, &CSelectItemsDialog::OnAdd)
+          .Command(kSelectAllAvailableId, &CSelectItemsDialog::OnSelectAllAvailable)
+          .Command(kViewAvailableId, &CSelectItemsDialog::OnViewAvailable)
+          .Command(kMoveLeftId, &CSelectItemsDialog::OnMoveLeft)
+          .Command(kMoveRightId, &CSelectItemsDialog::OnMoveRight)
+          .Command(kRemoveId, &CSelectItemsDialog::OnRemove)
+          .Command(kSelectAllSelectedId, &CSelectItemsDialog::OnSelectAllSelected)
+          .Command(kViewSelectedId, &CSelectItemsDialog::OnViewSelected);
   return map;
 }
 

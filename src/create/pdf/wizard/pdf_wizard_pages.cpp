@@ -51,8 +51,8 @@ void ErrorBox(QWidget* owner, const std::string& text) {
 }
 
 bool AskYesNo(QWidget* owner, UINT id) {
-  return ui::MessageBox(owner, resources::LoadString(id), std::string(), ui::MB_YESNO | ui::MB_ICONQUESTION) ==
-         ui::IDYES;
+  return ui::MessageBox(owner, resources::LoadString(id), std::string(),
+                        ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
 }
 
 std::string Desktop() {
@@ -325,8 +325,8 @@ bool PDFTransitionPage::OnInitDialog() {
   if (auto* spin = GetDlgItem<ui::SpinButton>(kDelaySpin)) spin->SetRange(1, 60);
   if (auto* combo = GetDlgItem<ui::ComboBox>(kOrder)) {
     combo->ResetContent();
-    for (const std::string& name :
-         {std::string("往前"), resources::LoadString(kStringBackward), resources::LoadString(kStringRandom)})
+    for (const std::string& name : {std::string("往前"), resources::LoadString(kStringBackward),
+                                    resources::LoadString(kStringRandom)})
       combo->AddString(name);
   }
   UpdateData(false);

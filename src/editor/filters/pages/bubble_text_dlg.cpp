@@ -28,7 +28,6 @@ namespace editor {
 
 namespace {
 
-
 constexpr UINT kIdsTitle = 26651;
 constexpr UINT kBoldIcon = 26114, kItalicIcon = 26115, kUnderlineIcon = 26116;
 constexpr int kMaxSpeechStem = 8, kMaxThoughtTrail = 5;
@@ -45,14 +44,17 @@ ui::DialogTemplate BubbleTemplate() {
       .Row(Label("樣式:"), DropList(CBubbleTextDlg::kStyle).Stretch())
       .Row(Edit(CBubbleTextDlg::kText, ui::ES_MULTILINE).Lines(4).Stretch())
       .Row(Label("不透明度:"), Slider(CBubbleTextDlg::kOpacity).Range(0, 100).Stretch())
-      .Row(DropList(CBubbleTextDlg::kFont).Stretch(), Custom(CBubbleTextDlg::kTextColour, foundation::kColorPickerClassName))
-      .Row(DropList(CBubbleTextDlg::kFontSize).Chars(5), Check(CBubbleTextDlg::kBold, "B"), Check(CBubbleTextDlg::kItalic, "I"),
-           Check(CBubbleTextDlg::kUnderline, "U"), Stretch())
+      .Row(DropList(CBubbleTextDlg::kFont).Stretch(),
+           Custom(CBubbleTextDlg::kTextColour, foundation::kColorPickerClassName))
+      .Row(DropList(CBubbleTextDlg::kFontSize).Chars(5), Check(CBubbleTextDlg::kBold, "B"),
+           Check(CBubbleTextDlg::kItalic, "I"), Check(CBubbleTextDlg::kUnderline, "U"), Stretch())
       .Row(Label("填滿:"), Custom(CBubbleTextDlg::kFillColour, foundation::kColorPickerClassName),
-           Label("外框:"), Custom(CBubbleTextDlg::kBorderColour, foundation::kColorPickerClassName), Stretch())
+           Label("外框:"), Custom(CBubbleTextDlg::kBorderColour, foundation::kColorPickerClassName),
+           Stretch())
       .Row(Custom(CBubbleTextDlg::kStemAngle, foundation::kAngleControlClassName), Stretch())
       .Row(Label("外框寬度:"), Slider(CBubbleTextDlg::kBorderWidth).Range(0, 15).Stretch())
-      .Row(Label("尾巴長度:"), Slider(CBubbleTextDlg::kStemLength).Range(0, kMaxSpeechStem).Stretch())
+      .Row(Label("尾巴長度:"),
+           Slider(CBubbleTextDlg::kStemLength).Range(0, kMaxSpeechStem).Stretch())
       .Row(Stretch());
 }
 
@@ -81,17 +83,18 @@ CBubbleTextDlg::~CBubbleTextDlg() {
 }
 
 const ui::MessageMap& CBubbleTextDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<CBubbleTextDlg>(ui::Dialog::BaseMap())
-                              .Notify(kStyle, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnStyle)
-                              .Notify(kText, ui::EN_CHANGE, &CBubbleTextDlg::OnChanged)
-                              .Command(kBold, &CBubbleTextDlg::OnChanged)
-                              .Command(kItalic, &CBubbleTextDlg::OnChanged)
-                              .Command(kUnderline, &CBubbleTextDlg::OnChanged)
-                              .Notify(kFont, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnFace)
-                              .Notify(kFontSize, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnSize)
-                              .Message(ui::WM_HSCROLL, &CBubbleTextDlg::OnScroll)
-                              .Message(foundation::WM_ANGLE_CHANGED, &CBubbleTextDlg::OnAngle)
-                              .Message(foundation::WM_COLORPICKER_CHANGED, &CBubbleTextDlg::OnColour);
+  static const auto map =
+      ui::MessageMap::For<CBubbleTextDlg>(ui::Dialog::BaseMap())
+          .Notify(kStyle, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnStyle)
+          .Notify(kText, ui::EN_CHANGE, &CBubbleTextDlg::OnChanged)
+          .Command(kBold, &CBubbleTextDlg::OnChanged)
+          .Command(kItalic, &CBubbleTextDlg::OnChanged)
+          .Command(kUnderline, &CBubbleTextDlg::OnChanged)
+          .Notify(kFont, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnFace)
+          .Notify(kFontSize, ui::CBN_SELCHANGE, &CBubbleTextDlg::OnSize)
+          .Message(ui::WM_HSCROLL, &CBubbleTextDlg::OnScroll)
+          .Message(foundation::WM_ANGLE_CHANGED, &CBubbleTextDlg::OnAngle)
+          .Message(foundation::WM_COLORPICKER_CHANGED, &CBubbleTextDlg::OnColour);
   return map;
 }
 

@@ -25,7 +25,6 @@ namespace editor {
 
 namespace {
 
-
 constexpr UINT kIdsTitle = 26623;
 constexpr UINT kIdsOwnProportion = 26654, kIdsWallet = 26655, kIdsSquare = 26656;
 constexpr UINT kIdsCustom = 26657;
@@ -63,13 +62,14 @@ ui::DialogTemplate CropTemplate() {
       .Row(Label("寬度"), Label("高度"), Label("單位"))
       // Five characters a size ("4096", "20.00") let the row fit the edit panel beside the
       // panel's scroll bar.
-      .Row(Edit(CCropDlg::kWidth).Chars(5), Spin(CCropDlg::kWidthSpin).Range(-32768, 32767), Label("x"),
-           Edit(CCropDlg::kHeight).Chars(5), Spin(CCropDlg::kHeightSpin).Range(-32768, 32767),
-           DropList(CCropDlg::kUnits))
-      .Row(Edit(CCropDlg::kResolution).Chars(6), Spin(CCropDlg::kResolutionSpin).Buddy(CCropDlg::kResolution, true),
-           Label("點/英吋"))
+      .Row(Edit(CCropDlg::kWidth).Chars(5), Spin(CCropDlg::kWidthSpin).Range(-32768, 32767),
+           Label("x"), Edit(CCropDlg::kHeight).Chars(5),
+           Spin(CCropDlg::kHeightSpin).Range(-32768, 32767), DropList(CCropDlg::kUnits))
+      .Row(Edit(CCropDlg::kResolution).Chars(6),
+           Spin(CCropDlg::kResolutionSpin).Buddy(CCropDlg::kResolution, true), Label("點/英吋"))
       .Row(Label("", CCropDlg::kOriginal).Stretch())
-      .Row(Push(CCropDlg::kEstimateButton, "估計新檔案大小"), Label("---", CCropDlg::kEstimate).Stretch())
+      .Row(Push(CCropDlg::kEstimateButton, "估計新檔案大小"),
+           Label("---", CCropDlg::kEstimate).Stretch())
       .Row(Custom(CCropDlg::kDimming, kFancySliderClassName).Stretch())
       .Row(Stretch());
 }

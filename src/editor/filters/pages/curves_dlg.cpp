@@ -30,7 +30,6 @@ constexpr UINT kIdsOutput = 26815;
 // Where the rotated "output" caption starts: its top edge at this x, its start at half height.
 constexpr int kOutputCaptionX = 19;
 
-
 ui::DialogTemplate CurvesTemplate() {
   foundation::RegisterCurveControlClass();
   CGradientWindow::RegisterClass();
@@ -38,8 +37,8 @@ ui::DialogTemplate CurvesTemplate() {
   return Template(CCurvesDlg::kTemplateId)
       .Child()
       .Row(Stretch())  // the presets bar's place
-      .Row(Label("通道:"), DropList(CCurvesDlg::kChannelCombo), Check(CCurvesDlg::kShowHistogram, "顯示直方圖"),
-           Stretch())
+      .Row(Label("通道:"), DropList(CCurvesDlg::kChannelCombo),
+           Check(CCurvesDlg::kShowHistogram, "顯示直方圖"), Stretch())
       // The room the page paints its "output" caption in, turned on its side: a line's height.
       .Row(Label("").Chars(1), Custom(CCurvesDlg::kVerticalGradient, kGradientWindowClassName),
            Custom(CCurvesDlg::kCurve, foundation::kCurveControlClassName), Stretch())

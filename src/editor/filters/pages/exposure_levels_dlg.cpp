@@ -43,7 +43,6 @@ constexpr UINT kIdsMidPointTip = 26282;
 constexpr UINT kIdsWarningTip = 26816;
 constexpr UINT kBlackPointIcon = 26100, kMidPointIcon = 26104, kWhitePointIcon = 26101;
 
-
 ui::DialogTemplate LevelsTemplate() {
   RegisterEditorControlClasses();
   using namespace ui::tpl;
@@ -54,16 +53,27 @@ ui::DialogTemplate LevelsTemplate() {
       .Row(Custom(CExposureLevelsDlg::kGraph, kHistogramGraphClassName).Stretch())
       .Row(Label("", CExposureLevelsDlg::kMarkerPlace).Stretch())
       .Row(Label("輸入色階:"), Edit(CExposureLevelsDlg::kBlackEdit).Chars(4),
-           Spin(CExposureLevelsDlg::kBlackSpin).Buddy(CExposureLevelsDlg::kBlackEdit, true).Range(0, 255),
-           Edit(CExposureLevelsDlg::kGammaEdit).Chars(5), Spin(CExposureLevelsDlg::kGammaSpin).Buddy(CExposureLevelsDlg::kGammaEdit).Range(0, 10),
+           Spin(CExposureLevelsDlg::kBlackSpin)
+               .Buddy(CExposureLevelsDlg::kBlackEdit, true)
+               .Range(0, 255),
+           Edit(CExposureLevelsDlg::kGammaEdit).Chars(5),
+           Spin(CExposureLevelsDlg::kGammaSpin).Buddy(CExposureLevelsDlg::kGammaEdit).Range(0, 10),
            Edit(CExposureLevelsDlg::kWhiteEdit).Chars(4),
-           Spin(CExposureLevelsDlg::kWhiteSpin).Buddy(CExposureLevelsDlg::kWhiteEdit, true).Range(0, 255))
+           Spin(CExposureLevelsDlg::kWhiteSpin)
+               .Buddy(CExposureLevelsDlg::kWhiteEdit, true)
+               .Range(0, 255))
       .Row(Label("剪裁 (%):"), Edit(CExposureLevelsDlg::kBlackClipEdit).Chars(5),
-           Spin(CExposureLevelsDlg::kBlackClipSpin).Buddy(CExposureLevelsDlg::kBlackClipEdit).Range(0, 100), Stretch(),
-           Edit(CExposureLevelsDlg::kWhiteClipEdit).Chars(5),
-           Spin(CExposureLevelsDlg::kWhiteClipSpin).Buddy(CExposureLevelsDlg::kWhiteClipEdit).Range(0, 100))
-      .Row(Push(CExposureLevelsDlg::kBlackPicker, ""), Push(CExposureLevelsDlg::kMidPicker, ""), Push(CExposureLevelsDlg::kWhitePicker, ""), Stretch(),
-           Push(CExposureLevelsDlg::kAutoButton, "自動"), Push(CExposureLevelsDlg::kResetButton, "重設"))
+           Spin(CExposureLevelsDlg::kBlackClipSpin)
+               .Buddy(CExposureLevelsDlg::kBlackClipEdit)
+               .Range(0, 100),
+           Stretch(), Edit(CExposureLevelsDlg::kWhiteClipEdit).Chars(5),
+           Spin(CExposureLevelsDlg::kWhiteClipSpin)
+               .Buddy(CExposureLevelsDlg::kWhiteClipEdit)
+               .Range(0, 100))
+      .Row(Push(CExposureLevelsDlg::kBlackPicker, ""), Push(CExposureLevelsDlg::kMidPicker, ""),
+           Push(CExposureLevelsDlg::kWhitePicker, ""), Stretch(),
+           Push(CExposureLevelsDlg::kAutoButton, "自動"),
+           Push(CExposureLevelsDlg::kResetButton, "重設"))
       .Row(Check(CExposureLevelsDlg::kWarning, resources::LoadString(kIdsWarning)))
       .Row(Stretch());
 }
@@ -73,8 +83,10 @@ std::string PresetText(int luminance, const int black[4], const double gamma[4],
   CommandDocument document;
   document.Create(CExposureLevelsDlg::kCommand);
   document.SetIntParameter("Luminance", luminance);
-  const std::pair<const char*, int> channels[] = {
-      {"Luminance", CExposureLevelsDlg::kLuminance}, {"Red", CExposureLevelsDlg::kRed}, {"Green", CExposureLevelsDlg::kGreen}, {"Blue", CExposureLevelsDlg::kBlue}};
+  const std::pair<const char*, int> channels[] = {{"Luminance", CExposureLevelsDlg::kLuminance},
+                                                  {"Red", CExposureLevelsDlg::kRed},
+                                                  {"Green", CExposureLevelsDlg::kGreen},
+                                                  {"Blue", CExposureLevelsDlg::kBlue}};
   for (const auto& [name, c] : channels) {
     const std::string n(name);
     document.SetIntParameter(n + "Black", black[c]);
@@ -118,26 +130,27 @@ CExposureLevelsDlg::CExposureLevelsDlg()
 }
 
 const ui::MessageMap& CExposureLevelsDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<CExposureLevelsDlg>(ui::Dialog::BaseMap())
-                              .Notify(kChannelCombo, ui::CBN_SELCHANGE, &CExposureLevelsDlg::OnChannel)
-                              .Notify(kBlackEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnBlackChanged)
-                              .Notify(kWhiteEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnWhiteChanged)
-                              .Notify(kGammaEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnGammaChanged)
-                              .Notify(kBlackClipEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnBlackClipChanged)
-                              .Notify(kWhiteClipEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnWhiteClipChanged)
-                              .Notify(kBlackEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnBlackKillFocus)
-                              .Notify(kWhiteEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnWhiteKillFocus)
-                              .Notify(kGammaEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnGammaKillFocus)
-                              .Notify(kBlackClipEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnBlackClipKillFocus)
-                              .Notify(kWhiteClipEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnWhiteClipKillFocus)
-                              .Notify(kGammaSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnGammaSpin)
-                              .Notify(kBlackClipSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnBlackClipSpin)
-                              .Notify(kWhiteClipSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnWhiteClipSpin)
-                              .Message(WM_MARKER_CHANGED, &CExposureLevelsDlg::OnMarker)
-                              .CommandRange(kBlackPicker, kWhitePicker, &CExposureLevelsDlg::OnPicker)
-                              .Command(kAutoButton, &CExposureLevelsDlg::OnAutoButton)
-                              .Command(kResetButton, &CExposureLevelsDlg::OnReset)
-                              .Command(kWarning, &CExposureLevelsDlg::OnWarning);
+  static const auto map =
+      ui::MessageMap::For<CExposureLevelsDlg>(ui::Dialog::BaseMap())
+          .Notify(kChannelCombo, ui::CBN_SELCHANGE, &CExposureLevelsDlg::OnChannel)
+          .Notify(kBlackEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnBlackChanged)
+          .Notify(kWhiteEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnWhiteChanged)
+          .Notify(kGammaEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnGammaChanged)
+          .Notify(kBlackClipEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnBlackClipChanged)
+          .Notify(kWhiteClipEdit, ui::EN_CHANGE, &CExposureLevelsDlg::OnWhiteClipChanged)
+          .Notify(kBlackEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnBlackKillFocus)
+          .Notify(kWhiteEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnWhiteKillFocus)
+          .Notify(kGammaEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnGammaKillFocus)
+          .Notify(kBlackClipEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnBlackClipKillFocus)
+          .Notify(kWhiteClipEdit, ui::EN_KILLFOCUS, &CExposureLevelsDlg::OnWhiteClipKillFocus)
+          .Notify(kGammaSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnGammaSpin)
+          .Notify(kBlackClipSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnBlackClipSpin)
+          .Notify(kWhiteClipSpin, ui::UDN_DELTAPOS, &CExposureLevelsDlg::OnWhiteClipSpin)
+          .Message(WM_MARKER_CHANGED, &CExposureLevelsDlg::OnMarker)
+          .CommandRange(kBlackPicker, kWhitePicker, &CExposureLevelsDlg::OnPicker)
+          .Command(kAutoButton, &CExposureLevelsDlg::OnAutoButton)
+          .Command(kResetButton, &CExposureLevelsDlg::OnReset)
+          .Command(kWarning, &CExposureLevelsDlg::OnWarning);
   return map;
 }
 

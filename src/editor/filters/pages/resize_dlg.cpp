@@ -21,7 +21,6 @@ namespace editor {
 
 namespace {
 
-
 constexpr UINT kIdsTitle = 26627;
 constexpr UINT kIdsOwnRatio = 26654;
 constexpr UINT kIdsCustomRatio = 26657;
@@ -64,24 +63,34 @@ ui::DialogTemplate ResizeTemplate() {
       .Child()
       .Row(Stretch())  // the presets bar's place
       .Row(Radio(CResizeDlg::kRadioPixels, "像素").Group(), Edit(CResizeDlg::kPixelWidth).Chars(6),
-           Spin(CResizeDlg::kPixelWidthSpin).Buddy(CResizeDlg::kPixelWidth, true).Range(2, CResizeDlg::kMaxSide), Label("x"),
-           Edit(CResizeDlg::kPixelHeight).Chars(6),
-           Spin(CResizeDlg::kPixelHeightSpin).Buddy(CResizeDlg::kPixelHeight, true).Range(2, CResizeDlg::kMaxSide))
+           Spin(CResizeDlg::kPixelWidthSpin)
+               .Buddy(CResizeDlg::kPixelWidth, true)
+               .Range(2, CResizeDlg::kMaxSide),
+           Label("x"), Edit(CResizeDlg::kPixelHeight).Chars(6),
+           Spin(CResizeDlg::kPixelHeightSpin)
+               .Buddy(CResizeDlg::kPixelHeight, true)
+               .Range(2, CResizeDlg::kMaxSide))
       .Row(Radio(CResizeDlg::kRadioPercent, "百分比"), Edit(CResizeDlg::kPercentWidth).Chars(6),
-           Spin(CResizeDlg::kPercentWidthSpin).Buddy(CResizeDlg::kPercentWidth, true).Range(1, 10000), Label("x"),
-           Edit(CResizeDlg::kPercentHeight).Chars(6),
-           Spin(CResizeDlg::kPercentHeightSpin).Buddy(CResizeDlg::kPercentHeight, true).Range(1, 10000))
+           Spin(CResizeDlg::kPercentWidthSpin)
+               .Buddy(CResizeDlg::kPercentWidth, true)
+               .Range(1, 10000),
+           Label("x"), Edit(CResizeDlg::kPercentHeight).Chars(6),
+           Spin(CResizeDlg::kPercentHeightSpin)
+               .Buddy(CResizeDlg::kPercentHeight, true)
+               .Range(1, 10000))
       // Five characters a size ("12.50") let the row fit the edit panel.
-      .Row(Radio(CResizeDlg::kRadioActual, "實際大小"), Edit(CResizeDlg::kActualWidth).Chars(5),
-           Spin(CResizeDlg::kActualWidthSpin).Buddy(CResizeDlg::kActualWidth).Range(-32768, 32767), Label("x"),
-           Edit(CResizeDlg::kActualHeight).Chars(5),
-           Spin(CResizeDlg::kActualHeightSpin).Buddy(CResizeDlg::kActualHeight).Range(-32768, 32767))
+      .Row(
+          Radio(CResizeDlg::kRadioActual, "實際大小"), Edit(CResizeDlg::kActualWidth).Chars(5),
+          Spin(CResizeDlg::kActualWidthSpin).Buddy(CResizeDlg::kActualWidth).Range(-32768, 32767),
+          Label("x"), Edit(CResizeDlg::kActualHeight).Chars(5),
+          Spin(CResizeDlg::kActualHeightSpin).Buddy(CResizeDlg::kActualHeight).Range(-32768, 32767))
       .Row(Label("單位:"), DropList(CResizeDlg::kUnit), Label("解析度 (dpi):"),
            DropDown(CResizeDlg::kResolution).Chars(6))
       .Row(Check(CResizeDlg::kKeepAspect, "保持長寬比"), DropList(CResizeDlg::kRatio).Stretch())
       .Row(Label("重新取樣:"), DropList(CResizeDlg::kFilter).Stretch())
       .Row(Label("百萬像素:"), Label("", CResizeDlg::kMegapixels).Stretch())
-      .Row(Push(CResizeDlg::kEstimateButton, "估計檔案大小"), Label("---", CResizeDlg::kEstimate).Stretch())
+      .Row(Push(CResizeDlg::kEstimateButton, "估計檔案大小"),
+           Label("---", CResizeDlg::kEstimate).Stretch())
       .Row(Stretch());
 }
 
@@ -123,27 +132,28 @@ CResizeDlg::~CResizeDlg() {
 }
 
 const ui::MessageMap& CResizeDlg::BaseMap() {
-  static const auto map = ui::MessageMap::For<CResizeDlg>(ui::Dialog::BaseMap())
-                              .Notify(kPixelWidth, ui::EN_CHANGE, &CResizeDlg::OnPixelWidth)
-                              .Notify(kPixelHeight, ui::EN_CHANGE, &CResizeDlg::OnPixelHeight)
-                              .Notify(kPercentWidth, ui::EN_CHANGE, &CResizeDlg::OnPercentWidth)
-                              .Notify(kPercentHeight, ui::EN_CHANGE, &CResizeDlg::OnPercentHeight)
-                              .Notify(kActualWidth, ui::EN_CHANGE, &CResizeDlg::OnActualWidth)
-                              .Notify(kActualHeight, ui::EN_CHANGE, &CResizeDlg::OnActualHeight)
-                              .Notify(kActualWidth, ui::EN_KILLFOCUS, &CResizeDlg::OnActualWidthLeft)
-                              .Notify(kActualHeight, ui::EN_KILLFOCUS, &CResizeDlg::OnActualHeightLeft)
-                              .Notify(kActualWidthSpin, ui::UDN_DELTAPOS, &CResizeDlg::OnActualWidthSpin)
-                              .Notify(kActualHeightSpin, ui::UDN_DELTAPOS, &CResizeDlg::OnActualHeightSpin)
-                              .Command(kRadioPixels, &CResizeDlg::OnRadioPixels)
-                              .Command(kRadioPercent, &CResizeDlg::OnRadioPercent)
-                              .Command(kRadioActual, &CResizeDlg::OnRadioActual)
-                              .Notify(kResolution, ui::CBN_EDITCHANGE, &CResizeDlg::OnResolutionTyped)
-                              .Notify(kResolution, ui::CBN_SELCHANGE, &CResizeDlg::OnUnitOrResolutionChosen)
-                              .Notify(kUnit, ui::CBN_SELCHANGE, &CResizeDlg::OnUnitOrResolutionChosen)
-                              .Command(kKeepAspect, &CResizeDlg::OnKeepAspect)
-                              .Notify(kRatio, ui::CBN_SELCHANGE, &CResizeDlg::OnRatio)
-                              .Notify(kFilter, ui::CBN_SELCHANGE, &CResizeDlg::OnFilter)
-                              .Command(kEstimateButton, &CResizeDlg::OnEstimate);
+  static const auto map =
+      ui::MessageMap::For<CResizeDlg>(ui::Dialog::BaseMap())
+          .Notify(kPixelWidth, ui::EN_CHANGE, &CResizeDlg::OnPixelWidth)
+          .Notify(kPixelHeight, ui::EN_CHANGE, &CResizeDlg::OnPixelHeight)
+          .Notify(kPercentWidth, ui::EN_CHANGE, &CResizeDlg::OnPercentWidth)
+          .Notify(kPercentHeight, ui::EN_CHANGE, &CResizeDlg::OnPercentHeight)
+          .Notify(kActualWidth, ui::EN_CHANGE, &CResizeDlg::OnActualWidth)
+          .Notify(kActualHeight, ui::EN_CHANGE, &CResizeDlg::OnActualHeight)
+          .Notify(kActualWidth, ui::EN_KILLFOCUS, &CResizeDlg::OnActualWidthLeft)
+          .Notify(kActualHeight, ui::EN_KILLFOCUS, &CResizeDlg::OnActualHeightLeft)
+          .Notify(kActualWidthSpin, ui::UDN_DELTAPOS, &CResizeDlg::OnActualWidthSpin)
+          .Notify(kActualHeightSpin, ui::UDN_DELTAPOS, &CResizeDlg::OnActualHeightSpin)
+          .Command(kRadioPixels, &CResizeDlg::OnRadioPixels)
+          .Command(kRadioPercent, &CResizeDlg::OnRadioPercent)
+          .Command(kRadioActual, &CResizeDlg::OnRadioActual)
+          .Notify(kResolution, ui::CBN_EDITCHANGE, &CResizeDlg::OnResolutionTyped)
+          .Notify(kResolution, ui::CBN_SELCHANGE, &CResizeDlg::OnUnitOrResolutionChosen)
+          .Notify(kUnit, ui::CBN_SELCHANGE, &CResizeDlg::OnUnitOrResolutionChosen)
+          .Command(kKeepAspect, &CResizeDlg::OnKeepAspect)
+          .Notify(kRatio, ui::CBN_SELCHANGE, &CResizeDlg::OnRatio)
+          .Notify(kFilter, ui::CBN_SELCHANGE, &CResizeDlg::OnFilter)
+          .Command(kEstimateButton, &CResizeDlg::OnEstimate);
   return map;
 }
 
