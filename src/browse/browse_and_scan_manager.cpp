@@ -296,6 +296,7 @@ void CBrowseAndScanManager::FolderBrowse(CBrowserThreadParam& param) {
           [this, &param](const CDirRefTable& first) { PublishFirstRows(param, first); });
     // A folder that cannot be read is shown with what was listed (nothing).
     browse::EnumerateFolderItems(*job, *hub_, folder, &folderItem->GetIDList(), entry->items, true);
+    job->SetFirstItemsHandler({});  // it holds this call's parameter
     if (job->IsCancelled()) break;
     std::lock_guard lock(masterLock_);
     master_.push_back(std::move(entry));
@@ -327,6 +328,8 @@ void CBrowseAndScanManager::PublishFirstRows(CBrowserThreadParam& param,
   options.reportsProgress = false;
   std::shared_ptr<ScanJob> rows = ScanJob::Create(std::move(options));
   rows->SetItems(sorted);
+  // A browse cancelled meanwhile (a new one started) may have missed the rows' job.
+  if (job->IsCancelled()) return;
   job->PostFirstRows(sorted.size(), std::move(rows));
 }
 
