@@ -200,15 +200,15 @@ TEST_F(BrowseFixture, AFolderSortedAsListedShowsItsFirstRowsBeforeTheRestIsListe
     // Posted before the browse completed, so shown while the rest was listed; they are the
     // whole list's first rows, in its order.
     ASSERT_EQ(window.messages.front().id, WM_BROWSE_FIRST_ROWS);
-    EXPECT_EQ(window.messages.front().wParam, kFirstItemsListed);
+    EXPECT_EQ(window.messages.front().wParam, browse::kFirstItemsListed);
     const std::shared_ptr<ScanJob>& rows = window.firstRows[0];
-    const CDirRefTable first(all.begin(), all.begin() + std::ptrdiff_t(kFirstItemsListed));
+    const CDirRefTable first(all.begin(), all.begin() + std::ptrdiff_t(browse::kFirstItemsListed));
     EXPECT_EQ(Names(rows->GetItems()), Names(first));
     // A window job of its own, for the window to start: nothing scans it yet.
     EXPECT_NE(rows.get(), window.completed[0].get());
     EXPECT_TRUE(rows->IsWindowJob());
     EXPECT_EQ(rows->GetState(), ScanJob::kNew);
-    EXPECT_EQ(rows->GetRemaining(), kFirstItemsListed);
+    EXPECT_EQ(rows->GetRemaining(), browse::kFirstItemsListed);
   }
 }
 
