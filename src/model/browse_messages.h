@@ -28,4 +28,4 @@ inline constexpr UINT WM_SCAN_ITEM_ADDED = platform::WM_APP + 10;
 // The first rows of a folder still being listed are in the view (wParam their count).
 // lParam: a heap std::shared_ptr<ScanJob> of those rows the receiver takes over, for it to
 // catalogue them ahead of the whole list's scan.
-inline constexpr UINT WM_BROWSE_FIRST_ROWS = platform::WM_APP + 12;
+inline constexpr UINT WM_BROWSE_FIRST_ROWS = platform::WM_APP + 15;
