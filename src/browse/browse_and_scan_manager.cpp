@@ -278,6 +278,11 @@ void CBrowseAndScanManager::FolderBrowse(CBrowserThreadParam& param) {
     }
   }
 
+  // One folder shown alone, in the order it is listed: its first rows go to the view before
+  // the rest is listed, so that a folder of a million files shows its first screen (and has
+  // it catalogued) while the rest arrives.
+  const bool firstRowsAhead = toEnumerate.size() == 1 && param.items.size() == 1 &&
+                              param.viewFilter && param.viewFilter->SortsAsListed();
   for (const DirEntryRefCountPtr& folderItem : toEnumerate) {
     if (job->IsCancelled()) break;
     if (!folderItem) continue;
@@ -285,8 +290,13 @@ void CBrowseAndScanManager::FolderBrowse(CBrowserThreadParam& param) {
     if (!folder || !hub_) continue;  // not a folder: nothing to list
     auto entry = std::make_unique<MasterListItem>();
     entry->folderItem = folderItem;
+    // A folder with a stored order of its own shows it, which only the whole list gives.
+    if (firstRowsAhead && !(folderItem->GetFolderFlag() && !param.ignoreFolderTypeFlag))
+      job->SetFirstItemsHandler(
+          [this, &param](const CDirRefTable& first) { PublishFirstRows(param, first); });
     // A folder that cannot be read is shown with what was listed (nothing).
     browse::EnumerateFolderItems(*job, *hub_, folder, &folderItem->GetIDList(), entry->items, true);
+    job->SetFirstItemsHandler({});  // it holds this call's parameter
     if (job->IsCancelled()) break;
     std::lock_guard lock(masterLock_);
     master_.push_back(std::move(entry));
@@ -299,6 +309,28 @@ void CBrowseAndScanManager::FolderBrowse(CBrowserThreadParam& param) {
       !CMetadataManager::IsTypeOrKilobyteField(sortField) && sortField != kManualOrderField)
     LoadSortField(param, sortField);
   PublishMasterList(param.viewFilter, job, param.ignoreFolderTypeFlag);
+}
+
+void CBrowseAndScanManager::PublishFirstRows(CBrowserThreadParam& param,
+                                             const CDirRefTable& first) {
+  const std::shared_ptr<ScanJob>& job = param.job;
+  CDirRefTable shown;
+  param.viewFilter->FilterItems(first, shown);
+  if (shown.empty() || job->IsCancelled()) return;
+  param.viewFilter->SetItems(shown);
+  param.viewFilter->SortItems(false, false, 0);
+  CDirRefTable sorted;
+  param.viewFilter->GetItems(sorted);
+  // The rows' own scan, quiet about progress and its end: those are the whole list's, whose
+  // scan starts once the listing is complete.
+  ScanJob::Options options =
+      JobOptions(ScanJob::kFullCatalogue, job->GetWindow(), ScanJob::kNotifyPostReady, true, true);
+  options.reportsProgress = false;
+  std::shared_ptr<ScanJob> rows = ScanJob::Create(std::move(options));
+  rows->SetItems(sorted);
+  // A browse cancelled meanwhile (a new one started) may have missed the rows' job.
+  if (job->IsCancelled()) return;
+  job->PostFirstRows(sorted.size(), std::move(rows));
 }
 
 void CBrowseAndScanManager::LoadSortField(CBrowserThreadParam& param, int sortField) {

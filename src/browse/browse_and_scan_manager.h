@@ -268,6 +268,9 @@ class CBrowseAndScanManager {
   void FolderBrowse(CBrowserThreadParam& param);
   void QueryBrowse(CBrowserThreadParam& param);
   void CatalogRequestFolders(CBrowserThreadParam& param);
+  // Puts the first items a folder listed into the view filter, sorted, and hands the window
+  // a job to catalogue them with.
+  void PublishFirstRows(CBrowserThreadParam& param, const CDirRefTable& first);
   // Loads the sort field of every shown item from the catalog, one request per folder.
   void LoadSortField(CBrowserThreadParam& param, int sortField);
   // Filters the master list into the view filter, sorts it and gives the job the result;

@@ -105,11 +105,17 @@ void ScanJob::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
 }
 
 void ScanJob::PostProgress(int done) {
-  Post(WM_JOB_PROGRESS, WPARAM(done), 100);
+  if (options_.reportsProgress) Post(WM_JOB_PROGRESS, WPARAM(done), 100);
 }
 
 void ScanJob::PostFinished() {
-  Post(WM_JOB_FINISHED, 0, 0);
+  if (options_.reportsProgress) Post(WM_JOB_FINISHED, 0, 0);
+}
+
+void ScanJob::PostFirstRows(std::size_t rows, std::shared_ptr<ScanJob> scan) {
+  if (options_.window)
+    ui::PostOwned(options_.window, WM_BROWSE_FIRST_ROWS, WPARAM(rows),
+                  std::make_unique<std::shared_ptr<ScanJob>>(std::move(scan)));
 }
 
 void ScanJob::PostPartialResults(std::unique_ptr<CDirRefTable> batch) {
@@ -143,7 +149,7 @@ void ScanJob::ItemDone(const DirEntryRefCountPtr& item, bool notify) {
     if (remaining != 0 && percent <= postedPercent_) return;
     postedPercent_ = percent;
   }
-  Post(WM_JOB_PROGRESS, WPARAM(count - remaining), LPARAM(count));
+  if (options_.reportsProgress) Post(WM_JOB_PROGRESS, WPARAM(count - remaining), LPARAM(count));
 }
 
 void ScanJob::ItemSkipped() {
@@ -189,7 +195,7 @@ void ScanJob::ScanStarted() {
     }
     scanThread_ = foundation::ThreadLib::CurrentThreadId();
   }
-  if (post) Post(WM_JOB_PROGRESS, 0, LPARAM(GetItemCount()));
+  if (post && options_.reportsProgress) Post(WM_JOB_PROGRESS, 0, LPARAM(GetItemCount()));
 }
 
 void ScanJob::ScanDone() {

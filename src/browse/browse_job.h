@@ -9,6 +9,7 @@
 // Locks: the job-list lock is always taken before any job's lock.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,6 +56,10 @@ class ScanJob : public browse::EnumerationJob, public std::enable_shared_from_th
     bool deleteAfterBrowse = false;
     bool incremental = false;
     bool windowJob = false;
+    // Clear for a scan of a list's first rows ahead of its whole listing: it tells the
+    // window of each thumbnail it made, never of its progress or its end, which are the
+    // whole list's.
+    bool reportsProgress = true;
   };
   static std::shared_ptr<ScanJob> Create(Options options);
   ~ScanJob() override;
@@ -85,6 +90,17 @@ class ScanJob : public browse::EnumerationJob, public std::enable_shared_from_th
   void PostFinished();
   void PostPartialResults(std::unique_ptr<CDirRefTable> batch);
   void PostResults(std::unique_ptr<CDirRefTable> batch);
+  // The first rows of a folder still being listed are in the view: the window hears
+  // WM_BROWSE_FIRST_ROWS with `scan`, a job of those rows for it to catalogue first.
+  void PostFirstRows(std::size_t rows, std::shared_ptr<ScanJob> scan);
+  // Who hears of the first items of the listing (EnumerationJob::FirstItemsListed); set by
+  // the browse thread before it lists, called on that thread.
+  void SetFirstItemsHandler(std::function<void(const CDirRefTable&)> handler) {
+    firstItems_ = std::move(handler);
+  }
+  void FirstItemsListed(const CDirRefTable& out) override {
+    if (firstItems_) firstItems_(out);
+  }
   // Called by the scan for every visited item (see NotifyMode); then counts it done. The
   // window hears the count only when the whole percentage it shows changes, and at the end:
   // one message per item flooded its queue on a long listing, so the indicator was never
@@ -119,6 +135,7 @@ class ScanJob : public browse::EnumerationJob, public std::enable_shared_from_th
   const Options options_;
   std::atomic<int> scanType_;
   const std::atomic<bool>* quitFlag_ = nullptr;
+  std::function<void(const CDirRefTable&)> firstItems_;  // the browse thread's own
 
   mutable std::mutex lock_;  // state and thread ids
   int state_ = kNew;

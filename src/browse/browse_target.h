@@ -28,6 +28,9 @@ class IBrowseTarget {
   // -1 when there is none.
   virtual void GetSortField(int& code) { code = -1; }
   virtual void SetFolderFlag(int /*value*/) {}
+  // Whether the list is sorted by name in the order a folder's listing comes (ascending, no
+  // stored order): then the first items listed are the first rows shown.
+  virtual bool SortsAsListed() { return false; }
   // Set while a browse of this target runs.
   virtual void SetBusy(bool /*busy*/) {}
 };

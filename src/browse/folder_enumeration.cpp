@@ -36,11 +36,11 @@ bool OpenListing(platform::FileFinder& finder, const std::string& directory, boo
       return false;
     }
   }
-  if (finder.FindFirst(Join(directory, "*"))) {
+  if (finder.FindFirstEach(directory)) {
     *more = true;
     return true;
   }
-  // "*" matches "." and "..", so an empty answer from a folder that opened means its
+  // The walk includes "." and "..", so an empty answer from a folder that opened means its
   // entries went while it was read: an empty listing, not a failure.
   return platform::GetLastError() == ERROR_FILE_NOT_FOUND;
 }
@@ -84,11 +84,13 @@ bool EnumerateFileSystemFolder(EnumerationJob& job, DataManager& hub, const Fold
                                CDirRefTable& out, bool firstFourImages) {
   if (!folder) return false;
   int images = 0;
+  std::size_t listed = 0;
   return WalkDirectory(job, folder->GetPath(), [&](const platform::FindData& data) {
     DirEntryRefCountPtr item = hub.GetItemForFindData(data, nullptr, folder);
     if (!item) return true;
     if (!firstFourImages) {
       out.push_back(std::move(item));
+      if (++listed == kFirstItemsListed) job.FirstItemsListed(out);
       return true;
     }
     if (!item->IsImage()) return true;

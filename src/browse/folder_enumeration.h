@@ -44,7 +44,15 @@ class EnumerationJob {
   // 3 refresh file data then full catalogue). A folder below the documents folder listed
   // through its own enumeration turns the job's scan into an update scan.
   virtual void SetScanType(int type) = 0;
+  // Told once, when a file-system listing (which lists in name order) has appended its first
+  // kFirstItemsListed items to `out` and goes on with the rest: a view can show them, and
+  // have them catalogued, while the rest arrives.
+  virtual void FirstItemsListed(const CDirRefTable& /*out*/) {}
 };
+
+// How many items a file-system listing appends before it tells its job of its first items:
+// more than any screen of the list shows.
+inline constexpr std::size_t kFirstItemsListed = 1000;
 
 // A job for synchronous callers: cancelled when the quit flag (when given) is set; not a
 // window job unless asked; it keeps the scan type it is given.

@@ -1029,6 +1029,7 @@ class CBrowser : public ui::FrameWnd,
   // Tells the observers of one batch of a search (lParam: a heap CDirRefTable, taken over).
   void BroadcastSearchBatch(int code, LPARAM table);
   LRESULT OnBrowseResultsPartial(WPARAM, LPARAM table);
+  LRESULT OnBrowseFirstRows(WPARAM rows, LPARAM job);
   LRESULT OnBrowseResults(WPARAM, LPARAM table);
   LRESULT OnShellDriveChange(WPARAM, LPARAM record);
   LRESULT OnMediaInserted(WPARAM, LPARAM record);

@@ -88,6 +88,9 @@ struct CBrowser::Background {
   int jobDone = 0, jobTotal = 0;  // what the activity indicator shows
   bool closing = false;           // the close began: nothing queued is worked off
   bool firstScreenTraced = false;
+  // The scan of a folder's first rows while the rest is listed; cancelled once the whole
+  // list's scan takes over.
+  std::shared_ptr<ScanJob> firstRowsScan;
 };
 
 void CBrowser::BackgroundDeleter::operator()(Background* background) const {
@@ -109,6 +112,7 @@ const ui::MessageMap& CBrowser::BackgroundMap() {
                               .Message(WM_DEVICE_ARRIVED, &CBrowser::OnDeviceArrived)
                               .Message(WM_BROWSE_RESULTS_PARTIAL, &CBrowser::OnBrowseResultsPartial)
                               .Message(WM_BROWSE_RESULTS, &CBrowser::OnBrowseResults)
+                              .Message(WM_BROWSE_FIRST_ROWS, &CBrowser::OnBrowseFirstRows)
                               .Message(WM_SHELL_DRIVE_CHANGE, &CBrowser::OnShellDriveChange)
                               .Message(WM_MEDIA_INSERTED, &CBrowser::OnMediaInserted)
                               .Message(WM_CREATE_DISC_FROM_PATH, &CBrowser::OnCreateDiscFromPath)
@@ -173,9 +177,25 @@ void CBrowser::QuitTotalSizeWorkers() {
   g_firstVisible.erase(GetSafeHwnd());
 }
 
+LRESULT CBrowser::OnBrowseFirstRows(WPARAM rows, LPARAM lParam) {
+  auto job = Take<std::shared_ptr<ScanJob>>(lParam);
+  if (!job || !*job || (*job)->IsCancelled() || !fileList_) return 0;
+  ReloadFileList();
+  if (platform::testhooks::EventLogActive())
+    platform::testhooks::Log("browse first rows: " + std::to_string(rows));
+  CBrowseAndScanManager* manager = dataManager_ ? dataManager_->GetBrowseAndScanManager() : nullptr;
+  if (!manager) return 0;
+  CScanParam scan;
+  FillScanParam(scan, true);
+  Bg().firstRowsScan = manager->StartScanForJob(&scan, *job);
+  return 0;
+}
+
 LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   auto job = Take<std::shared_ptr<ScanJob>>(lParam);
   platform::OutputDebugString("Completed the browse\n");
+  // The whole list's scan takes over from the first rows' own.
+  if (const std::shared_ptr<ScanJob> rows = std::move(Bg().firstRowsScan)) rows->Cancel();
   // The list is filled again from the whole result; what the user selected among the items
   // shown while the folder was still being listed stays selected.
   const std::vector<std::int32_t> picked =

@@ -25,3 +25,7 @@ inline constexpr UINT WM_BROWSE_RESULTS = platform::WM_APP + 9;
 // Sent per catalogued item: lParam a heap DirEntryRefCountPtr. A receiver that takes it
 // answers non-zero; on an answer of 0 (or no window) the sender frees it.
 inline constexpr UINT WM_SCAN_ITEM_ADDED = platform::WM_APP + 10;
+// The first rows of a folder still being listed are in the view (wParam their count).
+// lParam: a heap std::shared_ptr<ScanJob> of those rows the receiver takes over, for it to
+// catalogue them ahead of the whole list's scan.
+inline constexpr UINT WM_BROWSE_FIRST_ROWS = platform::WM_APP + 15;

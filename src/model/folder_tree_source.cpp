@@ -205,14 +205,16 @@ bool FileSystemFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item,
   // own folder kind; as plain files they have no entries here.
   const std::string folder = RealFolder(item, followShortcuts);
   if (folder.empty() || !IsDirectory(folder) || !makeItem_) return false;
+  // Only what is shown is looked at: the files of a folder of a million pictures are passed
+  // over by name and kind, never stat'ed.
+  const auto shown = [&](const std::string& name, bool isFolder) {
+    return !IsDotEntry(name) && (isFolder || (includeArchives && HasArchiveExtension(name)) ||
+                                 (followShortcuts && IsShortcutName(name)));
+  };
   platform::FileFinder finder;
-  for (bool more = finder.FindFirst(Join(folder, "*")); more; more = finder.FindNext()) {
+  for (bool more = finder.FindFirst(Join(folder, "*"), shown); more; more = finder.FindNext()) {
     if (quit && quit->IsQuitRequested()) return false;
     const platform::FindData& d = finder.Data();
-    if (IsDotEntry(d.name)) continue;
-    const bool shown = d.IsDirectory() || (includeArchives && HasArchiveExtension(d.name)) ||
-                       (followShortcuts && IsShortcutName(d.name));
-    if (!shown) continue;
     if (DirEntryRefCountPtr child = makeItem_(Join(folder, d.name))) {
       // The item keeps what the listing read, so asking whether it is a folder does not
       // stat it again.

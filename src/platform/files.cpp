@@ -87,6 +87,39 @@ bool StatAt(int folder, const char* name, struct statx* st) {
          ::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, st) == 0;
 }
 
+// Whether a listed entry is a folder: the listing's own word, or (a link, or a file system
+// that does not say) the entry's stat, which `st` then holds with `statted` set. False when
+// the entry went meanwhile.
+bool EntryIsFolder(int folder, const dirent& entry, struct statx* st, bool* statted,
+                   bool* isFolder) {
+  *statted = false;
+  *isFolder = entry.d_type == DT_DIR;
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return true;
+  if (!StatAt(folder, entry.d_name, st)) return false;
+  *statted = true;
+  *isFolder = S_ISDIR(st->stx_mode);
+  return true;
+}
+
+// Sorts a folder's entries in FileFinder's order: by case-folded name, the name as it is
+// breaking ties. Each name is folded once: folding inside the comparison would fold every
+// name some thirty times over in a folder of ten thousand.
+template <class Entry, class NameOf>
+void SortByName(std::vector<Entry>& entries, NameOf nameOf) {
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    keys.emplace_back(FoldCase(nameOf(entries[i])), i);
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first
+                              : nameOf(entries[a.second]) < nameOf(entries[b.second]);
+  });
+  std::vector<Entry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+  entries.swap(sorted);
+}
+
 // The error for a path that could not be found: whether its folder exists decides.
 DWORD MissingError(const std::string& path) {
   const auto parent = std::filesystem::path(path).parent_path();
@@ -139,20 +172,28 @@ bool MatchesWildcard(const std::string& pattern, const std::string& name) {
 }
 
 bool FileFinder::FindFirst(const std::string& pattern) {
+  return FindFirst(pattern, {});
+}
+
+bool FileFinder::FindFirst(const std::string& pattern, const EntryFilter& wanted) {
   Close();
   const std::size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
                                                         : pattern.substr(0, slash);
-  const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-  const bool wildcard = wanted.find_first_of("*?") != std::string::npos;
+  const std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const bool wildcard = name.find_first_of("*?") != std::string::npos;
   const uid_t user = ::geteuid();
   if (!wildcard) {
     // A plain name: the entry itself, spelt as the folder holds it.
     struct statx st;
-    if (wanted.empty() || !StatPath(pattern, &st)) return FailFor(pattern);
+    if (name.empty() || !StatPath(pattern, &st)) return FailFor(pattern);
     FindData data;
-    Fill(st, wanted, &data, user);
+    Fill(st, name, &data, user);
+    if (wanted && !wanted(name, data.IsDirectory())) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return false;
+    }
     entries_.push_back(std::move(data));
   } else {
     DIR* dir = OpenFolderListing(folder);
@@ -171,9 +212,15 @@ bool FileFinder::FindFirst(const std::string& pattern) {
       errno = 0;
       const dirent* entry = ::readdir(dir);
       if (!entry) break;
-      if (!MatchesWildcard(wanted, entry->d_name)) continue;
+      if (!MatchesWildcard(name, entry->d_name)) continue;
       struct statx st;
-      if (!StatAt(at, entry->d_name, &st)) continue;  // gone meanwhile
+      bool known = false;
+      if (wanted) {
+        bool isFolder = false;
+        if (!EntryIsFolder(at, *entry, &st, &known, &isFolder)) continue;  // gone meanwhile
+        if (!wanted(entry->d_name, isFolder)) continue;
+      }
+      if (!known && !StatAt(at, entry->d_name, &st)) continue;  // gone meanwhile
       FindData data;
       Fill(st, entry->d_name, &data, user);
       entries_.push_back(std::move(data));
@@ -190,22 +237,56 @@ bool FileFinder::FindFirst(const std::string& pattern) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
-  // Case-folded names, folded once each: folding inside the comparison would fold every
-  // name some thirty times over in a folder of ten thousand.
-  std::vector<std::pair<std::string, std::size_t>> keys;
-  keys.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    keys.emplace_back(FoldCase(entries_[i].name), i);
-  std::sort(keys.begin(), keys.end(), [this](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first
-                              : entries_[a.second].name < entries_[b.second].name;
-  });
-  std::vector<FindData> sorted;
-  sorted.reserve(entries_.size());
-  for (const auto& key : keys) sorted.push_back(std::move(entries_[key.second]));
-  entries_.swap(sorted);
+  SortByName(entries_, [](const FindData& data) -> const std::string& { return data.name; });
   index_ = 0;
   return true;
+}
+
+bool FileFinder::FindFirstEach(const std::string& folder) {
+  Close();
+  DIR* dir = OpenFolderListing(folder);
+  if (!dir) {
+    const int err = errno;
+    SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err), err);
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    names_.emplace_back(entry->d_name);
+  }
+  const int readError = errno;
+  // The folder stays open for the stats of the walk.
+  folder_ = readError == 0 ? ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0) : -1;
+  const int dupError = errno;
+  ::closedir(dir);
+  if (readError != 0 || folder_ < 0) {
+    Close();
+    const int err = readError != 0 ? readError : dupError;
+    SetLastError(ErrorFromErrno(err), err);
+    return false;
+  }
+  SortByName(names_, [](const std::string& name) -> const std::string& { return name; });
+  lazy_ = true;
+  index_ = 0;
+  if (StatNext()) return true;
+  Close();
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return false;
+}
+
+bool FileFinder::StatNext() {
+  const uid_t user = ::geteuid();
+  while (index_ < names_.size()) {
+    std::string& name = names_[index_++];
+    struct statx st;
+    if (!StatAt(folder_, name.c_str(), &st)) continue;  // gone meanwhile
+    Fill(st, name, &current_, user);
+    std::string().swap(name);  // the walk lets go of what it has passed
+    return true;
+  }
+  return false;
 }
 
 DIR* OpenFolderListing(const std::string& folder) {
@@ -231,12 +312,9 @@ bool AnyFolderEntry(const std::string& folder,
     if (!entry) break;
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct statx st;
-      if (!StatAt(at, entry->d_name, &st)) continue;  // gone meanwhile
-      isFolder = S_ISDIR(st.stx_mode);
-    }
+    struct statx st;
+    bool statted = false, isFolder = false;
+    if (!EntryIsFolder(at, *entry, &st, &statted, &isFolder)) continue;  // gone meanwhile
     found = visit(name, isFolder);
   }
   ::closedir(dir);
@@ -244,6 +322,11 @@ bool AnyFolderEntry(const std::string& folder,
 }
 
 bool FileFinder::FindNext() {
+  if (lazy_) {
+    if (StatNext()) return true;
+    SetLastError(ERROR_NO_MORE_FILES);
+    return false;
+  }
   if (index_ + 1 >= entries_.size()) {
     SetLastError(ERROR_NO_MORE_FILES);
     return false;
@@ -255,6 +338,10 @@ bool FileFinder::FindNext() {
 void FileFinder::Close() {
   entries_.clear();
   index_ = 0;
+  lazy_ = false;
+  names_.clear();
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
 }
 
 bool GetFileData(const std::string& path, FindData* data) {

@@ -47,17 +47,41 @@ struct FindData {
 // name order; "." and ".." are included when the pattern matches them. Links are followed.
 class FileFinder {
  public:
+  // Asked of each matching entry, with its name and whether it is a folder (as the listing
+  // tells, links followed), before the entry is looked at more closely: false leaves it out.
+  using EntryFilter = std::function<bool(const std::string& name, bool isFolder)>;
+
   // False with ERROR_PATH_NOT_FOUND when the folder is missing, ERROR_FILE_NOT_FOUND when
   // nothing matches, and with the read's error when the folder fails part-way.
   bool FindFirst(const std::string& pattern);
+  // Only the entries `wanted` admits, each stat'ed only once admitted: a listing that keeps
+  // the folders among a million files reads the folder once, not the million files' data.
+  bool FindFirst(const std::string& pattern, const EntryFilter& wanted);
+  // Every entry of `folder` ("." and ".." too) in the same order, each stat'ed only when the
+  // walk reaches it: the first entries of a folder of a million files are there after one
+  // read of its names, not after a million stats. An entry gone by then is passed over.
+  bool FindFirstEach(const std::string& folder);
   // False with ERROR_NO_MORE_FILES after the last entry.
   bool FindNext();
-  const FindData& Data() const { return entries_[index_]; }
+  const FindData& Data() const { return lazy_ ? current_ : entries_[index_]; }
   void Close();
 
+  FileFinder() = default;
+  ~FileFinder() { Close(); }
+  FileFinder(const FileFinder&) = delete;
+  FileFinder& operator=(const FileFinder&) = delete;
+
  private:
+  // The next entry of a walk by name that can still be stat'ed, into `current_`.
+  bool StatNext();
+
   std::vector<FindData> entries_;
   std::size_t index_ = 0;
+  // A walk by name: the sorted names, the folder held open for their stats, the entry now.
+  bool lazy_ = false;
+  std::vector<std::string> names_;
+  int folder_ = -1;
+  FindData current_;
 };
 
 // opendir, with the folder opened by open(2) first: the race checker sees the descriptor made,

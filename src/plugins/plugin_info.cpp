@@ -73,8 +73,14 @@ std::vector<std::string> FormatEntry::ExtensionList() const {
 }
 
 bool FormatEntry::ListsExtension(const std::string& extension) const {
-  for (const std::string& e : ExtensionList())
-    if (platform::EqualsNoCase(e, extension)) return true;
+  // Read in place: this is asked for every file of a listing, which made a list of strings
+  // per file and format.
+  std::string_view rest(extensions);
+  while (!rest.empty() && rest.front() != '\0') {
+    const std::size_t end = std::min(rest.find('\0'), rest.size());
+    if (platform::EqualsNoCase(rest.substr(0, end), extension)) return true;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
   return false;
 }
 

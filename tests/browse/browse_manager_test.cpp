@@ -69,10 +69,14 @@ class JobWindow : public ui::Wnd {
     LPARAM lParam;
   };
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg < platform::WM_APP + 2 || msg > platform::WM_APP + 10)
+    if ((msg < platform::WM_APP + 2 || msg > platform::WM_APP + 10) && msg != WM_BROWSE_FIRST_ROWS)
       return ui::Wnd::WindowProc(msg, wParam, lParam);
     messages.push_back({msg, wParam, lParam});
-    if (msg == WM_BROWSE_COMPLETED) {
+    if (msg == WM_BROWSE_FIRST_ROWS) {
+      std::unique_ptr<std::shared_ptr<ScanJob>> job(
+          reinterpret_cast<std::shared_ptr<ScanJob>*>(lParam));
+      firstRows.push_back(*job);
+    } else if (msg == WM_BROWSE_COMPLETED) {
       std::unique_ptr<std::shared_ptr<ScanJob>> job(
           reinterpret_cast<std::shared_ptr<ScanJob>*>(lParam));
       completed.push_back(*job);
@@ -88,6 +92,7 @@ class JobWindow : public ui::Wnd {
   }
   std::vector<Message> messages;
   std::vector<std::shared_ptr<ScanJob>> completed;
+  std::vector<std::shared_ptr<ScanJob>> firstRows;
   std::vector<CDirRefTable> batches;
 };
 
@@ -161,6 +166,50 @@ TEST_F(BrowseFixture, FolderBrowseHandsTheSortedListToFilterAndJob) {
   EXPECT_EQ(window.messages[0].wParam, 1u);
   EXPECT_EQ(filter.BusyHistory(), (std::vector<bool>{true, false}));
   EXPECT_EQ(filter.FolderFlag(), 0);
+}
+
+TEST_F(BrowseFixture, AFolderSortedAsListedShowsItsFirstRowsBeforeTheRestIsListed) {
+  struct Case {
+    bool sortsAsListed;
+    int files;
+    bool firstRows;
+  };
+  const Case cases[] = {{true, 1500, true}, {false, 1500, false}, {true, 999, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files) + (c.sortsAsListed ? " as listed" : " sorted"));
+    const fs::path folder = root / ("f" + std::to_string(c.files) + (c.sortsAsListed ? "l" : "s"));
+    fs::create_directory(folder);
+    // Names that the listing's order and the view's sort agree on, made in reverse.
+    for (int i = c.files - 1; i >= 0; --i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "p%05d.jpg", i);
+      Touch(folder / name);
+    }
+    window.messages.clear();
+    window.firstRows.clear();
+    window.completed.clear();
+    filter.SetSortsAsListed(c.sortsAsListed);
+    ASSERT_TRUE(BrowseFolders({folder}, true));
+
+    ASSERT_EQ(window.completed.size(), 1u);
+    const CDirRefTable all = window.completed[0]->GetItems();
+    EXPECT_EQ(all.size(), std::size_t(c.files)) << "the whole list still ends up there";
+    EXPECT_EQ(Names(filter.Items()), Names(all));
+    ASSERT_EQ(window.firstRows.size(), c.firstRows ? 1u : 0u);
+    if (!c.firstRows) continue;
+    // Posted before the browse completed, so shown while the rest was listed; they are the
+    // whole list's first rows, in its order.
+    ASSERT_EQ(window.messages.front().id, WM_BROWSE_FIRST_ROWS);
+    EXPECT_EQ(window.messages.front().wParam, browse::kFirstItemsListed);
+    const std::shared_ptr<ScanJob>& rows = window.firstRows[0];
+    const CDirRefTable first(all.begin(), all.begin() + std::ptrdiff_t(browse::kFirstItemsListed));
+    EXPECT_EQ(Names(rows->GetItems()), Names(first));
+    // A window job of its own, for the window to start: nothing scans it yet.
+    EXPECT_NE(rows.get(), window.completed[0].get());
+    EXPECT_TRUE(rows->IsWindowJob());
+    EXPECT_EQ(rows->GetState(), ScanJob::kNew);
+    EXPECT_EQ(rows->GetRemaining(), browse::kFirstItemsListed);
+  }
 }
 
 TEST_F(BrowseFixture, AFolderShownBeforeIsReadAgainOnlyWithTheResetFlag) {

@@ -184,6 +184,65 @@ TEST_F(Files, AnyFolderEntryTellsKindsFollowsLinksAndStopsEarly) {
   EXPECT_FALSE(AnyFolderEntry(P("missing"), [](const std::string&, bool) { return true; }));
 }
 
+TEST_F(Files, AWalkByNameListsAsTheFinderAndStatsEachEntryWhenReached) {
+  fs::create_directory_symlink(dir / "sub", dir / "to-sub");
+  FileFinder eager, walk;
+  bool eagerMore = eager.FindFirst(P("*"));
+  bool walkMore = walk.FindFirstEach(dir.string());
+  ASSERT_TRUE(walkMore);
+  for (; eagerMore && walkMore; eagerMore = eager.FindNext(), walkMore = walk.FindNext()) {
+    const FindData& a = eager.Data();
+    const FindData& b = walk.Data();
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.attributes, a.attributes) << a.name;
+    EXPECT_EQ(b.size, a.size) << a.name;
+    EXPECT_EQ(CompareFileTime(&b.lastWriteTime, &a.lastWriteTime), 0) << a.name;
+  }
+  EXPECT_FALSE(walkMore) << "the walk lists more than the finder";
+  EXPECT_FALSE(eagerMore) << "the walk lists fewer than the finder";
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+
+  // An entry that goes after the names were read is passed over when the walk reaches it.
+  ASSERT_TRUE(walk.FindFirstEach(dir.string()));
+  fs::remove(dir / "c.png");
+  std::vector<std::string> names{walk.Data().name};
+  while (walk.FindNext()) names.push_back(walk.Data().name);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", ".hidden", "a.jpg", "b.JPG", "locked.txt",
+                                             "sub", "to-sub"}));
+
+  SetLastError(0);
+  EXPECT_FALSE(walk.FindFirstEach(P("missing")));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(Files, AFilteredListingKeepsWhatTheFilterAdmitsByNameAndKind) {
+  fs::create_directory_symlink(dir / "sub", dir / "to-sub");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  std::map<std::string, bool> asked;
+  FileFinder finder;
+  ASSERT_TRUE(finder.FindFirst(P("*"), [&](const std::string& name, bool isFolder) {
+    asked[name] = isFolder;
+    return isFolder || name == "c.png";
+  }));
+  std::vector<std::string> kept;
+  std::map<std::string, UINT64> sizes;
+  for (bool more = true; more; more = finder.FindNext()) {
+    kept.push_back(finder.Data().name);
+    sizes[finder.Data().name] = finder.Data().size;
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{".", "..", "c.png", "sub", "to-sub"}));
+  EXPECT_EQ(sizes["c.png"], 4u) << "what is kept has its whole data";
+  EXPECT_TRUE(asked["to-sub"]) << "a link to a folder is a folder";
+  EXPECT_FALSE(asked["dangling"]);
+  EXPECT_EQ(asked.size(), 10u) << "every entry is asked once";
+
+  SetLastError(0);
+  EXPECT_FALSE(finder.FindFirst(P("*.jpg"), [](const std::string&, bool) { return false; }));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(finder.FindFirst(P("a.jpg"), [](const std::string&, bool) { return false; }));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(Files, CreatesFolders) {
   SetLastError(0);
   EXPECT_FALSE(CreateDirectory(P("sub")));

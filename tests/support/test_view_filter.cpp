@@ -46,6 +46,16 @@ void TestViewFilter::GetSortField(int& code) {
   code = sortField_;
 }
 
+bool TestViewFilter::SortsAsListed() {
+  std::lock_guard lock(lock_);
+  return sortsAsListed_;
+}
+
+void TestViewFilter::SetSortsAsListed(bool on) {
+  std::lock_guard lock(lock_);
+  sortsAsListed_ = on;
+}
+
 void TestViewFilter::SetFolderFlag(int value) {
   std::lock_guard lock(lock_);
   folderFlag_ = value;

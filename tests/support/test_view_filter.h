@@ -22,11 +22,14 @@ class TestViewFilter : public IBrowseTarget {
   void GetSortField(int& code) override;
   void SetFolderFlag(int value) override;
   void SetBusy(bool busy) override;
+  bool SortsAsListed() override;
 
   // ---- what the test sets
   // Keeps an item when it answers true (null: every item).
   void SetPredicate(std::function<bool(CDirEntry&)> keep);
   void SetSortField(int code);
+  // Whether the filter says it sorts as a folder is listed (off by default).
+  void SetSortsAsListed(bool on);
   // Called at the start of SetItems (on the browse thread).
   void SetOnSetItems(std::function<void()> hook);
 
@@ -45,6 +48,7 @@ class TestViewFilter : public IBrowseTarget {
   std::function<bool(CDirEntry&)> keep_;
   std::function<void()> onSetItems_;
   int sortField_ = 4;  // the name
+  bool sortsAsListed_ = false;
   int folderFlag_ = 0;
   bool lastSortFolderFlag_ = false;
   bool busy_ = false;

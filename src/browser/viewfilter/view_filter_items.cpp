@@ -162,6 +162,15 @@ void CViewFilterItems::GetSortField(int& code) {
   code = field;
 }
 
+bool CViewFilterItems::SortsAsListed() {
+  std::shared_lock guard(alive_);
+  if (closed_ || !context_.fileList) return false;
+  auto list = context_.fileList.Access();
+  int group = 1, field = -1;
+  list->GetSortField(&group, &field);
+  return !list->customSortActive && group == 1 && field == kSortFieldName && !list->sortReverse;
+}
+
 void CViewFilterItems::SetCustomSortSwitch(bool on) {
   std::shared_lock guard(alive_);
   if (!closed_ && context_.fileList) context_.fileList.Access()->customSortActive = on ? 1 : 0;

@@ -55,6 +55,7 @@ class CViewFilterItems : public IBrowseTarget {
   void GetItems(CDirRefTable& out) override;
   void SortItems(bool keepCustomOrder, bool post, WPARAM wParam) override;
   void GetSortField(int& code) override;
+  bool SortsAsListed() override;
   void SetFolderFlag(int value) override { customOrderActive.store(value); }
   void SetBusy(bool busy) override { browseRunning.store(busy); }
 
